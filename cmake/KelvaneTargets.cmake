@@ -1,0 +1,34 @@
+# Warnings for our own code only; the framework's sources keep their own flags.
+function(kv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# A static library of our own: kv_library(name SOURCES ... LINK ...)
+function(kv_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LINK})
+  kv_warnings(${name})
+endfunction()
+
+# A program: exported symbols so that stack traces show function names.
+function(kv_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINK})
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  kv_warnings(${name})
+endfunction()
+
+# A GoogleTest program registered with CTest: kv_test(name SOURCES ... LINK ...)
+# Tests get kv_test_support (database connection settings, the headless GUI environment).
+function(kv_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINK} kv_test_support GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  kv_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()

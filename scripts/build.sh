@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds every target into build/ (or $KV_BUILD_DIR).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+build=${KV_BUILD_DIR:-$top/build}
+jobs=${KV_JOBS:-$(nproc)}
+cmake -S "$top" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j "$jobs"
