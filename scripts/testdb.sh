@@ -55,7 +55,9 @@ SQL
 
   local conninfo="host=127.0.0.1 port=$port dbname=ostravik user=kelvane_app password=$password sslmode=require"
   if [ -x "$top/db/install.sh" ]; then
-    "$top/db/install.sh" "$conninfo" >"$dir/install.log" 2>&1 || {
+    # The password goes through the environment, never onto a command line.
+    PGHOST=127.0.0.1 PGPORT=$port PGDATABASE=ostravik PGUSER=kelvane_app PGPASSWORD=$password \
+      PGSSLMODE=require "$top/db/install.sh" >"$dir/install.log" 2>&1 || {
       cat "$dir/install.log" >&2; echo "testdb: loading the schema failed" >&2; exit 1; }
   fi
 
