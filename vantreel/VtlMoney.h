@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace Vtl
+{
+    /// An amount of money in dollars, held as a double that is rounded to whole cents
+    /// (`Vtl::roundToCents`) whenever a value is made or changed, so that sums of rounded line amounts
+    /// stay exact to the cent. Reads and writes PostgreSQL's money text ("$1,234.56", "-$1,234.56")
+    /// and compares with a half-cent tolerance. A plain value type; no operation throws.
+    class Money
+    {
+    public:
+        /// The amount in dollars, always rounded to cents.
+        double amount = 0.0;
+        /// Filled only by c_str(); no other operation reads it.
+        std::string text;
+
+        Money() = default;
+        Money(int value);
+        Money(double value);
+        /// 0 unless is_valid(text); then every '$' and ',' is dropped and the leading number is read
+        /// with strtod ("1e3" is 1000), rounded to cents.
+        Money(const std::string& text);
+        Money(const char* text);
+        /// Copies the amount only.
+        Money(const Money& other);
+        /// Copies amount and text.
+        Money& operator=(const Money& other);
+
+        /// The amount rounded to cents once more.
+        double to_double() const;
+        /// Whole dollars, the fraction cut off towards zero; clamped to the int range.
+        int dollars() const;
+        /// The money text: "$0.00", "$1,234.56", "-$0.05". Amounts of any size are written with
+        /// all their dollars grouped ("$12,345,678,901.00"); a non-finite amount is written
+        /// "$NaN", "$Infinity" or "-$Infinity".
+        std::string to_string() const;
+        /// Stores to_string() in `text` and returns it; valid until this object changes or dies.
+        const char* c_str();
+
+        /// True when the amounts differ by less than 0.005.
+        bool operator==(const Money& other) const;
+        bool operator!=(const Money& other) const;
+        /// Ordering of the held amounts.
+        bool operator<(const Money& other) const { return amount < other.amount; }
+        bool operator>(const Money& other) const { return amount > other.amount; }
+        bool operator<=(const Money& other) const { return amount <= other.amount; }
+        bool operator>=(const Money& other) const { return amount >= other.amount; }
+        /// The amount's magnitude is below 0.005.
+        bool is_zero() const;
+        bool is_non_zero() const;
+
+        /// Whether a text holds a money amount: at least one digit, and after dropping every ',' it
+        /// matches optional blanks, '-', '$', blanks, '-', up to 19 digits and an optional point with
+        /// up to 19 digits, with at least one of those two digit groups non-empty; then anything.
+        /// "$1,234.56", "-$5.00", "$-5", "12" and "5 dollars" are valid; "abc5" and "$" are not.
+        static bool is_valid(const std::string& text);
+
+        void clear();
+
+        Money operator+(const Money& other) const;
+        Money operator-(const Money& other) const;
+        Money operator-() const;
+        Money operator*(double factor) const;
+        Money operator*(std::uint64_t count) const;
+        /// Any other whole-number factor (int, long, unsigned) as a count converted to double; without
+        /// it such a factor would be ambiguous between the two above.
+        template <typename I, typename std::enable_if<std::is_integral<I>::value, int>::type = 0>
+        Money operator*(I count) const
+        {
+            return *this * static_cast<double>(count);
+        }
+        Money operator/(double divisor) const;
+        Money& operator+=(const Money& other);
+        Money& operator*=(int factor);
+        Money& operator*=(double factor);
+    };
+
+    Money operator*(double factor, const Money& money);
+}
