@@ -1,0 +1,112 @@
+#pragma once
+#include <memory>
+#include <set>
+#include <string>
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// The per-user settings file and its program-wide object KV::config.
+//
+//     if (KV::config->get_bool(KV::key::InvoiceOnSave, false)) ...
+//     KV::config->set_string("MainWnd", getWindowStateAsString());
+//
+// Every caller names its own default: false, 0 (1 for "ListWndQuickPickMode") or the empty text.
+namespace KV
+{
+    /// Key names of the settings that have a default and (all but ShowConfig) a place in the settings
+    /// window. Other keys (window and table states, remembered choices) are written as literals.
+    namespace key
+    {
+        inline constexpr const char* ShowConfig = "ShowConfig";
+        inline constexpr const char* DatabaseIpAddress = "DatabaseIpAddress";
+        inline constexpr const char* DatabaseTcpPort = "DatabaseTcpPort";
+        inline constexpr const char* DatabaseUsername = "DatabaseUsername";
+        inline constexpr const char* DatabasePassword = "DatabasePassword";
+        inline constexpr const char* DatabaseTimeout = "DatabaseTimeout";
+        inline constexpr const char* MetricLimit = "MetricLimit";
+        inline constexpr const char* CutlistRounding = "CutlistRounding";
+        inline constexpr const char* CutlistCombined = "CutlistCombined";
+        inline constexpr const char* PrintMethod = "PrintMethod";
+        inline constexpr const char* JavascriptPrint = "JavascriptPrint";
+        inline constexpr const char* JavascriptClose = "JavascriptClose";
+        inline constexpr const char* ChatHistoryInDays = "ChatHistoryInDays";
+        inline constexpr const char* OrderHistoryInDays = "OrderHistoryInDays";
+        inline constexpr const char* InvoiceOnSave = "InvoiceOnSave";
+        inline constexpr const char* ChopsawDirectory = "ChopsawDirectory";
+        inline constexpr const char* ShowGreetingMessage = "ShowGreetingMessage";
+        inline constexpr const char* ShowGreetingJoke = "ShowGreetingJoke";
+        inline constexpr const char* HighriseApiToken = "HighriseApiToken";
+        inline constexpr const char* ListAllSearchTermsMustMatch = "ListAllSearchTermsMustMatch";
+        inline constexpr const char* ListOnlyRecentOrders = "ListOnlyRecentOrders";
+        inline constexpr const char* ListUpdateWhileLoading = "ListUpdateWhileLoading";
+        inline constexpr const char* ListAgeOfRecentOrders = "ListAgeOfRecentOrders";
+        inline constexpr const char* ListLimitLoad = "ListLimitLoad";
+        inline constexpr const char* FindStalledOrders = "FindStalledOrders";
+        inline constexpr const char* FindReleasedWithoutDate = "FindReleasedWithoutDate";
+        inline constexpr const char* FindShippedYetModified = "FindShippedYetModified";
+        inline constexpr const char* FindOldYetModified = "FindOldYetModified";
+        inline constexpr const char* FindReleasedWithoutInvoice = "FindReleasedWithoutInvoice";
+    }
+
+    /// The settings: an XML properties file (root PROPERTIES, one VALUE element with the attributes name
+    /// and val per key), key names compared without regard to case, written 3 s after a change and when
+    /// the object is destroyed. Values are texts; booleans are stored as "1" and "0".
+    ///
+    /// Each getter and setter adds its key to known_keys(), the keys the settings window compares.
+    /// Reads and writes are locked, so any thread may use the object.
+    class Config : public juce::PropertiesFile
+    {
+    public:
+        /// Opens (or will create) the file at get_default_file() and writes every missing default.
+        Config();
+        /// The same over another file; for tests and tools.
+        explicit Config(const juce::File& file);
+        /// Writes pending changes.
+        ~Config() override;
+
+        /// The settings file: "Ostravik.xml" in the per-user folder Kelvane, $XDG_CONFIG_HOME/Kelvane,
+        /// else ~/.config/Kelvane. The folder also holds the "cache", "html" and "production_schedule"
+        /// folders.
+        static juce::File get_default_file();
+
+        /// The default when the key is missing; else whether the stored text, read as a whole number,
+        /// is not 0: "1", "2", "-1" are true; "0", "true", "yes" and "" are false.
+        bool get_bool(const juce::String& key, bool default_value);
+        /// The default when the key is missing; else the stored text's leading whole number (0 when
+        /// there is none).
+        int get_int(const juce::String& key, int default_value);
+        /// The default when the key is missing; else the stored text.
+        juce::String get_string(const juce::String& key, const juce::String& default_value);
+        /// Stores "1" or "0".
+        void set_bool(const juce::String& key, bool value);
+        /// Stores the decimal text.
+        void set_int(const juce::String& key, int value);
+        /// Stores the text; an unchanged text marks nothing for writing.
+        void set_string(const juce::String& key, const juce::String& value);
+
+        /// Writes pending changes now; false when the file could not be written.
+        bool write_now();
+
+        /// Runs the settings window modally (message thread only), stores what the user changed, logs
+        /// each change ("configuration changed: ...", never the value of a secret), and turns ShowConfig
+        /// off. True when at least one stored value changed.
+        bool show_config_window();
+
+        /// The keys the settings window shows and compares, in byte-wise order: the 29 keys of
+        /// KV::key and every key a getter or setter was called with since.
+        static std::set<std::string> known_keys();
+        /// Whether the key's value is a secret: never logged, masked in the settings window.
+        static bool is_secret_key(const juce::String& key);
+
+    private:
+        void timerCallback() override;
+        void write_defaults();
+        void restrict_file_access();
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Config)
+    };
+
+    /// The program-wide settings, made by the application object before the database access and
+    /// destroyed by the entry point after it.
+    extern std::unique_ptr<Config> config;
+}

@@ -1,0 +1,96 @@
+#pragma once
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Every message box and question of the programs goes through these functions, so that all of them
+// look and behave alike and tests can answer them.
+//
+// Showing:
+//
+//     KV::show_message_box_async(KV::BoxIcon::warning, "Kelvane problem detected!", text);
+//     if (KV::ask(KV::BoxIcon::warning, "Cannot Connect To The Database", text, {"Try Again", "Cancel"}) == 0)
+//         ...   // "Try Again"
+//
+// Answering in a test: while a KV::ScopedBoxResponder lives, no box is shown; each request is recorded
+// and answered by the responder at once, on the calling thread (asynchronous boxes included):
+//
+//     KV::ScopedBoxResponder boxes([](const KV::BoxRequest& box) { return box.button_index("Cancel"); });
+//     run_the_code();
+//     ASSERT_EQ(boxes.requests().size(), 1u);
+//     EXPECT_EQ(boxes.requests()[0].title, "Cannot Connect To The Database");
+namespace KV
+{
+    enum class BoxIcon
+    {
+        none,
+        info,
+        question,
+        warning
+    };
+
+    /// One box as the program asked for it.
+    struct BoxRequest
+    {
+        BoxIcon icon = BoxIcon::none;
+        juce::String title;
+        juce::String text;
+        /// Button captions, left to right; a message box has the one button "OK".
+        juce::StringArray buttons;
+        /// True for ask(): the caller waits for the answer.
+        bool waits = false;
+
+        /// Index of the button with this caption, -1 when there is none.
+        int button_index(const juce::String& caption) const { return buttons.indexOf(caption); }
+    };
+
+    /// Answers a box in place of the user: the index of the chosen button, or -1 for a box closed
+    /// without choosing. The answer to an asynchronous box is ignored.
+    using BoxResponder = std::function<int(const BoxRequest&)>;
+
+    /// Installs a responder for every later box (an empty one restores real boxes); returns the
+    /// previous one. Meant for tests; prefer ScopedBoxResponder.
+    BoxResponder set_box_responder(BoxResponder responder);
+
+    /// Shows a box with the one button "OK" and returns at once; the box appears on the message thread.
+    /// Callable from any thread. `owner`, when given and still alive, is the component the box centres
+    /// on.
+    void show_message_box_async(BoxIcon icon, const juce::String& title, const juce::String& text,
+                                juce::Component* owner = nullptr);
+
+    /// Shows a box with the one button "OK" and waits until the user closes it. Message thread only.
+    void show_message_box(BoxIcon icon, const juce::String& title, const juce::String& text,
+                          juce::Component* owner = nullptr);
+
+    /// Asks a question and waits for the answer: the index of the chosen button in `buttons`
+    /// (0 for the first), or -1 when the box was closed without a choice. Return picks the first
+    /// button, Escape the last one of two or more. Message thread only.
+    int ask(BoxIcon icon, const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
+            juce::Component* owner = nullptr);
+
+    /// Test helper: answers and records every box while it lives, then puts the previous responder back.
+    class ScopedBoxResponder
+    {
+    public:
+        /// Answers every question with `answer` (which may look at the request).
+        explicit ScopedBoxResponder(std::function<int(const BoxRequest&)> answer);
+        /// Answers every question with the button index `answer` (0: the first button).
+        explicit ScopedBoxResponder(int answer = 0);
+        ~ScopedBoxResponder();
+
+        /// Every box asked for so far, oldest first.
+        std::vector<BoxRequest> requests() const;
+        /// Forgets the recorded boxes.
+        void clear();
+
+    private:
+        mutable std::mutex mutex;
+        std::vector<BoxRequest> recorded;
+        std::function<int(const BoxRequest&)> answer;
+        BoxResponder previous;
+
+        JUCE_DECLARE_NON_COPYABLE(ScopedBoxResponder)
+    };
+}
