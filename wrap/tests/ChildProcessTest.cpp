@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ChildProcess.h"
+
+namespace
+{
+    // A fresh folder for files the children write; removed with its content.
+    class ScratchFolder
+    {
+    public:
+        ScratchFolder()
+        {
+            char name[] = "/tmp/kvwrap-test.XXXXXX";
+            path = mkdtemp(name);
+        }
+        ~ScratchFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
+        std::string file(const std::string& name) const { return path + "/" + name; }
+        std::string path;
+    };
+
+    std::string read_all(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void write_script(const std::string& path, const std::string& body)
+    {
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        chmod(path.c_str(), 0755);
+    }
+
+    int run(const std::string& path, const std::vector<std::string>& arguments)
+    {
+        KVWrap::ChildProcess child;
+        const int rc = child.start(path, arguments);
+        if (rc != 0)
+            return -1000 - rc;
+        return child.wait();
+    }
+}
+
+TEST(ChildProcessTest, ReportsTheChildsExitCode)
+{
+    // An fd the launcher holds open without close-on-exec must not reach the child.
+    const int fd = open("/dev/null", O_RDONLY);
+    ASSERT_GE(fd, 3);
+    setenv("KVWRAP_TEST_VALUE", "from the launcher", 1);
+
+    const struct
+    {
+        std::string script;
+        int exit_code;
+    } cases[] = {
+        {"exit 0", 0},
+        {"exit 1", 1},
+        {"exit 3", 3},
+        {"kill -TERM $$", 128 + 15},
+        {"test \"$KVWRAP_TEST_VALUE\" = 'from the launcher'", 0},
+        {"test -e /proc/self/fd/" + std::to_string(fd), 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run("/bin/sh", {"-c", c.script}), c.exit_code) << "script: " << c.script;
+    close(fd);
+}
+
+TEST(ChildProcessTest, FailedStartsGiveTheSystemErrorNumber)
+{
+    ScratchFolder scratch;
+    std::ofstream(scratch.file("not-executable")) << "#!/bin/sh\n";
+
+    KVWrap::ChildProcess child;
+    EXPECT_EQ(child.start(scratch.file("missing")), ENOENT);
+    EXPECT_EQ(child.start(scratch.file("not-executable")), EACCES);
+    EXPECT_EQ(child.start("sh", {"-c", "exit 0"}), ENOENT) << "a bare name must not be looked up on the PATH";
+    EXPECT_FALSE(child.is_running());
+    EXPECT_EQ(child.wait(), -1);
+    EXPECT_EQ(KVWrap::get_error_text(ENOENT), "No such file or directory");
+    errno = EACCES;
+    EXPECT_EQ(KVWrap::get_error_text(0), "Permission denied");
+}
+
+TEST(ChildProcessTest, ArgumentsReachTheChildUnchanged)
+{
+    ScratchFolder scratch;
+    const std::string tricky = "a b;  \"c\" 'd' $HOME `false` | > *";
+    const std::string out = scratch.file("out");
+    ASSERT_EQ(run("/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out}), 0);
+    EXPECT_EQ(read_all(out), tricky);
+
+    KVWrap::ChildProcess child;
+    ASSERT_EQ(child.start_searching_path("sh", {"-c", "exit 4"}), 0);
+    EXPECT_TRUE(child.is_running());
+    EXPECT_EQ(child.start("/bin/true"), EBUSY);
+    EXPECT_EQ(child.wait(), 4);
+}
+
+TEST(ChildProcessTest, OpensAPathWithTheDesktopAsOneArgument)
+{
+    ScratchFolder scratch;
+    const std::string target = scratch.file("kv $(touch x) `y` \"z\".log");
+    std::ofstream(target) << "log\n";
+    const std::string browser = scratch.file("browser");
+    write_script(browser, "printf '%s' \"$1\" > '" + scratch.file("opened") + "'");
+
+    // Without a desktop the opener falls back to $BROWSER.
+    setenv("BROWSER", browser.c_str(), 1);
+    EXPECT_EQ(KVWrap::open_with_desktop(target), 0);
+    unsetenv("BROWSER");
+    EXPECT_EQ(read_all(scratch.file("opened")), target);
+    EXPECT_NE(access(scratch.file("x").c_str(), F_OK), 0) << "the path was run through a shell";
+}

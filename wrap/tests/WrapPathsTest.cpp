@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "WrapPaths.h"
+
+TEST(WrapPathsTest, AdminParameterSelectsTheAdministrationProgram)
+{
+    const struct
+    {
+        std::vector<std::string> parameters;
+        const char* program;
+    } cases[] = {
+        {{}, "kv"},
+        {{"admin"}, "kv-admin"},
+        {{"kvadmin"}, "kv-admin"},
+        {{"kv-admin"}, "kv-admin"},
+        {{"-v", "admin"}, "kv-admin"},
+        {{"Admin"}, "kv"},
+        {{"admin "}, "kv"},
+        {{"kv"}, "kv"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string shown;
+        for (const auto& p : c.parameters)
+            shown += "[" + p + "]";
+        EXPECT_EQ(KVWrap::program_file_name(c.parameters), c.program) << "parameters: " << shown;
+    }
+}
+
+TEST(WrapPathsTest, ProgramIsLookedForBesideTheLauncherFirst)
+{
+    EXPECT_EQ(KVWrap::candidate_paths("kv", "/home/x/kelvane"),
+              (std::vector<std::string>{"/home/x/kelvane/kv", "/usr/local/bin/kv", "/usr/bin/kv",
+                                        "/opt/kelvane/bin/kv"}));
+    EXPECT_EQ(KVWrap::candidate_paths("kv-admin", ""),
+              (std::vector<std::string>{"/usr/local/bin/kv-admin", "/usr/bin/kv-admin", "/opt/kelvane/bin/kv-admin"}));
+
+    const std::string own = KVWrap::own_folder();
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own[0], '/');
+    EXPECT_EQ(access((own + "/wrap_tests").c_str(), X_OK), 0) << "own folder: " << own;
+}
+
+TEST(WrapPathsTest, LogFolderIsThePathBeforeItsLastSeparator)
+{
+    const struct
+    {
+        const char* file;
+        const char* folder;
+    } cases[] = {
+        {"/tmp/kelvane-1000/kv.log", "/tmp/kelvane-1000"},
+        {"C:\\Users\\x\\AppData\\Local\\Temp\\kv.log", "C:\\Users\\x\\AppData\\Local\\Temp"},
+        {"/a\\b/kv.log", "/a\\b"},
+        {"kv.log", "kv.log"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KVWrap::log_folder_of(c.file), c.folder) << "file: " << c.file;
+}
