@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include <pqxx/connection>
@@ -29,5 +30,12 @@ namespace Vtl
         /// exec(sql), which must return exactly one row; otherwise throws Vtl::Exception
         /// "Expected a single SQL row result, but got back <n>." with the statement as its SQL.
         virtual pqxx::result exec1(const std::string& sql);
+
+    protected:
+        /// Runs `statement` and turns whatever it throws into a Vtl::Exception that has been printed
+        /// and no longer needs reporting: libpqxx failures and other standard exceptions are wrapped
+        /// (function "Vtl::PQDB::exec"); a Vtl::Exception is printed only while it still needs
+        /// reporting, then thrown on. The failure handling of exec, shared with derived classes.
+        static pqxx::result run_reported(const std::function<pqxx::result()>& statement);
     };
 }

@@ -1,0 +1,188 @@
+#include "VtlMoney.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+#include "VtlText.h"
+
+namespace
+{
+    bool isBlankChar(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+
+    bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // strtod in the C locale: money text always has '.' as its decimal point.
+    double readLeadingNumber(const std::string& text)
+    {
+        static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return c_locale != static_cast<locale_t>(nullptr) ? strtod_l(text.c_str(), nullptr, c_locale)
+                                                           : std::strtod(text.c_str(), nullptr);
+    }
+
+    // The digits of a whole, non-negative number with a ',' between groups of three.
+    std::string groupedDigits(double whole)
+    {
+        char buffer[400];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, whole, std::chars_format::fixed, 0);
+        const std::string digits(buffer, result.ec == std::errc() ? result.ptr : buffer);
+        std::string grouped;
+        for (std::size_t i = 0; i < digits.size(); ++i)
+        {
+            if (i > 0 && (digits.size() - i) % 3 == 0)
+                grouped += ',';
+            grouped += digits[i];
+        }
+        return grouped;
+    }
+}
+
+Vtl::Money::Money(int value) : amount(roundToCents(value)) {}
+
+Vtl::Money::Money(double value) : amount(roundToCents(value)) {}
+
+Vtl::Money::Money(const std::string& text)
+{
+    if (!is_valid(text))
+        return;
+    std::string number;
+    number.reserve(text.size());
+    for (char c : text)
+        if (c != '$' && c != ',')
+            number += c;
+    amount = roundToCents(readLeadingNumber(number));
+}
+
+Vtl::Money::Money(const char* text) : Money(std::string(text != nullptr ? text : "")) {}
+
+Vtl::Money::Money(const Money& other) : amount(other.amount) {}
+
+Vtl::Money& Vtl::Money::operator=(const Money& other)
+{
+    amount = other.amount;
+    text = other.text;
+    return *this;
+}
+
+double Vtl::Money::to_double() const { return roundToCents(amount); }
+
+int Vtl::Money::dollars() const
+{
+    const double whole = std::trunc(amount);
+    if (std::isnan(whole))
+        return 0;
+    if (whole >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (whole <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(whole);
+}
+
+std::string Vtl::Money::to_string() const
+{
+    if (std::isnan(amount))
+        return "$NaN";
+    if (std::isinf(amount))
+        return amount < 0 ? "-$Infinity" : "$Infinity";
+    double whole = 0;
+    const double fraction = std::modf(amount, &whole);
+    long long cents = std::llround(fraction * 100.0);
+    // A fraction a hair below a whole dollar cannot show 100 cents.
+    if (cents >= 100 || cents <= -100)
+    {
+        whole += cents > 0 ? 1.0 : -1.0;
+        cents = 0;
+    }
+    const bool negative = whole < 0 || cents < 0;
+    const long long abs_cents = cents < 0 ? -cents : cents;
+    return std::string(negative ? "-" : "") + "$" + groupedDigits(std::fabs(whole)) + "."
+           + (abs_cents < 10 ? "0" : "") + std::to_string(abs_cents);
+}
+
+const char* Vtl::Money::c_str()
+{
+    text = to_string();
+    return text.c_str();
+}
+
+bool Vtl::Money::operator==(const Money& other) const { return std::fabs(amount - other.amount) < 0.005; }
+
+bool Vtl::Money::operator!=(const Money& other) const { return !(*this == other); }
+
+bool Vtl::Money::is_zero() const { return *this == Money(); }
+
+bool Vtl::Money::is_non_zero() const { return !is_zero(); }
+
+bool Vtl::Money::is_valid(const std::string& text)
+{
+    bool has_digit = false;
+    for (char c : text)
+        has_digit = has_digit || isDigit(c);
+    if (!has_digit)
+        return false;
+    // ^\s*-?\$?\s*-?([0-9]{0,19})?(\.[0-9]{0,19})?.* after removing every ','. Whatever follows is
+    // accepted, so the greedy reading is the match: only the two number groups decide.
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text)
+        if (c != ',')
+            s += c;
+    std::size_t i = 0;
+    while (i < s.size() && isBlankChar(s[i]))
+        ++i;
+    if (i < s.size() && s[i] == '-')
+        ++i;
+    if (i < s.size() && s[i] == '$')
+        ++i;
+    while (i < s.size() && isBlankChar(s[i]))
+        ++i;
+    if (i < s.size() && s[i] == '-')
+        ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && isDigit(s[i]) && digits < 19)
+    {
+        ++i;
+        ++digits;
+    }
+    const bool has_fraction_group = i < s.size() && s[i] == '.';
+    return digits > 0 || has_fraction_group;
+}
+
+void Vtl::Money::clear() { amount = 0.0; }
+
+Vtl::Money Vtl::Money::operator+(const Money& other) const { return Money(amount + other.amount); }
+
+Vtl::Money Vtl::Money::operator-(const Money& other) const { return Money(amount - other.amount); }
+
+Vtl::Money Vtl::Money::operator-() const { return Money(0.0 - amount); }
+
+Vtl::Money Vtl::Money::operator*(double factor) const { return Money(amount * factor); }
+
+Vtl::Money Vtl::Money::operator*(std::uint64_t count) const { return Money(amount * static_cast<double>(count)); }
+
+Vtl::Money Vtl::Money::operator/(double divisor) const { return Money(amount / divisor); }
+
+Vtl::Money& Vtl::Money::operator+=(const Money& other)
+{
+    amount = roundToCents(amount + other.amount);
+    return *this;
+}
+
+Vtl::Money& Vtl::Money::operator*=(int factor)
+{
+    amount = roundToCents(amount * factor);
+    return *this;
+}
+
+Vtl::Money& Vtl::Money::operator*=(double factor)
+{
+    amount = roundToCents(amount * factor);
+    return *this;
+}
+
+Vtl::Money Vtl::operator*(double factor, const Money& money) { return money * factor; }
