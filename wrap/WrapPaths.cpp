@@ -13,13 +13,21 @@ namespace KVWrap
         return admin ? "kv-admin" : "kv";
     }
 
-    std::vector<std::string> candidate_paths(const std::string& program, const std::string& own_folder)
+    std::vector<std::string> search_folders()
+    {
+        std::vector<std::string> folders;
+        if (auto own = own_folder(); !own.empty())
+            folders.push_back(std::move(own));
+        for (const char* folder : {"/usr/local/bin", "/usr/bin", "/opt/kelvane/bin"})
+            folders.emplace_back(folder);
+        return folders;
+    }
+
+    std::vector<std::string> candidate_paths(const std::string& program, const std::vector<std::string>& folders)
     {
         std::vector<std::string> paths;
-        if (!own_folder.empty())
-            paths.push_back(own_folder + "/" + program);
-        for (const char* folder : {"/usr/local/bin", "/usr/bin", "/opt/kelvane/bin"})
-            paths.push_back(std::string(folder) + "/" + program);
+        for (const auto& folder : folders)
+            paths.push_back(folder + "/" + program);
         return paths;
     }
 

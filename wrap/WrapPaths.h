@@ -9,10 +9,12 @@ namespace KVWrap
     /// counts), else "kv".
     std::string program_file_name(const std::vector<std::string>& parameters);
 
-    /// The paths tried for the program, in order: the launcher's own folder (left out when empty), then
-    /// the install folders /usr/local/bin, /usr/bin and /opt/kelvane/bin, each followed by "/" and the
-    /// program's file name.
-    std::vector<std::string> candidate_paths(const std::string& program, const std::string& own_folder);
+    /// The folders searched for the program, in order: the launcher's own folder (when it is known),
+    /// then the install folders /usr/local/bin, /usr/bin and /opt/kelvane/bin.
+    std::vector<std::string> search_folders();
+
+    /// Each folder followed by "/" and the program's file name, in the folders' order.
+    std::vector<std::string> candidate_paths(const std::string& program, const std::vector<std::string>& folders);
 
     /// The folder of the running launcher's executable (from /proc/self/exe); empty when unknown.
     std::string own_folder();

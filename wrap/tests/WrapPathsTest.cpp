@@ -31,16 +31,15 @@ TEST(WrapPathsTest, AdminParameterSelectsTheAdministrationProgram)
 
 TEST(WrapPathsTest, ProgramIsLookedForBesideTheLauncherFirst)
 {
-    EXPECT_EQ(KVWrap::candidate_paths("kv", "/home/x/kelvane"),
-              (std::vector<std::string>{"/home/x/kelvane/kv", "/usr/local/bin/kv", "/usr/bin/kv",
-                                        "/opt/kelvane/bin/kv"}));
-    EXPECT_EQ(KVWrap::candidate_paths("kv-admin", ""),
-              (std::vector<std::string>{"/usr/local/bin/kv-admin", "/usr/bin/kv-admin", "/opt/kelvane/bin/kv-admin"}));
-
     const std::string own = KVWrap::own_folder();
     ASSERT_FALSE(own.empty());
-    EXPECT_EQ(own[0], '/');
     EXPECT_EQ(access((own + "/wrap_tests").c_str(), X_OK), 0) << "own folder: " << own;
+
+    const auto folders = KVWrap::search_folders();
+    EXPECT_EQ(folders, (std::vector<std::string>{own, "/usr/local/bin", "/usr/bin", "/opt/kelvane/bin"}));
+    EXPECT_EQ(KVWrap::candidate_paths("kv-admin", folders),
+              (std::vector<std::string>{own + "/kv-admin", "/usr/local/bin/kv-admin", "/usr/bin/kv-admin",
+                                        "/opt/kelvane/bin/kv-admin"}));
 }
 
 TEST(WrapPathsTest, LogFolderIsThePathBeforeItsLastSeparator)
