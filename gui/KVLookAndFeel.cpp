@@ -1,0 +1,108 @@
+#include "KVLookAndFeel.h"
+
+#include <cmath>
+
+#include "KVPictures.h"
+
+namespace KV
+{
+    juce::GlowEffect glow_metric;
+    juce::GlowEffect glow_focus;
+    juce::GlowEffect glow_changed;
+    juce::GlowEffect glow_invalid;
+    int font_height = 12;
+    int row_height = 20;
+    KVLookAndFeel* look_and_feel = nullptr;
+
+    KVLookAndFeel::KVLookAndFeel(juce::LookAndFeel_V4::ColourScheme scheme) : juce::LookAndFeel_V4(scheme) {}
+
+    void KVLookAndFeel::drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
+                                                 juce::Image& cached_image)
+    {
+        if (cached_image.isNull())
+        {
+            cached_image = juce::Image(juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+            juce::Graphics shadow_graphics(cached_image);
+            juce::DropShadow(juce::Colours::black.withAlpha(0.5f), 8, juce::Point<int>(8, 8))
+                .drawForPath(shadow_graphics, path);
+        }
+
+        g.setColour(juce::Colours::black);
+        g.drawImageAt(cached_image, 0, 0);
+
+        g.setColour(get_background_colour().brighter(1.0f));
+        g.fillPath(path);
+
+        g.setColour(get_logo_corner_colour());
+        g.strokePath(path, juce::PathStrokeType(4.0f));
+    }
+
+    juce::GlowEffect* glow_effect(Glow glow)
+    {
+        switch (glow)
+        {
+        case Glow::metric:
+            return &glow_metric;
+        case Glow::focus:
+            return &glow_focus;
+        case Glow::changed:
+            return &glow_changed;
+        case Glow::invalid:
+            return &glow_invalid;
+        case Glow::none:
+            break;
+        }
+        return nullptr;
+    }
+
+    juce::LookAndFeel_V4::ColourScheme make_colour_scheme()
+    {
+        return juce::LookAndFeel_V4::ColourScheme(get_logo_corner_colour(),             // window background
+                                                  juce::Colour(240, 240, 240),          // widget background
+                                                  juce::Colours::white,                 // menu background
+                                                  juce::Colours::black,                 // outline
+                                                  juce::Colours::black,                 // default text
+                                                  juce::Colours::black,                 // default fill
+                                                  juce::Colours::white,                 // highlighted text
+                                                  juce::Colour(64, 64, 64),             // highlighted fill
+                                                  juce::Colours::black);                // menu text
+    }
+
+    bool initialize_look_and_feel()
+    {
+        if (look_and_feel == nullptr)
+            look_and_feel = new KVLookAndFeel(make_colour_scheme());
+        juce::LookAndFeel::setDefaultLookAndFeel(look_and_feel);
+
+        glow_metric.setGlowProperties(5.0f, juce::Colour(0x4000FFFFu), {0, 0});
+        glow_focus.setGlowProperties(5.0f, juce::Colour(0x400000FFu), {0, 0});
+        glow_changed.setGlowProperties(5.0f, juce::Colour(0x4000FF00u), {0, 0});
+        glow_invalid.setGlowProperties(5.0f, juce::Colour(0x40FF0000u), {0, 0});
+
+        font_height = font_height_for(juce::Font().getHeight());
+        row_height = row_height_for(font_height);
+        return true;
+    }
+
+    int font_height_for(float default_font_height)
+    {
+        return static_cast<int>(std::ceil(default_font_height));
+    }
+
+    int row_height_for(int height)
+    {
+        return height > 20 ? height + 4 : 20;
+    }
+
+    std::string trim_timestamp(const std::string& text)
+    {
+        std::string result = text;
+        const auto dot = result.rfind('.');
+        if (dot != std::string::npos)
+            result.erase(dot);
+        const auto midnight = result.find(" 00:00:00");
+        if (midnight != std::string::npos)
+            result.erase(midnight);
+        return result;
+    }
+}

@@ -1,0 +1,44 @@
+#include "MessageWindow.h"
+
+#include "KVConfig.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "KVPictures.h"
+
+namespace KV
+{
+    MessageWindow::MessageWindow(const juce::String& text, CloseHandler close_handler)
+        : juce::DocumentWindow(juce::String(get_title_and_version()), juce::Colours::white,
+                               juce::DocumentWindow::closeButton, true),
+          label("Label", text),
+          on_close(std::move(close_handler))
+    {
+        KV_LOG_INFO << text;
+        centreWithSize(600, 200);
+        setResizeLimits(320, 200, 9999, 9999);
+        setUsingNativeTitleBar(true);
+        setAlwaysOnTop(true);
+        setResizable(true, true);
+        const auto logo = get_logo_image();
+        setIcon(logo);
+        if (auto* peer = getPeer())
+            peer->setIcon(logo);
+        setContentNonOwned(&label, false);
+        setVisible(true);
+        toFront(false);
+    }
+
+    MessageWindow::~MessageWindow()
+    {
+        if (config != nullptr)
+            config->set_string("MsgWnd", getWindowStateAsString());
+        clearContentComponent();
+    }
+
+    void MessageWindow::closeButtonPressed()
+    {
+        if (on_close)
+            on_close(*this);
+        delete this;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include "EditLabel.h"
+
+namespace KV
+{
+    /// The field of a whole number such as a piece count: only the digits 0 to 9 are accepted (the
+    /// empty field reads as 0), within the limits, 0 and 9999 unless set otherwise.
+    class NumericLabel : public EditLabel
+    {
+    public:
+        NumericLabel();
+
+        /// Digits only and min <= get_value() <= max.
+        bool is_valid() override;
+        /// The generic appearance rule with the trimmed text compared with the saved one.
+        void update_appearance() override;
+        /// The appearance rule only (no touch).
+        void labelTextChanged(juce::Label* label) override;
+
+        /// The trimmed shown text read as a whole number (its leading digits; 0 when there are none).
+        virtual int get_value();
+        /// Shows the number, telling the listeners.
+        virtual void set_value(int value);
+        /// Makes the number the saved and shown text.
+        virtual void set_default_value(int value);
+        /// The text without surrounding white space; the editor's contents when asked and open.
+        virtual juce::String get_trimmed_text(bool editor_contents);
+        /// Stores the limits as given and re-evaluates the glow.
+        virtual void set_limits(int min, int max);
+
+    protected:
+        int min_value = 0;
+        int max_value = 9999;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(NumericLabel)
+    };
+}

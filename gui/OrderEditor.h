@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace KV
+{
+    class TabbedComponent2;
+
+    /// What the order tabs and their widgets need of the order editor that owns them. The order
+    /// editor implements it; each tab is given its editor at construction and keeps it for life.
+    ///
+    /// The order notebook holds the order's tabs in their fixed order: index 0 the order tab (only
+    /// once the order has an id), then customer, status, schedule, wood, profile, doors, drawers and
+    /// the rest, so that the door tab stands at index 6 and the drawer tab at 7 (5 and 6 while the
+    /// order has no id). The door and drawer tabs each hold a notebook of shape sub-tabs.
+    ///
+    /// All members are called on the message thread only.
+    class OrderEditor
+    {
+    public:
+        virtual ~OrderEditor() = default;
+
+        /// The order's id; 0 until the order is saved for the first time.
+        virtual std::uint64_t get_order_id() const = 0;
+        /// True while the order is open read-only (another user holds its lock).
+        virtual bool is_read_only() const = 0;
+        /// A length in millimetres written by Vtl::mmToText in the mode of the order's length display
+        /// mode ("auto-detect" 4, "display metric" 1, "display imperial" 2). Never throws.
+        virtual std::string format_length(double mm) const = 0;
+        /// The order notebook.
+        virtual TabbedComponent2& get_notebook() = 0;
+        /// The door tab's notebook of shape sub-tabs; null while the editor has no door tab.
+        virtual TabbedComponent2* get_door_notebook() = 0;
+        /// The drawer tab's notebook of shape sub-tabs; null while the editor has no drawer tab.
+        virtual TabbedComponent2* get_drawer_notebook() = 0;
+
+    protected:
+        OrderEditor() = default;
+        OrderEditor(const OrderEditor&) = default;
+        OrderEditor& operator=(const OrderEditor&) = default;
+    };
+}

@@ -1,0 +1,148 @@
+#include "TextLabel.h"
+
+#include "BaseTab.h"
+#include "KVLookAndFeel.h"
+#include "VtlMeasurement.h"
+
+namespace KV
+{
+    TextLabel::TextLabel(const juce::String& text)
+        : juce::Label("label", text),
+          default_text(text),
+          last_changed(juce::Time::currentTimeMillis())
+    {
+        setColour(juce::Label::backgroundColourId, juce::Colours::white.withAlpha(0.5f));
+        addListener(this);
+    }
+
+    TextLabel::~TextLabel()
+    {
+        setComponentEffect(nullptr);
+        removeListener(this);
+    }
+
+    void TextLabel::focusGained(FocusChangeType cause)
+    {
+        juce::Label::focusGained(cause);
+        show_glow(Glow::focus);
+    }
+
+    void TextLabel::focusLost(FocusChangeType)
+    {
+        update_appearance();
+    }
+
+    void TextLabel::editorShown(juce::TextEditor* editor)
+    {
+        if (editor != nullptr)
+            editor->addKeyListener(this);
+        juce::Label::editorShown(editor);
+    }
+
+    bool TextLabel::is_valid()
+    {
+        return true;
+    }
+
+    void TextLabel::set_value(double mm)
+    {
+        set_text(juce::String(format_value(mm)));
+    }
+
+    void TextLabel::set_text(const juce::String& text)
+    {
+        set_text(text, juce::sendNotification);
+    }
+
+    void TextLabel::set_text(const juce::String& text, juce::NotificationType notification)
+    {
+        juce::Label::setText(text, notification);
+        touch();
+    }
+
+    void TextLabel::set_default_value(double mm)
+    {
+        set_default_text(juce::String(format_value(mm)));
+    }
+
+    void TextLabel::set_default_text(const juce::String& text)
+    {
+        default_text = text;
+        set_text(text);
+        labelTextChanged(this);
+    }
+
+    void TextLabel::update_appearance()
+    {
+        const auto shown = get_shown_text();
+        show_glow(label_glow(shown.toStdString(), default_text.toStdString(), is_valid()));
+        update_background(shown);
+    }
+
+    void TextLabel::commit_text()
+    {
+        set_default_text(get_shown_text());
+        labelTextChanged(this);
+    }
+
+    void TextLabel::touch()
+    {
+        last_changed = juce::Time::currentTimeMillis();
+    }
+
+    void TextLabel::set_outline(bool outline)
+    {
+        if (outline)
+            setColour(juce::Label::outlineColourId, juce::Colours::black);
+        else
+            removeColour(juce::Label::outlineColourId);
+    }
+
+    std::string TextLabel::format_value(double mm)
+    {
+        if (order_component == nullptr)
+            order_component = find_order_editor(*this);
+        if (order_component != nullptr)
+            return order_component->format_length(mm);
+        return Vtl::mmToText(mm, 4);
+    }
+
+    std::string TextLabel::format_text(const std::string& text)
+    {
+        double mm = 0.0;
+        if (Vtl::measurementToMm(text, mm))
+            return format_value(mm);
+        return text;
+    }
+
+    juce::String TextLabel::format_text(const juce::String& text)
+    {
+        return juce::String(format_text(text.toStdString()));
+    }
+
+    void TextLabel::labelTextChanged(juce::Label*)
+    {
+        touch();
+        update_appearance();
+    }
+
+    bool TextLabel::keyPressed(const juce::KeyPress&, juce::Component*)
+    {
+        touch();
+        labelTextChanged(this);
+        return false;
+    }
+
+    void TextLabel::show_glow(Glow glow)
+    {
+        setComponentEffect(glow_effect(glow));
+    }
+
+    void TextLabel::update_background(const juce::String& shown)
+    {
+        if (shown.isNotEmpty())
+            setColour(juce::Label::backgroundColourId, juce::Colours::white.withAlpha(0.5f));
+        else
+            removeColour(juce::Label::backgroundColourId);
+    }
+}

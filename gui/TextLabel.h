@@ -1,0 +1,93 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "FieldRules.h"
+
+namespace KV
+{
+    class OrderEditor;
+
+    /// The root of the editable fields: a read-only framework label that remembers the saved text (the
+    /// value the database holds) beside the shown one and glows when they differ: green while the
+    /// shown text is valid, red when not, blue while the label has the keyboard focus, nothing while
+    /// the two are equal. Lengths are formatted in the display mode of the order whose tab holds the
+    /// label. Register a framework label listener to hear of every change. Message thread only.
+    ///
+    /// Use: build and place it; when an order loads, set_default_text (or set_default_value) with the
+    /// stored value; when the order is saved, read the shown text and commit_text.
+    class TextLabel : public juce::Label, public juce::Label::Listener, public juce::KeyListener
+    {
+    public:
+        /// A label named "label" showing `text`, which is also its saved text; half-transparent white
+        /// background, no outline, not editable, no glow.
+        explicit TextLabel(const juce::String& text = {});
+        ~TextLabel() override;
+
+        /// The framework's handling (a single-click-editable label reached by TAB opens its editor),
+        /// then the focus glow.
+        void focusGained(FocusChangeType cause) override;
+        /// The appearance rule.
+        void focusLost(FocusChangeType cause) override;
+        /// Listens to the keys of the editor the framework just opened, then tells the listeners.
+        void editorShown(juce::TextEditor* editor) override;
+
+        /// Whether the shown text is acceptable; the base accepts every text.
+        virtual bool is_valid();
+        /// Shows a length formatted by format_value, telling the listeners.
+        virtual void set_value(double mm);
+        /// Shows a text, telling the listeners.
+        virtual void set_text(const juce::String& text);
+        /// Shows a text with the given notification (nothing happens when it is already shown).
+        virtual void set_text(const juce::String& text, juce::NotificationType notification);
+        /// set_default_text of a length formatted by format_value.
+        virtual void set_default_value(double mm);
+        /// Makes the text the saved one, shows it and re-evaluates the glow (which goes away).
+        virtual void set_default_text(const juce::String& text);
+        /// No glow when the shown text equals the saved one, else green or red by is_valid; a
+        /// half-transparent white background behind a non-empty text, none behind an empty one.
+        virtual void update_appearance();
+        /// Makes the shown text (the editor's contents while it is open) the saved one.
+        virtual void commit_text();
+        /// Records the time of a change.
+        virtual void touch();
+        /// An opaque black outline, or none.
+        virtual void set_outline(bool outline);
+        /// A length written in the owning order's display mode; Vtl::mmToText mode 4 while the label is
+        /// in no order tab.
+        virtual std::string format_value(double mm);
+        /// A text that is a length becomes format_value of it; any other text comes back unchanged.
+        virtual std::string format_text(const std::string& text);
+        virtual juce::String format_text(const juce::String& text);
+
+        /// The label's own change handler: touch, then the appearance rule.
+        void labelTextChanged(juce::Label* label) override;
+        /// Every key typed into the editor runs touch and the change handler; the key goes on to the
+        /// editor.
+        bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+        using juce::Label::keyPressed;
+
+        /// The saved text.
+        const juce::String& get_default_text() const { return default_text; }
+        /// The shown text: the editor's contents while the editor is open.
+        juce::String get_shown_text() const { return getText(true); }
+        /// Milliseconds since the epoch of the latest change.
+        std::int64_t get_last_changed() const { return last_changed; }
+
+    protected:
+        /// Shows a glow (or none) as the label's component effect.
+        void show_glow(Glow glow);
+        /// The half-transparent white background behind a non-empty text, none behind an empty one.
+        void update_background(const juce::String& shown);
+
+        juce::String default_text;
+        std::int64_t last_changed = 0;
+        /// The order editor whose tab holds the label; found on first use, then kept.
+        OrderEditor* order_component = nullptr;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TextLabel)
+    };
+}
