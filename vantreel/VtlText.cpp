@@ -4,7 +4,6 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "VtlException.h"
@@ -278,7 +277,16 @@ std::string Vtl::readFile(const std::string& filename)
     std::ifstream in(filename, std::ios::in | std::ios::binary);
     if (!in.is_open())
         return std::string();
-    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // read() turns a failing read into the bad state instead of letting the buffer's exception out.
+    std::string content;
+    char buffer[65536];
+    for (;;)
+    {
+        in.read(buffer, sizeof buffer);
+        content.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (!in)
+            break;
+    }
     if (in.bad())
         throw Exception("Vtl::readFile", "src-base/VtlString", __LINE__, "Failed to read " + filename + ".");
     return content;

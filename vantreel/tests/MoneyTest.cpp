@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "VtlMoney.h"
+
+TEST(Money, RoundsToCentsWithHalvesTowardsPositiveInfinity)
+{
+    const struct
+    {
+        double value;
+        double expected;
+    } cases[] = {{2.675, 2.68}, {-2.675, -2.67}, {0.125, 0.13}, {-0.125, -0.12}, {0.004, 0}, {0.005, 0.01}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Vtl::Money(c.value).amount, c.expected) << "value: " << c.value;
+    EXPECT_DOUBLE_EQ(Vtl::Money(7).amount, 7.0);
+    EXPECT_DOUBLE_EQ(Vtl::Money().amount, 0.0);
+}
+
+TEST(Money, ReadsText)
+{
+    const struct
+    {
+        const char* text;
+        bool valid;
+        double amount;
+    } cases[] = {
+        {"$1,234.56", true, 1234.56}, {"-$5.00", true, -5},    {"$-5", true, -5},         {"12", true, 12},
+        {"5 dollars", true, 5},       {"-$0.09", true, -0.09}, {"1e3", true, 1000},       {".5", true, 0.5},
+        {" $ 1,000,000 ", true, 1000000},                      {"2.675", true, 2.68},
+        {"abc5", false, 0},           {"$", false, 0},         {"", false, 0},            {"n/a", false, 0},
+        {"$-", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Vtl::Money::is_valid(c.text), c.valid) << "text: \"" << c.text << "\"";
+        EXPECT_DOUBLE_EQ(Vtl::Money(c.text).amount, c.amount) << "from char*: \"" << c.text << "\"";
+        EXPECT_DOUBLE_EQ(Vtl::Money(std::string(c.text)).amount, c.amount) << "from string: \"" << c.text << "\"";
+    }
+}
+
+TEST(Money, WritesPostgresMoneyText)
+{
+    const struct
+    {
+        double amount;
+        const char* expected;
+    } cases[] = {
+        {0, "$0.00"},
+        {0.5, "$0.50"},
+        {-0.05, "-$0.05"},
+        {-0.09, "-$0.09"},
+        {0.1, "$0.10"},
+        {12, "$12.00"},
+        {123, "$123.00"},
+        {1234, "$1,234.00"},
+        {-1234.56, "-$1,234.56"},
+        {123456, "$123,456.00"},
+        {1234567.8, "$1,234,567.80"},
+        {100000, "$100,000.00"},
+        {100000000, "$100,000,000.00"},
+        {2147483647.99, "$2,147,483,647.99"},
+        {-2147483648.0, "-$2,147,483,648.00"},
+        // Beyond 32-bit dollars: every dollar is written, nothing wraps.
+        {12345678901.25, "$12,345,678,901.25"},
+        {-1e15, "-$1,000,000,000,000,000.00"},
+        {1e20, "$100,000,000,000,000,000,000.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Vtl::Money(c.amount).to_string(), c.expected) << "amount: " << c.amount;
+    EXPECT_EQ(Vtl::Money("$1,234.56").to_string(), "$1,234.56");
+    EXPECT_EQ(Vtl::Money("-$0.09").to_string(), "-$0.09");
+}
+
+TEST(Money, NonFiniteAmountsHaveFixedTexts)
+{
+    const Vtl::Money ten(10.0);
+    EXPECT_EQ((ten / 0.0).to_string(), "$Infinity");
+    EXPECT_EQ((-ten / 0.0).to_string(), "-$Infinity");
+    EXPECT_EQ((Vtl::Money() / 0.0).to_string(), "$NaN");
+    EXPECT_EQ(Vtl::Money("1e999").to_string(), "$Infinity");
+    EXPECT_EQ((ten / 0.0).dollars(), std::numeric_limits<int>::max());
+    EXPECT_EQ((-ten / 0.0).dollars(), std::numeric_limits<int>::min());
+    EXPECT_EQ((Vtl::Money() / 0.0).dollars(), 0);
+}
+
+TEST(Money, Dollars)
+{
+    EXPECT_EQ(Vtl::Money(1234.99).dollars(), 1234);
+    EXPECT_EQ(Vtl::Money(-5.50).dollars(), -5);
+    EXPECT_EQ(Vtl::Money(0.99).dollars(), 0);
+    EXPECT_EQ(Vtl::Money(1e12).dollars(), std::numeric_limits<int>::max());
+}
+
+TEST(Money, ComparesWithinHalfACent)
+{
+    EXPECT_TRUE(Vtl::Money(0.1) + Vtl::Money(0.2) == Vtl::Money(0.3));
+    EXPECT_EQ((Vtl::Money(0.1) + Vtl::Money(0.2)).to_string(), "$0.30");
+    EXPECT_TRUE(Vtl::Money(0.004).is_zero());
+    EXPECT_FALSE(Vtl::Money(0.005).is_zero());
+    EXPECT_TRUE(Vtl::Money(0.005).is_non_zero());
+    EXPECT_TRUE(Vtl::Money(1.0) != Vtl::Money(1.01));
+    EXPECT_FALSE(Vtl::Money(1.0) != Vtl::Money(1.0));
+    EXPECT_TRUE(Vtl::Money(1.0) < Vtl::Money(1.01));
+    EXPECT_TRUE(Vtl::Money(-1.0) <= Vtl::Money(-1.0));
+    EXPECT_FALSE(Vtl::Money(2.0) > Vtl::Money(2.0));
+}
+
+TEST(Money, ArithmeticRoundsEveryResult)
+{
+    const Vtl::Money price(19.99);
+    EXPECT_DOUBLE_EQ((price * 0.333).amount, 6.66);
+    EXPECT_DOUBLE_EQ((0.333 * price).amount, 6.66);
+    EXPECT_DOUBLE_EQ((price * std::uint64_t{3}).amount, 59.97);
+    EXPECT_DOUBLE_EQ((price * 3).amount, 59.97);
+    EXPECT_DOUBLE_EQ((price / 3.0).amount, 6.66);
+    EXPECT_FALSE(price / 3.0 * 3.0 == price) << "every step rounds to cents";
+    EXPECT_DOUBLE_EQ((price - Vtl::Money(20.0)).amount, -0.01);
+    EXPECT_DOUBLE_EQ((-price).amount, -19.99);
+
+    Vtl::Money sum;
+    for (int i = 0; i < 10; ++i)
+        sum += Vtl::Money(0.1);
+    EXPECT_DOUBLE_EQ(sum.amount, 1.0);
+    sum *= 3;
+    EXPECT_DOUBLE_EQ(sum.amount, 3.0);
+    sum *= 0.3333;
+    EXPECT_DOUBLE_EQ(sum.amount, 1.0);
+    sum.clear();
+    EXPECT_TRUE(sum.is_zero());
+    EXPECT_DOUBLE_EQ(Vtl::Money(2.675).to_double(), 2.68);
+}
+
+TEST(Money, CopiesAndCText)
+{
+    Vtl::Money a(12.5);
+    EXPECT_STREQ(a.c_str(), "$12.50");
+    EXPECT_EQ(a.text, "$12.50");
+    const Vtl::Money copied(a);
+    EXPECT_DOUBLE_EQ(copied.amount, 12.5);
+    EXPECT_EQ(copied.text, "") << "the copy constructor copies the amount only";
+    Vtl::Money assigned;
+    assigned = a;
+    EXPECT_DOUBLE_EQ(assigned.amount, 12.5);
+    EXPECT_EQ(assigned.text, "$12.50") << "assignment copies amount and text";
+}
