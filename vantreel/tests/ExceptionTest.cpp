@@ -78,7 +78,7 @@ __attribute__((noinline, noipa)) int vtlTestCallsThrower(int depth)
     return result + 1;
 }
 
-TEST(Exception, DescribesItselfLineByLine)
+TEST(VtlException, DescribesItselfLineByLine)
 {
     Vtl::Exception* made = nullptr;
     const std::string out = quietly([&] {
@@ -117,7 +117,7 @@ TEST(Exception, DescribesItselfLineByLine)
     EXPECT_EQ(out, "P=2, M=" + e->to_string() + "\n");
 }
 
-TEST(Exception, OptionalLines)
+TEST(VtlException, OptionalLines)
 {
     std::unique_ptr<Vtl::Exception> plain, multi, no_line, short_path;
     quietly([&] {
@@ -154,7 +154,7 @@ TEST(Exception, OptionalLines)
     EXPECT_TRUE(contains(headOf(with_thread), "Thread name:        list window loading"));
 }
 
-TEST(Exception, DefaultConstructedIsQuietAndEmpty)
+TEST(VtlException, DefaultConstructedIsQuietAndEmpty)
 {
     std::unique_ptr<Vtl::Exception> e;
     EXPECT_EQ(quietly([&] { e.reset(new Vtl::Exception()); }), "");
@@ -168,7 +168,7 @@ TEST(Exception, DefaultConstructedIsQuietAndEmpty)
         << "a trace is captured when it is described";
 }
 
-TEST(Exception, CopiesKeepFramesAndFlag)
+TEST(VtlException, CopiesKeepFramesAndFlag)
 {
     std::unique_ptr<Vtl::Exception> original;
     quietly([&] { original.reset(new Vtl::Exception(VTL_HERE, "copy me", "SELECT 1")); });
@@ -191,7 +191,7 @@ TEST(Exception, CopiesKeepFramesAndFlag)
     EXPECT_TRUE(Vtl::Exception(*original).needs_reporting);
 }
 
-TEST(Exception, WrapsStandardExceptionsWithBothTypeNames)
+TEST(VtlException, WrapsStandardExceptionsWithBothTypeNames)
 {
     std::unique_ptr<Vtl::Exception> e;
     try
@@ -210,7 +210,7 @@ TEST(Exception, WrapsStandardExceptionsWithBothTypeNames)
     EXPECT_TRUE(contains(headOf(*e), "The error type is:  std::out_of_range [Vtl::Exception]")) << e->to_string();
 }
 
-TEST(Exception, WrapsLibpqxxExceptions)
+TEST(VtlException, WrapsLibpqxxExceptions)
 {
     const pqxx::syntax_error syntax("ERROR:  syntax error at or near \"SELEC\"\n",
                                     "SELEC\tname,  id\n  FROM\t\tcustomers ", "42601");
@@ -234,7 +234,7 @@ TEST(Exception, WrapsLibpqxxExceptions)
     EXPECT_STREQ(broken->what(), "server went away");
 }
 
-TEST(Exception, StackTraceNamesTheCallers)
+TEST(VtlException, StackTraceNamesTheCallers)
 {
     std::unique_ptr<Vtl::Exception> e;
     quietly([&] {
@@ -264,7 +264,7 @@ TEST(Exception, StackTraceNamesTheCallers)
     EXPECT_GT(e->line, 0);
 }
 
-TEST(Exception, StackTraceKeepsTwentyFrames)
+TEST(VtlException, StackTraceKeepsTwentyFrames)
 {
     std::unique_ptr<Vtl::Exception> e;
     quietly([&] {
@@ -287,7 +287,7 @@ TEST(Exception, StackTraceKeepsTwentyFrames)
     EXPECT_EQ(Vtl::getBacktrace(1).front(), here[1]);
 }
 
-TEST(Exception, ErrorTexts)
+TEST(VtlException, ErrorTexts)
 {
     EXPECT_EQ(Vtl::errnoText(ENOENT), "No such file or directory");
     EXPECT_EQ(Vtl::errnoText(EACCES), "Permission denied");
@@ -296,7 +296,7 @@ TEST(Exception, ErrorTexts)
     EXPECT_EQ(Vtl::windowsErrorText(4294967295u), "unknown error #4294967295");
 }
 
-TEST(Exception, LogLines)
+TEST(VtlException, LogLines)
 {
     EXPECT_EQ(quietly([] { Vtl::log(3, "hello"); }), "P=3, M=hello\n");
     std::unique_ptr<Vtl::Exception> e;
@@ -307,7 +307,7 @@ TEST(Exception, LogLines)
     EXPECT_EQ(printed, "\n" + hyphens + "\n\n" + e->to_string() + "\n" + hyphens + "\n\n");
 }
 
-TEST(Exception, QualifiedFunctionNames)
+TEST(VtlException, QualifiedFunctionNames)
 {
     const struct
     {

@@ -16,7 +16,7 @@ namespace
     };
 }
 
-TEST(Measurement, ParsesToMillimetres)
+TEST(VtlMeasurement, ParsesToMillimetres)
 {
     const struct
     {
@@ -71,7 +71,7 @@ TEST(Measurement, ParsesToMillimetres)
     }
 }
 
-TEST(Measurement, RejectsWhatIsNotALength)
+TEST(VtlMeasurement, RejectsWhatIsNotALength)
 {
     for (const char* text : {".5", "1,5", "10 0/2", "1 1/2 mm", "1/3", "1000000", "", "   ", "abc", "1/128",
                              "1 100/2", "12 cmm", "5.", "1.1234567", "-5", "1/2 cm", "12 in in", "1 01/2",
@@ -89,7 +89,7 @@ TEST(Measurement, RejectsWhatIsNotALength)
     }
 }
 
-TEST(Measurement, ParsedPieces)
+TEST(VtlMeasurement, ParsedPieces)
 {
     const struct
     {
@@ -111,7 +111,7 @@ TEST(Measurement, ParsedPieces)
     }
 }
 
-TEST(Measurement, MetricLimitDecidesBareNumbers)
+TEST(VtlMeasurement, MetricLimitDecidesBareNumbers)
 {
     MetricLimitGuard guard;
     double mm;
@@ -128,7 +128,7 @@ TEST(Measurement, MetricLimitDecidesBareNumbers)
     EXPECT_NEAR(mm, 609.6, 1e-9) << "an inch mark still means inches";
 }
 
-TEST(Measurement, FormatsInEveryMode)
+TEST(VtlMeasurement, FormatsInEveryMode)
 {
     const struct
     {
@@ -185,7 +185,7 @@ TEST(Measurement, FormatsInEveryMode)
     EXPECT_EQ(Vtl::inchesToText(0.3), "7.62 mm");
 }
 
-TEST(Measurement, FormatsRounded)
+TEST(VtlMeasurement, FormatsRounded)
 {
     const struct
     {
@@ -202,7 +202,7 @@ TEST(Measurement, FormatsRounded)
         EXPECT_EQ(Vtl::mmToRoundedText(c.mm, c.mode), c.expected) << "mm: " << c.mm << " mode: " << c.mode;
 }
 
-TEST(Measurement, Rounds)
+TEST(VtlMeasurement, Rounds)
 {
     const struct
     {
@@ -237,7 +237,7 @@ TEST(Measurement, Rounds)
     EXPECT_DOUBLE_EQ(Vtl::ceilToQuarter(-1.1), -1.0);
 }
 
-TEST(Measurement, SplitsInchesIntoFractions)
+TEST(VtlMeasurement, SplitsInchesIntoFractions)
 {
     const struct
     {
@@ -259,7 +259,7 @@ TEST(Measurement, SplitsInchesIntoFractions)
     }
 }
 
-TEST(Measurement, NormalizesAndRecognisesTexts)
+TEST(VtlMeasurement, NormalizesAndRecognisesTexts)
 {
     const struct
     {
@@ -282,7 +282,7 @@ TEST(Measurement, NormalizesAndRecognisesTexts)
     EXPECT_FALSE(Vtl::isMmText("12mm"));
 }
 
-TEST(Measurement, ComparesWithinOneFortyEighthInch)
+TEST(VtlMeasurement, ComparesWithinOneFortyEighthInch)
 {
     EXPECT_TRUE(Vtl::mmApproximatelyEqual(10, 10.52));
     EXPECT_FALSE(Vtl::mmApproximatelyEqual(10, 10.53));

@@ -6,7 +6,7 @@
 
 #include "VtlMoney.h"
 
-TEST(Money, RoundsToCentsWithHalvesTowardsPositiveInfinity)
+TEST(VtlMoney, RoundsToCentsWithHalvesTowardsPositiveInfinity)
 {
     const struct
     {
@@ -19,7 +19,7 @@ TEST(Money, RoundsToCentsWithHalvesTowardsPositiveInfinity)
     EXPECT_DOUBLE_EQ(Vtl::Money().amount, 0.0);
 }
 
-TEST(Money, ReadsText)
+TEST(VtlMoney, ReadsText)
 {
     const struct
     {
@@ -41,7 +41,7 @@ TEST(Money, ReadsText)
     }
 }
 
-TEST(Money, WritesPostgresMoneyText)
+TEST(VtlMoney, WritesPostgresMoneyText)
 {
     const struct
     {
@@ -74,7 +74,7 @@ TEST(Money, WritesPostgresMoneyText)
     EXPECT_EQ(Vtl::Money("-$0.09").to_string(), "-$0.09");
 }
 
-TEST(Money, NonFiniteAmountsHaveFixedTexts)
+TEST(VtlMoney, NonFiniteAmountsHaveFixedTexts)
 {
     const Vtl::Money ten(10.0);
     EXPECT_EQ((ten / 0.0).to_string(), "$Infinity");
@@ -86,7 +86,7 @@ TEST(Money, NonFiniteAmountsHaveFixedTexts)
     EXPECT_EQ((Vtl::Money() / 0.0).dollars(), 0);
 }
 
-TEST(Money, Dollars)
+TEST(VtlMoney, Dollars)
 {
     EXPECT_EQ(Vtl::Money(1234.99).dollars(), 1234);
     EXPECT_EQ(Vtl::Money(-5.50).dollars(), -5);
@@ -94,7 +94,7 @@ TEST(Money, Dollars)
     EXPECT_EQ(Vtl::Money(1e12).dollars(), std::numeric_limits<int>::max());
 }
 
-TEST(Money, ComparesWithinHalfACent)
+TEST(VtlMoney, ComparesWithinHalfACent)
 {
     EXPECT_TRUE(Vtl::Money(0.1) + Vtl::Money(0.2) == Vtl::Money(0.3));
     EXPECT_EQ((Vtl::Money(0.1) + Vtl::Money(0.2)).to_string(), "$0.30");
@@ -108,7 +108,7 @@ TEST(Money, ComparesWithinHalfACent)
     EXPECT_FALSE(Vtl::Money(2.0) > Vtl::Money(2.0));
 }
 
-TEST(Money, ArithmeticRoundsEveryResult)
+TEST(VtlMoney, ArithmeticRoundsEveryResult)
 {
     const Vtl::Money price(19.99);
     EXPECT_DOUBLE_EQ((price * 0.333).amount, 6.66);
@@ -133,7 +133,7 @@ TEST(Money, ArithmeticRoundsEveryResult)
     EXPECT_DOUBLE_EQ(Vtl::Money(2.675).to_double(), 2.68);
 }
 
-TEST(Money, CopiesAndCText)
+TEST(VtlMoney, CopiesAndCText)
 {
     Vtl::Money a(12.5);
     EXPECT_STREQ(a.c_str(), "$12.50");

@@ -21,7 +21,7 @@ namespace
         using Vtl::PQDB::run_reported;
     };
 
-    class PQDBTest : public ::testing::Test
+    class VtlPQDBTest : public ::testing::Test
     {
     protected:
         void SetUp() override { db = std::make_unique<ProbePQDB>(KVTest::db_conninfo()); }
@@ -58,7 +58,7 @@ namespace
     }
 }
 
-TEST_F(PQDBTest, RunsStatementsOnOneLazyConnection)
+TEST_F(VtlPQDBTest, RunsStatementsOnOneLazyConnection)
 {
     EXPECT_FALSE(db->is_open()) << "nothing is connected before the first statement";
     const pqxx::result rows = db->exec("SELECT generate_series(1, 3) AS n");
@@ -73,7 +73,7 @@ TEST_F(PQDBTest, RunsStatementsOnOneLazyConnection)
     EXPECT_EQ(db->exec1("SELECT name FROM vtl_probe WHERE id = 2")[0]["name"].as<std::string>(), "two");
 }
 
-TEST_F(PQDBTest, Exec1RequiresExactlyOneRow)
+TEST_F(VtlPQDBTest, Exec1RequiresExactlyOneRow)
 {
     const struct
     {
@@ -102,7 +102,7 @@ TEST_F(PQDBTest, Exec1RequiresExactlyOneRow)
     EXPECT_EQ(db->exec1("SELECT 1")[0][0].as<int>(), 1);
 }
 
-TEST_F(PQDBTest, SqlErrorsComeOutPrintedWithTheirQuery)
+TEST_F(VtlPQDBTest, SqlErrorsComeOutPrintedWithTheirQuery)
 {
     Vtl::Exception e;
     const std::string out = failing([&] { db->exec("SELEC\t1,  2\n  FROM\tnowhere"); }, e);
@@ -121,7 +121,7 @@ TEST_F(PQDBTest, SqlErrorsComeOutPrintedWithTheirQuery)
     EXPECT_EQ(db->exec1("SELECT 2")[0][0].as<int>(), 2);
 }
 
-TEST_F(PQDBTest, AnOpenTransactionMakesExecFail)
+TEST_F(VtlPQDBTest, AnOpenTransactionMakesExecFail)
 {
     pqxx::work open_work(*db);
     Vtl::Exception e;
@@ -130,7 +130,7 @@ TEST_F(PQDBTest, AnOpenTransactionMakesExecFail)
     EXPECT_FALSE(e.needs_reporting);
 }
 
-TEST(PQDB, ConnectsLazilyAndFailsAtTheFirstStatement)
+TEST(VtlPQDB, ConnectsLazilyAndFailsAtTheFirstStatement)
 {
     // Nothing listens on port 1 of the loopback address.
     std::unique_ptr<Vtl::PQDB> db;
@@ -154,7 +154,7 @@ TEST(PQDB, ConnectsLazilyAndFailsAtTheFirstStatement)
     EXPECT_NE(out.find("pqxx::broken_connection [Vtl::Exception]"), std::string::npos) << out;
 }
 
-TEST_F(PQDBTest, ReportedExceptionsPassWithoutPrintingAgain)
+TEST_F(VtlPQDBTest, ReportedExceptionsPassWithoutPrintingAgain)
 {
     std::unique_ptr<Vtl::Exception> reported;
     testing::internal::CaptureStdout();
@@ -179,7 +179,7 @@ TEST_F(PQDBTest, ReportedExceptionsPassWithoutPrintingAgain)
     EXPECT_FALSE(e.needs_reporting);
 }
 
-TEST_F(PQDBTest, OtherStandardExceptionsAreWrapped)
+TEST_F(VtlPQDBTest, OtherStandardExceptionsAreWrapped)
 {
     Vtl::Exception e;
     const std::string out =

@@ -29,7 +29,7 @@ namespace
     }
 }
 
-TEST(Text, ApproximateTime)
+TEST(VtlText, ApproximateTime)
 {
     const struct
     {
@@ -48,7 +48,7 @@ TEST(Text, ApproximateTime)
         EXPECT_EQ(timeAgo(c.offset), c.expected) << "seconds from now: " << c.offset;
 }
 
-TEST(Text, ApproximateSize)
+TEST(VtlText, ApproximateSize)
 {
     const struct
     {
@@ -68,7 +68,7 @@ TEST(Text, ApproximateSize)
         EXPECT_EQ(Vtl::approximateSize(c.bytes), c.expected) << "bytes: " << c.bytes;
 }
 
-TEST(Text, NumbersToText)
+TEST(VtlText, NumbersToText)
 {
     EXPECT_EQ(Vtl::toString(42), "42");
     EXPECT_EQ(Vtl::toString(-7), "-7");
@@ -87,7 +87,7 @@ TEST(Text, NumbersToText)
     EXPECT_EQ(number_to_string(762), "762.000000");
 }
 
-TEST(Text, ParseNumber)
+TEST(VtlText, ParseNumber)
 {
     const struct
     {
@@ -112,7 +112,7 @@ TEST(Text, ParseNumber)
     }
 }
 
-TEST(Text, ToDoubleToIntAndNormalize)
+TEST(VtlText, ToDoubleToIntAndNormalize)
 {
     const struct
     {
@@ -139,7 +139,7 @@ TEST(Text, ToDoubleToIntAndNormalize)
     EXPECT_EQ(Vtl::normalizeInteger("n/a"), "n/a");
 }
 
-TEST(Text, ComparisonsAndCents)
+TEST(VtlText, ComparisonsAndCents)
 {
     EXPECT_TRUE(Vtl::approximatelyEqual(1.0, 1.0049));
     EXPECT_FALSE(Vtl::approximatelyEqual(1.0, 1.006));
@@ -156,7 +156,7 @@ TEST(Text, ComparisonsAndCents)
         EXPECT_DOUBLE_EQ(Vtl::roundToCents(c.x), c.expected) << "x: " << c.x;
 }
 
-TEST(Text, WhitespaceAndTrimming)
+TEST(VtlText, WhitespaceAndTrimming)
 {
     EXPECT_EQ(Vtl::cleanWhitespace(std::string("\t a\r\n\r\nb   c \n")), "a b c");
     std::string in_place = "  x \t y  ";
@@ -169,7 +169,7 @@ TEST(Text, WhitespaceAndTrimming)
     EXPECT_EQ(Vtl::trimmed("   "), "");
 }
 
-TEST(Text, EndsWith)
+TEST(VtlText, EndsWith)
 {
     EXPECT_FALSE(Vtl::endsWith("abc ", "c", false));
     EXPECT_TRUE(Vtl::endsWith("abc ", "c", true));
@@ -179,7 +179,7 @@ TEST(Text, EndsWith)
     EXPECT_FALSE(Vtl::endsWith("abc", "  ", true));
 }
 
-TEST(Text, MakeLabel)
+TEST(VtlText, MakeLabel)
 {
     const struct
     {
@@ -215,7 +215,7 @@ TEST(Text, MakeLabel)
     }
 }
 
-TEST(Text, ReadFile)
+TEST(VtlText, ReadFile)
 {
     char name[] = "/tmp/vtl-readfile-XXXXXX";
     const int fd = mkstemp(name);
@@ -231,7 +231,7 @@ TEST(Text, ReadFile)
     EXPECT_THROW(Vtl::readFile("/tmp"), Vtl::Exception);
 }
 
-TEST(Text, SplitLinesAndWords)
+TEST(VtlText, SplitLinesAndWords)
 {
     EXPECT_EQ(Vtl::splitLines("a\r\n\r\nb\rc\n"), (Lines{"a", "b", "c"}));
     EXPECT_EQ(Vtl::splitLines("  one  \n\n two"), (Lines{"one", "two"}));
