@@ -1,0 +1,120 @@
+#include "KVDialogs.h"
+
+namespace KV
+{
+    namespace
+    {
+        std::mutex responder_mutex;
+        BoxResponder responder;
+
+        // A copy, so that a responder may be swapped while another thread is answering a box.
+        BoxResponder current_responder()
+        {
+            std::lock_guard<std::mutex> lock(responder_mutex);
+            return responder;
+        }
+
+        juce::MessageBoxIconType to_icon_type(BoxIcon icon)
+        {
+            switch (icon)
+            {
+                case BoxIcon::info: return juce::MessageBoxIconType::InfoIcon;
+                case BoxIcon::question: return juce::MessageBoxIconType::QuestionIcon;
+                case BoxIcon::warning: return juce::MessageBoxIconType::WarningIcon;
+                case BoxIcon::none: break;
+            }
+            return juce::MessageBoxIconType::NoIcon;
+        }
+
+        BoxRequest make_request(BoxIcon icon, const juce::String& title, const juce::String& text,
+                                const juce::StringArray& buttons, bool waits)
+        {
+            BoxRequest request;
+            request.icon = icon;
+            request.title = title;
+            request.text = text;
+            request.buttons = buttons;
+            request.waits = waits;
+            return request;
+        }
+    }
+
+    BoxResponder set_box_responder(BoxResponder new_responder)
+    {
+        std::lock_guard<std::mutex> lock(responder_mutex);
+        std::swap(responder, new_responder);
+        return new_responder;
+    }
+
+    void show_message_box_async(BoxIcon icon, const juce::String& title, const juce::String& text,
+                                juce::Component* owner)
+    {
+        if (auto answer = current_responder())
+        {
+            answer(make_request(icon, title, text, {"OK"}, false));
+            return;
+        }
+        juce::Component::SafePointer<juce::Component> safe_owner(owner);
+        juce::MessageManager::callAsync(
+            [icon, title, text, safe_owner]
+            {
+                juce::AlertWindow::showMessageBoxAsync(to_icon_type(icon), title, text, "OK", safe_owner.getComponent());
+            });
+    }
+
+    void show_message_box(BoxIcon icon, const juce::String& title, const juce::String& text, juce::Component* owner)
+    {
+        ask(icon, title, text, {"OK"}, owner);
+    }
+
+    int ask(BoxIcon icon, const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
+            juce::Component* owner)
+    {
+        if (auto answer = current_responder())
+            return answer(make_request(icon, title, text, buttons, true));
+
+        juce::AlertWindow box(title, text, to_icon_type(icon), owner);
+        for (int i = 0; i < buttons.size(); ++i)
+        {
+            const auto return_key = i == 0 ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress();
+            const auto escape_key = i > 0 && i == buttons.size() - 1 ? juce::KeyPress(juce::KeyPress::escapeKey)
+                                                                     : juce::KeyPress();
+            box.addButton(buttons[i], i + 1, return_key, escape_key);
+        }
+        // Modal results are the button's index + 1; 0 means closed without a button.
+        return box.runModalLoop() - 1;
+    }
+
+    ScopedBoxResponder::ScopedBoxResponder(std::function<int(const BoxRequest&)> answer_function)
+        : answer(std::move(answer_function))
+    {
+        previous = set_box_responder(
+            [this](const BoxRequest& request)
+            {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    recorded.push_back(request);
+                }
+                return answer ? answer(request) : 0;
+            });
+    }
+
+    ScopedBoxResponder::ScopedBoxResponder(int fixed_answer)
+        : ScopedBoxResponder([fixed_answer](const BoxRequest&) { return fixed_answer; })
+    {
+    }
+
+    ScopedBoxResponder::~ScopedBoxResponder() { set_box_responder(std::move(previous)); }
+
+    std::vector<BoxRequest> ScopedBoxResponder::requests() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return recorded;
+    }
+
+    void ScopedBoxResponder::clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        recorded.clear();
+    }
+}

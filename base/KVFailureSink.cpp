@@ -1,0 +1,98 @@
+#include <string>
+
+#include "KVDialogs.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "VtlException.h"
+
+namespace KV
+{
+    std::function<void(const std::string& description)> failure_history_writer;
+
+    namespace
+    {
+        // Set while this thread writes a failure's history row: a failure of that statement comes
+        // back here from the database layer and must not start another row and another box.
+        thread_local bool writing_history = false;
+
+        class HistoryGuard
+        {
+        public:
+            HistoryGuard() { writing_history = true; }
+            ~HistoryGuard() { writing_history = false; }
+        };
+
+        Vtl::Exception to_vtl_exception(const std::exception* e)
+        {
+            if (e == nullptr)
+                return Vtl::Exception("KV::log_and_show_exception", __FILE__, __LINE__, "null exception");
+            if (auto vtl = dynamic_cast<const Vtl::Exception*>(e))
+                return *vtl;
+            // Deliberately the standard-exception form, also for database errors: the history row
+            // and the box carry the message, the statement stays in the log of the database layer.
+            return Vtl::Exception("KV::log_and_show_exception", __FILE__, __LINE__, *e);
+        }
+
+        std::string base_name(const std::string& path)
+        {
+            const auto slash = path.find_last_of("/\\");
+            return slash == std::string::npos ? path : path.substr(slash + 1);
+        }
+
+        juce::String box_text()
+        {
+            return "An error or exception was detected.\r\n\r\nThe file " + juce::String(get_log_filename())
+                   + " may have some additional details on the cause of the error.\r\n\r\n"
+                     "Please try again, consult the log file, or contact Kelvane Support at support@kelvane.example.";
+        }
+    }
+
+    void log_and_show_exception(const std::exception* e, const std::string& file, int line)
+    {
+        try
+        {
+            const Vtl::Exception failure = to_vtl_exception(e);
+            if (!failure.needs_reporting)
+                return;
+
+            log(Severity::error, failure.describe());
+            if (writing_history)
+            {
+                log(Severity::error, "the failure above happened while a failure's history row was written; "
+                                     "it is not reported again");
+                return;
+            }
+
+            const std::string event = "Exception: file=" + base_name(file) + " line=" + std::to_string(line)
+                                      + " text=" + failure.what();
+            if (failure_history_writer)
+            {
+                HistoryGuard guard;
+                try
+                {
+                    failure_history_writer(short_name + " v" + get_version() + ": " + event);
+                }
+                catch (const std::exception& history_failure)
+                {
+                    log(Severity::error, std::string("cannot write the failure's history row: ") + history_failure.what());
+                }
+                catch (...)
+                {
+                    log(Severity::error, "cannot write the failure's history row");
+                }
+            }
+
+            try
+            {
+                show_message_box_async(BoxIcon::warning, "Kelvane problem detected!", box_text());
+            }
+            catch (...)
+            {
+            }
+        }
+        catch (...)
+        {
+            // The sink is called from catch blocks; it must never throw in their place.
+        }
+    }
+}
