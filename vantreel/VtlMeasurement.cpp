@@ -5,18 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "VtlCharacters.h"
 #include "VtlText.h"
 
 double Vtl::metric_limit = 120.0;
 
 namespace
 {
-    bool isBlankChar(char c)
-    {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    }
-
-    bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    using Vtl::detail::isBlankChar;
+    using Vtl::detail::isDigit;
 
     const char* skipBlanks(const char* p, const char* end)
     {
@@ -156,14 +153,9 @@ namespace
     // Six decimals without trailing zeros or a trailing point, then " mm": "12.5 mm", "100 mm".
     std::string millimetreText(double mm)
     {
-        std::string text = Vtl::toString(mm, 6);
-        if (text.find('.') != std::string::npos)
-        {
-            while (!text.empty() && text.back() == '0')
-                text.pop_back();
-            if (!text.empty() && text.back() == '.')
-                text.pop_back();
-        }
+        std::string text = Vtl::toString(mm);
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+            text.resize(text.size() - 2);
         if (text == "-0")
             text = "0";
         return text + " mm";

@@ -58,6 +58,8 @@ namespace Vtl
     /// millimetres ("10 mm"). Every other mode: millimetres with trailing zeros dropped
     /// ("12.5 mm", "100 mm"). A negative length in modes 2 and 3 is written as the text of its
     /// magnitude with a leading '-' ("-1 1/2\"", "-10 mm"); in mode 4 it is written in millimetres.
+    /// A length of a billion inches or more, or one that is not finite, is written in millimetres in
+    /// every mode.
     std::string mmToText(double mm, int mode);
 
     /// mmToText(inches × 25.4, 4).
@@ -70,7 +72,8 @@ namespace Vtl
 
     /// Splits a length in inches, taken to the nearest 32nd with a reduced fraction, into whole inches,
     /// numerator and denominator; numerator 0 and denominator 1 when there is no fraction, whole 0 when
-    /// there is only a fraction.
+    /// there is only a fraction. A negative length gives its sign to the whole inches, or to the
+    /// numerator when there are no whole inches (-1.5 gives -1 1/2, -0.5 gives 0 -1/2).
     void inchesToFraction(double inches, int& whole, int& numerator, int& denominator);
 
     /// The trimmed text has at least 2 characters and ends with the inch mark.

@@ -6,16 +6,13 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "VtlCharacters.h"
 #include "VtlText.h"
 
 namespace
 {
-    bool isBlankChar(char c)
-    {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    }
-
-    bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    using Vtl::detail::isBlankChar;
+    using Vtl::detail::isDigit;
 
     // strtod in the C locale: money text always has '.' as its decimal point.
     double readLeadingNumber(const std::string& text)

@@ -6,17 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "VtlCharacters.h"
 #include "VtlException.h"
 
 namespace
 {
-    // White space as isspace() sees it in the C locale, whatever locale the program runs in.
-    bool isBlankChar(char c)
-    {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    }
-
-    bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    using Vtl::detail::isBlankChar;
+    using Vtl::detail::isDigit;
 
     char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
