@@ -1,0 +1,392 @@
+#include "KVDatabaseAccess.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include "KVConfig.h"
+#include "KVDialogs.h"
+#include "KVExit.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "KVUtilities.h"
+#include "VtlException.h"
+
+KV::DatabaseAccess* KV::database_access = nullptr;
+
+namespace
+{
+    /// Reports what a statement operation caught once and hands it back, marked as reported.
+    Vtl::Exception reported(Vtl::Exception e, const char* file, int line)
+    {
+        KV::log_and_show_exception(&e, file, line);
+        e.needs_reporting = false;
+        return e;
+    }
+
+    /// Turns the exception being handled into one reported Vtl::Exception naming `function`.
+    [[noreturn]] void rethrow_reported(const char* function, const char* file, int line)
+    {
+        try
+        {
+            throw;
+        }
+        catch (const pqxx::pqxx_exception& e)
+        {
+            throw reported(Vtl::Exception(function, file, line, e), file, line);
+        }
+        catch (const Vtl::Exception& e)
+        {
+            throw reported(e, file, line);
+        }
+        catch (const std::exception& e)
+        {
+            throw reported(Vtl::Exception(function, file, line, e), file, line);
+        }
+        catch (...)
+        {
+            throw reported(Vtl::Exception(function, file, line, "unknown exception"), file, line);
+        }
+    }
+
+    template <typename Body>
+    auto guarded(const char* function, const char* file, int line, Body&& body) -> decltype(body())
+    {
+        try
+        {
+            return body();
+        }
+        catch (...)
+        {
+            rethrow_reported(function, file, line);
+        }
+    }
+
+    using Prepared = KV::DatabaseAccess::Prepared;
+
+    /// Reads the five connection settings and resolves the host (a failed lookup is thrown, reported).
+    Prepared read_connection_settings(const std::string& database_name)
+    {
+        auto get = [](const char* key) { return KV::config->get_string(key, "").toStdString(); };
+        Prepared p;
+        p.host = get(KV::key::DatabaseIpAddress);
+        p.port = get(KV::key::DatabaseTcpPort);
+        p.user = get(KV::key::DatabaseUsername);
+        p.password = get(KV::key::DatabasePassword);
+        p.timeout = get(KV::key::DatabaseTimeout);
+        p.address = KV::get_ip_address_from_hostname(p.host);
+        p.connection_string = KV::make_connection_string({{"host", p.address},
+                                                          {"port", p.port},
+                                                          {"user", p.user},
+                                                          {"password", p.password},
+                                                          {"connect_timeout", p.timeout},
+                                                          {"sslmode", "require"},
+                                                          {"application_name", "kv"},
+                                                          {"dbname", database_name}});
+        return p;
+    }
+
+    std::string where(const Prepared& s)
+    {
+        return s.host + ":" + s.port;
+    }
+
+    std::string sql_prefix(const std::string& name, const std::string& description)
+    {
+        return name + ": " + (description.empty() ? std::string() : description + ": ");
+    }
+
+    pqxx::result run_logged(pqxx::transaction_base& t, const std::string& log_name, const std::string& sql,
+                            const std::string& description)
+    {
+        KV_LOG_INFO << "SQL: " << sql_prefix(log_name, description) << KV::to_single_line(sql);
+        auto result = t.exec(sql, description);
+        KV_LOG_TRACE << "SQL: " << log_name << ": total number of rows in the result: " << result.size();
+        return result;
+    }
+
+    pqxx::result require_one_row(pqxx::result result, const std::string& log_name, const std::string& sql,
+                                 const std::string& description, const char* function, const char* file,
+                                 int line)
+    {
+        if (result.size() == 1)
+            return result;
+        KV_LOG_ERROR << "SQL: " << sql_prefix(log_name, description) << "expected 1 row but got back "
+                     << result.size() << ": " << KV::to_single_line(sql);
+        throw Vtl::Exception(function, file, line,
+                             "Expected a single SQL row result, but got back " + std::to_string(result.size())
+                                 + ".",
+                             sql);
+    }
+
+    void write_failure_history_row(const std::string& description)
+    {
+        auto* db = KV::database_access;
+        if (db == nullptr)
+            return;
+        db->exec("INSERT INTO kelvane.order_history (username, event, version, description) VALUES ("
+                     + db->quote(KV::get_user_and_host()) + ", 'running', " + db->quote(KV::get_version()) + ", "
+                     + db->quote(description) + ")",
+                 "");
+    }
+}
+
+std::string KV::make_connection_string(const std::vector<std::pair<std::string, std::string>>& parameters)
+{
+    std::string out;
+    for (const auto& [keyword, value] : parameters)
+    {
+        if (!out.empty())
+            out += ' ';
+        out += keyword + "='";
+        for (const char c : value)
+        {
+            if (c == '\'' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '\'';
+    }
+    return out;
+}
+
+std::string KV::get_ip_address_from_hostname(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* list = nullptr;
+    const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
+    if (rc != 0)
+        throw reported(Vtl::Exception("get_ip_address_from_hostname", __FILE__, __LINE__,
+                                      "Failed DNS lookup (rc=" + std::to_string(rc) + ") for host name \"" + host
+                                          + "\"."),
+                       __FILE__, __LINE__);
+
+    std::string address;
+    for (auto* entry = list; entry != nullptr && address.empty(); entry = entry->ai_next)
+    {
+        if (entry->ai_family != AF_INET)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+        if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) != nullptr)
+            address = text;
+    }
+    ::freeaddrinfo(list);
+
+    if (address.empty())
+        throw reported(Vtl::Exception("get_ip_address_from_hostname", __FILE__, __LINE__,
+                                      "Failed to get an internet address for \"" + host + "\"."),
+                       __FILE__, __LINE__);
+    if (address != host)
+        KV_LOG_DEBUG << "host name \"" << host << "\" was mapped to " << address;
+    return address;
+}
+
+// The base class needs the connection string, so the settings are read and the host resolved (which
+// may throw, leaving no object) before anything else is made.
+KV::DatabaseAccess::DatabaseAccess(const std::string& database_name, bool check_revision)
+    : DatabaseAccess(read_connection_settings(database_name), database_name, check_revision)
+{
+}
+
+KV::DatabaseAccess::DatabaseAccess(const std::string& database_name, const std::string& thread_name)
+    : DatabaseAccess(read_connection_settings(database_name), database_name, thread_name)
+{
+}
+
+KV::DatabaseAccess::DatabaseAccess(const Prepared& settings, const std::string& database_name,
+                                   bool check_revision)
+    : Vtl::PQDB(settings.connection_string), server_address(settings.address)
+{
+    failure_history_writer = write_failure_history_row;
+
+    try
+    {
+        KV_LOG_INFO << short_name << " connecting to the database " << database_name << " at " << where(settings)
+                    << " with the username '" << settings.user << "'...";
+        exec1("SELECT COUNT(*) FROM pg_catalog.pg_tables", "");
+        const auto test = exec("SELECT to_regclass('kelvane.order_history') AS test", "");
+        if (test.empty() || test[0]["test"].is_null())
+        {
+            KV_LOG_ERROR << "this is suspicious: we've connected to the database, but the order_history table "
+                            "doesn't seem to exist";
+        }
+        else
+        {
+            exec("INSERT INTO kelvane.order_history (username, event, version, description) VALUES ("
+                     + quote(get_user_and_host()) + ", " + quote("running") + ", " + quote(get_version()) + ", "
+                     + quote("starting " + short_name + " v" + get_version()) + ")",
+                 "");
+            if (check_revision)
+                validate_database_revision();
+        }
+    }
+    catch (const std::exception& e)
+    {
+        const auto* vtl = dynamic_cast<const Vtl::Exception*>(&e);
+        const std::string unreachable = "The database at address " + where(settings) + " cannot be reached";
+        KV_LOG_ERROR << unreachable << ": " << (vtl != nullptr ? vtl->describe() : std::string(e.what()));
+        config->set_bool(key::ShowConfig, true);
+        const int answer = ask(BoxIcon::warning, "Cannot Connect To The Database",
+                               unreachable
+                                   + ".  \nPlease verify network connectivity, or the IP address, username, and "
+                                     "password to use when connecting.",
+                               {"Try Again", "Cancel"});
+        if (answer != 0)
+            exit_program(1);
+    }
+}
+
+KV::DatabaseAccess::DatabaseAccess(const Prepared& settings, const std::string& database_name,
+                                   const std::string& thread_name)
+    : Vtl::PQDB(settings.connection_string), server_address(settings.address)
+{
+    guarded("KV::DatabaseAccess::DatabaseAccess", __FILE__, __LINE__, [&] {
+        KV_LOG_INFO << short_name << " thread \"" << thread_name << "\" connecting to the database "
+                    << database_name << " at " << where(settings) << " with the username '" << settings.user
+                    << "'...";
+        exec1("SELECT COUNT(*) FROM pg_catalog.pg_tables", "");
+    });
+    KV_LOG_INFO << "database-on-a-thread for \"" << thread_name << "\" is now initialized";
+}
+
+KV::DatabaseAccess::~DatabaseAccess()
+{
+    KV_LOG_INFO << "destructing database access object";
+}
+
+void KV::DatabaseAccess::validate_database_revision()
+{
+    const int expected = get_database_revision();
+    KV_LOG_DEBUG << "attempting to validate the database revision number (our own internal db revision is "
+                 << expected << ")";
+    int found = 0;
+    try
+    {
+        const auto row = exec1("SELECT * FROM kelvane.history ORDER BY id DESC LIMIT 1", "")[0];
+        found = row["db_version"].as<int>();
+        if (found == expected)
+            return;
+
+        auto text = [&](const char* column) { return std::string(row[column].c_str()); };
+        KV_LOG_WARNING << "expected database revision " << expected
+                       << " but instead found the following: username=" << text("username")
+                       << ", kv_version=" << text("kv_version") << ", db_version=" << text("db_version")
+                       << ", note=" << text("note");
+    }
+    catch (const std::exception& e)
+    {
+        show_message_box(BoxIcon::warning, "Version Number Mismatch",
+                         "Database version number mismatch. This KV client requires a KV database version #"
+                             + juce::String(expected) + ".\r\n\r\nDatabase error message:\r\n\r\n" + e.what());
+        exit_program(1);
+    }
+
+    std::string question = "The database on the server is revision " + std::to_string(found) + " while the "
+                           + get_title_and_version() + " client is expecting database revision "
+                           + std::to_string(expected) + ".\r\n";
+    question += found < expected ? "\r\nThe database on the server should be upgraded to match the client."
+                                 : "\r\nThe client should be upgraded to match the server database.";
+    question += " Running with mis-matched databases may result in loss of data.\r\n\r\nAttempt to continue, or quit?";
+    if (ask(BoxIcon::warning, "Version Number Mismatch", question, {"Continue", "Quit"}) != 0)
+    {
+        KV_LOG_WARNING << "exiting due to database version mismatch";
+        exit_program(1);
+    }
+}
+
+std::string KV::DatabaseAccess::query_text(const std::string& sql, std::uint64_t id)
+{
+    return exec1(sql + id_or_null(id), "")[0][0].as<std::string>();
+}
+
+pqxx::result KV::DatabaseAccess::exec(const std::string& sql, const std::string& description)
+{
+    DBNT nt(*this, description);
+    return nt.exec(sql, description);
+}
+
+pqxx::result KV::DatabaseAccess::exec1(const std::string& sql, const std::string& description)
+{
+    DBNT nt(*this, description);
+    return nt.exec1(sql, description);
+}
+
+// Beginning a transaction opens a lazy connection, so it can fail like a statement.
+KV::DBT::DBT(DatabaseAccess& db, const std::string& name)
+try : transaction(db, name), name(name)
+{
+    KV_LOG_INFO << "SQL: " << name << ": starting a new transaction";
+}
+catch (...)
+{
+    rethrow_reported("KV::DBT::DBT", __FILE__, __LINE__);
+}
+
+KV::DBT::~DBT()
+{
+    KV_LOG_INFO << "SQL: " << name << ": finished with transaction";
+}
+
+pqxx::result KV::DBT::exec(const std::string& sql, const std::string& description)
+{
+    return guarded("KV::DBT::exec", __FILE__, __LINE__,
+                   [&] { return run_logged(transaction, name, sql, description); });
+}
+
+pqxx::result KV::DBT::exec1(const std::string& sql, const std::string& description)
+{
+    auto result = exec(sql, description);
+    return guarded("KV::DBT::exec1", __FILE__, __LINE__, [&] {
+        return require_one_row(result, name, sql, description, "KV::DBT::exec1", __FILE__, __LINE__);
+    });
+}
+
+std::string KV::DBT::esc(const std::string& text)
+{
+    return transaction.esc(text);
+}
+
+std::string KV::DBT::quote(const std::string& text)
+{
+    return transaction.quote(text);
+}
+
+void KV::DBT::commit()
+{
+    KV_LOG_INFO << "SQL: " << name << ": commit transaction";
+    guarded("KV::DBT::commit", __FILE__, __LINE__, [&] { transaction.commit(); });
+}
+
+void KV::DBT::abort()
+{
+    KV_LOG_INFO << "SQL: " << name << ": abort transaction";
+    guarded("KV::DBT::abort", __FILE__, __LINE__, [&] { transaction.abort(); });
+}
+
+KV::DBNT::DBNT(DatabaseAccess& db, const std::string& description)
+try : transaction(db, description)
+{
+}
+catch (...)
+{
+    rethrow_reported("KV::DBNT::exec", __FILE__, __LINE__);
+}
+
+KV::DBNT::~DBNT() = default;
+
+pqxx::result KV::DBNT::exec(const std::string& sql, const std::string& description)
+{
+    return guarded("KV::DBNT::exec", __FILE__, __LINE__,
+                   [&] { return run_logged(transaction, "non-transaction", sql, description); });
+}
+
+pqxx::result KV::DBNT::exec1(const std::string& sql, const std::string& description)
+{
+    auto result = exec(sql, description);
+    return guarded("KV::DBNT::exec1", __FILE__, __LINE__, [&] {
+        return require_one_row(result, "non-transaction", sql, description, "KV::DBNT::exec1", __FILE__,
+                               __LINE__);
+    });
+}

@@ -1,0 +1,112 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <juce_core/juce_core.h>
+#include <pqxx/pqxx>
+
+#include "VtlPQDB.h"
+
+// The program's door to its database: the connection with its settings, the start row and the
+// revision check, named transactions (KV::DBT) and one-shot statements (KV::DBNT). Every statement is
+// logged with its row count; every failure reaches the caller as a Vtl::Exception that the failure
+// sink has already shown once.
+namespace KV
+{
+    class DatabaseAccess : public Vtl::PQDB
+    {
+    public:
+        /// The program-wide connection: connects at once, writes the "starting" row and, when
+        /// `check_revision` is set, checks the database revision. When the server cannot be reached it
+        /// sets ShowConfig and asks "Cannot Connect To The Database": "Try Again" returns an object
+        /// whose connection does not work (the start-up opens the settings window and makes a new one),
+        /// "Cancel" ends the program with exit code 1. A host name that cannot be resolved is thrown.
+        DatabaseAccess(const std::string& database_name, bool check_revision);
+        /// A connection for one worker thread: no start row, no revision check; every failure is
+        /// thrown (already reported).
+        DatabaseAccess(const std::string& database_name, const std::string& thread_name);
+        ~DatabaseAccess() override;
+
+        using Vtl::PQDB::exec;
+        using Vtl::PQDB::exec1;
+
+        /// Compares the newest row of kelvane.history with the revision this program expects; asks
+        /// "Version Number Mismatch" and ends the program with exit code 1 unless the user continues.
+        virtual void validate_database_revision();
+        /// Fills every lookup cache (the load window's worker runs this).
+        virtual void load_all_lookup_tables();
+        /// The first field of the single row of `sql` + id_or_null(id), as text.
+        virtual std::string query_text(const std::string& sql, std::uint64_t id);
+        /// One statement outside any transaction, in a non-transaction named by `description`.
+        virtual pqxx::result exec(const std::string& sql, const std::string& description);
+        /// The same, requiring exactly one row.
+        virtual pqxx::result exec1(const std::string& sql, const std::string& description);
+
+        /// The server's IPv4 address as resolved when the object was made.
+        juce::IPAddress server_address;
+
+        /// The connection settings as read and resolved before the connection object is made.
+        struct Prepared
+        {
+            std::string host, port, user, password, timeout;
+            std::string address;
+            std::string connection_string;
+        };
+
+    private:
+        DatabaseAccess(const Prepared& prepared, const std::string& database_name, bool check_revision);
+        DatabaseAccess(const Prepared& prepared, const std::string& database_name, const std::string& thread_name);
+    };
+
+    /// The program-wide connection; null until the first program-wide constructor has returned, and
+    /// cleared by the start-up before an instance is deleted.
+    extern DatabaseAccess* database_access;
+
+    /// A named read-committed transaction on one connection that rolls back unless committed.
+    class DBT
+    {
+    public:
+        /// Begins the transaction; logs "SQL: <name>: starting a new transaction".
+        DBT(DatabaseAccess& db, const std::string& name);
+        /// Rolls back when neither committed nor aborted; logs "finished with transaction".
+        virtual ~DBT();
+
+        /// Runs one statement; logs it on one line and its row count.
+        virtual pqxx::result exec(const std::string& sql, const std::string& description = "");
+        /// Runs one statement that must give exactly one row.
+        virtual pqxx::result exec1(const std::string& sql, const std::string& description = "");
+        /// `text` escaped for use between single quotes (the quotes are not added).
+        virtual std::string esc(const std::string& text);
+        /// `text` as a quoted SQL string literal.
+        std::string quote(const std::string& text);
+        virtual void commit();
+        virtual void abort();
+
+    private:
+        pqxx::transaction<pqxx::read_committed> transaction;
+        std::string name;
+    };
+
+    /// A non-transaction for one statement, named by the statement's description.
+    class DBNT
+    {
+    public:
+        DBNT(DatabaseAccess& db, const std::string& description);
+        virtual ~DBNT();
+
+        pqxx::result exec(const std::string& sql, const std::string& description = "");
+        pqxx::result exec1(const std::string& sql, const std::string& description = "");
+
+    private:
+        pqxx::nontransaction transaction;
+    };
+
+    /// The first IPv4 address of `host` in dotted form; a failed lookup is reported and thrown.
+    std::string get_ip_address_from_hostname(const std::string& host);
+
+    /// A libpq connection string with every value quoted, so that no value can change another
+    /// parameter: "host='127.0.0.1' port='5432' …" (in keyword order as given).
+    std::string make_connection_string(const std::vector<std::pair<std::string, std::string>>& parameters);
+}

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include <pqxx/pqxx>
+
+#include "KVConfig.h"
+#include "KVDatabaseAccess.h"
+#include "KVDialogs.h"
+#include "KVExit.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "KVUtilities.h"
+#include "TestDb.h"
+#include "VtlException.h"
+
+namespace
+{
+    struct ExitCalled
+    {
+        int code;
+    };
+
+    /// Settings over a file of the test's own, pointed at the throwaway cluster; boxes answered by
+    /// `answer`, program exits turned into ExitCalled.
+    class DatabaseAccessTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            folder = std::make_unique<juce::TemporaryFile>();
+            KV::config = std::make_unique<KV::Config>(folder->getFile());
+            KV::config->set_string(KV::key::DatabaseIpAddress, KVTest::db_host());
+            KV::config->set_string(KV::key::DatabaseTcpPort, KVTest::db_port());
+            KV::config->set_string(KV::key::DatabaseUsername, KVTest::db_user());
+            KV::config->set_string(KV::key::DatabasePassword, KVTest::db_password());
+            KV::config->set_string(KV::key::DatabaseTimeout, "5");
+            KV::config->set_bool(KV::key::ShowConfig, false);
+            KV::short_name = "KV";
+            KV::exit_handler = [](int code) { throw ExitCalled{code}; };
+        }
+
+        void TearDown() override
+        {
+            KV::database_access = nullptr;
+            KV::failure_history_writer = nullptr;
+            KV::exit_handler = nullptr;
+            KV::config.reset();
+            for (const auto& name : databases)
+            {
+                pqxx::connection admin(KVTest::db_admin_conninfo());
+                pqxx::nontransaction(admin).exec("DROP DATABASE IF EXISTS " + admin.quote_name(name)
+                                                 + " WITH (FORCE)");
+            }
+        }
+
+        /// A database of this test's own with a minimal kelvane schema: an order history and, when
+        /// `revision` is not empty, a revision log whose newest row carries it.
+        std::string make_database(bool with_history_tables, const std::vector<std::string>& revisions)
+        {
+            const auto name = "kvtest_" + std::to_string(::getpid()) + "_" + std::to_string(databases.size());
+            {
+                pqxx::connection admin(KVTest::db_admin_conninfo());
+                pqxx::nontransaction(admin).exec("CREATE DATABASE " + name + " OWNER " + KVTest::db_user()
+                                                 + " TEMPLATE template0");
+            }
+            databases.push_back(name);
+            std::string conninfo = KVTest::db_admin_conninfo();
+            conninfo.replace(conninfo.find("dbname=ostravik"), 15, "dbname=" + name);
+            pqxx::connection c(conninfo);
+            pqxx::work w(c);
+            w.exec("CREATE SCHEMA kelvane AUTHORIZATION " + KVTest::db_user());
+            if (with_history_tables)
+            {
+                w.exec("CREATE TABLE kelvane.order_history (id SERIAL PRIMARY KEY, username TEXT, event TEXT, "
+                       "version TEXT, description TEXT)");
+                w.exec("CREATE TABLE kelvane.history (id SERIAL PRIMARY KEY, username TEXT, kv_version TEXT, "
+                       "db_version INTEGER, note TEXT)");
+                for (const auto& r : revisions)
+                    w.exec("INSERT INTO kelvane.history (username, kv_version, db_version, note) VALUES "
+                           "('dba', '7.0.0', " + r + ", 'test')");
+                w.exec("ALTER TABLE kelvane.order_history OWNER TO " + KVTest::db_user());
+                w.exec("ALTER TABLE kelvane.history OWNER TO " + KVTest::db_user());
+            }
+            w.commit();
+            return name;
+        }
+
+        std::unique_ptr<juce::TemporaryFile> folder;
+        std::vector<std::string> databases;
+    };
+
+    int count(KV::DatabaseAccess& db, const std::string& sql)
+    {
+        return db.exec1(sql, "")[0][0].as<int>();
+    }
+}
+
+TEST(IdOrNull, WritesIdsAsSqlText)
+{
+    EXPECT_EQ(KV::id_or_null(0), "NULL");
+    EXPECT_EQ(KV::id_or_null(42), "42");
+    EXPECT_EQ(KV::id_or_null(ULLONG_MAX), "18446744073709551615");
+}
+
+TEST(ConnectionString, QuotesEveryValue)
+{
+    EXPECT_EQ(KV::make_connection_string({{"host", "127.0.0.1"}, {"password", "it's a \\ sslmode=disable"}}),
+              "host='127.0.0.1' password='it\\'s a \\\\ sslmode=disable'");
+}
+
+TEST_F(DatabaseAccessTest, StartsWithTheStartRowAndMatchingRevision)
+{
+    KV::ScopedBoxResponder boxes(0);
+    KV::DatabaseAccess db(KVTest::db_name(), true);
+    EXPECT_TRUE(boxes.requests().empty());
+    EXPECT_EQ(db.server_address.toString(), "127.0.0.1");
+
+    const auto row = db.exec1("SELECT username, event, version, description FROM kelvane.order_history "
+                              "ORDER BY id DESC LIMIT 1",
+                              "")[0];
+    EXPECT_EQ(row["username"].as<std::string>(), KV::get_user_and_host());
+    EXPECT_EQ(row["event"].as<std::string>(), "running");
+    EXPECT_EQ(row["version"].as<std::string>(), "7.0.1-2382");
+    EXPECT_EQ(row["description"].as<std::string>(), "starting KV v7.0.1-2382");
+    // The connection really is encrypted.
+    EXPECT_TRUE(db.exec1("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()", "")[0][0].as<bool>());
+}
+
+TEST_F(DatabaseAccessTest, PasswordWithQuotesAndKeywordsConnectsAsTyped)
+{
+    const auto role = "kvtest_role_" + std::to_string(::getpid());
+    const std::string password = "a b' c\\ sslmode=disable host=nowhere";
+    {
+        pqxx::connection admin(KVTest::db_admin_conninfo());
+        pqxx::nontransaction t(admin);
+        t.exec("CREATE ROLE " + role + " LOGIN PASSWORD " + t.quote(password));
+    }
+    KV::config->set_string(KV::key::DatabaseUsername, role);
+    KV::config->set_string(KV::key::DatabasePassword, password);
+    {
+        KV::ScopedBoxResponder boxes(0);
+        KV::DatabaseAccess db(KVTest::db_name(), std::string("password test"));
+        EXPECT_TRUE(db.exec1("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()", "")[0][0].as<bool>());
+        EXPECT_EQ(db.exec1("SELECT current_user", "")[0][0].as<std::string>(), role);
+    }
+    pqxx::connection admin(KVTest::db_admin_conninfo());
+    pqxx::nontransaction(admin).exec("DROP ROLE " + role);
+}
+
+TEST_F(DatabaseAccessTest, RevisionMismatchAsksAndQuitEndsWithCodeOne)
+{
+    struct Case
+    {
+        std::string revision;
+        const char* sentence;
+    } cases[] = {
+        {"98", "The database on the server should be upgraded to match the client."},
+        {"100", "The client should be upgraded to match the server database."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("revision " + c.revision);
+        const auto name = make_database(true, {"99", c.revision});
+
+        KV::ScopedBoxResponder quit([](const KV::BoxRequest& box) { return box.button_index("Quit"); });
+        try
+        {
+            KV::DatabaseAccess db(name, true);
+            FAIL() << "Quit did not end the program";
+        }
+        catch (const ExitCalled& e)
+        {
+            EXPECT_EQ(e.code, 1);
+        }
+        ASSERT_EQ(quit.requests().size(), 1u);
+        const auto box = quit.requests()[0];
+        EXPECT_EQ(box.title, "Version Number Mismatch");
+        EXPECT_TRUE(box.text.startsWith("The database on the server is revision " + c.revision + " while the "
+                                        + KV::get_title_and_version()
+                                        + " client is expecting database revision 99.\r\n"));
+        EXPECT_TRUE(box.text.contains(c.sentence)) << box.text;
+        EXPECT_EQ(box.buttons, juce::StringArray({"Continue", "Quit"}));
+
+        KV::ScopedBoxResponder carry_on(0);
+        KV::DatabaseAccess db(name, true);
+        EXPECT_EQ(carry_on.requests().size(), 1u);
+    }
+}
+
+TEST_F(DatabaseAccessTest, EmptyRevisionLogEndsAfterTwoBoxes)
+{
+    const auto name = make_database(true, {});
+    KV::ScopedBoxResponder boxes(0);
+    EXPECT_THROW(KV::DatabaseAccess(name, true), ExitCalled);
+    const auto shown = boxes.requests();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, "Kelvane problem detected!");
+    EXPECT_EQ(shown[1].title, "Version Number Mismatch");
+    EXPECT_TRUE(shown[1].text.contains("Expected a single SQL row result, but got back 0.")) << shown[1].text;
+}
+
+TEST_F(DatabaseAccessTest, DatabaseWithoutHistoryConnectsWithoutStartRow)
+{
+    const auto name = make_database(false, {});
+    KV::ScopedBoxResponder boxes(0);
+    KV::DatabaseAccess db(name, true);
+    EXPECT_TRUE(boxes.requests().empty());
+    EXPECT_EQ(count(db, "SELECT 1"), 1);
+}
+
+TEST_F(DatabaseAccessTest, UnreachableServerAsksAndCancelEndsWithCodeOne)
+{
+    // A port nobody listens on: the connection is refused at once.
+    KV::config->set_string(KV::key::DatabaseTcpPort, "1");
+    {
+        KV::ScopedBoxResponder try_again(0);
+        KV::DatabaseAccess db(KVTest::db_name(), true);
+        const auto shown = try_again.requests();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].title, "Kelvane problem detected!");
+        EXPECT_EQ(shown[1].title, "Cannot Connect To The Database");
+        EXPECT_EQ(shown[1].text.toStdString(), "The database at address " + KVTest::db_host()
+                                     + ":1 cannot be reached.  \nPlease verify network connectivity, or the IP "
+                                       "address, username, and password to use when connecting.");
+        EXPECT_EQ(shown[1].buttons, juce::StringArray({"Try Again", "Cancel"}));
+        EXPECT_TRUE(KV::config->get_bool(KV::key::ShowConfig, false));
+    }
+    KV::ScopedBoxResponder cancel([](const KV::BoxRequest& box) { return box.button_index("Cancel"); });
+    try
+    {
+        KV::DatabaseAccess db(KVTest::db_name(), true);
+        FAIL() << "Cancel did not end the program";
+    }
+    catch (const ExitCalled& e)
+    {
+        EXPECT_EQ(e.code, 1);
+    }
+    EXPECT_TRUE(KV::config->get_bool(KV::key::ShowConfig, false));
+
+    // A worker thread's connection throws instead of asking.
+    cancel.clear();
+    try
+    {
+        KV::DatabaseAccess db(KVTest::db_name(), std::string("list window loading"));
+        FAIL() << "no exception";
+    }
+    catch (const Vtl::Exception& e)
+    {
+        EXPECT_FALSE(e.needs_reporting);
+        EXPECT_EQ(e.function, "KV::DBNT::exec");
+    }
+    EXPECT_EQ(cancel.requests().size(), 1u);
+}
+
+TEST_F(DatabaseAccessTest, HostNameLookupFailsOnceAndThrows)
+{
+    KV::config->set_string(KV::key::DatabaseIpAddress, "no-such-host.invalid");
+    KV::ScopedBoxResponder boxes(0);
+    try
+    {
+        KV::DatabaseAccess db(KVTest::db_name(), true);
+        FAIL() << "no exception";
+    }
+    catch (const Vtl::Exception& e)
+    {
+        EXPECT_FALSE(e.needs_reporting);
+        EXPECT_EQ(e.function, "get_ip_address_from_hostname");
+        EXPECT_TRUE(juce::String(e.text).startsWith("Failed DNS lookup (rc=")) << e.text;
+        EXPECT_TRUE(juce::String(e.text).endsWith(") for host name \"no-such-host.invalid\".")) << e.text;
+    }
+    EXPECT_EQ(boxes.requests().size(), 1u);
+    EXPECT_EQ(KV::get_ip_address_from_hostname("127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(KV::get_ip_address_from_hostname("localhost"), "127.0.0.1");
+}
+
+TEST_F(DatabaseAccessTest, TransactionsRollBackUnlessCommitted)
+{
+    KV::ScopedBoxResponder boxes(0);
+    KV::DatabaseAccess db(KVTest::db_name(), std::string("transactions"));
+    db.exec("CREATE TEMPORARY TABLE tx_test (id SERIAL PRIMARY KEY, note TEXT)", "");
+    {
+        KV::DBT t(db, "forgotten");
+        t.exec("INSERT INTO tx_test (note) VALUES ('" + t.esc("it's lost") + "')");
+    }
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM tx_test"), 0);
+    {
+        KV::DBT t(db, "aborted");
+        t.exec("INSERT INTO tx_test (note) VALUES ('x')");
+        t.abort();
+    }
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM tx_test"), 0);
+    {
+        KV::DBT t(db, "kept");
+        const auto id = t.exec1("INSERT INTO tx_test (note) VALUES ('" + t.esc("O'Brien") + "') RETURNING id")[0][0]
+                            .as<unsigned long long>();
+        EXPECT_GT(id, 0u);
+        t.commit();
+    }
+    EXPECT_EQ(db.exec1("SELECT note FROM tx_test", "")[0][0].as<std::string>(), "O'Brien");
+    EXPECT_TRUE(boxes.requests().empty());
+}
+
+TEST_F(DatabaseAccessTest, FailuresAreReportedOnceAndCarryTheStatement)
+{
+    KV::ScopedBoxResponder boxes(0);
+    KV::DatabaseAccess db(KVTest::db_name(), std::string("failures"));
+
+    struct Case
+    {
+        std::string sql;
+        std::string text;
+    } cases[] = {
+        {"SELECT 1 WHERE false", "Expected a single SQL row result, but got back 0."},
+        {"SELECT generate_series(1, 2)", "Expected a single SQL row result, but got back 2."},
+    };
+    for (const auto& c : cases)
+    {
+        boxes.clear();
+        try
+        {
+            KV::DBT t(db, "rows");
+            t.exec1(c.sql, "counting");
+            FAIL() << c.sql;
+        }
+        catch (const Vtl::Exception& e)
+        {
+            EXPECT_EQ(e.text, c.text);
+            EXPECT_EQ(e.sql, c.sql);
+            EXPECT_EQ(e.function, "KV::DBT::exec1");
+            EXPECT_FALSE(e.needs_reporting);
+        }
+        EXPECT_EQ(boxes.requests().size(), 1u) << c.sql;
+    }
+
+    boxes.clear();
+    try
+    {
+        db.exec("SELECT *\n\tFROM  no_such_table", "broken");
+        FAIL();
+    }
+    catch (const Vtl::Exception& e)
+    {
+        EXPECT_EQ(e.error_type, "pqxx::undefined_table");
+        EXPECT_EQ(e.sql, "SELECT *\n FROM no_such_table"); // line breaks kept, tabs and blank runs gone
+        EXPECT_FALSE(e.needs_reporting);
+    }
+    EXPECT_EQ(boxes.requests().size(), 1u);
+    // The connection stays usable after a failed statement.
+    EXPECT_EQ(count(db, "SELECT 7"), 7);
+}
+
+TEST_F(DatabaseAccessTest, FailureSinkWritesItsHistoryRowOnce)
+{
+    KV::ScopedBoxResponder boxes(0);
+    KV::DatabaseAccess db(KVTest::db_name(), true);
+    KV::database_access = &db;
+
+    const auto marker = KVTest::unique_name("sink");
+    Vtl::Exception e("test", "/src/somewhere/Thing.cpp", 12, marker);
+    KV::log_and_show_exception(&e, "/src/somewhere/Catcher.cpp", 34);
+    const auto rows = db.exec("SELECT username, event, version, description FROM kelvane.order_history WHERE "
+                              "description LIKE " + db.quote("%" + marker),
+                              "");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["description"].as<std::string>(),
+              "KV v7.0.1-2382: Exception: file=Catcher.cpp line=34 text=" + marker);
+    EXPECT_EQ(rows[0]["event"].as<std::string>(), "running");
+    EXPECT_EQ(boxes.requests().size(), 1u);
+
+    // With a transaction open on the connection the row cannot be written: still one box, no hang.
+    boxes.clear();
+    {
+        KV::DBT open(db, "busy");
+        Vtl::Exception again("test", __FILE__, __LINE__, "while busy");
+        KV::log_and_show_exception(&again, __FILE__, __LINE__);
+    }
+    EXPECT_EQ(boxes.requests().size(), 1u);
+    KV::database_access = nullptr;
+}
