@@ -83,8 +83,25 @@ namespace
         int denominator = 0;
     };
 
+    // A numerator already read (begin to end), then "/<d>[inch unit]" up to the end of the text,
+    // d one of 2, 4, 8, 16, 32, 64.
+    bool matchFractionRest(const char* numerator_begin, const char* numerator_end, const char* end, LengthText& out)
+    {
+        if (numerator_end == end || *numerator_end != '/')
+            return false;
+        const char* denominator_begin = numerator_end + 1;
+        const char* denominator_end = skipDigits(denominator_begin, end);
+        char ignored_unit;
+        if (!isDenominator(denominator_begin, denominator_end)
+            || !readUnitToEnd(denominator_end, end, false, ignored_unit))
+            return false;
+        out.numerator = digitsToInt(numerator_begin, numerator_end);
+        out.denominator = digitsToInt(denominator_begin, denominator_end);
+        return true;
+    }
+
     // "<whole>[.<decimals>][unit]" or "<whole> <n>/<d>[inch unit]": whole 1 to 6 digits, decimals
-    // 1 to 6 digits, n 1 to 99 without a leading zero, d one of 2, 4, 8, 16, 32, 64.
+    // 1 to 6 digits, n 1 to 99 without a leading zero.
     bool matchNumberWithOptionalFraction(const char* p, const char* end, LengthText& out)
     {
         p = skipBlanks(p, end);
@@ -103,43 +120,25 @@ namespace
             out.decimals_end = decimals_end;
             return readUnitToEnd(decimals_end, end, true, out.unit);
         }
-        const char* after_blanks = skipBlanks(p, end);
-        if (after_blanks == end || !isDigit(*after_blanks))
+        const char* numerator = skipBlanks(p, end);
+        if (numerator == end || !isDigit(*numerator))
             return readUnitToEnd(p, end, true, out.unit);
-        if (after_blanks == p)
+        if (numerator == p)
             return false;
-        const char* numerator_end = skipDigits(after_blanks, end);
-        if (numerator_end - after_blanks > 2 || *after_blanks == '0' || numerator_end == end || *numerator_end != '/')
+        const char* numerator_end = skipDigits(numerator, end);
+        if (numerator_end - numerator > 2 || *numerator == '0')
             return false;
-        const char* denominator_begin = numerator_end + 1;
-        const char* denominator_end = skipDigits(denominator_begin, end);
-        if (!isDenominator(denominator_begin, denominator_end))
-            return false;
-        char ignored_unit;
-        if (!readUnitToEnd(denominator_end, end, false, ignored_unit))
-            return false;
-        out.numerator = digitsToInt(after_blanks, numerator_end);
-        out.denominator = digitsToInt(denominator_begin, denominator_end);
-        return true;
+        return matchFractionRest(numerator, numerator_end, end, out);
     }
 
-    // "<n>/<d>[inch unit]": n 1 to 6 digits (0 allowed), d one of 2, 4, 8, 16, 32, 64.
+    // "<n>/<d>[inch unit]": n 1 to 6 digits, 0 allowed.
     bool matchFractionAlone(const char* p, const char* end, LengthText& out)
     {
         p = skipBlanks(p, end);
         const char* numerator_end = skipDigits(p, end);
-        if (numerator_end == p || numerator_end - p > 6 || numerator_end == end || *numerator_end != '/')
+        if (numerator_end == p || numerator_end - p > 6)
             return false;
-        const char* denominator_begin = numerator_end + 1;
-        const char* denominator_end = skipDigits(denominator_begin, end);
-        if (!isDenominator(denominator_begin, denominator_end))
-            return false;
-        char ignored_unit;
-        if (!readUnitToEnd(denominator_end, end, false, ignored_unit))
-            return false;
-        out.numerator = digitsToInt(p, numerator_end);
-        out.denominator = digitsToInt(denominator_begin, denominator_end);
-        return true;
+        return matchFractionRest(p, numerator_end, end, out);
     }
 
     // The length in millimetres of parsed pieces.

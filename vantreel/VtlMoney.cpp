@@ -122,8 +122,8 @@ bool Vtl::Money::is_valid(const std::string& text)
         has_digit = has_digit || isDigit(c);
     if (!has_digit)
         return false;
-    // ^\s*-?\$?\s*-?([0-9]{0,19})?(\.[0-9]{0,19})?.* after removing every ','. Whatever follows is
-    // accepted, so the greedy reading is the match: only the two number groups decide.
+    // ^\s*-?\$?\s*-?([0-9]{0,19})?(\.[0-9]{0,19})?.* after removing every ','. The tail ".*" takes
+    // anything but a line break, so the greedy reading is the match when its rest holds none.
     std::string s;
     s.reserve(text.size());
     for (char c : text)
@@ -147,6 +147,8 @@ bool Vtl::Money::is_valid(const std::string& text)
         ++digits;
     }
     const bool has_fraction_group = i < s.size() && s[i] == '.';
+    if (s.find_first_of("\r\n", i) != std::string::npos)
+        return false;
     return digits > 0 || has_fraction_group;
 }
 

@@ -54,7 +54,8 @@ namespace Vtl
 
         /// Whether a text holds a money amount: at least one digit, and after dropping every ',' it
         /// matches optional blanks, '-', '$', blanks, '-', up to 19 digits and an optional point with
-        /// up to 19 digits, with at least one of those two digit groups non-empty; then anything.
+        /// up to 19 digits, with at least one of those two digit groups non-empty; then anything but a
+        /// line break.
         /// "$1,234.56", "-$5.00", "$-5", "12" and "5 dollars" are valid; "abc5" and "$" are not.
         static bool is_valid(const std::string& text);
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <regex>
 #include <string>
 
 #include "VtlMeasurement.h"
@@ -295,4 +298,68 @@ TEST(VtlMeasurement, ComparesWithinOneFortyEighthInch)
     EXPECT_TRUE(Vtl::mmGreaterOrEqual(11, 10));
     EXPECT_TRUE(Vtl::inchesApproximatelyEqual(1, 1.02));
     EXPECT_FALSE(Vtl::inchesApproximatelyEqual(1, 1.021));
+}
+
+namespace
+{
+    // The two length patterns as regular expressions, the readable definition of what the parser
+    // accepts; the parser itself does without them for speed.
+    bool parseByPatterns(const std::string& text, double& value, int& numerator, int& denominator, int& units)
+    {
+        static const std::regex with_whole(
+            R"(^\s*([0-9]{1,6})((\.[0-9]{1,6})?\s*(cm?|mm?|in?|\")?|\s+(([1-9][0-9]?)/(2|4|8|16|32|64)\s*(in?|\")?))?\s*$)");
+        static const std::regex fraction_alone(R"(^()?()?()?()?()?\s*([0-9]{1,6})/(2|4|8|16|32|64)\s*(in?|\")?\s*$)");
+        value = 0;
+        numerator = denominator = units = 0;
+        std::smatch m;
+        if (!std::regex_match(text, m, with_whole) && !std::regex_match(text, m, fraction_alone))
+            return false;
+        denominator = m[7].length() > 0 ? std::stoi(m[7]) : 0;
+        numerator = m[6].length() > 0 ? std::stoi(m[6]) : 0;
+        if (numerator > 0 && denominator > 0)
+            units = Vtl::units_imperial;
+        double factor = 1;
+        const char unit = m[4].length() > 0 ? m[4].str()[0] : 0;
+        if (unit == '"' || unit == 'i')
+            units = Vtl::units_imperial;
+        else if (unit == 'c')
+            units = Vtl::units_metric, factor = 10;
+        else if (unit == 'm')
+            units = Vtl::units_metric;
+        value = std::strtod(((m[1].length() > 0 ? m[1].str() : "0") + m[3].str()).c_str(), nullptr) * factor;
+        if (units == 0)
+            units = (value <= Vtl::metric_limit || std::fabs(value - Vtl::metric_limit) < Vtl::length_tolerance_mm)
+                        ? Vtl::units_imperial
+                        : Vtl::units_metric;
+        return true;
+    }
+}
+
+TEST(VtlMeasurement, ParserAgreesWithThePatterns)
+{
+    static const char* const pieces[] = {"",   " ",  "  ", "\t", "0",  "1",  "2",   "3",  "4",  "6",   "8",
+                                         "9",  "12", "16", "32", "64", "65", "100", "07", ".",  "/",   " /",
+                                         "c",  "cm", "m",  "mm", "i",  "in", "\"",  "x",  "-",  ",",   "1234567"};
+    std::mt19937 random(4711);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> count(1, 7);
+    int accepted = 0;
+    for (int i = 0; i < 30000; ++i)
+    {
+        std::string text;
+        for (int n = count(random); n > 0; --n)
+            text += pieces[piece(random)];
+        double value, expected_value;
+        int numerator, denominator, units, expected_numerator, expected_denominator, expected_units;
+        const bool ok = Vtl::parseMeasurement(text, value, numerator, denominator, units);
+        const bool expected =
+            parseByPatterns(text, expected_value, expected_numerator, expected_denominator, expected_units);
+        ASSERT_EQ(ok, expected) << "text: \"" << text << "\"";
+        ASSERT_EQ(value, expected_value) << "text: \"" << text << "\"";
+        ASSERT_EQ(numerator, expected_numerator) << "text: \"" << text << "\"";
+        ASSERT_EQ(denominator, expected_denominator) << "text: \"" << text << "\"";
+        ASSERT_EQ(units, expected_units) << "text: \"" << text << "\"";
+        accepted += ok;
+    }
+    EXPECT_GT(accepted, 1000) << "the sample should hold many lengths";
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <regex>
 #include <string>
 
 #include "VtlMoney.h"
@@ -145,4 +148,28 @@ TEST(VtlMoney, CopiesAndCText)
     assigned = a;
     EXPECT_DOUBLE_EQ(assigned.amount, 12.5);
     EXPECT_EQ(assigned.text, "$12.50") << "assignment copies amount and text";
+}
+
+TEST(VtlMoney, ValidityAgreesWithThePattern)
+{
+    static const std::regex pattern(R"(^\s*-?\$?\s*-?([0-9]{0,19})?(\.[0-9]{0,19})?.*)");
+    static const char* const pieces[] = {"",  " ", "\t", "\n", "-", "$", ",", ".", "0", "5",
+                                         "12", "x", "e3", "1234567890", "1234567890"};
+    std::mt19937 random(4711);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> count(1, 6);
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text;
+        for (int n = count(random); n > 0; --n)
+            text += pieces[piece(random)];
+        std::string without_commas;
+        for (char c : text)
+            if (c != ',')
+                without_commas += c;
+        std::smatch m;
+        const bool expected = text.find_first_of("0123456789") != std::string::npos
+                              && std::regex_match(without_commas, m, pattern) && (m[1].length() > 0 || m[2].length() > 0);
+        ASSERT_EQ(Vtl::Money::is_valid(text), expected) << "text: \"" << text << "\"";
+    }
 }

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -238,4 +241,34 @@ TEST(VtlText, SplitLinesAndWords)
     EXPECT_EQ(Vtl::splitLines(""), Lines{});
     EXPECT_EQ(Vtl::splitWords(" one\ttwo  three "), (Lines{"one", "two", "three"}));
     EXPECT_EQ(Vtl::splitWords("  "), Lines{});
+}
+
+TEST(VtlText, NumberReaderAgreesWithThePattern)
+{
+    static const std::regex pattern(R"(^\s*(-?[0-9]{0,6})(\.[0-9]{0,6})?)");
+    static const char* const pieces[] = {"", " ", "\t", "-", ".", "0", "5", "12", "1234", "x", "e", "+"};
+    std::mt19937 random(4711);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> count(1, 6);
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text;
+        for (int n = count(random); n > 0; --n)
+            text += pieces[piece(random)];
+        std::smatch m;
+        std::string whole_text, fraction_text;
+        if (std::regex_search(text, m, pattern))
+        {
+            whole_text = m[1].str() == "-" ? "" : m[1].str();
+            fraction_text = m[2].str() == "." ? "" : m[2].str();
+        }
+        const bool expected = !text.empty() && !(whole_text.empty() && fraction_text.empty());
+        double whole, fraction;
+        ASSERT_EQ(Vtl::parseNumber(text, whole, fraction), expected) << "text: \"" << text << "\"";
+        if (!expected)
+            continue;
+        const double sign = m[1].str().rfind('-', 0) == 0 ? -1 : 1;
+        EXPECT_EQ(whole, whole_text.empty() ? 0.0 : std::strtod(whole_text.c_str(), nullptr)) << text;
+        EXPECT_EQ(fraction, sign * std::strtod(("0" + fraction_text).c_str(), nullptr)) << text;
+    }
 }
