@@ -89,10 +89,10 @@ namespace Vtl
     };
 
     /// Symbol names of at most 20 return addresses of the calling thread, after leaving out the
-    /// innermost `frames_to_skip` frames (this function's own frame is never listed). A frame whose
-    /// symbol cannot be found reads "unknown". Names are demangled; functions that the executable
-    /// does not export (static, anonymous namespace, or a program linked without ENABLE_EXPORTS) read
-    /// "unknown". Captures of several threads are serialised.
+    /// innermost `frames_to_skip` frames; this function's own frame is the first of them, so
+    /// getBacktrace(1) starts with its caller. Names are demangled; a frame without a symbol (static
+    /// and anonymous-namespace functions, programs linked without ENABLE_EXPORTS) reads "unknown".
+    /// Captures of several threads are serialised.
     std::vector<std::string> getBacktrace(int frames_to_skip);
 
     /// The C library's message for an errno value (trimmed), or "unknown error #<n>".
