@@ -19,6 +19,7 @@ target_compile_definitions(juce_modules PUBLIC
   JUCE_MODAL_LOOPS_PERMITTED=1
   JUCE_STANDALONE_APPLICATION=1
   JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_CATCH_UNHANDLED_EXCEPTIONS=1
   JUCE_REPORT_APP_USAGE=0
   JUCE_DONT_DECLARE_PROJECTINFO=1)
 # Hand the modules' include folders and defines on to every consumer.
