@@ -51,33 +51,22 @@ namespace KV
             juce::Value text;
         };
 
-        // A single-line field whose text is masked; used for the password and the API token.
-        class SecretTextProperty : public juce::PropertyComponent, private juce::TextEditor::Listener,
-                                   private juce::Value::Listener
+        // A single-line field whose text is masked; used for the password and the API token. The
+        // editor's text is bound to the setting's value, so every keystroke reaches it at once.
+        class SecretTextProperty : public juce::PropertyComponent
         {
         public:
             SecretTextProperty(const juce::Value& text, const juce::String& name, int max_characters)
-                : juce::PropertyComponent(name), text(text), editor(name, static_cast<juce::juce_wchar>(0x2022))
+                : juce::PropertyComponent(name), editor(name, static_cast<juce::juce_wchar>(0x2022))
             {
                 editor.setInputRestrictions(max_characters);
-                editor.setText(this->text.toString(), false);
-                editor.addListener(this);
-                this->text.addListener(this);
+                editor.getTextValue().referTo(text);
                 addAndMakeVisible(editor);
             }
-            ~SecretTextProperty() override { text.removeListener(this); }
 
-            void refresh() override
-            {
-                if (editor.getText() != text.toString())
-                    editor.setText(text.toString(), false);
-            }
+            void refresh() override {}
 
         private:
-            void textEditorTextChanged(juce::TextEditor&) override { text = editor.getText(); }
-            void valueChanged(juce::Value&) override { refresh(); }
-
-            juce::Value text;
             juce::TextEditor editor;
         };
 
@@ -101,7 +90,13 @@ namespace KV
         setContentNonOwned(&panel, false);
 
         if (!restoreWindowStateFromString(config.get_string("ConfigWnd", {})))
-            centreWithSize(600, 350);
+        {
+            // Without any display (a headless run) there is no screen to centre on.
+            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+                centreWithSize(600, 350);
+            else
+                setSize(600, 350);
+        }
         setUsingNativeTitleBar(true);
         setOpaque(true);
         setResizable(true, true);

@@ -151,6 +151,7 @@ namespace KV
         auto console = boost::make_shared<TextSink>();
         console->locked_backend()->add_stream(boost::shared_ptr<std::ostream>(&std::clog, boost::null_deleter()));
         console->locked_backend()->auto_flush(true);
+        console->locked_backend()->set_auto_newline_mode(sinks::auto_newline_mode::always_insert);
         core->add_sink(console);
 
         boost::shared_ptr<TextSink> file;
@@ -165,6 +166,8 @@ namespace KV
             file = boost::make_shared<TextSink>();
             file->locked_backend()->add_stream(stream);
             file->locked_backend()->auto_flush(true);
+            // Every record ends its own line, even one whose text ends in a line break.
+            file->locked_backend()->set_auto_newline_mode(sinks::auto_newline_mode::always_insert);
             file->set_formatter(
                 expr::stream << expr::format_date_time<boost::posix_time::ptime>("TimeStamp", "%Y-%m-%d %H:%M:%S.%f")
                              << std::setw(8) << std::right << trivial::severity << " "

@@ -1,0 +1,176 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "KVConfig.h"
+
+namespace
+{
+    mode_t mode_of(const juce::File& file)
+    {
+        struct stat info {};
+        stat(file.getFullPathName().toRawUTF8(), &info);
+        return info.st_mode & 07777;
+    }
+
+    // Each test gets its own settings folder through XDG_CONFIG_HOME, which does not exist yet.
+    class ConfigFile : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            root = juce::File::createTempFile("kvconfig");
+            root.createDirectory();
+            setenv("XDG_CONFIG_HOME", root.getChildFile("xdg").getFullPathName().toRawUTF8(), 1);
+            file = root.getChildFile("xdg/Kelvane/Ostravik.xml");
+        }
+        void TearDown() override
+        {
+            unsetenv("XDG_CONFIG_HOME");
+            root.deleteRecursively();
+        }
+
+        void write_file(const juce::String& xml)
+        {
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText(xml);
+        }
+
+        // The file as the framework wrote it: key → value, in file order.
+        juce::StringPairArray stored()
+        {
+            juce::StringPairArray values;
+            auto doc = juce::XmlDocument::parse(file);
+            EXPECT_NE(doc, nullptr) << file.loadFileAsString();
+            if (doc == nullptr)
+                return values;
+            EXPECT_EQ(doc->getTagName(), "PROPERTIES");
+            for (auto* e : doc->getChildWithTagNameIterator("VALUE"))
+                values.set(e->getStringAttribute("name"), e->getStringAttribute("val"));
+            return values;
+        }
+
+        juce::File root, file;
+    };
+}
+
+TEST_F(ConfigFile, FirstStartWritesDefaultsPrivately)
+{
+    EXPECT_EQ(KV::Config::get_default_file(), file);
+    {
+        KV::Config settings;
+        EXPECT_TRUE(settings.get_bool(KV::key::ShowConfig, false)) << "the first start opens the settings window";
+    }
+    const auto values = stored();
+    EXPECT_EQ(values.size(), 28);
+    EXPECT_FALSE(values.containsKey("HighriseApiToken"));
+    struct
+    {
+        const char* key;
+        const char* value;
+    } samples[] = {{"ShowConfig", "1"},          {"DatabaseTcpPort", "5432"},  {"DatabaseUsername", "postgres"},
+                   {"DatabasePassword", "mR7pK26Wf"}, {"CutlistCombined", "none"}, {"PrintMethod", "open"},
+                   {"ChopsawDirectory", "z:\\Chopsaw"}, {"ListLimitLoad", "100"},   {"JavascriptClose", "0"}};
+    for (const auto& s : samples)
+        EXPECT_EQ(values[s.key], s.value) << s.key;
+    EXPECT_FALSE(values["DatabaseIpAddress"].isEmpty());
+
+    EXPECT_EQ(mode_of(file), 0600u);
+    EXPECT_EQ(mode_of(file.getParentDirectory()), 0700u);
+    EXPECT_EQ(mode_of(file.getParentDirectory().getParentDirectory()), 0700u);
+
+    // Later writes replace the file; it must stay private.
+    {
+        KV::Config settings;
+        settings.set_string(KV::key::DatabasePassword, "n3w-secret");
+    }
+    EXPECT_EQ(mode_of(file), 0600u);
+    EXPECT_EQ(stored()["DatabasePassword"], "n3w-secret");
+}
+
+TEST_F(ConfigFile, GettersReadTheLeadingWholeNumber)
+{
+    KV::Config settings;
+    struct
+    {
+        const char* text;
+        bool as_bool;
+        int as_int;
+    } cases[] = {{"1", true, 1},       {"2", true, 2},      {"-1", true, -1},  {"0", false, 0}, {"true", false, 0},
+                 {"yes", false, 0},    {"", false, 0},      {"12abc", true, 12}, {"abc", false, 0}};
+    for (const auto& c : cases)
+    {
+        settings.set_string("TestValue", c.text);
+        EXPECT_EQ(settings.get_bool("TestValue", !c.as_bool), c.as_bool) << '"' << c.text << '"';
+        EXPECT_EQ(settings.get_int("TestValue", 77), c.as_int) << '"' << c.text << '"';
+        EXPECT_EQ(settings.get_string("TestValue", "default"), c.text) << '"' << c.text << '"';
+    }
+    EXPECT_TRUE(settings.get_bool("MissingKey", true));
+    EXPECT_FALSE(settings.get_bool("MissingKey", false));
+    EXPECT_EQ(settings.get_int("ListWndQuickPickMode", 1), 1);
+    EXPECT_EQ(settings.get_string("MissingKey", "fallback"), "fallback");
+
+    settings.set_bool("Flag", true);
+    EXPECT_EQ(settings.get_string("Flag", {}), "1");
+    settings.set_bool("Flag", false);
+    EXPECT_EQ(settings.get_string("Flag", {}), "0");
+    settings.set_int("Year", 2024);
+    EXPECT_EQ(settings.get_string("Year", {}), "2024");
+}
+
+TEST_F(ConfigFile, ExistingValuesAndLetterCaseAreKept)
+{
+    write_file("<?xml version=\"1.0\"?>\n<PROPERTIES>"
+               "<VALUE name=\"showconfig\" val=\"0\"/>"
+               "<VALUE name=\"DATABASETCPPORT\" val=\"not a port\"/>"
+               "</PROPERTIES>");
+    {
+        KV::Config settings;
+        EXPECT_FALSE(settings.get_bool(KV::key::ShowConfig, true));
+        EXPECT_EQ(settings.get_string(KV::key::DatabaseTcpPort, {}), "not a port");
+        settings.set_bool(KV::key::ShowConfig, true);
+    }
+    const auto values = stored();
+    EXPECT_EQ(values.getAllKeys().indexOf("showconfig", false), 0) << "overwritten in place, under its own name";
+    EXPECT_EQ(values.getAllKeys().indexOf("ShowConfig", false), -1);
+    EXPECT_EQ(values["showconfig"], "1");
+    EXPECT_EQ(values.size(), 28);
+}
+
+TEST_F(ConfigFile, UnreadableFileIsRewrittenWithDefaults)
+{
+    write_file("this is not xml <<<");
+    {
+        KV::Config settings;
+        EXPECT_EQ(settings.get_string(KV::key::MetricLimit, {}), "120");
+    }
+    EXPECT_EQ(stored().size(), 28);
+}
+
+TEST_F(ConfigFile, OnlyRealChangesNeedWriting)
+{
+    KV::Config settings;
+    ASSERT_TRUE(settings.write_now());
+    settings.set_string(KV::key::DatabaseTcpPort, "5432");
+    EXPECT_FALSE(settings.needsToBeSaved());
+    settings.set_int(KV::key::DatabaseTcpPort, 5433);
+    EXPECT_TRUE(settings.needsToBeSaved());
+}
+
+TEST_F(ConfigFile, KnownKeysGrowWithUseInByteOrder)
+{
+    KV::Config settings;
+    auto keys = KV::Config::known_keys();
+    EXPECT_EQ(keys.size(), 29u);
+    EXPECT_TRUE(keys.count("HighriseApiToken"));
+
+    settings.get_int("check_year_for_closed_days", 0);
+    settings.set_string("MainWnd", "state");
+    keys = KV::Config::known_keys();
+    EXPECT_EQ(keys.size(), 31u);
+    EXPECT_EQ(*keys.rbegin(), "check_year_for_closed_days") << "lower-case initials sort after upper-case ones";
+    EXPECT_EQ(*keys.begin(), "ChatHistoryInDays");
+}

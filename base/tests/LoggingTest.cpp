@@ -1,0 +1,245 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "KVDialogs.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "VtlException.h"
+
+// initialize_logging sets up the process-wide logging core once, so every start-up below runs in a
+// child process (a death test that exits on purpose) and the parent looks at what it left behind.
+namespace
+{
+    std::string make_temp_dir()
+    {
+        std::string pattern = "/tmp/kvlogtest.XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        return pattern;
+    }
+
+    std::string read_all(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    bool exists(const std::string& path)
+    {
+        struct stat info {};
+        return lstat(path.c_str(), &info) == 0;
+    }
+
+    mode_t mode_of(const std::string& path)
+    {
+        struct stat info {};
+        lstat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    }
+
+    class LoggingStart : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            tmp = make_temp_dir();
+            setenv("TMPDIR", tmp.c_str(), 1);
+            folder = tmp + "/kelvane-" + std::to_string(geteuid());
+            log_path = folder + "/kv.log";
+        }
+        void TearDown() override
+        {
+            std::system(("chmod -R u+rwx '" + tmp + "' 2>/dev/null; rm -rf '" + tmp + "'").c_str());
+            unsetenv("TMPDIR");
+        }
+
+        void write_file(const std::string& path, std::size_t size, char fill)
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << std::string(size, fill);
+        }
+
+        std::string tmp, folder, log_path;
+    };
+
+    // Runs the start-up of a program in a child and exits 0 when it reported success.
+    void start_logging_and_exit(const std::string& name)
+    {
+        const bool ok = KV::initialize_logging(name);
+        KV_LOG_WARNING << "disk " << 93 << "% full";
+        KV::flush_log();
+        std::exit(ok ? 0 : 3);
+    }
+
+    std::vector<std::string> lines_of(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+}
+
+TEST(Identity, TextsAndUser)
+{
+    EXPECT_EQ(KV::get_title_and_version(), "Ostravik Kelvane v7.0.1-2382");
+    EXPECT_EQ(KV::get_database_revision(), 99);
+    EXPECT_TRUE(std::regex_match(KV::get_build_timestamp(), std::regex(R"([A-Z][a-z]{2} [ 0-9]\d \d{4} \d\d:\d\d:\d\d)")))
+        << KV::get_build_timestamp();
+    const auto user_and_host = KV::get_user_and_host();
+    EXPECT_TRUE(std::regex_match(user_and_host, std::regex(R"([^@\s]+@[^@\s]+)"))) << user_and_host;
+}
+
+TEST(Logging, FileNameIsPerUserUnderTmpdir)
+{
+    const auto uid = std::to_string(geteuid());
+    setenv("TMPDIR", "/var/tmp/", 1);
+    EXPECT_EQ(KV::get_log_filename(), "/var/tmp/kelvane-" + uid + "/kv.log");
+    unsetenv("TMPDIR");
+    EXPECT_EQ(KV::get_log_filename(), "/tmp/kelvane-" + uid + "/kv.log");
+}
+
+TEST_F(LoggingStart, RecordFormatInUtcWithConsoleCopy)
+{
+    // A clock five hours ahead of UTC: the records must still carry UTC.
+    setenv("TZ", "XYZ-5", 1);
+    tzset();
+    const std::time_t before = std::time(nullptr);
+    EXPECT_EXIT(start_logging_and_exit("KV"), ::testing::ExitedWithCode(0),
+                "logging for KV initialized to .*\nusername: .*\ndisk 93% full\n");
+    unsetenv("TZ");
+    tzset();
+
+    EXPECT_EQ(mode_of(folder), 0700u);
+    const auto lines = lines_of(read_all(log_path));
+    ASSERT_EQ(lines.size(), 5u) << read_all(log_path);
+
+    const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6})";
+    const std::regex expected[] = {
+        std::regex(stamp + "   trace  - -------------------------------"),
+        std::regex(""),
+        std::regex(stamp + "    info  - logging for KV initialized to " + log_path + " for Ostravik Kelvane v7\\.0\\.1-2382"),
+        std::regex(stamp + "    info  - username: .+@.+"),
+        std::regex(stamp + " warning  - disk 93% full"),
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], expected[i])) << "line " << i << ": \"" << lines[i] << '"';
+
+    std::tm utc{};
+    gmtime_r(&before, &utc);
+    char hour[4];
+    std::strftime(hour, sizeof hour, "%H", &utc);
+    const std::time_t after = std::time(nullptr);
+    std::tm utc_after{};
+    gmtime_r(&after, &utc_after);
+    char hour_after[4];
+    std::strftime(hour_after, sizeof hour_after, "%H", &utc_after);
+    const std::string logged_hour = lines[0].substr(11, 2);
+    EXPECT_TRUE(logged_hour == hour || logged_hour == hour_after) << lines[0] << " vs UTC hour " << hour;
+}
+
+TEST_F(LoggingStart, TruncatesOnlyAboveTwoMebibytes)
+{
+    struct
+    {
+        std::size_t size;
+        bool truncated;
+    } cases[] = {{0x200000, false}, {0x200001, true}};
+    for (const auto& c : cases)
+    {
+        mkdir(folder.c_str(), 0700);
+        write_file(log_path, c.size, 'x');
+        EXPECT_EXIT(start_logging_and_exit("KV-Admin"), ::testing::ExitedWithCode(0), "");
+        const auto text = read_all(log_path);
+        if (c.truncated)
+        {
+            const std::string head = "truncating previous log file; size was 2.00 MiB\r\n"
+                                     "-----------------------------------------------\r\n";
+            EXPECT_EQ(text.substr(0, head.size()), head) << "size " << c.size;
+            EXPECT_LT(text.size(), 2000u) << "size " << c.size;
+        }
+        else
+        {
+            EXPECT_EQ(text.substr(0, c.size), std::string(c.size, 'x')) << "size " << c.size;
+        }
+        EXPECT_NE(text.find("logging for KV-Admin initialized"), std::string::npos) << "size " << c.size;
+        std::remove(log_path.c_str());
+    }
+}
+
+TEST_F(LoggingStart, UnusableFolderDisablesFileLogging)
+{
+    // Each way the per-user folder can be unusable: the temporary folder is a file, the folder is a
+    // link planted by someone (here to a folder of our own), or it is not a directory.
+    const std::string elsewhere = tmp + "/elsewhere";
+    mkdir(elsewhere.c_str(), 0700);
+    struct
+    {
+        const char* what;
+        std::function<void()> prepare;
+        std::string tmpdir;
+    } cases[] = {
+        {"temporary folder is a file", [&] { write_file(tmp + "/plain", 1, 'x'); }, tmp + "/plain"},
+        {"folder is a symbolic link", [&] { symlink(elsewhere.c_str(), folder.c_str()); }, tmp},
+        {"folder is a file", [&] { write_file(folder, 1, 'x'); }, tmp},
+    };
+    for (const auto& c : cases)
+    {
+        unlink(folder.c_str());
+        c.prepare();
+        setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        EXPECT_EXIT(start_logging_and_exit("KV"), ::testing::ExitedWithCode(3),
+                    "ERROR!  Failed to open or use \".*/kv.log\" for log output -- file logging will be disabled")
+            << c.what;
+        EXPECT_FALSE(exists(c.tmpdir + "/kelvane-" + std::to_string(geteuid()) + "/kv.log")) << c.what;
+        EXPECT_FALSE(exists(elsewhere + "/kv.log")) << c.what;
+    }
+}
+
+TEST_F(LoggingStart, FolderOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    mkdir(folder.c_str(), 0777);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    EXPECT_EXIT(start_logging_and_exit("KV"), ::testing::ExitedWithCode(3), "ERROR!  Failed to open or use");
+    EXPECT_FALSE(exists(log_path));
+}
+
+TEST_F(LoggingStart, OpenFolderIsClosedToOthers)
+{
+    mkdir(folder.c_str(), 0755);
+    chmod(folder.c_str(), 0755);
+    EXPECT_EXIT(start_logging_and_exit("KV"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(mode_of(folder), 0700u);
+}
+
+TEST_F(LoggingStart, FailureSinkWritesTheDescriptionAtError)
+{
+    auto child = []
+    {
+        KV::initialize_logging("KV");
+        KV::ScopedBoxResponder boxes;
+        Vtl::Exception failure("KV::OrderTab::save", "/src/order/OrderTab.cpp", 120, "disk full");
+        KV::log_and_show_exception(&failure, "/src/order/OrderTab.cpp", 130);
+        std::exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+    const auto text = read_all(log_path);
+    const auto at = text.find("   error  - ");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NE(text.find("disk full", at), std::string::npos) << text;
+    EXPECT_NE(text.find("KV::OrderTab::save", at), std::string::npos) << text;
+}
