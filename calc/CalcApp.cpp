@@ -1,0 +1,42 @@
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "CalcWnd.h"
+#include "KVPictures.h"
+
+namespace KVCalc
+{
+    /// The calculator program: one window, built with the application object; no database, settings
+    /// or log file.
+    class App : public juce::JUCEApplication
+    {
+    public:
+        App() = default;
+        ~App() override { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
+
+        const juce::String getApplicationName() override { return "KVCalc"; }
+        const juce::String getApplicationVersion() override { return "0.0.1"; }
+
+        void initialise(const juce::String&) override
+        {
+            look_and_feel.setColourScheme({KV::get_logo_corner_colour(),  // window background
+                                           juce::Colour(240, 240, 240),   // widget background
+                                           juce::Colours::white,          // menu background
+                                           juce::Colours::black,          // outline
+                                           juce::Colours::black,          // default text
+                                           juce::Colours::black,          // default fill
+                                           juce::Colours::white,          // highlighted text
+                                           juce::Colour(64, 64, 64),      // highlighted fill
+                                           juce::Colours::black});        // menu text
+            juce::LookAndFeel::setDefaultLookAndFeel(&look_and_feel);
+        }
+
+        void shutdown() override {}
+
+    private:
+        // Declared before the window, which uses it, so that it outlives the window.
+        juce::LookAndFeel_V4 look_and_feel;
+        Wnd wnd;
+    };
+}
+
+START_JUCE_APPLICATION(KVCalc::App)

@@ -1,0 +1,54 @@
+#!/bin/sh
+# Starts the calculator program on the display, finds its window by its title, checks the coloured
+# result lines of the sample sum, types an invalid and then a valid sum and checks the colours again.
+# Usage: calc_program_test.sh <path of KVCalc>
+set -u
+calc=$1
+xdpyinfo >/dev/null 2>&1 || { echo "no display: run under xvfb-run"; exit 1; }
+scratch=$(mktemp -d /tmp/kvcalc-test.XXXXXX)
+
+"$calc" >"$scratch/out.txt" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf "$scratch"' EXIT
+
+fail() { echo "FAILED: $*"; [ -f "$scratch/shot.png" ] && cp "$scratch/shot.png" "$PWD/calc_program_test_failed.png"; exit 1; }
+
+# Waits up to 30 s until the shell condition in "$1" holds.
+eventually() {
+  i=0
+  while [ $i -lt 300 ]; do
+    eval "$1" && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+
+window=""
+find_window() { window=$(xdotool search --name '^Ostravik Calculator v[0-9]' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+eventually find_window || fail "no window titled \"Ostravik Calculator v...\""
+echo "window $window: $(xdotool getwindowname "$window")"
+
+# Number of pixels of a colour (hex as ImageMagick's txt format writes it) in a fresh screenshot.
+pixels() {
+  import -window "$window" "$scratch/shot.png" 2>/dev/null || return 1
+  convert "$scratch/shot.png" txt:- 2>/dev/null > "$scratch/shot.txt"
+  grep -c "#$1" "$scratch/shot.txt"
+}
+green=90EE90   # a result within 1/48 inch of the exact total
+red=F08080     # invalid input
+shows() { [ "$(pixels "$1")" -gt 1000 ]; }
+lacks() { [ "$(pixels "$1")" -eq 0 ]; }
+
+eventually "shows $green && lacks $red" || fail "the sample sum's result lines are not green"
+
+xdotool windowfocus "$window" 2>/dev/null
+xdotool mousemove --window "$window" 100 25 click 1
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 30 '1 +2'
+eventually "shows $red && lacks $green" || fail "typing 1 +2 did not mark the input invalid"
+
+xdotool key BackSpace
+xdotool type --delay 30 ' 2'
+eventually "shows $green && lacks $red" || fail "typing 1 + 2 did not give a valid sum"
+echo "passed"
