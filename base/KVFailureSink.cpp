@@ -55,10 +55,10 @@ namespace KV
             if (!failure.needs_reporting)
                 return;
 
-            log(Severity::error, failure.describe());
+            log_message(Severity::error, failure.describe());
             if (writing_history)
             {
-                log(Severity::error, "the failure above happened while a failure's history row was written; "
+                log_message(Severity::error, "the failure above happened while a failure's history row was written; "
                                      "it is not reported again");
                 return;
             }
@@ -74,11 +74,11 @@ namespace KV
                 }
                 catch (const std::exception& history_failure)
                 {
-                    log(Severity::error, std::string("cannot write the failure's history row: ") + history_failure.what());
+                    log_message(Severity::error, std::string("cannot write the failure's history row: ") + history_failure.what());
                 }
                 catch (...)
                 {
-                    log(Severity::error, "cannot write the failure's history row");
+                    log_message(Severity::error, "cannot write the failure's history row");
                 }
             }
 

@@ -112,7 +112,7 @@ namespace KV
         }
     }
 
-    void log(Severity severity, const std::string& message)
+    void log_message(Severity severity, const std::string& message)
     {
         try
         {
@@ -192,7 +192,7 @@ namespace KV
             file_log_ready = false;
             if (file)
                 core->remove_sink(file);
-            log(Severity::error,
+            log_message(Severity::error,
                 "ERROR!  Failed to open or use \"" + path + "\" for log output -- file logging will be disabled");
             return false;
         }

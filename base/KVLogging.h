@@ -42,7 +42,7 @@ namespace KV
     };
 
     /// Writes one record. Never throws.
-    void log(Severity severity, const std::string& message);
+    void log_message(Severity severity, const std::string& message);
 
     /// Collects one record through operator<< and writes it when destroyed; made by the KV_LOG_* macros.
     class LogLine
@@ -51,7 +51,7 @@ namespace KV
         explicit LogLine(Severity severity) : severity(severity) {}
         LogLine(const LogLine&) = delete;
         LogLine& operator=(const LogLine&) = delete;
-        ~LogLine() { log(severity, stream.str()); }
+        ~LogLine() { log_message(severity, stream.str()); }
 
         template <typename T>
         LogLine& operator<<(const T& value)

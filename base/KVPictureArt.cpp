@@ -194,20 +194,19 @@ namespace KV::art
 
         Path maple_leaf(float cx, float cy, float r)
         {
-            // Eleven points around the centre, deep notches between the lobes, and a stem.
-            static const float radius[] = {1.0f, 0.55f, 0.8f, 0.45f, 0.95f, 0.35f, 0.95f, 0.45f, 0.8f, 0.55f};
+            // The right half from the top point down to the stem; the left half mirrors it.
+            static const float half[][2] = {{0.0f, -1.0f},  {0.15f, -0.72f}, {0.32f, -0.8f},  {0.26f, -0.4f},
+                                            {0.52f, -0.62f}, {0.58f, -0.48f}, {0.82f, -0.52f}, {0.72f, -0.3f},
+                                            {0.86f, -0.22f}, {0.5f, 0.08f},   {0.56f, 0.22f},  {0.08f, 0.16f},
+                                            {0.06f, 0.6f}};
+            constexpr int count = sizeof half / sizeof half[0];
             Path p;
-            for (int i = 0; i < 10; ++i)
-            {
-                const float a = -pi / 2 + i * 2 * pi / 10;
-                const float x = cx + r * radius[i] * std::cos(a), y = cy + r * radius[i] * std::sin(a);
-                if (i == 0)
-                    p.startNewSubPath(x, y);
-                else
-                    p.lineTo(x, y);
-            }
+            p.startNewSubPath(cx, cy - r);
+            for (int i = 1; i < count; ++i)
+                p.lineTo(cx + half[i][0] * r, cy + half[i][1] * r);
+            for (int i = count - 1; i > 0; --i)
+                p.lineTo(cx - half[i][0] * r, cy + half[i][1] * r);
             p.closeSubPath();
-            p.addRectangle(cx - r * 0.05f, cy + r * 0.3f, r * 0.1f, r * 0.7f);
             return p;
         }
 
