@@ -4,7 +4,7 @@
 # Usage: calc_program_test.sh <path of KVCalc>
 set -u
 calc=$1
-xdpyinfo >/dev/null 2>&1 || { echo "no display: run under xvfb-run"; exit 1; }
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "no display: run under xvfb-run"; exit 1; }
 scratch=$(mktemp -d /tmp/kvcalc-test.XXXXXX)
 
 "$calc" >"$scratch/out.txt" 2>&1 &

@@ -5,7 +5,7 @@
 # Usage: wrap_program_test.sh <path of KVWrap>
 set -u
 wrap=$1
-xdpyinfo >/dev/null 2>&1 || { echo "no display: run under xvfb-run"; exit 1; }
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "no display: run under xvfb-run"; exit 1; }
 scratch=$(mktemp -d /tmp/kvwrap-test.XXXXXX)
 pid=""
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$scratch"' EXIT
