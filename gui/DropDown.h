@@ -46,6 +46,8 @@ namespace KV
         /// A text that is a length becomes format_value of it; any other text comes back unchanged.
         virtual std::string format_text(const std::string& text);
         virtual juce::String format_text(const juce::String& text);
+        /// The same for a literal (which would be ambiguous between the two above).
+        std::string format_text(const char* text) { return format_text(std::string(text)); }
 
         /// The drop-down's own change handler: touch and update_appearance.
         void comboBoxChanged(juce::ComboBox* box) override;

@@ -32,6 +32,13 @@ namespace KV
         update_appearance();
     }
 
+    void TextLabel::focusOfChildComponentChanged(FocusChangeType cause)
+    {
+        // While the editor is open the label itself never holds the focus, so focusLost has not run.
+        if (!hasKeyboardFocus(true) && isBeingEdited())
+            focusLost(cause);
+    }
+
     void TextLabel::editorShown(juce::TextEditor* editor)
     {
         if (editor != nullptr)

@@ -31,6 +31,10 @@ namespace KV
         void focusGained(FocusChangeType cause) override;
         /// The appearance rule.
         void focusLost(FocusChangeType cause) override;
+        /// The framework tells a label only of the focus it loses itself, not of the focus its open
+        /// editor loses; when the focus leaves the field from the editor, this runs focusLost, so
+        /// that the field's focus-loss handling runs however the focus leaves it.
+        void focusOfChildComponentChanged(FocusChangeType cause) override;
         /// Listens to the keys of the editor the framework just opened, then tells the listeners.
         void editorShown(juce::TextEditor* editor) override;
 
@@ -61,6 +65,8 @@ namespace KV
         /// A text that is a length becomes format_value of it; any other text comes back unchanged.
         virtual std::string format_text(const std::string& text);
         virtual juce::String format_text(const juce::String& text);
+        /// The same for a literal (which would be ambiguous between the two above).
+        std::string format_text(const char* text) { return format_text(std::string(text)); }
 
         /// The label's own change handler: touch, then the appearance rule.
         void labelTextChanged(juce::Label* label) override;

@@ -1,0 +1,138 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/log/core.hpp>
+#include <boost/log/expressions.hpp>
+#include <boost/log/sinks/sync_frontend.hpp>
+#include <boost/log/sinks/text_ostream_backend.hpp>
+#include <boost/log/trivial.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/core/null_deleter.hpp>
+
+#include "BaseTab.h"
+#include "KVLookAndFeel.h"
+#include "OrderEditor.h"
+#include "TabbedComponent2.h"
+#include "VtlMeasurement.h"
+
+namespace KV::test
+{
+    /// Collects the log records ("severity|message") written while it lives.
+    class LogCapture
+    {
+    public:
+        LogCapture()
+        {
+            namespace expr = boost::log::expressions;
+            auto backend = boost::make_shared<boost::log::sinks::text_ostream_backend>();
+            backend->add_stream(boost::shared_ptr<std::ostream>(&stream, boost::null_deleter()));
+            backend->auto_flush(true);
+            sink = boost::make_shared<Sink>(backend);
+            sink->set_formatter(expr::stream << boost::log::trivial::severity << "|" << expr::smessage);
+            boost::log::core::get()->add_sink(sink);
+        }
+        ~LogCapture() { boost::log::core::get()->remove_sink(sink); }
+
+        std::vector<std::string> lines() const
+        {
+            std::vector<std::string> result;
+            std::istringstream in(stream.str());
+            for (std::string line; std::getline(in, line);)
+                result.push_back(line);
+            return result;
+        }
+        /// How many records equal "severity|message".
+        int count(const std::string& record) const
+        {
+            int n = 0;
+            for (const auto& line : lines())
+                n += line == record ? 1 : 0;
+            return n;
+        }
+        void clear() { stream.str({}); }
+
+    private:
+        using Sink = boost::log::sinks::synchronous_sink<boost::log::sinks::text_ostream_backend>;
+        std::ostringstream stream;
+        boost::shared_ptr<Sink> sink;
+    };
+
+    /// An order editor with an order notebook and the door and drawer shape notebooks, formatting
+    /// lengths with a fixed mode of Vtl::mmToText.
+    class FakeOrderEditor : public OrderEditor
+    {
+    public:
+        std::uint64_t order_id = 42;
+        bool read_only = false;
+        int length_mode = 4;
+        TabbedComponent2 notebook{juce::TabbedButtonBar::TabsAtTop};
+        TabbedComponent2 door_notebook{juce::TabbedButtonBar::TabsAtTop};
+        TabbedComponent2 drawer_notebook{juce::TabbedButtonBar::TabsAtTop};
+        bool has_door_tab = true;
+
+        std::uint64_t get_order_id() const override { return order_id; }
+        bool is_read_only() const override { return read_only; }
+        std::string format_length(double mm) const override { return Vtl::mmToText(mm, length_mode); }
+        TabbedComponent2& get_notebook() override { return notebook; }
+        TabbedComponent2* get_door_notebook() override { return has_door_tab ? &door_notebook : nullptr; }
+        TabbedComponent2* get_drawer_notebook() override { return has_door_tab ? &drawer_notebook : nullptr; }
+    };
+
+    /// A tab whose operations count their calls and can be made to fail.
+    class FakeTab : public BaseTab
+    {
+    public:
+        using BaseTab::BaseTab;
+
+        int loads = 0;
+        int refreshes = 0;
+        bool report_modifications = false;
+        bool override_modifications = false;
+        std::function<void()> on_load;
+        std::function<void()> on_refresh;
+        std::function<void()> on_save_map;
+
+        void load_order(std::uint64_t) override
+        {
+            ++loads;
+            if (on_load)
+                on_load();
+        }
+        void save_order(DBT&) override {}
+        void save_order(ColumnMap&) override
+        {
+            if (on_save_map)
+                on_save_map();
+        }
+        void refresh_order() override
+        {
+            ++refreshes;
+            if (on_refresh)
+                on_refresh();
+        }
+        bool has_modifications() override
+        {
+            return override_modifications ? report_modifications : BaseTab::has_modifications();
+        }
+
+        // The flags, written directly as a derived tab may.
+        void force_flags(bool modified_flag, bool shown_flag, bool attention_flag)
+        {
+            modified = modified_flag;
+            show_modified = shown_flag;
+            needs_attention = attention_flag;
+        }
+    };
+
+    /// Sets the look-and-feel up once per test program.
+    inline void ensure_look_and_feel()
+    {
+        static const bool done = initialize_look_and_feel();
+        (void) done;
+    }
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "EditLabel.h"
+#include "EditLabelMultiLine.h"
+#include "GuiTestSupport.h"
+#include "TextLabel.h"
+
+using KV::test::FakeOrderEditor;
+using KV::test::FakeTab;
+
+namespace
+{
+    const juce::Colour half_white = juce::Colours::white.withAlpha(0.5f);
+
+    struct ChangeCounter : juce::Label::Listener
+    {
+        int changes = 0;
+        void labelTextChanged(juce::Label*) override { ++changes; }
+    };
+
+    /// A label whose validity the test decides, counting the changes its listeners hear of.
+    class CheckedLabel : public KV::EditLabel
+    {
+    public:
+        explicit CheckedLabel(const juce::String& text = {}) : KV::EditLabel(text) { addListener(&counter); }
+        ~CheckedLabel() override { removeListener(&counter); }
+        bool valid = true;
+        ChangeCounter counter;
+        int& changes = counter.changes;
+        bool is_valid() override { return valid; }
+    };
+
+    class GuiLabel : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { KV::test::ensure_look_and_feel(); }
+    };
+}
+
+TEST_F(GuiLabel, TextLabelStartsSavedWithoutGlowOrOutline)
+{
+    KV::TextLabel label("Maple");
+    EXPECT_EQ(label.getName(), "label");
+    EXPECT_EQ(label.getText(), "Maple");
+    EXPECT_EQ(label.get_default_text(), "Maple");
+    EXPECT_EQ(label.getComponentEffect(), nullptr);
+    EXPECT_EQ(label.findColour(juce::Label::backgroundColourId), half_white);
+    EXPECT_FALSE(label.isColourSpecified(juce::Label::outlineColourId));
+    EXPECT_FALSE(label.isEditable());
+    EXPECT_GT(label.get_last_changed(), 0);
+
+    KV::EditLabel edit;
+    EXPECT_EQ(edit.findColour(juce::Label::outlineColourId), juce::Colours::black);
+    EXPECT_TRUE(edit.isEditableOnSingleClick());
+    EXPECT_FALSE(edit.isEditableOnDoubleClick());
+    EXPECT_FALSE(edit.doesLossOfFocusDiscardChanges());
+    EXPECT_TRUE(edit.getWantsKeyboardFocus());
+    edit.set_outline(false);
+    EXPECT_FALSE(edit.isColourSpecified(juce::Label::outlineColourId));
+}
+
+TEST_F(GuiLabel, GlowFollowsTheSavedTextValidityAndFocus)
+{
+    CheckedLabel label("12");
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        juce::ImageEffectFilter* glow;
+    };
+    const std::vector<Step> steps = {
+        {"changed and valid", [&] { label.set_text("13"); }, &KV::glow_changed},
+        {"changed and invalid", [&] { label.valid = false; label.update_appearance(); }, &KV::glow_invalid},
+        {"back to the saved text, still invalid", [&] { label.set_text("12"); }, nullptr},
+        {"focused", [&] { label.focusGained(juce::Component::focusChangedDirectly); }, &KV::glow_focus},
+        {"focus lost", [&] { label.focusLost(juce::Component::focusChangedDirectly); }, nullptr},
+        {"changed again", [&] { label.valid = true; label.set_text("14"); }, &KV::glow_changed},
+        {"committed", [&] { label.commit_text(); }, nullptr},
+        {"new saved text", [&] { label.set_text("99"); label.set_default_text("15"); }, nullptr},
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        EXPECT_EQ(label.getComponentEffect(), step.glow) << step.what;
+    }
+    EXPECT_EQ(label.get_default_text(), "15");
+    EXPECT_EQ(label.getText(), "15");
+}
+
+TEST_F(GuiLabel, EmptyTextHasNoBackgroundAndEqualTextChangesNothing)
+{
+    CheckedLabel label("oak");
+    label.set_text("");
+    EXPECT_FALSE(label.isColourSpecified(juce::Label::backgroundColourId));
+    label.set_text("x");
+    EXPECT_EQ(label.findColour(juce::Label::backgroundColourId), half_white);
+
+    label.changes = 0;
+    label.set_text("x");
+    EXPECT_EQ(label.changes, 0);
+    EXPECT_EQ(label.getComponentEffect(), &KV::glow_changed);
+
+    // set_default_text with the text already shown still re-evaluates the glow.
+    label.set_default_text("x");
+    EXPECT_EQ(label.getComponentEffect(), nullptr);
+}
+
+TEST_F(GuiLabel, LengthsFollowTheOrderOnceTheLabelIsInAnOrderTab)
+{
+    FakeOrderEditor editor;
+    editor.length_mode = 1;
+    KV::TextLabel label;
+    EXPECT_EQ(label.format_value(25.4), "1\"");  // outside any tab: mode 4
+    EXPECT_EQ(label.format_text(std::string("abc")), "abc");
+
+    FakeTab tab(editor, "doors");
+    juce::Component row;
+    tab.get_canvas().addAndMakeVisible(row);
+    row.addAndMakeVisible(label);
+    EXPECT_EQ(label.format_value(25.4), "25.4 mm");
+    EXPECT_EQ(label.format_text(std::string("1 1/2")), "38.1 mm");
+    EXPECT_EQ(label.format_text(juce::String("abc")), "abc");
+    label.set_value(50.8);
+    EXPECT_EQ(label.getText(), "50.8 mm");
+
+    // Once found, the order stays the label's for the rest of its life.
+    row.removeChildComponent(&label);
+    EXPECT_EQ(label.format_value(25.4), "25.4 mm");
+}
+
+TEST_F(GuiLabel, KeysTypedIntoTheEditorRefreshTheGlowAndGoOn)
+{
+    CheckedLabel label("12");
+    label.setSize(100, 20);
+    label.showEditor();
+    auto* editor = label.getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("123", false);
+    const auto before = label.get_last_changed();
+    juce::Thread::sleep(2);
+    EXPECT_FALSE(label.keyPressed(juce::KeyPress('3'), editor));
+    EXPECT_EQ(label.getComponentEffect(), &KV::glow_changed);
+    EXPECT_GT(label.get_last_changed(), before);
+    EXPECT_EQ(label.get_shown_text(), "123");
+    label.hideEditor(true);
+}
+
+TEST_F(GuiLabel, MultiLineFieldFitsItsFontToItsHeight)
+{
+    ASSERT_EQ(KV::font_height, 14);
+    KV::EditLabelMultiLine field;
+    const float initial = field.getFont().getHeight();
+
+    field.set_text("one\ntwo\nthree");  // no size yet: the font stays
+    EXPECT_FLOAT_EQ(field.getFont().getHeight(), initial);
+
+    field.setSize(300, 50);  // 1.5 … 1.1 need 69 … 52.2 pixels; 1.0 needs 48
+    EXPECT_NEAR(field.getFont().getHeight(), 14.0f, 0.01f);
+    field.setSize(300, 70);
+    EXPECT_NEAR(field.getFont().getHeight(), 21.0f, 0.01f);
+
+    // A line wider than the field counts twice.
+    field.set_text("a line that is far too long for a field this narrow");
+    field.setSize(60, 40);
+    EXPECT_LT(field.getFont().getHeight(), 21.0f * 0.99f);
+
+    field.showEditor();
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isMultiLine());
+    EXPECT_TRUE(editor->getReturnKeyStartsNewLine());
+    field.hideEditor(true);
+}

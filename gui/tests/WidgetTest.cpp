@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include "Checkbox.h"
+#include "DropDown.h"
+#include "GroupBase.h"
+#include "GuiTestSupport.h"
+#include "ImagePushbutton.h"
+#include "KVConfig.h"
+#include "KVIdentity.h"
+#include "KVPictures.h"
+#include "MeasurementLabel.h"
+#include "MessageWindow.h"
+
+using KV::test::FakeOrderEditor;
+using KV::test::FakeTab;
+
+namespace
+{
+    void run_messages(int ms = 30)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+    }
+
+    bool have_display()
+    {
+        return juce::Desktop::getInstance().getDisplays().displays.size() > 0;
+    }
+
+    struct CountingGroup : KV::GroupBase
+    {
+        int empty_rows = 0;
+        void ensure_empty_row() override { ++empty_rows; }
+    };
+
+    /// A window on the desktop holding the components to focus.
+    class FocusWindow : public juce::Component
+    {
+    public:
+        FocusWindow()
+        {
+            setSize(400, 200);
+            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+            setVisible(true);
+            run_messages(100);
+        }
+        ~FocusWindow() override { removeFromDesktop(); }
+    };
+
+    class GuiWidget : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { KV::test::ensure_look_and_feel(); }
+    };
+}
+
+TEST_F(GuiWidget, CheckboxGlowsWhileItsTickDiffersFromTheSavedState)
+{
+    KV::Checkbox box("Retail sale", true);
+    EXPECT_TRUE(box.get_state());
+    EXPECT_TRUE(box.get_saved_state());
+    EXPECT_EQ(box.getComponentEffect(), nullptr);
+
+    box.set_state(false);
+    EXPECT_EQ(box.getComponentEffect(), &KV::glow_changed);
+    box.commit_state();
+    EXPECT_EQ(box.getComponentEffect(), nullptr);
+    EXPECT_FALSE(box.get_saved_state());
+
+    box.triggerClick();  // a click by the user arrives asynchronously
+    run_messages();
+    EXPECT_TRUE(box.get_state());
+    EXPECT_EQ(box.getComponentEffect(), &KV::glow_changed);
+    EXPECT_GT(box.get_last_changed(), 0);
+
+    box.focusGained(juce::Component::focusChangedDirectly);
+    EXPECT_EQ(box.getComponentEffect(), &KV::glow_focus);
+    box.focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_EQ(box.getComponentEffect(), &KV::glow_changed);
+    box.set_default_state(true);
+    EXPECT_EQ(box.getComponentEffect(), nullptr);
+}
+
+TEST_F(GuiWidget, DropDownGlowsWhileItsTextDiffersFromTheSavedText)
+{
+    KV::DropDown wood("Maple");
+    KV::add_combobox_items(wood, std::vector<std::string>{"Maple", "Oak", "Cherry"});
+    EXPECT_EQ(wood.getItemId(0), 1);
+    EXPECT_EQ(wood.getItemText(2), "Cherry");
+    EXPECT_EQ(wood.getItemId(2), 3);
+    EXPECT_EQ(wood.getText(), "Maple");
+    EXPECT_EQ(wood.getComponentEffect(), nullptr);
+    run_messages();
+    EXPECT_EQ(wood.findColour(juce::ComboBox::backgroundColourId), juce::Colours::white.withAlpha(0.5f));
+    EXPECT_EQ(wood.getComponentEffect(), nullptr);
+
+    wood.setSelectedId(2);  // as the user picks "Oak"
+    run_messages();
+    EXPECT_EQ(wood.getComponentEffect(), &KV::glow_changed);
+    wood.commit_text();
+    EXPECT_EQ(wood.get_saved_text(), "Oak");
+    EXPECT_EQ(wood.getComponentEffect(), nullptr);
+
+    wood.setSelectedId(0);  // nothing selected: no fill of its own
+    run_messages();
+    EXPECT_FALSE(wood.isColourSpecified(juce::ComboBox::backgroundColourId));
+    EXPECT_EQ(wood.getComponentEffect(), &KV::glow_changed);
+
+    wood.focusGained(juce::Component::focusChangedDirectly);
+    EXPECT_EQ(wood.getComponentEffect(), &KV::glow_focus);
+    wood.focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_EQ(wood.getComponentEffect(), &KV::glow_changed);
+
+    KV::DropDown empty;
+    EXPECT_EQ(empty.findColour(juce::ComboBox::backgroundColourId), juce::Colours::white.withAlpha(0.5f));
+    EXPECT_EQ(empty.get_saved_text(), "");
+
+    // Lengths in the owning order's display mode.
+    FakeOrderEditor editor;
+    editor.length_mode = 1;
+    FakeTab tab(editor, "drawers");
+    EXPECT_EQ(empty.format_value(25.4), "1\"");
+    tab.get_canvas().addAndMakeVisible(empty);
+    empty.set_default_value(25.4);
+    EXPECT_EQ(empty.getText(), "25.4 mm");
+    EXPECT_EQ(empty.get_saved_text(), "25.4 mm");
+    EXPECT_EQ(empty.format_text(std::string("2\"")), "50.8 mm");
+}
+
+TEST_F(GuiWidget, ImagePushbuttonPaintsItsStatesAndFrame)
+{
+    const auto icon = KV::get_add_icon();
+    KV::ImagePushbutton button(icon);
+    button.setSize(24, 24);
+    EXPECT_TRUE(button.getWantsKeyboardFocus());
+    EXPECT_EQ(button.getNormalImage(), icon);
+    EXPECT_EQ(button.getOverImage(), icon);
+    EXPECT_EQ(button.getDownImage(), icon);
+
+    const auto snapshot = button.createComponentSnapshot(button.getLocalBounds());
+    EXPECT_EQ(snapshot.getPixelAt(0, 0), juce::Colours::black);
+    EXPECT_EQ(snapshot.getPixelAt(23, 12), juce::Colours::black);
+    EXPECT_EQ(snapshot.getPixelAt(1, 1), KV::get_background_colour().brighter(1.0f));
+}
+
+TEST_F(GuiWidget, AddRowButtonReachedByTabAsksItsGroupForAnEmptyRow)
+{
+    if (!have_display())
+        GTEST_SKIP() << "keyboard focus needs a display";
+    FocusWindow window;
+    KV::EditLabel last_field;
+    KV::ImagePushbutton add(KV::get_add_icon());
+    KV::ImagePushbutton lonely(KV::get_add_icon());
+    last_field.setBounds(10, 10, 100, 20);
+    add.setBounds(120, 10, 24, 24);
+    lonely.setBounds(160, 10, 24, 24);
+    window.addAndMakeVisible(last_field);
+    window.addAndMakeVisible(add);
+    window.addAndMakeVisible(lonely);
+    CountingGroup group;
+    add.set_tab_focus_group(&group);
+
+    add.grabKeyboardFocus();  // reached directly, as by the mouse
+    run_messages();
+    ASSERT_TRUE(add.hasKeyboardFocus(false));
+    EXPECT_EQ(group.empty_rows, 0);
+
+    last_field.grabKeyboardFocus();
+    run_messages();
+    window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::tabKey));
+    run_messages();
+    EXPECT_TRUE(add.hasKeyboardFocus(false));
+    EXPECT_EQ(group.empty_rows, 1);
+
+    window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::tabKey));  // onto the button without a group
+    run_messages();
+    EXPECT_TRUE(lonely.hasKeyboardFocus(false));
+    EXPECT_EQ(group.empty_rows, 1);
+}
+
+TEST_F(GuiWidget, LeavingAFieldFromItsEditorRewritesIt)
+{
+    if (!have_display())
+        GTEST_SKIP() << "keyboard focus needs a display";
+    FocusWindow window;
+    KV::MeasurementLabel width;
+    juce::TextButton next("next");
+    width.setBounds(10, 10, 100, 20);
+    next.setBounds(10, 50, 100, 20);
+    next.setWantsKeyboardFocus(true);
+    window.addAndMakeVisible(width);
+    window.addAndMakeVisible(next);
+    width.shortcuts_enabled = true;
+
+    width.grabKeyboardFocus();
+    width.showEditor();
+    run_messages();
+    ASSERT_NE(width.getCurrentTextEditor(), nullptr);
+    width.getCurrentTextEditor()->setText("12 1/2 TN", true);
+    window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::tabKey));
+    run_messages();
+
+    EXPECT_TRUE(next.hasKeyboardFocus(false));
+    EXPECT_FALSE(width.isBeingEdited());
+    EXPECT_EQ(width.getText(), "12 1/2\"");
+    EXPECT_EQ(width.shortcuts, std::vector<std::string>{"TN"});
+    EXPECT_EQ(width.getComponentEffect(), &KV::glow_changed);
+}
+
+TEST_F(GuiWidget, MessageWindowShowsItsTextAndStoresItsStateWhenClosed)
+{
+    const auto file = juce::File::createTempFile(".xml");
+    KV::config = std::make_unique<KV::Config>(file);
+    KV::MessageWindow* kept = nullptr;
+    int closed = 0;
+    auto* window = new KV::MessageWindow("Order #1234 has no wood type", [&](KV::MessageWindow& w) {
+        EXPECT_EQ(&w, kept);
+        kept = nullptr;
+        ++closed;
+    });
+    kept = window;
+    juce::Component::SafePointer<KV::MessageWindow> alive(window);
+
+    EXPECT_EQ(window->getName(), juce::String(KV::get_title_and_version()));
+    EXPECT_EQ(window->get_label().getText(), "Order #1234 has no wood type");
+    EXPECT_EQ(window->get_label().getName(), "Label");
+    EXPECT_EQ(window->getContentComponent(), &window->get_label());
+    EXPECT_EQ(window->getWidth(), 600);
+    EXPECT_EQ(window->getHeight(), 200);
+    EXPECT_TRUE(window->isAlwaysOnTop());
+    EXPECT_TRUE(window->isResizable());
+    EXPECT_TRUE(window->isUsingNativeTitleBar());
+    EXPECT_EQ(window->getDesktopWindowStyleFlags() & juce::ComponentPeer::windowHasCloseButton,
+              juce::ComponentPeer::windowHasCloseButton);
+    EXPECT_EQ(KV::config->get_string("MsgWnd", "none"), "none");
+
+    window->closeButtonPressed();
+    EXPECT_EQ(alive.getComponent(), nullptr);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(kept, nullptr);
+    EXPECT_NE(KV::config->get_string("MsgWnd", ""), "");
+
+    KV::config.reset();
+    file.deleteFile();
+}
