@@ -1,0 +1,147 @@
+#include "KVProfileRec.h"
+
+#include <cctype>
+
+#include "KVConfig.h"
+#include "KVDatabaseAccess.h"
+#include "KVLogging.h"
+#include "KVRowFields.h"
+#include "KVUtilities.h"
+#include "VtlMeasurement.h"
+
+using namespace KV::row_fields;
+
+namespace
+{
+    struct Picture
+    {
+        juce::Image image;
+        juce::MemoryBlock bytes;
+    };
+
+    juce::Image decode(const juce::MemoryBlock& bytes)
+    {
+        if (bytes.getSize() == 0)
+            return {};
+        return juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
+    }
+
+    /// The picture of one profile column: from its cache file when there is one, else from the database,
+    /// written to the cache when `path` names a file.
+    Picture read_picture(const std::string& what, const std::string& name, const std::string& column, std::uint64_t id,
+                         const std::string& path)
+    {
+        Picture picture;
+        const juce::File file(path);
+        if (!path.empty() && file.existsAsFile())
+        {
+            KV_LOG_TRACE << "loading " << what << " " << name << " from " << path;
+            file.loadFileAsData(picture.bytes);
+            picture.image = decode(picture.bytes);
+            return picture;
+        }
+
+        KV_LOG_TRACE << "loading " << what << " " << name << " from database";
+        const auto result =
+            KV::database_access->exec1("SELECT " + column + " FROM kelvane.profiles WHERE id=" + std::to_string(id), "");
+        const pqxx::binarystring data(result[0][0]);
+        picture.bytes.replaceAll(data.data(), data.size());
+        picture.image = decode(picture.bytes);
+        if (!path.empty())
+        {
+            KV_LOG_TRACE << "caching " << what << " " << name << " as " << path;
+            // Written beside and then moved into place, so that a second program starting at the same
+            // moment never reads half a file. A folder that cannot be written is not an error: the
+            // picture is fetched again next time.
+            file.replaceWithData(picture.bytes.getData(), picture.bytes.getSize());
+        }
+        return picture;
+    }
+
+    /// The cache file named by a stored digest; empty when the digest cannot safely name one.
+    std::string cache_path(const std::string& folder, const pqxx::row& row, const char* column, const std::string& name)
+    {
+        const auto digest = text(row, column);
+        if (KV::is_cache_file_name(digest))
+            return folder + digest;
+        if (!digest.empty())
+            KV_LOG_WARNING << "profile " << name << ": " << column << " is not an MD5 digest; its picture is read "
+                           << "from the database and not cached";
+        return {};
+    }
+}
+
+KV::ProfileType KV::to_profile_type(const std::string& text)
+{
+    if (text == "panel")
+        return ProfileType::panel;
+    if (text == "frame")
+        return ProfileType::frame;
+    if (text == "outside")
+        return ProfileType::outside;
+    return ProfileType::unknown;
+}
+
+bool KV::is_cache_file_name(const std::string& digest)
+{
+    if (digest.size() != 32)
+        return false;
+    for (const char c : digest)
+        if (std::isxdigit(static_cast<unsigned char>(c)) == 0)
+            return false;
+    return true;
+}
+
+std::string KV::get_image_cache_folder()
+{
+    const auto folder = Config::get_default_file().getParentDirectory().getChildFile("cache");
+    folder.createDirectory();
+    const std::string path = folder.getFullPathName().toStdString() + std::string(juce::File::getSeparatorString().text);
+    KV_LOG_INFO << "cache path: " << path;
+    return path;
+}
+
+KV::ProfileRec::ProfileRec(const pqxx::row& row)
+    : id(required<std::uint64_t>(row, "id")),
+      type(to_profile_type(required<std::string>(row, "type"))),
+      name(required<std::string>(row, "name")),
+      upcharge_per_sq_ft(money(row, "upcharge_per_sq_ft")),
+      is_flat_panel(required<bool>(row, "is_flat_panel")),
+      is_solid_panel(required<bool>(row, "is_solid_panel")),
+      is_raised_panel(required<bool>(row, "is_raised_panel")),
+      is_mitre_frame(required<bool>(row, "is_mitre_frame")),
+      is_deep(required<bool>(row, "is_deep")),
+      is_mini(required<bool>(row, "is_mini")),
+      is_grooved(required<bool>(row, "is_grooved")),
+      has_related_mini(!row["related_mini_id"].is_null()),
+      related_mini_id(id_or_zero(row, "related_mini_id")),
+      allow_multiple_panels(required<bool>(row, "allow_multiple_panels")),
+      requires_mitre_frame(required<bool>(row, "requires_mitre_frame"))
+{
+    if (!row["restrict_rails_and_stiles"].is_null())
+    {
+        const auto widths = database_access->exec(
+            "SELECT UNNEST( restrict_rails_and_stiles ) AS restrict FROM kelvane.profiles WHERE id= " + std::to_string(id),
+            "");
+        for (const auto& r : widths)
+        {
+            const double mm = r["restrict"].as<double>(0.0);
+            if (mm <= 0.0)
+                continue;
+            restrict_rails_and_stiles.push_back(mm);
+            KV_LOG_TRACE << "-> " << name << " is restricted to " << Vtl::mmToText(mm, 4);
+        }
+    }
+
+    // Once per run: every profile of the run shares the folder.
+    static const std::string folder = get_image_cache_folder();
+
+    image_path = cache_path(folder, row, "md5_image", name);
+    const auto full = read_picture("image", name, "image", id, image_path);
+    image = full.image;
+    image_base64 = base64_encode(static_cast<const unsigned char*>(full.bytes.getData()),
+                                 static_cast<std::uint32_t>(full.bytes.getSize()));
+
+    thumb_path = cache_path(folder, row, "md5_thumb_36", name);
+    thumb_36 = read_picture("thumb", name, "thumb_36", id, thumb_path).image;
+}
