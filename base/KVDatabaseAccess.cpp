@@ -9,6 +9,7 @@
 #include "KVExit.h"
 #include "KVIdentity.h"
 #include "KVLogging.h"
+#include "KVReport.h"
 #include "KVUtilities.h"
 #include "VtlException.h"
 
@@ -16,7 +17,7 @@ KV::DatabaseAccess* KV::database_access = nullptr;
 
 namespace
 {
-    /// Reports what a statement operation caught once and hands it back, marked as reported.
+    /// Reports what a statement operation made itself once and hands it back, marked as reported.
     Vtl::Exception reported(Vtl::Exception e, const char* file, int line)
     {
         KV::log_and_show_exception(&e, file, line);
@@ -24,30 +25,7 @@ namespace
         return e;
     }
 
-    /// Turns the exception being handled into one reported Vtl::Exception naming `function`.
-    [[noreturn]] void rethrow_reported(const char* function, const char* file, int line)
-    {
-        try
-        {
-            throw;
-        }
-        catch (const pqxx::pqxx_exception& e)
-        {
-            throw reported(Vtl::Exception(function, file, line, e), file, line);
-        }
-        catch (const Vtl::Exception& e)
-        {
-            throw reported(e, file, line);
-        }
-        catch (const std::exception& e)
-        {
-            throw reported(Vtl::Exception(function, file, line, e), file, line);
-        }
-        catch (...)
-        {
-            throw reported(Vtl::Exception(function, file, line, "unknown exception"), file, line);
-        }
-    }
+    using KV::rethrow_reported;
 
     template <typename Body>
     auto guarded(const char* function, const char* file, int line, Body&& body) -> decltype(body())
@@ -121,14 +99,17 @@ namespace
 
     void write_failure_history_row(const std::string& description)
     {
-        auto* db = KV::database_access;
-        if (db == nullptr)
-            return;
-        db->exec("INSERT INTO kelvane.order_history (username, event, version, description) VALUES ("
-                     + db->quote(KV::get_user_and_host()) + ", 'running', " + db->quote(KV::get_version()) + ", "
-                     + db->quote(description) + ")",
-                 "");
+        if (KV::database_access != nullptr)
+            KV::write_running_row(*KV::database_access, description);
     }
+}
+
+void KV::write_running_row(DatabaseAccess& db, const std::string& description)
+{
+    db.exec("INSERT INTO kelvane.order_history (username, event, version, description) VALUES ("
+                + db.quote(get_user_and_host()) + ", " + db.quote("running") + ", " + db.quote(get_version()) + ", "
+                + db.quote(description) + ")",
+            "");
 }
 
 std::string KV::make_connection_string(const std::vector<std::pair<std::string, std::string>>& parameters)
@@ -214,10 +195,7 @@ KV::DatabaseAccess::DatabaseAccess(const Prepared& settings, const std::string& 
         }
         else
         {
-            exec("INSERT INTO kelvane.order_history (username, event, version, description) VALUES ("
-                     + quote(get_user_and_host()) + ", " + quote("running") + ", " + quote(get_version()) + ", "
-                     + quote("starting " + short_name + " v" + get_version()) + ")",
-                 "");
+            write_running_row(*this, "starting " + short_name + " v" + get_version());
             if (check_revision)
                 validate_database_revision();
         }

@@ -103,6 +103,10 @@ namespace KV
         pqxx::nontransaction transaction;
     };
 
+    /// Adds an order-history row about the program itself (event "running", the user and host and the
+    /// version): its start, stop, crash or a reported failure. Throws (reported) when it cannot.
+    void write_running_row(DatabaseAccess& db, const std::string& description);
+
     /// The first IPv4 address of `host` in dotted form; a failed lookup is reported and thrown.
     std::string get_ip_address_from_hostname(const std::string& host);
 

@@ -1,0 +1,126 @@
+#include "KVDownload.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "KVChildProcess.h"
+#include "KVConfig.h"
+#include "KVDatabaseAccess.h"
+#include "KVDialogs.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "VtlException.h"
+#include "VtlText.h"
+
+namespace
+{
+    /// Creates a new, empty reply file of the user's own (0600) in the user's temporary folder, so
+    /// that no other user can put a file or a link in its place before curl writes it.
+    std::string make_reply_file()
+    {
+        const auto folder = juce::File(KV::get_log_filename()).getParentDirectory().getFullPathName().toStdString();
+        ::mkdir(folder.c_str(), 0700);
+        static thread_local std::mt19937_64 random{std::random_device{}()};
+        for (;;)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "temp_%llx.output", static_cast<unsigned long long>(random()));
+            const auto path = folder + "/" + name;
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+            if (fd >= 0)
+            {
+                ::close(fd);
+                return path;
+            }
+            if (errno != EEXIST)
+                return path; // curl reports what is wrong with the folder
+        }
+    }
+
+    std::string joined(const std::vector<std::string>& words)
+    {
+        std::string line;
+        for (const auto& w : words)
+            line += (line.empty() ? "" : " ") + w;
+        return line;
+    }
+}
+
+std::vector<std::string> KV::curl_arguments(const std::string& url, const std::string& output_file)
+{
+    return {"curl",
+            "--silent",
+            "--max-time", "60",
+            "--connect-timeout", "10",
+            "--location",
+            "--user-agent", get_product_title() + "/" + get_version() + " (Linux)",
+            "--output", output_file,
+            "--url", url};
+}
+
+std::string KV::download_with_curl(const std::string& url)
+{
+    const auto reply_file = make_reply_file();
+    const auto arguments = curl_arguments(url, reply_file);
+    KV_LOG_TRACE << "external command: " << joined(arguments);
+
+    ChildProcess curl;
+    int rc = curl.start_searching_path(arguments[0], {arguments.begin() + 1, arguments.end()});
+    if (rc != 0)
+        KV_LOG_ERROR << "curl: received error #" << rc << ": " << Vtl::errnoText(rc);
+    else
+        rc = curl.wait();
+    if (rc != 0)
+        KV_LOG_ERROR << "rc=" << rc << " when running: " << joined(arguments);
+
+    std::string reply;
+    if (juce::File(reply_file).existsAsFile())
+        reply = Vtl::readFile(reply_file);
+    std::remove(reply_file.c_str());
+    return reply;
+}
+
+bool KV::is_local_database_address(const std::string& address)
+{
+    for (const char* prefix : {"10.", "127.", "172.", "192.168."})
+        if (address.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+void KV::check_database_location()
+{
+    if (database_access == nullptr)
+        return;
+    const auto address = database_access->server_address.toString().toStdString();
+    if (is_local_database_address(address))
+    {
+        KV_LOG_DEBUG << "database is likely local due to the IP address: " << address;
+        return;
+    }
+    KV_LOG_WARNING << "database is likely remote due to the IP address: " << address;
+    show_message_box_async(
+        BoxIcon::warning, get_title_and_version(),
+        "*** PLEASE CAREFULLY READ THE FOLLOWING ***\n\nThe database you are connecting to at IP address " + address
+            + " seems to be on the internet.\n\nNote that this is perfectly valid. All communication between "
+              "yourself and the database is always encrypted. But loading and saving customer work orders to a "
+              "database located across the internet is much slower than doing this with a locally installed "
+              "database.\n\nIf you would like help installing a database on your local network, please contact "
+              "the Kelvane administrator.");
+}
+
+void KV::check_year_for_closed_days()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    const int year = local.tm_year + 1900;
+    if (config->get_int("check_year_for_closed_days", 0) != year)
+        config->set_int("check_year_for_closed_days", year);
+}

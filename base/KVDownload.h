@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Web requests through the command-line client curl, and the two notices of a program's start.
+namespace KV
+{
+    /// Fetches `url` with curl into a temporary file of the user's own and returns its bytes; blocks
+    /// until curl ends (at most 60 s, 10 s to connect). A failed request gives an empty text and an
+    /// error line in the log; an HTTP error page comes back as text. curl verifies the server's
+    /// certificate and follows redirects without handing credentials to another host; it is started
+    /// without a shell, the URL as one argument. Safe on any thread.
+    std::string download_with_curl(const std::string& url);
+
+    /// The curl arguments download_with_curl runs (program name first), for `url` and `output_file`.
+    std::vector<std::string> curl_arguments(const std::string& url, const std::string& output_file);
+
+    /// Warns, without waiting, when the database's resolved address is not a local one.
+    void check_database_location();
+
+    /// True when `address` (dotted IPv4) counts as a local database address.
+    bool is_local_database_address(const std::string& address);
+
+    /// Stores the current calendar year under check_year_for_closed_days when it differs.
+    void check_year_for_closed_days();
+}

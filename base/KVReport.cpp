@@ -1,0 +1,40 @@
+#include "KVReport.h"
+
+#include <pqxx/except>
+
+#include "KVLogging.h"
+#include "VtlException.h"
+
+namespace
+{
+    [[noreturn]] void report_and_throw(Vtl::Exception e, const char* file, int line)
+    {
+        KV::log_and_show_exception(&e, file, line);
+        e.needs_reporting = false;
+        throw e;
+    }
+}
+
+void KV::rethrow_reported(const char* function, const char* file, int line)
+{
+    try
+    {
+        throw;
+    }
+    catch (const Vtl::Exception& e)
+    {
+        report_and_throw(e, file, line);
+    }
+    catch (const pqxx::pqxx_exception& e)
+    {
+        report_and_throw(Vtl::Exception(function, file, line, e), file, line);
+    }
+    catch (const std::exception& e)
+    {
+        report_and_throw(Vtl::Exception(function, file, line, e), file, line);
+    }
+    catch (...)
+    {
+        report_and_throw(Vtl::Exception(function, file, line, "unknown exception"), file, line);
+    }
+}

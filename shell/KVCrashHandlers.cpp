@@ -1,0 +1,195 @@
+#include "KVCrashHandlers.h"
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+#include <unistd.h>
+
+#include <juce_events/juce_events.h>
+
+#include "KVDatabaseAccess.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "VtlException.h"
+
+namespace
+{
+    constexpr int handled_signals[] = {SIGINT, SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGTERM};
+
+    int wake_pipe[2] = {-1, -1};
+    std::atomic<bool> fault_in_progress{false};
+    std::atomic<bool> stop_requested{false};
+    pthread_t watcher_thread{};
+
+    bool is_fault(int signal_number)
+    {
+        return signal_number != SIGINT && signal_number != SIGTERM;
+    }
+
+    /// Writes the history row of a crash, ignoring every failure: the program is going down anyway.
+    void try_running_row(const std::string& description)
+    {
+        try
+        {
+            if (KV::database_access != nullptr)
+                KV::write_running_row(*KV::database_access, description);
+        }
+        catch (...)
+        {
+        }
+    }
+
+    void report_stop_request(int signal_number)
+    {
+        const auto text = KV::signal_text(signal_number);
+        KV_LOG_WARNING << "signal handler called for " << text << "; quitting";
+        try_running_row("caught signal " + text + " in " + KV::short_name + " v" + KV::get_version());
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+        else
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+
+    /// Reports a fault from the watcher thread while the faulting thread waits in the handler, then
+    /// ends the process with the signal's default action (core dump where enabled).
+    [[noreturn]] void report_fault(int signal_number)
+    {
+        const auto text = KV::signal_text(signal_number);
+        // Should the connection hang in the state the fault left it in, the alarm ends the process.
+        ::alarm(10);
+        Vtl::Exception e("kv_signal_handler", __FILE__, __LINE__, "signal handler called for " + text);
+        KV_LOG_FATAL << e.describe();
+        try_running_row("caught signal " + text + " in " + KV::short_name + " v" + KV::get_version());
+        KV::flush_log();
+        std::signal(signal_number, SIG_DFL);
+        std::raise(signal_number);
+        std::_Exit(128 + signal_number);
+    }
+
+    void watch_signals()
+    {
+        for (;;)
+        {
+            unsigned char signal_number = 0;
+            const auto n = ::read(wake_pipe[0], &signal_number, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n != 1)
+                return;
+            if (is_fault(signal_number))
+                report_fault(signal_number);
+            // Quitting goes through the message thread, which owns the connection and the windows.
+            juce::MessageManager::callAsync([signal_number] { report_stop_request(signal_number); });
+        }
+    }
+}
+
+std::string KV::get_signal_name(int signal_number)
+{
+    switch (signal_number)
+    {
+        case 2: return "interrupt";
+        case 4: return "illegal instruction";
+        case 6: return "abort compat";
+        case 8: return "floating point exception";
+        case 11: return "segfault";
+        case 15: return "software termination/kill";
+        case 21: return "ctrl + break";
+        case 22: return "abort termination";
+        default: return "other signal";
+    }
+}
+
+std::string KV::signal_text(int signal_number)
+{
+    return "\"" + get_signal_name(signal_number) + "\" [signal #" + std::to_string(signal_number) + "]";
+}
+
+// Only async-signal-safe calls in here: the watcher thread does the rest.
+extern "C" void kv_signal_handler(int signal_number)
+{
+    const int saved_errno = errno;
+    if (!is_fault(signal_number))
+    {
+        if (!stop_requested.exchange(true))
+        {
+            const unsigned char byte = static_cast<unsigned char>(signal_number);
+            [[maybe_unused]] const auto ignored = ::write(wake_pipe[1], &byte, 1);
+        }
+        errno = saved_errno;
+        return;
+    }
+
+    // A second fault, or a fault of the watcher itself, cannot be reported: die at once.
+    if (fault_in_progress.exchange(true) || pthread_equal(pthread_self(), watcher_thread))
+    {
+        std::signal(signal_number, SIG_DFL);
+        std::raise(signal_number);
+        _exit(128 + signal_number);
+    }
+    const unsigned char byte = static_cast<unsigned char>(signal_number);
+    [[maybe_unused]] const auto ignored = ::write(wake_pipe[1], &byte, 1);
+    for (;;)
+        ::pause();
+}
+
+void kv_terminate_handler()
+{
+    KV_LOG_FATAL << "terminate handler has been invoked";
+    try
+    {
+        if (auto current = std::current_exception())
+        {
+            KV_LOG_FATAL << "terminate handler was invoked due to this exception:";
+            std::rethrow_exception(current);
+        }
+        KV_LOG_FATAL << "terminate handler was invoked due to unknown exception";
+        Vtl::Exception e("kv_terminate_handler", __FILE__, __LINE__, "terminate handler");
+        KV_LOG_ERROR << e.to_string();
+        throw e;
+    }
+    catch (const Vtl::Exception& e)
+    {
+        KV_LOG_ERROR << e.describe();
+    }
+    catch (const pqxx::pqxx_exception& e)
+    {
+        KV_LOG_ERROR << Vtl::Exception("kv_terminate_handler", __FILE__, __LINE__, e).to_string();
+    }
+    catch (const std::exception& e)
+    {
+        KV_LOG_ERROR << Vtl::Exception("kv_terminate_handler", __FILE__, __LINE__, e).to_string();
+    }
+    catch (...)
+    {
+        KV_LOG_ERROR << Vtl::Exception("kv_terminate_handler", __FILE__, __LINE__, "unknown exception").to_string();
+    }
+    try_running_row("terminate handler called for " + KV::short_name + " v" + KV::get_version());
+    KV::flush_log();
+    std::_Exit(1);
+}
+
+void KV::install_crash_handlers()
+{
+    std::set_terminate(kv_terminate_handler);
+    if (::pipe(wake_pipe) != 0)
+    {
+        KV_LOG_ERROR << "cannot create the signal pipe; signals keep their default action";
+        return;
+    }
+    ::fcntl(wake_pipe[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(wake_pipe[1], F_SETFD, FD_CLOEXEC);
+    std::thread watcher(watch_signals);
+    watcher_thread = watcher.native_handle();
+    watcher.detach();
+
+    struct sigaction action {};
+    action.sa_handler = kv_signal_handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int s : handled_signals)
+        ::sigaction(s, &action, nullptr);
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+// What the process does when it crashes or is told to stop.
+//
+// Signal handlers may do almost nothing safely, so kv_signal_handler only records the signal and wakes
+// a watcher thread through a pipe. The watcher writes the "caught signal" history row and the log
+// record. An interrupt or termination request then quits the application on the message thread, so
+// the program ends the normal way with its stop row and saved settings. After a fault (illegal
+// instruction, floating-point error, segmentation fault, abort) nothing can go on: the faulting
+// thread waits in the handler while the watcher reports, and the process then ends with the signal's
+// default action.
+namespace KV
+{
+    /// The readable name of a signal number ("segfault" for 11, "other signal" for unknown ones).
+    std::string get_signal_name(int signal_number);
+
+    /// Installs the terminate handler, the signal handlers and their watcher thread.
+    void install_crash_handlers();
+
+    /// The text the history row and log use for a signal: "\"segfault\" [signal #11]".
+    std::string signal_text(int signal_number);
+}
+
+extern "C" void kv_signal_handler(int signal_number);
+void kv_terminate_handler();

@@ -1,0 +1,81 @@
+// The entry point of kv: crash handlers and logging first, then the framework's application run, then
+// the stop row and the deletion of the program-wide objects.
+#include <cstdlib>
+#include <ctime>
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include "KVConfig.h"
+#include "KVCrashHandlers.h"
+#include "KVDatabaseAccess.h"
+#include "KVDialogs.h"
+#include "KVLogging.h"
+#include "KVReport.h"
+#include "Kelvane.h"
+
+namespace
+{
+    /// Process tests answer the program's boxes through the dialog layer: KV_BOX_ANSWERS holds
+    /// "Title=Button" pairs separated by ";". While it is set no box is shown: every box is written to
+    /// the log and a box without an answer there takes its first button.
+    void answer_boxes_from_environment()
+    {
+        const char* spec = std::getenv("KV_BOX_ANSWERS");
+        if (spec == nullptr || *spec == '\0')
+            return;
+        juce::StringPairArray answers;
+        for (const auto& pair : juce::StringArray::fromTokens(spec, ";", ""))
+            answers.set(pair.upToFirstOccurrenceOf("=", false, false), pair.fromFirstOccurrenceOf("=", false, false));
+        KV::set_box_responder([answers](const KV::BoxRequest& box) {
+            KV_LOG_INFO << "box \"" << box.title << "\": " << box.text;
+            return answers.containsKey(box.title) ? box.button_index(answers[box.title]) : 0;
+        });
+    }
+}
+
+int main(int argc, char* argv[])
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    int rc = 0;
+    try
+    {
+        try
+        {
+            KV::install_crash_handlers();
+            KV::initialize_logging("KV");
+            answer_boxes_from_environment();
+            juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+            rc = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+        }
+        catch (...)
+        {
+            KV::rethrow_reported("main", __FILE__, __LINE__);
+        }
+    }
+    catch (...)
+    {
+        KV_LOG_FATAL << "terminating the program due to a previous exception";
+        rc = 2;
+    }
+
+    // A lost connection must not keep the program from ending with its code and its settings.
+    if (KV::database_access != nullptr)
+    {
+        try
+        {
+            KV::write_running_row(*KV::database_access, KV::stop_row_description(rc));
+        }
+        catch (const std::exception& e)
+        {
+            KV_LOG_ERROR << "could not record the stop in the order history: " << e.what();
+        }
+    }
+    KV_LOG_INFO << "exiting main() with rc=" << rc;
+
+    auto* db = KV::database_access;
+    KV::database_access = nullptr;
+    delete db;
+    KV::config.reset();
+    KV::flush_log();
+    return rc;
+}

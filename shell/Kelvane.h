@@ -1,0 +1,40 @@
+#pragma once
+#include <juce_gui_extra/juce_gui_extra.h>
+
+namespace KV
+{
+    /// The order-entry program's application object: start-up in the order the program relies on
+    /// (settings, connection, caches, main window) and the shutdown of the main window.
+    class Kelvane : public juce::JUCEApplication
+    {
+    public:
+        Kelvane();
+        ~Kelvane() override;
+
+        const juce::String getApplicationName() override;
+        const juce::String getApplicationVersion() override;
+        bool moreThanOneInstanceAllowed() override { return true; }
+        void initialise(const juce::String& command_line) override;
+        void shutdown() override;
+        void anotherInstanceStarted(const juce::String&) override {}
+        void systemRequestedQuit() override;
+        void suspended() override {}
+        void resumed() override {}
+        void unhandledException(const std::exception* e, const juce::String& source_file, int line) override;
+        void memoryWarningReceived() override {}
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Kelvane)
+    };
+
+    /// The utility library version the program needs at least, compared as plain text.
+    inline constexpr const char* required_vantreel_version = "0.0.1-1644";
+    /// Whether `version` is acceptable: not smaller than the required one as text.
+    bool is_vantreel_version_acceptable(const std::string& version);
+
+    /// The "running" row a program writes when it stops with `exit_code`.
+    std::string stop_row_description(int exit_code);
+}
+
+/// The factory the entry point hands to the framework.
+juce::JUCEApplicationBase* juce_CreateApplication();

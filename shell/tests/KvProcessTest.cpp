@@ -1,0 +1,175 @@
+// kv as a whole process under the virtual display: start and stop, an unreachable server, a database
+// of another revision. Boxes are answered through the dialog layer (KV_BOX_ANSWERS).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <sys/wait.h>
+
+#include <juce_core/juce_core.h>
+#include <pqxx/pqxx>
+
+#include "KVChildProcess.h"
+#include "PrivateCluster.h"
+
+namespace
+{
+    using namespace std::chrono_literals;
+
+    class KvProcessTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            home = juce::File::createTempFile("kvhome");
+            ASSERT_TRUE(home.createDirectory());
+            setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+            setenv("XDG_CONFIG_HOME", home.getChildFile("config").getFullPathName().toRawUTF8(), 1);
+            setenv("TMPDIR", home.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
+            ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
+        }
+
+        void TearDown() override
+        {
+            home.deleteRecursively();
+        }
+
+        void write_settings(const std::string& host, const std::string& port, const std::string& user,
+                            const std::string& password)
+        {
+            auto file = settings_file();
+            ASSERT_TRUE(file.getParentDirectory().createDirectory());
+            juce::XmlElement root("PROPERTIES");
+            auto add = [&](const char* name, const std::string& value) {
+                auto* v = root.createNewChildElement("VALUE");
+                v->setAttribute("name", name);
+                v->setAttribute("val", juce::String(value));
+            };
+            add("ShowConfig", "0");
+            add("DatabaseIpAddress", host);
+            add("DatabaseTcpPort", port);
+            add("DatabaseUsername", user);
+            add("DatabasePassword", password);
+            add("DatabaseTimeout", "10");
+            add("ShowGreetingMessage", "0");
+            ASSERT_TRUE(root.writeTo(file));
+        }
+
+        void write_settings(const KVTest::PrivateCluster& cluster)
+        {
+            write_settings(cluster.get("HOST"), cluster.get("PORT"), cluster.get("USER"), cluster.get("PASSWORD"));
+        }
+
+        juce::File settings_file() const { return home.getChildFile("config/Kelvane/Ostravik.xml"); }
+
+        std::string log_text() const
+        {
+            return juce::File(home.getChildFile("tmp/kelvane-" + juce::String(geteuid()) + "/kv.log"))
+                .loadFileAsString()
+                .toStdString();
+        }
+
+        /// Runs kv to its end (bounded) and returns its exit code.
+        int run_kv(const std::string& box_answers)
+        {
+            setenv("KV_BOX_ANSWERS", box_answers.c_str(), 1);
+            KV::ChildProcess kv;
+            EXPECT_EQ(kv.start(KV_BINARY), 0);
+            return kv.wait();
+        }
+
+        juce::File home;
+    };
+
+    std::vector<std::string> running_rows(const KVTest::PrivateCluster& cluster)
+    {
+        pqxx::connection c(cluster.get("CONNINFO"));
+        pqxx::nontransaction t(c);
+        std::vector<std::string> rows;
+        for (const auto& row : t.exec("SELECT description FROM kelvane.order_history WHERE event = 'running' "
+                                      "ORDER BY id"))
+            rows.push_back(row[0].as<std::string>());
+        return rows;
+    }
+
+    bool wait_for(const std::function<bool()>& condition, std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return condition();
+    }
+}
+
+TEST_F(KvProcessTest, StartsShowsItsWindowAndStopsCleanlyOnTermination)
+{
+    KVTest::PrivateCluster cluster;
+    write_settings(cluster);
+    // Any box would take its first button instead of waiting; none is expected.
+    setenv("KV_BOX_ANSWERS", "-=-", 1);
+
+    KV::ChildProcess kv;
+    ASSERT_EQ(kv.start(KV_BINARY), 0);
+    const std::string title = "Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST");
+    const bool shown = wait_for(
+        [&] { return KVTest::run_program("xdotool", {"search", "--name", "^" + title + "$"}) == 0; }, 60s);
+    EXPECT_TRUE(shown) << log_text();
+
+    ::kill(kv.process_id(), SIGTERM);
+    EXPECT_EQ(kv.wait(), 0) << log_text();
+
+    const std::vector<std::string> expected = {
+        "starting KV v7.0.1-2382",
+        "caught signal \"software termination/kill\" [signal #15] in KV v7.0.1-2382",
+        "stopping KV v7.0.1-2382",
+    };
+    EXPECT_EQ(running_rows(cluster), expected);
+    const auto log = log_text();
+    EXPECT_NE(log.find("exiting main() with rc=0"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Kelvane problem detected!"), std::string::npos) << log;
+}
+
+TEST_F(KvProcessTest, UnreachableServerAndCancelEndsWithCodeOne)
+{
+    // Nothing listens on port 1 of the loopback address: the connection is refused at once.
+    write_settings("127.0.0.1", "1", "nobody", "nothing");
+    EXPECT_EQ(run_kv("Cannot Connect To The Database=Cancel"), 1);
+
+    const auto log = log_text();
+    EXPECT_NE(log.find("box \"Cannot Connect To The Database\""), std::string::npos) << log;
+    // The next start opens the settings window first.
+    const auto settings = juce::XmlDocument::parse(settings_file());
+    ASSERT_NE(settings, nullptr);
+    bool show_config = false;
+    for (auto* v : settings->getChildIterator())
+        if (v->getStringAttribute("name") == "ShowConfig")
+            show_config = v->getStringAttribute("val") == "1";
+    EXPECT_TRUE(show_config);
+}
+
+TEST_F(KvProcessTest, RevisionMismatchAndQuitEndsWithCodeOne)
+{
+    KVTest::PrivateCluster cluster;
+    {
+        pqxx::connection c(cluster.get("CONNINFO"));
+        pqxx::work w(c);
+        w.exec("INSERT INTO kelvane.history (username, kv_version, db_version, note) "
+               "VALUES ('dba', '7.0.0', 98, 'older schema')");
+        w.commit();
+    }
+    write_settings(cluster);
+    EXPECT_EQ(run_kv("Version Number Mismatch=Quit"), 1);
+    const auto log = log_text();
+    EXPECT_NE(log.find("box \"Version Number Mismatch\": The database on the server is revision 98"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("exiting due to database version mismatch"), std::string::npos);
+    EXPECT_EQ(running_rows(cluster), std::vector<std::string>{"starting KV v7.0.1-2382"});
+}
