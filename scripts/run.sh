@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Sets up and builds Kelvane, then starts the order-entry program.
+# Sets up and builds Kelvane, starts the local database (made on first use) and runs kv.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
 build=${KV_BUILD_DIR:-$top/build}
+
 "$here/setup.sh"
 "$here/build.sh"
-if [ -x "$build/shell/kv" ]; then
-  exec "$build/shell/kv"
+"$here/localdb.sh" start
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cat >&2 <<MSG
+kv is a desktop program and needs a graphical display, but none was found (DISPLAY is not set).
+Run this command from a desktop session, or on a virtual display:
+  xvfb-run -a -s "-screen 0 1280x800x24" $0
+MSG
+  exit 1
 fi
-echo "Built into $build. The order-entry program kv does not exist yet; built so far:"
-find "$build" -maxdepth 3 -type f \( -name '*.a' -o -perm -u+x \) -newer "$top/CMakeLists.txt" \
-  -not -path '*/CMakeFiles/*' -printf '  %P\n' | sort
+exec "$build/shell/kv"

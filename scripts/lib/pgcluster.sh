@@ -1,0 +1,66 @@
+# Shared by testdb.sh and localdb.sh: a PostgreSQL 15 cluster that listens on the loopback address
+# only, requires SSL for every TCP connection and holds the database "ostravik" with the schema
+# kelvane, owned by the login role kelvane_app.
+PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
+pgcluster_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# initdb refuses root: the server then runs as the postgres user.
+as_server() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+free_port() {
+  python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'
+}
+
+# cluster_create DIR PORT PASSWORD [extra postgresql.conf lines]: makes the cluster in DIR/data with a
+# self-signed certificate, the role, the database and the schema, and loads db/install.sh.
+cluster_create() {
+  local dir=$1 port=$2 password=$3 extra=${4:-}
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
+  as_server openssl req -new -x509 -days 3650 -nodes -newkey rsa:2048 -subj "/CN=localhost" \
+    -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" \
+    -keyout "$dir/server.key" -out "$dir/server.crt" >/dev/null 2>&1
+  as_server chmod 600 "$dir/server.key"
+  as_server "$PGBIN/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C.UTF-8 \
+    --auth-local=trust --auth-host=scram-sha-256 >"$dir/initdb.log"
+  as_server tee -a "$dir/data/postgresql.conf" >/dev/null <<CONF
+listen_addresses = '127.0.0.1'
+port = $port
+unix_socket_directories = '$dir'
+ssl = on
+ssl_cert_file = '$dir/server.crt'
+ssl_key_file = '$dir/server.key'
+max_connections = 200
+$extra
+CONF
+  # The socket lives in DIR, which nobody but the server's user (and root) may enter.
+  chmod 700 "$dir"
+  printf 'local all all trust\nhostssl all all 127.0.0.1/32 scram-sha-256\nhostnossl all all 127.0.0.1/32 reject\n' \
+    | as_server tee "$dir/data/pg_hba.conf" >/dev/null
+  cluster_start "$dir"
+  psql -q -h "$dir" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 \
+       -v pw="$password" >/dev/null <<'SQL'
+CREATE ROLE kelvane_app LOGIN PASSWORD :'pw';
+CREATE DATABASE ostravik OWNER kelvane_app;
+\c ostravik
+CREATE SCHEMA kelvane AUTHORIZATION kelvane_app;
+ALTER ROLE kelvane_app IN DATABASE ostravik SET search_path = kelvane, public;
+SQL
+  # The password goes through the environment, never onto a command line.
+  PGHOST=127.0.0.1 PGPORT=$port PGDATABASE=ostravik PGUSER=kelvane_app PGPASSWORD=$password \
+    PGSSLMODE=require "$pgcluster_top/db/install.sh" >"$dir/install.log" 2>&1 || {
+    cat "$dir/install.log" >&2; echo "loading the schema failed" >&2; return 1; }
+}
+
+cluster_start() {
+  as_server "$PGBIN/pg_ctl" -D "$1/data" -l "$1/server.log" -w -t 60 start >/dev/null
+}
+
+cluster_running() {
+  as_server "$PGBIN/pg_ctl" -D "$1/data" status >/dev/null 2>&1
+}
+
+cluster_stop() {
+  as_server "$PGBIN/pg_ctl" -D "$1/data" -m "${2:-fast}" -w stop >/dev/null 2>&1 || true
+}
