@@ -20,12 +20,13 @@ namespace
     public:
         LogTail()
         {
+            static std::string dir = "/tmp/kvwindowtest.XXXXXX";
             static const std::string path = []
             {
-                std::string dir = "/tmp/kvwindowtest.XXXXXX";
                 mkdtemp(dir.data());
                 setenv("TMPDIR", dir.c_str(), 1);
                 KV::initialize_logging("KV");
+                std::atexit([] { juce::File(dir).deleteRecursively(); });
                 return KV::get_log_filename();
             }();
             file = path;
