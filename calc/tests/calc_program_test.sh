@@ -42,9 +42,9 @@ lacks() { [ "$(pixels "$1")" -eq 0 ]; }
 
 eventually "shows $green && lacks $red" || fail "the sample sum's result lines are not green"
 
+# What a window manager does with a new window; the editor holds the selected sample, so typing
+# replaces it.
 xdotool windowfocus "$window" 2>/dev/null
-xdotool mousemove --window "$window" 100 25 click 1
-xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 30 '1 +2'
 eventually "shows $red && lacks $green" || fail "typing 1 +2 did not mark the input invalid"
 
