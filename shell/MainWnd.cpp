@@ -21,6 +21,7 @@ KV::MainWnd::MainWnd()
     if (!restoreWindowStateFromString(config->get_string("MainWnd", "")))
         centreWithSize(1000, 600);
     setVisible(true);
+    KV_LOG_INFO << "main window shown";
 }
 
 KV::MainWnd::~MainWnd()
