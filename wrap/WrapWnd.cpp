@@ -1,6 +1,6 @@
 #include "WrapWnd.h"
 
-#include "ChildProcess.h"
+#include "KVChildProcess.h"
 #include "KVDialogs.h"
 #include "KVIdentity.h"
 #include "KVLogging.h"
@@ -97,7 +97,7 @@ namespace KVWrap
                << "Starting application:\n";
         show_status();
 
-        ChildProcess child;
+        KV::ChildProcess child;
         int result = 0;
         for (const auto& path : candidates)
         {
@@ -111,7 +111,7 @@ namespace KVWrap
                 break;
             }
             result = rc;
-            status << "\trc: " << rc << ": " << get_error_text(rc) << "\n";
+            status << "\trc: " << rc << ": " << KV::get_error_text(rc) << "\n";
         }
         if (child.is_running())
         {
@@ -125,8 +125,8 @@ namespace KVWrap
         {
             status << "opening log file " << log_file << "\n";
             show_status();
-            open_with_desktop(log_file);
-            open_with_desktop(log_folder);
+            KV::open_with_desktop(log_file);
+            KV::open_with_desktop(log_folder);
         }
 
         // Nothing after this may wait for the message thread: the window's destructor joins this thread.

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ChildProcess.h"
+#include "KVChildProcess.h"
 
 namespace
 {
@@ -42,7 +42,7 @@ namespace
 
     int run(const std::string& path, const std::vector<std::string>& arguments)
     {
-        KVWrap::ChildProcess child;
+        KV::ChildProcess child;
         const int rc = child.start(path, arguments);
         if (rc != 0)
             return -1000 - rc;
@@ -79,15 +79,15 @@ TEST(ChildProcessTest, FailedStartsGiveTheSystemErrorNumber)
     ScratchFolder scratch;
     std::ofstream(scratch.file("not-executable")) << "#!/bin/sh\n";
 
-    KVWrap::ChildProcess child;
+    KV::ChildProcess child;
     EXPECT_EQ(child.start(scratch.file("missing")), ENOENT);
     EXPECT_EQ(child.start(scratch.file("not-executable")), EACCES);
     EXPECT_EQ(child.start("sh", {"-c", "exit 0"}), ENOENT) << "a bare name must not be looked up on the PATH";
     EXPECT_FALSE(child.is_running());
     EXPECT_EQ(child.wait(), -1);
-    EXPECT_EQ(KVWrap::get_error_text(ENOENT), "No such file or directory");
+    EXPECT_EQ(KV::get_error_text(ENOENT), "No such file or directory");
     errno = EACCES;
-    EXPECT_EQ(KVWrap::get_error_text(0), "Permission denied");
+    EXPECT_EQ(KV::get_error_text(0), "Permission denied");
 }
 
 TEST(ChildProcessTest, ArgumentsReachTheChildUnchanged)
@@ -98,7 +98,7 @@ TEST(ChildProcessTest, ArgumentsReachTheChildUnchanged)
     ASSERT_EQ(run("/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out}), 0);
     EXPECT_EQ(read_all(out), tricky);
 
-    KVWrap::ChildProcess child;
+    KV::ChildProcess child;
     ASSERT_EQ(child.start_searching_path("sh", {"-c", "exit 4"}), 0);
     EXPECT_TRUE(child.is_running());
     EXPECT_EQ(child.start("/bin/true"), EBUSY);
@@ -113,10 +113,16 @@ TEST(ChildProcessTest, OpensAPathWithTheDesktopAsOneArgument)
     const std::string browser = scratch.file("browser");
     write_script(browser, "printf '%s' \"$1\" > '" + scratch.file("opened") + "'");
 
-    // Without a desktop the opener falls back to $BROWSER.
+    // Without a desktop the opener falls back to $BROWSER; with a display it would look for a program
+    // for the file's type among whatever the machine has installed.
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved_display = display != nullptr ? display : "";
+    unsetenv("DISPLAY");
     setenv("BROWSER", browser.c_str(), 1);
-    EXPECT_EQ(KVWrap::open_with_desktop(target), 0);
+    EXPECT_EQ(KV::open_with_desktop(target), 0);
     unsetenv("BROWSER");
+    if (display != nullptr)
+        setenv("DISPLAY", saved_display.c_str(), 1);
     EXPECT_EQ(read_all(scratch.file("opened")), target);
     EXPECT_NE(access(scratch.file("x").c_str(), F_OK), 0) << "the path was run through a shell";
 }
