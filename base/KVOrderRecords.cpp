@@ -37,14 +37,14 @@ namespace
                           const std::string& detail_table, const std::string& parent_column, std::uint64_t id)
     {
         const auto row = read_row("SELECT * FROM kelvane." + table + " WHERE id=", description, id);
-        line.height_mm = row["height_mm"].template as<double>();
-        line.width_mm = row["width_mm"].template as<double>();
-        line.quantity = row["quantity"].template as<std::int32_t>();
+        line.height_mm = row["height_mm"].as<double>();
+        line.width_mm = row["width_mm"].as<double>();
+        line.quantity = row["quantity"].as<std::int32_t>();
         const auto rails_and_stiles_id = row["rails_and_stiles_id"];
         if (!rails_and_stiles_id.is_null())
         {
             line.has_rails_and_stiles = true;
-            line.rails_and_stiles = KV::RailsStilesRec(rails_and_stiles_id.template as<std::uint64_t>());
+            line.rails_and_stiles = KV::RailsStilesRec(rails_and_stiles_id.as<std::uint64_t>());
         }
         read_detail("SELECT id FROM kelvane." + detail_table + " WHERE " + parent_column + "=", id, line.has_detail,
                     line.detail);
