@@ -5,6 +5,7 @@
 #include "KVDialogs.h"
 #include "KVDownload.h"
 #include "KVIdentity.h"
+#include "KVLoadWnd.h"
 #include "KVLogging.h"
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
@@ -87,7 +88,7 @@ void KV::Kelvane::initialise(const juce::String&)
     try
     {
         initialize_look_and_feel();
-        database_access->load_all_lookup_tables();
+        run_load_window();
         new MainWnd();
         splash->deleteAfterDelay(juce::RelativeTime::seconds(2), true);
         check_database_location();
