@@ -1,0 +1,294 @@
+// The start-up's cache load against the SELECT statements it runs, over one connection to a database
+// holding ten times the sample lookup data. Prints both times and their ratio: what building the
+// records, the pictures (from a warm picture cache) and the weekends costs on top of the statements.
+//
+//     scripts/testdb.sh start /tmp/db.env && . /tmp/db.env && build/bench/cache_load_bench
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "KVConfig.h"
+#include "KVDatabaseAccess.h"
+#include "KVLogging.h"
+#include "KVLookupCaches.h"
+#include "SampleDatabase.h"
+
+namespace
+{
+    std::string env(const char* name)
+    {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0')
+        {
+            std::cerr << "cache_load_bench: " << name << " is not set; start the test cluster first "
+                      << "(scripts/testdb.sh start FILE, then . FILE)\n";
+            std::exit(2);
+        }
+        return value;
+    }
+
+    // Nine more copies of every lookup row a name may repeat in, and of the cost, minimum and closed-day
+    // rows that belong to them; the single-row tables and the enums stay as they are.
+    const char* const multiply_sql = R"SQL(
+SET search_path = kelvane, pg_catalog;
+SET lc_monetary = 'C';
+INSERT INTO credit_terms (name) SELECT name || ' ' || g FROM credit_terms, generate_series(2, 10) g;
+INSERT INTO shipping_types (name, packaging_fee_percentage, packaging_fee_percentage_dtdb, packaging_fee_minimum)
+  SELECT name || ' ' || g, packaging_fee_percentage, packaging_fee_percentage_dtdb, packaging_fee_minimum
+    FROM shipping_types, generate_series(2, 10) g;
+INSERT INTO customers (name, customer_comment, pst_exempt, shipping_id, credit_terms_id, street, city, province,
+                       postal_code, country, discount, adjustment_5_8_plywood_stain, adjustment_5_8_plywood_paint)
+  SELECT name || ' ' || g, customer_comment, pst_exempt, shipping_id, credit_terms_id, street, city, province,
+         postal_code, country, discount, adjustment_5_8_plywood_stain, adjustment_5_8_plywood_paint
+    FROM customers, generate_series(2, 10) g;
+INSERT INTO wood_types (name) SELECT name || ' ' || g FROM wood_types, generate_series(2, 10) g;
+INSERT INTO wood_costs (wood_types_id, customers_id, multiplier, flat_panel_surcharge, plywood_cost_5_2_mm,
+                        plywood_cost_3_16, plywood_cost_1_4, plywood_cost_3_8, plywood_cost_1_2, plywood_cost_5_8,
+                        plywood_cost_3_4, plywood_cost_1, plywood_cost_1_1_4)
+  SELECT n.id, c.customers_id, c.multiplier, c.flat_panel_surcharge, c.plywood_cost_5_2_mm, c.plywood_cost_3_16,
+         c.plywood_cost_1_4, c.plywood_cost_3_8, c.plywood_cost_1_2, c.plywood_cost_5_8, c.plywood_cost_3_4,
+         c.plywood_cost_1, c.plywood_cost_1_1_4
+    FROM wood_costs c JOIN wood_types o ON o.id = c.wood_types_id CROSS JOIN generate_series(2, 10) g
+    JOIN wood_types n ON n.name = o.name || ' ' || g;
+INSERT INTO finish_types (name, colour, fin_type, can_be_adjusted)
+  SELECT name || ' ' || g, colour, fin_type, can_be_adjusted FROM finish_types, generate_series(2, 10) g;
+INSERT INTO finish_types_costs (finish_types_id, customers_id, cost_per_sq_ft)
+  SELECT n.id, c.customers_id, c.cost_per_sq_ft
+    FROM finish_types_costs c JOIN finish_types o ON o.id = c.finish_types_id CROSS JOIN generate_series(2, 10) g
+    JOIN finish_types n ON n.name = o.name || ' ' || g;
+INSERT INTO finish_details (name) SELECT name || ' ' || g FROM finish_details, generate_series(2, 10) g;
+INSERT INTO finish_details_costs (finish_details_id, customers_id, cost_per_sq_ft)
+  SELECT n.id, c.customers_id, c.cost_per_sq_ft
+    FROM finish_details_costs c JOIN finish_details o ON o.id = c.finish_details_id CROSS JOIN generate_series(2, 10) g
+    JOIN finish_details n ON n.name = o.name || ' ' || g;
+INSERT INTO door_shapes (name, idx, add_to_top_rail_mm, add_to_bottom_rail_mm)
+  SELECT name || ' ' || g, idx, add_to_top_rail_mm, add_to_bottom_rail_mm FROM door_shapes, generate_series(2, 10) g;
+INSERT INTO drawer_shapes (name, idx, has_rails, has_stiles, may_be_mdf)
+  SELECT name || ' ' || g, idx, has_rails, has_stiles, may_be_mdf FROM drawer_shapes, generate_series(2, 10) g;
+INSERT INTO moulding (name, onlay, cost) SELECT name || ' ' || g, onlay, cost FROM moulding, generate_series(2, 10) g;
+INSERT INTO misc_categories (name) SELECT name || ' ' || g FROM misc_categories, generate_series(2, 10) g;
+INSERT INTO misc_items (misc_categories_id, name, unit_price, unit_text, show_in_comment_box, count_in_schedule,
+                        assembly_shifts, custom_shifts)
+  SELECT misc_categories_id, name || ' ' || g, unit_price, unit_text, show_in_comment_box, count_in_schedule,
+         assembly_shifts, custom_shifts
+    FROM misc_items, generate_series(2, 10) g;
+INSERT INTO named_costs (name, cost) SELECT name || ' ' || g, cost FROM named_costs, generate_series(2, 10) g;
+INSERT INTO numbers (name, value) SELECT name || ' ' || g, value FROM numbers, generate_series(2, 10) g;
+INSERT INTO html_text (name, content) SELECT name || ' ' || g, content FROM html_text, generate_series(2, 10) g;
+INSERT INTO profiles (type, name, upcharge_per_sq_ft, restrict_rails_and_stiles, is_flat_panel, is_solid_panel,
+                      is_raised_panel, is_mitre_frame, is_deep, is_mini, allow_multiple_panels,
+                      requires_mitre_frame, is_grooved, related_mini_id, image, thumb_36, md5_image, md5_thumb_36)
+  SELECT type, name || ' ' || g, upcharge_per_sq_ft, restrict_rails_and_stiles, is_flat_panel, is_solid_panel,
+         is_raised_panel, is_mitre_frame, is_deep, is_mini, allow_multiple_panels, requires_mitre_frame, is_grooved,
+         related_mini_id, image, thumb_36, md5_image, md5_thumb_36
+    FROM profiles, generate_series(2, 10) g;
+INSERT INTO shifts (description, units_of_work, start_time, end_time)
+  SELECT description || ' ' || g, units_of_work, start_time, end_time FROM shifts, generate_series(2, 10) g;
+INSERT INTO schedule_days (day_off, description)
+  SELECT day_off + 1000 * (g - 1), description FROM schedule_days, generate_series(2, 10) g;
+INSERT INTO employees (first_name, last_name)
+  SELECT first_name, last_name || ' ' || g FROM employees, generate_series(2, 10) g;
+INSERT INTO minimum_square_footage (customers_id, door_msf, drawer_msf, plywood_msf, bblock_msf, solid_msf)
+  SELECT n.id, m.door_msf, m.drawer_msf, m.plywood_msf, m.bblock_msf, m.solid_msf
+    FROM minimum_square_footage m JOIN customers o ON o.id = m.customers_id CROSS JOIN generate_series(2, 10) g
+    JOIN customers n ON n.name = o.name || ' ' || g;
+)SQL";
+
+    /// The statements of the load's sections, as the loader sends them.
+    const char* const section_statements[] = {
+        "SELECT id, type, name, upcharge_per_sq_ft, restrict_rails_and_stiles, is_flat_panel, is_solid_panel, "
+        "is_raised_panel, is_mitre_frame, is_deep, is_mini, related_mini_id, allow_multiple_panels, "
+        "requires_mitre_frame, is_grooved, md5_image, md5_thumb_36 FROM kelvane.profiles ORDER BY name",
+        "SELECT * FROM kelvane.wood_types ORDER BY name",
+        "SELECT * FROM kelvane.finish_types ORDER BY name",
+        "SELECT * FROM kelvane.finish_details ORDER BY name",
+        "SELECT * FROM kelvane.default_values WHERE name=''",
+        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.history_event_type)) AS history_event_type",
+        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.status_type)) AS status_type",
+        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.solid_type)) AS name",
+        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.plywood_type)) AS name",
+        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.tape_type)) AS name",
+        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.spray_type)) AS name",
+        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.notch_type)) AS name",
+        "SELECT name, content FROM kelvane.html_text",
+        "SELECT customers.*, shipping_types.name AS shipping_type_name, credit_terms.name   AS credit_terms_name FROM "
+        "kelvane.customers LEFT OUTER JOIN kelvane.shipping_types ON "
+        "kelvane.customers.shipping_id=kelvane.shipping_types.id LEFT OUTER JOIN kelvane.credit_terms   ON "
+        "kelvane.customers.credit_terms_id=kelvane.credit_terms.id ORDER BY customers.name",
+        "SELECT name FROM kelvane.credit_terms ORDER BY name",
+        "SELECT name FROM kelvane.shipping_types ORDER BY name",
+        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.butcher_block_type)) AS name",
+        "SELECT * FROM kelvane.misc_categories ORDER BY NAME",
+        "SELECT * FROM kelvane.misc_items ORDER BY name",
+        "SELECT *, EXTRACT(EPOCH FROM start_time) AS start_time_epoch, EXTRACT(EPOCH FROM end_time) AS end_time_epoch "
+        "FROM kelvane.shifts ORDER BY start_time",
+        "SELECT id, day_off::DATE, description FROM kelvane.schedule_days ORDER BY day_off",
+        "SELECT * FROM kelvane.door_shapes ORDER BY idx, name",
+        "SELECT * FROM kelvane.drawer_shapes ORDER BY idx, name",
+        "SELECT * FROM kelvane.moulding",
+        "SELECT * FROM kelvane.wood_costs ORDER BY wood_types_id, customers_id NULLS FIRST",
+        "SELECT * FROM kelvane.minimum_square_footage",
+        "SELECT * FROM kelvane.highrisehq",
+        "SELECT * FROM kelvane.named_costs",
+        "SELECT * FROM kelvane.numbers",
+        "SELECT * FROM kelvane.moulding",
+        "SELECT * FROM kelvane.finish_types_costs",
+        "SELECT * FROM kelvane.finish_details_costs",
+        "SELECT * FROM kelvane.employees",
+    };
+
+    struct Setup
+    {
+        KVTest::Cluster cluster;
+        std::string database;
+        std::unique_ptr<KV::DatabaseAccess> db;
+    };
+
+    Setup* setup = nullptr;
+
+    void BM_LoadAllLookupTables(benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            KV::clear_lookup_caches();
+            setup->db->load_all_lookup_tables();
+        }
+        state.counters["profiles"] = static_cast<double>(KV::profiles.size());
+        state.counters["customers"] = static_cast<double>(KV::customers.size());
+    }
+
+    // The same statements, including the per-profile restriction query the loader sends, with their
+    // results read but nothing built.
+    void BM_SelectStatementsAlone(benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            std::size_t rows = 0;
+            for (const char* sql : section_statements)
+            {
+                const auto result = setup->db->exec(sql, "");
+                rows += result.size();
+                if (sql == section_statements[0])
+                    for (const auto& row : result)
+                        if (!row["restrict_rails_and_stiles"].is_null())
+                            rows += setup->db
+                                        ->exec("SELECT UNNEST( restrict_rails_and_stiles ) AS restrict FROM "
+                                               "kelvane.profiles WHERE id= "
+                                                   + std::string(row["id"].c_str()),
+                                               "")
+                                        .size();
+            }
+            benchmark::DoNotOptimize(rows);
+        }
+    }
+
+    BENCHMARK(BM_LoadAllLookupTables)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+    BENCHMARK(BM_SelectStatementsAlone)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+    /// Keeps the console output and remembers each benchmark's real time per iteration.
+    class RatioReporter : public benchmark::ConsoleReporter
+    {
+    public:
+        RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+        void ReportRuns(const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns(runs);
+            for (const auto& run : runs)
+                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                    seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+
+        std::map<std::string, double> seconds;
+    };
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const juce::ScopedJuceInitialiser_GUI framework;
+
+    Setup s;
+    s.cluster = {env("PGTMP_ADMIN_CONNINFO"), env("PGTMP_HOST"), env("PGTMP_PORT"), env("PGTMP_USER"),
+                 env("PGTMP_PASSWORD")};
+    s.database = "kvbench_cacheload_" + std::to_string(::getpid());
+
+    // The picture cache of a per-run Kelvane folder, warmed by the first load as at a user's second start.
+    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(s.database);
+    home.createDirectory();
+    ::setenv("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    // Every statement and row is logged, as in the program, to the standard output, which is thrown
+    // away; the results go to the standard error stream.
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    const int saved_stdout = ::dup(STDOUT_FILENO);
+    ::dup2(quiet, STDOUT_FILENO);
+
+    int rc = 0;
+    try
+    {
+        KVTest::drop_database(s.cluster, s.database);
+        KVTest::create_sample_database(s.cluster, s.database, KV_DB_FOLDER);
+        {
+            pqxx::connection c(KVTest::conninfo_for(s.cluster, s.database));
+            pqxx::work w(c);
+            w.exec(multiply_sql);
+            w.commit();
+        }
+
+        const juce::TemporaryFile settings;
+        KV::config = std::make_unique<KV::Config>(settings.getFile());
+        KV::config->set_string(KV::key::DatabaseIpAddress, s.cluster.host);
+        KV::config->set_string(KV::key::DatabaseTcpPort, s.cluster.port);
+        KV::config->set_string(KV::key::DatabaseUsername, s.cluster.user);
+        KV::config->set_string(KV::key::DatabasePassword, s.cluster.password);
+        KV::config->set_string(KV::key::DatabaseTimeout, "5");
+        s.db = std::make_unique<KV::DatabaseAccess>(s.database, std::string("cache load benchmark"));
+        KV::database_access = s.db.get();
+        setup = &s;
+
+        s.db->load_all_lookup_tables();
+        std::fprintf(stderr, "lookup data: %zu profiles, %zu customers, %zu wood costs, %zu named costs, %zu closed days "
+                    "and weekends\n",
+                    KV::profiles.size(), KV::customers.size(), KV::wood_costs.size(), KV::named_costs.size(),
+                    KV::days_off.size());
+
+        RatioReporter reporter;
+        reporter.SetOutputStream(&std::cerr);
+        reporter.SetErrorStream(&std::cerr);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const auto load = reporter.seconds.find("BM_LoadAllLookupTables");
+        const auto statements = reporter.seconds.find("BM_SelectStatementsAlone");
+        if (load != reporter.seconds.end() && statements != reporter.seconds.end() && statements->second > 0)
+            std::fprintf(stderr, "cache load / its SELECT statements alone: %.2f (%.1f ms against %.1f ms)\n",
+                        load->second / statements->second, load->second * 1e3, statements->second * 1e3);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "cache_load_bench: " << e.what() << "\n";
+        rc = 1;
+    }
+
+    setup = nullptr;
+    KV::database_access = nullptr;
+    KV::failure_history_writer = nullptr;
+    s.db.reset();
+    KV::clear_lookup_caches();
+    KV::config.reset();
+    KVTest::drop_database(s.cluster, s.database);
+    home.deleteRecursively();
+    std::fflush(stdout);
+    ::dup2(saved_stdout, STDOUT_FILENO);
+    benchmark::Shutdown();
+    return rc;
+}
