@@ -23,6 +23,7 @@ namespace KV
 
     void TextLabel::focusGained(FocusChangeType cause)
     {
+        focus_on_label = true;
         juce::Label::focusGained(cause);
         show_glow(Glow::focus);
     }
@@ -34,9 +35,16 @@ namespace KV
 
     void TextLabel::focusOfChildComponentChanged(FocusChangeType cause)
     {
-        // While the editor is open the label itself never holds the focus, so focusLost has not run.
-        if (!hasKeyboardFocus(true) && isBeingEdited())
+        // When the label itself held the focus, the framework has just run focusLost.
+        if (!hasKeyboardFocus(true) && !focus_on_label)
             focusLost(cause);
+    }
+
+    void TextLabel::childrenChanged()
+    {
+        juce::Label::childrenChanged();
+        if (isBeingEdited())
+            focus_on_label = false;
     }
 
     void TextLabel::editorShown(juce::TextEditor* editor)

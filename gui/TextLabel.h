@@ -35,6 +35,8 @@ namespace KV
         /// editor loses; when the focus leaves the field from the editor, this runs focusLost, so
         /// that the field's focus-loss handling runs however the focus leaves it.
         void focusOfChildComponentChanged(FocusChangeType cause) override;
+        /// Notes that an opened editor holds the focus from now on rather than the label itself.
+        void childrenChanged() override;
         /// Listens to the keys of the editor the framework just opened, then tells the listeners.
         void editorShown(juce::TextEditor* editor) override;
 
@@ -94,6 +96,9 @@ namespace KV
         OrderEditor* order_component = nullptr;
 
     private:
+        /// True while the focus is (or was last) on the label itself rather than on its editor.
+        bool focus_on_label = false;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TextLabel)
     };
 }

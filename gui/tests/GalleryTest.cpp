@@ -158,20 +158,37 @@ namespace
         return static_cast<int>(colours.size());
     }
 
-    bool holds_colour(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    /// The mean colour of a region.
+    juce::Colour mean_colour(const juce::Image& image, juce::Rectangle<int> area)
     {
+        double r = 0, g = 0, b = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt(x, y) == colour)
-                    return true;
-        return false;
+            {
+                const auto c = image.getPixelAt(x, y);
+                r += c.getRed();
+                g += c.getGreen();
+                b += c.getBlue();
+            }
+        const double n = static_cast<double>(area.getWidth()) * area.getHeight();
+        return juce::Colour(static_cast<juce::uint8>(r / n), static_cast<juce::uint8>(g / n), static_cast<juce::uint8>(b / n));
+    }
+
+    /// Whether two colours differ by at most `tolerance` in each of red, green and blue.
+    bool near(juce::Colour a, juce::Colour b, int tolerance)
+    {
+        return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
+               && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
     }
 }
 
 TEST(GuiGallery, EveryWidgetIsDrawnInTheProgramsLook)
 {
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "the message window centres itself on a display; run under Xvfb";
     KV::test::ensure_look_and_feel();
     Gallery gallery;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);  // the drop-down's change arrives
     const auto picture = gallery.createComponentSnapshot(gallery.getLocalBounds(), true, 1.0f);
 
     const juce::File png = juce::File(GUI_TEST_OUTPUT_DIR).getChildFile("gui_gallery.png");
@@ -203,8 +220,21 @@ TEST(GuiGallery, EveryWidgetIsDrawnInTheProgramsLook)
     EXPECT_GT(spot(gallery.edit_changed).getGreen(), spot(gallery.edit_changed).getRed());
     EXPECT_GT(spot(gallery.invalid).getRed(), spot(gallery.invalid).getGreen());
 
-    // The tab colours: modified lilac and attention yellow in the notebook's tab bar.
-    const auto bar = gallery.editor.notebook.getTabbedButtonBar().getBoundsInParent() + gallery.editor.notebook.getPosition();
-    EXPECT_TRUE(holds_colour(reread, bar, juce::Colour(0xFFFFE8FFu)));
-    EXPECT_TRUE(holds_colour(reread, bar, juce::Colour(0xFFFFFF80u)));
+    // The tab colours, which the look shades by up to about 20: modified lilac, attention yellow,
+    // else grey by index.
+    auto& bar = gallery.editor.notebook.getTabbedButtonBar();
+    const auto tab_colour = [&](int index) {
+        auto* button = bar.getTabButton(index);
+        // A strip left of the tab's name, inside its outline.
+        const auto inner = button->getLocalBounds();
+        const auto strip = juce::Rectangle<int>(4, inner.getHeight() / 4, 2, inner.getHeight() / 2);
+        const auto area = gallery.getLocalArea(button, strip);
+        return mean_colour(reread, area);
+    };
+    const auto modified = tab_colour(1), attention = tab_colour(2), grey = tab_colour(3);
+    EXPECT_TRUE(near(modified, juce::Colour(0xFFFFE8FFu), 20)) << modified.toDisplayString(false);
+    EXPECT_GE(modified.getRed() - modified.getGreen(), 12) << modified.toDisplayString(false);
+    EXPECT_TRUE(near(attention, juce::Colour(0xFFFFFF80u), 20)) << attention.toDisplayString(false);
+    EXPECT_TRUE(near(grey, juce::Colour(243, 243, 243), 20)) << grey.toDisplayString(false);
+    EXPECT_TRUE(grey.getRed() == grey.getGreen() && grey.getGreen() == grey.getBlue()) << grey.toDisplayString(false);
 }

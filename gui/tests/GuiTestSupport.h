@@ -22,6 +22,16 @@
 
 namespace KV::test
 {
+    /// Without any sink the logging library prints every record to the console; one sink that
+    /// writes nowhere keeps the test output readable. Installed once per test program.
+    inline bool install_silent_log_sink()
+    {
+        using Sink = boost::log::sinks::synchronous_sink<boost::log::sinks::text_ostream_backend>;
+        boost::log::core::get()->add_sink(boost::make_shared<Sink>());
+        return true;
+    }
+    inline const bool silent_log_sink_installed = install_silent_log_sink();
+
     /// Collects the log records ("severity|message") written while it lives.
     class LogCapture
     {
@@ -127,6 +137,62 @@ namespace KV::test
             show_modified = shown_flag;
             needs_attention = attention_flag;
         }
+    };
+
+    /// A desktop window that is always focused and draws nowhere, so that keyboard focus and keys
+    /// behave as on screen without a display and without other programs taking the focus away.
+    class FakePeer : public juce::ComponentPeer
+    {
+    public:
+        FakePeer(juce::Component& component, int style_flags) : juce::ComponentPeer(component, style_flags) {}
+
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible(bool) override {}
+        void setTitle(const juce::String&) override {}
+        void setBounds(const juce::Rectangle<int>& new_bounds, bool) override { bounds = new_bounds; }
+        juce::Rectangle<int> getBounds() const override { return bounds; }
+        juce::Point<float> localToGlobal(juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal(juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+        void setMinimised(bool) override {}
+        bool isMinimised() const override { return false; }
+        void setFullScreen(bool) override {}
+        bool isFullScreen() const override { return false; }
+        void setIcon(const juce::Image&) override {}
+        bool contains(juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains(p); }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop(bool) override { return true; }
+        void toFront(bool) override {}
+        void toBehind(juce::ComponentPeer*) override {}
+        bool isFocused() const override { return true; }
+        void grabFocus() override {}
+        void repaint(const juce::Rectangle<int>&) override {}
+        void performAnyPendingRepaintsNow() override {}
+        void setAlpha(float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return {}; }
+        void textInputRequired(juce::Point<int>, juce::TextInputTarget&) override {}
+
+    private:
+        juce::Rectangle<int> bounds;
+    };
+
+    /// A top-level window on a FakePeer; give it children, focus them and press keys through press().
+    class FocusWindow : public juce::Component
+    {
+    public:
+        FocusWindow()
+        {
+            setSize(400, 200);
+            setVisible(true);
+            addToDesktop(0);
+        }
+        ~FocusWindow() override { removeFromDesktop(); }
+
+        juce::ComponentPeer* createNewPeer(int style_flags, void*) override { return new FakePeer(*this, style_flags); }
+
+        /// Delivers a key as the window system would: to the focused component, its key listeners
+        /// first, and TAB moves the focus on when nobody uses it.
+        void press(const juce::KeyPress& key) { getPeer()->handleKeyPress(key); }
     };
 
     /// Sets the look-and-feel up once per test program.

@@ -13,6 +13,7 @@
 
 using KV::test::FakeOrderEditor;
 using KV::test::FakeTab;
+using KV::test::FocusWindow;
 
 namespace
 {
@@ -30,20 +31,6 @@ namespace
     {
         int empty_rows = 0;
         void ensure_empty_row() override { ++empty_rows; }
-    };
-
-    /// A window on the desktop holding the components to focus.
-    class FocusWindow : public juce::Component
-    {
-    public:
-        FocusWindow()
-        {
-            setSize(400, 200);
-            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-            setVisible(true);
-            run_messages(100);
-        }
-        ~FocusWindow() override { removeFromDesktop(); }
     };
 
     class GuiWidget : public ::testing::Test
@@ -144,8 +131,6 @@ TEST_F(GuiWidget, ImagePushbuttonPaintsItsStatesAndFrame)
 
 TEST_F(GuiWidget, AddRowButtonReachedByTabAsksItsGroupForAnEmptyRow)
 {
-    if (!have_display())
-        GTEST_SKIP() << "keyboard focus needs a display";
     FocusWindow window;
     KV::EditLabel last_field;
     KV::ImagePushbutton add(KV::get_add_icon());
@@ -166,12 +151,12 @@ TEST_F(GuiWidget, AddRowButtonReachedByTabAsksItsGroupForAnEmptyRow)
 
     last_field.grabKeyboardFocus();
     run_messages();
-    window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::tabKey));
+    window.press(juce::KeyPress(juce::KeyPress::tabKey));
     run_messages();
     EXPECT_TRUE(add.hasKeyboardFocus(false));
     EXPECT_EQ(group.empty_rows, 1);
 
-    window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::tabKey));  // onto the button without a group
+    window.press(juce::KeyPress(juce::KeyPress::tabKey));  // onto the button without a group
     run_messages();
     EXPECT_TRUE(lonely.hasKeyboardFocus(false));
     EXPECT_EQ(group.empty_rows, 1);
@@ -179,8 +164,6 @@ TEST_F(GuiWidget, AddRowButtonReachedByTabAsksItsGroupForAnEmptyRow)
 
 TEST_F(GuiWidget, LeavingAFieldFromItsEditorRewritesIt)
 {
-    if (!have_display())
-        GTEST_SKIP() << "keyboard focus needs a display";
     FocusWindow window;
     KV::MeasurementLabel width;
     juce::TextButton next("next");
@@ -196,7 +179,8 @@ TEST_F(GuiWidget, LeavingAFieldFromItsEditorRewritesIt)
     run_messages();
     ASSERT_NE(width.getCurrentTextEditor(), nullptr);
     width.getCurrentTextEditor()->setText("12 1/2 TN", true);
-    window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::tabKey));
+    window.press(juce::KeyPress(juce::KeyPress::tabKey));
+
     run_messages();
 
     EXPECT_TRUE(next.hasKeyboardFocus(false));
@@ -208,6 +192,8 @@ TEST_F(GuiWidget, LeavingAFieldFromItsEditorRewritesIt)
 
 TEST_F(GuiWidget, MessageWindowShowsItsTextAndStoresItsStateWhenClosed)
 {
+    if (!have_display())
+        GTEST_SKIP() << "the window centres itself on a display; run under Xvfb";
     const auto file = juce::File::createTempFile(".xml");
     KV::config = std::make_unique<KV::Config>(file);
     KV::MessageWindow* kept = nullptr;
