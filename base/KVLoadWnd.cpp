@@ -77,6 +77,8 @@ void KV::LoadWnd::run()
             current_section = "Loading...";
         }
 
+        if (database_access == nullptr)
+            throw Vtl::Exception(VTL_HERE, "There is no database connection to load the lookup tables from.");
         auto& db = *database_access;
         total = db.exec1("SELECT number_of_items_to_load_from_database FROM kelvane.default_values", "")[0]
                     ["number_of_items_to_load_from_database"]

@@ -57,6 +57,8 @@ KV::OrderIds::OrderIds(std::uint64_t order_id)
 
     try
     {
+        if (database_access == nullptr)
+            throw Vtl::Exception(VTL_HERE, "There is no database connection to read the order from.");
         auto& db = *database_access;
         const std::string order = std::to_string(order_id);
         orders_row = db.exec1(
