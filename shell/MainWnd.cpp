@@ -1,37 +1,254 @@
 #include "MainWnd.h"
 
+#include "AboutWnd.h"
+#include "KVChildProcess.h"
 #include "KVConfig.h"
+#include "KVDatabaseAccess.h"
+#include "KVDialogs.h"
+#include "KVEntryPoints.h"
 #include "KVIdentity.h"
+#include "KVKeyPresses.h"
 #include "KVLogging.h"
+#include "KVLookAndFeel.h"
 #include "KVPictures.h"
+#include "MainComponent.h"
+#include "ShortcutsWnd.h"
+#include "StatsWnd.h"
+#include "VtlText.h"
 
 KV::MainWnd* KV::main_wnd = nullptr;
 
+namespace
+{
+    /// How often "F4" has been pressed in this run.
+    int log_key_presses = 0;
+
+    std::string database_address()
+    {
+        return KV::config->get_string(KV::key::DatabaseIpAddress, "").toStdString();
+    }
+
+    /// Opens a file or address on the desktop; a failure to open is logged and otherwise ignored.
+    void open_on_desktop(const std::string& path)
+    {
+        const int rc = KV::open_with_desktop(path);
+        if (rc != 0)
+            KV_LOG_WARNING << "the desktop could not open " << path << " (" << rc << ")";
+    }
+}
+
+std::string KV::main_window_title(const std::string& address)
+{
+    return get_title_and_version() + " - " + address;
+}
+
+std::string KV::monitoring_page_address(const std::string& address)
+{
+    return "http://" + address + "/munin/kv_events-day.html";
+}
+
 KV::MainWnd::MainWnd()
-    : juce::DocumentWindow(get_title_and_version() + " - " + config->get_string(key::DatabaseIpAddress, "").toStdString(),
-                           get_logo_corner_colour(), juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow(main_window_title(database_address()), get_logo_corner_colour(),
+                           juce::DocumentWindow::allButtons, true),
+      settings_button(get_settings_icon()),
+      chat_button(get_chat_icon()),
+      schedule_button(get_schedule_icon()),
+      list_button(get_list_icon()),
+      find_button(get_find_icon()),
+      new_order_button(get_new_icon()),
+      notifications([] { return database_access->get_notifs(); })
 {
     KV_LOG_INFO << "creating the main window";
     main_wnd = this;
+    setContentOwned(new MainComponent(), false);
+
+    struct Tool
+    {
+        ImagePushbutton& button;
+        const char* tooltip;
+        const char* position;
+    };
+    const Tool tools[] = {
+        {settings_button, "Configuration settings. \t F2", "parent.width - 206, 2, left + 32, top + 32"},
+        {chat_button, "Chat window. \t F3", "parent.width - 172, 2, left + 32, top + 32"},
+        {schedule_button, "Production schedule. \t CTRL+R", "parent.width - 138, 2, left + 32, top + 32"},
+        {list_button, "List all work orders. \t CTRL+T", "parent.width - 104, 2, left + 32, top + 32"},
+        {find_button, "Find and open existing orders. \t CTRL+O", "parent.width -  70, 2, left + 32, top + 32"},
+        {new_order_button, "Create a new work order. \t CTRL+N", "parent.width -  36, 2, left + 32, top + 32"},
+    };
+    for (const auto& tool : tools)
+    {
+        addAndMakeVisible(tool.button);
+        juce::RelativeRectangle(tool.position).applyToComponent(tool.button);
+        tool.button.addListener(this);
+        tool.button.setTooltip(tool.tooltip);
+    }
+
     setUsingNativeTitleBar(true);
     setResizable(true, true);
+    if (!restoreWindowStateFromString(config->get_string("MainWnd", "")))
+        centreWithSize(1000, 600);
     setIcon(get_logo_image());
     if (auto* peer = getPeer())
         peer->setIcon(get_logo_image());
-    if (!restoreWindowStateFromString(config->get_string("MainWnd", "")))
-        centreWithSize(1000, 600);
+
+    int focus_order = 0;
+    for (auto* button : get_toolbar_buttons())
+        button->setExplicitFocusOrder(++focus_order);
+
+    addKeyListener(this);
     setVisible(true);
+    startTimer(1000);
     KV_LOG_INFO << "main window shown";
 }
 
 KV::MainWnd::~MainWnd()
 {
+    KV_LOG_INFO << "destructing main window";
+    problems_window.reset();
     config->set_string("MainWnd", getWindowStateAsString());
     main_wnd = nullptr;
-    KV_LOG_INFO << "main window destroyed";
+    stopTimer();
+    removeKeyListener(this);
+}
+
+KV::MainComponent& KV::MainWnd::get_main_component() const
+{
+    return *dynamic_cast<MainComponent*>(getContentComponent());
+}
+
+std::array<KV::ImagePushbutton*, 6> KV::MainWnd::get_toolbar_buttons()
+{
+    return {&settings_button, &chat_button, &schedule_button, &list_button, &find_button, &new_order_button};
+}
+
+void KV::MainWnd::buttonClicked(juce::Button* button)
+{
+    if (button == &new_order_button)
+        open_new_order();
+    else if (button == &find_button)
+        open_find_field();
+    else if (button == &settings_button)
+        show_settings();
+    else if (button == &chat_button)
+        show_chat();
+    else if (button == &schedule_button)
+        show_production_schedule_window();
+    else if (button == &list_button)
+        show_list_window();
+}
+
+void KV::MainWnd::open_new_order()
+{
+    auto& documents = get_main_component();
+    // A refused editor would have taken the order's lock and loaded it for nothing.
+    if (!documents.has_room_for_another())
+        return;
+    if (auto editor = create_order_editor(0))
+        documents.add_order_document(std::move(editor), juce::Colours::white);
+}
+
+void KV::MainWnd::open_find_field()
+{
+    auto find = create_find_component();
+    if (find == nullptr)
+        return;
+    auto& box = juce::CallOutBox::launchAsynchronously(std::move(find), find_button.getScreenBounds(), nullptr);
+    box.setLookAndFeel(look_and_feel);
+}
+
+void KV::MainWnd::show_settings()
+{
+    if (!config->show_config_window())
+        return;
+    const juce::String text = "Some changes to configuration settings may only be applied the next time KV is "
+                              "restarted or when an order is reloaded.";
+    KV_LOG_WARNING << text;
+    show_message_box_async(BoxIcon::info, get_title_and_version(), text, this);
+}
+
+void KV::MainWnd::show_chat()
+{
+    show_feature_missing("The chat window");
+}
+
+bool KV::MainWnd::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    const auto& keys = key_presses();
+    if (key == keys.f1)
+        show_about_window();
+    else if (key == keys.f2)
+        show_settings();
+    else if (key == keys.f3)
+        show_chat();
+    else if (key == keys.f6)
+        show_feature_missing("The search for orders with potential problems");
+    else if (key == keys.f7)
+        show_feature_missing("The statistics of recent users");
+    else if (key == keys.f8)
+        show_feature_missing("The welcome message");
+    else if (key == keys.f9)
+        show_stats_window();
+    else if (key == keys.f10)
+        show_shortcuts_window();
+    else if (key == keys.ctrl_n)
+        open_new_order();
+    else if (key == keys.ctrl_o)
+        open_find_field();
+    else if (key == keys.ctrl_r)
+        show_production_schedule_window();
+    else if (key == keys.ctrl_t)
+        show_list_window();
+    else if (key == keys.ctrl_y)
+        show_feature_missing("The order history window");
+    else if (key == keys.ctrl_m)
+        open_monitoring_page();
+    else if (key == keys.f4)
+        open_log_file(key);
+    else
+        return false;
+    return true;
+}
+
+void KV::MainWnd::open_monitoring_page()
+{
+    open_on_desktop(monitoring_page_address(database_address()));
+}
+
+void KV::MainWnd::open_log_file(const juce::KeyPress& key)
+{
+    ++log_key_presses;
+    flush_log();
+    const auto path = get_log_filename();
+    const auto size = juce::File(path).getSize();
+    KV_LOG_TRACE << log_key_presses << ": detected " << key.getTextDescription() << " hotkey: displaying "
+                 << Vtl::approximateSize(static_cast<std::uint64_t>(size)) << " log file " << path;
+    flush_log();
+    open_on_desktop(path);
+}
+
+void KV::MainWnd::timerCallback()
+{
+    if (database_access == nullptr)
+        return;
+    const int count = notifications.poll();
+    if (count != 0)
+        KV_LOG_TRACE << "MainWnd: database notifications processed: " << count;
 }
 
 void KV::MainWnd::closeButtonPressed()
 {
+    const auto modified = get_main_component().get_modified_document_names();
+    if (!modified.isEmpty())
+    {
+        const auto text = "Unsaved changes to " + modified.joinIntoString(", ")
+                          + " will be lost.\n\nQuit anyway?";
+        if (ask(BoxIcon::warning, get_title_and_version(), text, {"Quit", "Cancel"}, this) != 0)
+        {
+            KV_LOG_INFO << "quit cancelled: unsaved changes to " << modified.joinIntoString(", ");
+            return;
+        }
+        KV_LOG_INFO << "quitting without saving " << modified.joinIntoString(", ");
+    }
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
 }

@@ -1,22 +1,85 @@
 #pragma once
+#include <array>
+#include <memory>
+#include <string>
+
 #include <juce_gui_extra/juce_gui_extra.h>
+
+#include "ImagePushbutton.h"
+#include "KVNotificationPoller.h"
+#include "MessageWindow.h"
 
 namespace KV
 {
-    /// The one top-level window of kv. Closing it ends the program; it remembers its size and
-    /// position under "MainWnd".
-    class MainWnd : public juce::DocumentWindow
+    class MainComponent;
+
+    /// The one top-level window of kv: the document area with the open orders, the toolbar in the top
+    /// right corner (settings, chat, production schedule, order list, find, new order), the program-wide
+    /// keyboard shortcuts and, once a second, the database notifications that drive the chat and
+    /// history windows. Closing it ends the program, after asking when an open order has unsaved
+    /// changes. Its size and position are kept under "MainWnd". Message thread only.
+    class MainWnd : public juce::DocumentWindow,
+                    public juce::Button::Listener,
+                    public juce::KeyListener,
+                    public juce::Timer
     {
     public:
+        /// Opens the window on the desktop with its saved geometry (else centred at 1000 × 600) and
+        /// starts the notification timer; sets main_wnd.
         MainWnd();
+        /// Stores the window state under "MainWnd" and clears main_wnd; the document area then closes
+        /// every open order without asking.
         ~MainWnd() override;
 
+        /// The action of one of the six toolbar buttons; other buttons do nothing.
+        void buttonClicked(juce::Button* button) override;
+        using juce::DocumentWindow::keyPressed;
+        /// True when the key is one of the window's shortcuts and has been handled.
+        bool keyPressed(const juce::KeyPress& key, juce::Component* originating_component) override;
+        /// Hands the pending database notifications to their receivers.
+        void timerCallback() override;
+        /// Quits the program; when open orders have unsaved changes it asks first and stays open on
+        /// "Cancel".
         void closeButtonPressed() override;
 
+        // Defined with the greeting and the problem search.
+        void show_welcome_message();
+        void show_user_statistics();
+        void find_order_problems();
+
+        /// The document area (the window's content).
+        MainComponent& get_main_component() const;
+        /// The toolbar buttons from left to right.
+        std::array<ImagePushbutton*, 6> get_toolbar_buttons();
+
     private:
+        void open_new_order();
+        void open_find_field();
+        void show_settings();
+        void show_chat();
+        void open_log_file(const juce::KeyPress& key);
+        void open_monitoring_page();
+
+        juce::TooltipWindow tooltip_window{nullptr, 0};
+        ImagePushbutton settings_button;
+        ImagePushbutton chat_button;
+        ImagePushbutton schedule_button;
+        ImagePushbutton list_button;
+        ImagePushbutton find_button;
+        ImagePushbutton new_order_button;
+        std::unique_ptr<MessageWindow> problems_window;
+        NotificationPoller notifications;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWnd)
     };
 
     /// The main window while it exists, else null.
     extern MainWnd* main_wnd;
+
+    /// The main window's title: the product title and version, " - " and the database address.
+    std::string main_window_title(const std::string& database_address);
+
+    /// The monitoring ("events") page of the database host: "http://", the address and
+    /// "/munin/kv_events-day.html".
+    std::string monitoring_page_address(const std::string& database_address);
 }

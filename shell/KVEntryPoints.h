@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The doors from the main window (and the chat and history windows) into the parts of kv that stand
+// beside the shell: the order editor, the find field, the order list and the production schedule.
+// Message thread only.
+namespace KV
+{
+    /// A new order editor as a framework component named "#" and the id, for the document area to own;
+    /// id 0 makes a new, unsaved order. Null when this build has no order editor (the user has been
+    /// told).
+    std::unique_ptr<juce::Component> create_order_editor(std::uint64_t order_id);
+
+    /// The field for opening an order by its number (320 × 80), for a call-out box to own; null when
+    /// this build has none (the user has been told).
+    std::unique_ptr<juce::Component> create_find_component();
+
+    /// Shows the one order-list window, made on first use, and brings it to the front.
+    void show_list_window();
+
+    /// Runs a production-schedule window modally and stores its state under "ProdSchedWnd".
+    void show_production_schedule_window();
+
+    /// Tells the user plainly that `feature` is not part of this build.
+    void show_feature_missing(const juce::String& feature);
+}
