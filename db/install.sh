@@ -29,7 +29,7 @@ done
 
 files=(-f "$here/schema.sql")
 if [ "$schema_only" -eq 0 ]; then
-  files+=(-f "$here/sample_data.sql")
+  files+=(-f "$here/sample_data.sql" -f "$here/sample_profiles.sql")
 fi
 
 # -X: a user's ~/.psqlrc must not change what is installed.
