@@ -14,7 +14,9 @@ namespace KV
     /// the rest, so that the door tab stands at index 6 and the drawer tab at 7 (5 and 6 while the
     /// order has no id). The door and drawer tabs each hold a notebook of shape sub-tabs.
     ///
-    /// All members are called on the message thread only.
+    /// Tabs call these members from their constructors and destructors (for their log records and
+    /// colours), so an editor that holds its tabs as members declares the order id and the notebooks
+    /// before the tabs. All members are called on the message thread only.
     class OrderEditor
     {
     public:

@@ -164,30 +164,76 @@ TEST_F(GuiWidget, AddRowButtonReachedByTabAsksItsGroupForAnEmptyRow)
 
 TEST_F(GuiWidget, LeavingAFieldFromItsEditorRewritesIt)
 {
-    FocusWindow window;
-    KV::MeasurementLabel width;
-    juce::TextButton next("next");
-    width.setBounds(10, 10, 100, 20);
-    next.setBounds(10, 50, 100, 20);
-    next.setWantsKeyboardFocus(true);
-    window.addAndMakeVisible(width);
-    window.addAndMakeVisible(next);
-    width.shortcuts_enabled = true;
+    // The framework tells a label nothing of the focus its open editor loses; the field must still
+    // take its shortcuts off and rewrite its length, whichever way the focus leaves.
+    struct
+    {
+        const char* way;
+        bool by_tab_key;
+    } ways[] = {{"TAB key", true}, {"focus moved by the program", false}};
+    for (const auto& way : ways)
+    {
+        FocusWindow window;
+        KV::MeasurementLabel width;
+        juce::TextButton next("next");
+        width.setBounds(10, 10, 100, 20);
+        next.setBounds(10, 50, 100, 20);
+        next.setWantsKeyboardFocus(true);
+        window.addAndMakeVisible(width);
+        window.addAndMakeVisible(next);
+        width.shortcuts_enabled = true;
 
-    width.grabKeyboardFocus();
-    width.showEditor();
-    run_messages();
-    ASSERT_NE(width.getCurrentTextEditor(), nullptr);
-    width.getCurrentTextEditor()->setText("12 1/2 TN", true);
-    window.press(juce::KeyPress(juce::KeyPress::tabKey));
+        width.grabKeyboardFocus();
+        width.showEditor();
+        run_messages();
+        ASSERT_NE(width.getCurrentTextEditor(), nullptr) << way.way;
+        ASSERT_TRUE(width.getCurrentTextEditor()->hasKeyboardFocus(false)) << way.way;
+        width.getCurrentTextEditor()->setText("12 1/2 TN", true);
+        if (way.by_tab_key)
+            window.press(juce::KeyPress(juce::KeyPress::tabKey));
+        else
+            next.grabKeyboardFocus();
+        run_messages();
 
-    run_messages();
+        EXPECT_TRUE(next.hasKeyboardFocus(false)) << way.way;
+        EXPECT_FALSE(width.isBeingEdited()) << way.way;
+        EXPECT_EQ(width.getText(), "12 1/2\"") << way.way;
+        EXPECT_EQ(width.shortcuts, std::vector<std::string>{"TN"}) << way.way;
+        EXPECT_EQ(width.getComponentEffect(), &KV::glow_changed) << way.way;
+    }
+}
 
-    EXPECT_TRUE(next.hasKeyboardFocus(false));
-    EXPECT_FALSE(width.isBeingEdited());
-    EXPECT_EQ(width.getText(), "12 1/2\"");
-    EXPECT_EQ(width.shortcuts, std::vector<std::string>{"TN"});
-    EXPECT_EQ(width.getComponentEffect(), &KV::glow_changed);
+TEST_F(GuiWidget, InitialisedLookIsTheProgramsDefault)
+{
+    ASSERT_NE(KV::look_and_feel, nullptr);
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), KV::look_and_feel);
+    EXPECT_EQ(KV::font_height, 14);
+    EXPECT_EQ(KV::row_height, 20);
+    const auto scheme = KV::look_and_feel->getCurrentColourScheme();
+    using UI = juce::LookAndFeel_V4::ColourScheme::UIColour;
+    EXPECT_EQ(scheme.getUIColour(UI::windowBackground), KV::get_logo_corner_colour());
+    EXPECT_EQ(scheme.getUIColour(UI::widgetBackground), juce::Colour(240, 240, 240));
+    EXPECT_EQ(scheme.getUIColour(UI::highlightedFill), juce::Colour(64, 64, 64));
+    EXPECT_EQ(scheme.getUIColour(UI::highlightedText), juce::Colours::white);
+
+    // A call-out box's shadow is drawn once and reused on later paints.
+    juce::Component parent;
+    parent.setSize(400, 300);
+    juce::Label content("content", "details");
+    content.setSize(120, 40);
+    juce::CallOutBox box(content, {150, 10, 20, 20}, &parent);
+    juce::Path outline;
+    outline.addRoundedRectangle(box.getLocalBounds().reduced(10).toFloat(), 5.0f);
+    juce::Image cached;
+    juce::Image canvas(juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+    juce::Graphics g(canvas);
+    KV::look_and_feel->drawCallOutBoxBackground(box, g, outline, cached);
+    ASSERT_TRUE(cached.isValid());
+    const auto* first = cached.getPixelData();
+    KV::look_and_feel->drawCallOutBoxBackground(box, g, outline, cached);
+    EXPECT_EQ(cached.getPixelData(), first);
+    const auto centre = box.getLocalBounds().getCentre();
+    EXPECT_EQ(canvas.getPixelAt(centre.x, centre.y), KV::get_background_colour().brighter(1.0f));
 }
 
 TEST_F(GuiWidget, MessageWindowShowsItsTextAndStoresItsStateWhenClosed)
