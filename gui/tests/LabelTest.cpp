@@ -130,19 +130,28 @@ TEST_F(GuiLabel, LengthsFollowTheOrderOnceTheLabelIsInAnOrderTab)
 
 TEST_F(GuiLabel, KeysTypedIntoTheEditorRefreshTheGlowAndGoOn)
 {
+    KV::test::FocusWindow window;
     CheckedLabel label("12");
-    label.setSize(100, 20);
+    label.setBounds(10, 10, 100, 20);
+    window.addAndMakeVisible(label);
+    label.grabKeyboardFocus();
     label.showEditor();
     auto* editor = label.getCurrentTextEditor();
     ASSERT_NE(editor, nullptr);
-    editor->setText("123", false);
+    ASSERT_TRUE(editor->hasKeyboardFocus(false));
+
+    // The label hears each key before the editor does, so the glow follows the text as it was
+    // before the key.
     const auto before = label.get_last_changed();
     juce::Thread::sleep(2);
-    EXPECT_FALSE(label.keyPressed(juce::KeyPress('3'), editor));
+    window.press(juce::KeyPress('1', {}, '1'));
+    EXPECT_EQ(label.getComponentEffect(), nullptr);
+    window.press(juce::KeyPress('3', {}, '3'));
+    EXPECT_EQ(editor->getText(), "13");  // the keys reached the editor
     EXPECT_EQ(label.getComponentEffect(), &KV::glow_changed);
     EXPECT_GT(label.get_last_changed(), before);
-    EXPECT_EQ(label.get_shown_text(), "123");
-    label.hideEditor(true);
+    EXPECT_EQ(label.get_shown_text(), "13");
+    EXPECT_EQ(label.getText(false), "12");
 }
 
 TEST_F(GuiLabel, MultiLineFieldFitsItsFontToItsHeight)
