@@ -39,6 +39,16 @@ namespace KV
         set_default_text(juce::String(Vtl::Money(value).to_string()));
     }
 
+    void PriceLabel::set_value(int value)
+    {
+        set_value(static_cast<double>(value));
+    }
+
+    void PriceLabel::set_default_value(int value)
+    {
+        set_default_value(static_cast<double>(value));
+    }
+
     double PriceLabel::get_value()
     {
         return Vtl::roundToCents(Vtl::Money(get_shown_text().toStdString()).amount);

@@ -4,8 +4,8 @@
 namespace KV
 {
     /// The field of a money amount: any text the money type reads is accepted, and when the focus
-    /// leaves it is rewritten as money text ("$1,234.50") followed by the suffix. Whole numbers are
-    /// not allowed as decimals, so the inherited whole-number setters write plain whole numbers.
+    /// leaves it is rewritten as money text ("$1,234.50") followed by the suffix. A whole-number amount
+    /// is money too: it is saved and shown as money text, so a freshly loaded field never glows.
     class PriceLabel : public QuantityLabel
     {
     public:
@@ -23,8 +23,9 @@ namespace KV
         /// The shown amount rounded to cents; 0 when it does not read as money.
         double get_value() override;
 
-        using QuantityLabel::set_default_value;
-        using QuantityLabel::set_value;
+        /// The same for a whole-number amount.
+        void set_value(int value) override;
+        void set_default_value(int value) override;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PriceLabel)

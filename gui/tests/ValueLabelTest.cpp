@@ -263,6 +263,11 @@ TEST_F(GuiValueLabel, PriceIsRewrittenAsMoney)
     price.set_default_value(12.5);
     EXPECT_EQ(price.getText(), "$12.50");
     EXPECT_EQ(price.getComponentEffect(), nullptr);
+    // A whole-number amount loads as money and does not count as a change.
+    price.set_default_value(0);
+    EXPECT_EQ(price.getText(), "$0.00");
+    EXPECT_EQ(price.getComponentEffect(), nullptr);
+    price.set_default_value(12.5);
     price.set_value(3.333);
     EXPECT_EQ(price.getText(), "$3.33");
     EXPECT_DOUBLE_EQ(price.get_value(), 3.33);
