@@ -1,0 +1,260 @@
+#include "ChatWnd.h"
+
+#include "KVChildProcess.h"
+#include "KVConfig.h"
+#include "KVDatabaseAccess.h"
+#include "KVDialogs.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "KVLookAndFeel.h"
+#include "KVLookupCaches.h"
+#include "KVPictures.h"
+#include "KVUtilities.h"
+#include "OpenOrder.h"
+#include "WindowFlash.h"
+
+KV::ChatWnd* KV::chat_wnd = nullptr;
+
+namespace
+{
+    constexpr int column_time = 1;
+    constexpr int column_user = 2;
+    constexpr int column_message = 3;
+
+    /// A chat window made when the main window holds none; deleted when the framework shuts down,
+    /// before the program-wide connection goes.
+    struct StandaloneChatWnd : juce::DeletedAtShutdown
+    {
+        KV::ChatWnd window;
+    };
+}
+
+KV::ChatComponent::ChatComponent(DatabaseAccess& db)
+    : juce::Component("chat component"),
+      pqxx::notification_receiver(db, "chat"),
+      db(db),
+      username(get_user_and_host()),
+      patterns(employees)
+{
+    table.setComponentID("A");
+    editor.setComponentID("B");
+    addAndMakeVisible(table);
+    addAndMakeVisible(editor);
+    juce::RelativeRectangle("0, 0\t\t\t, parent.width\t\t, parent.height - 35").applyToComponent(table);
+    juce::RelativeRectangle("5, A.bottom + 5, parent.width - 5\t, parent.height - 5").applyToComponent(editor);
+    editor.setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
+    editor.addListener(this);
+
+    table.setHeaderHeight(20);
+    table.setRowHeight(16);
+    table.setModel(this);
+    constexpr int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
+    auto& header = table.getHeader();
+    header.addColumn("Time", column_time, 100, 30, -1, flags);
+    header.addColumn("User", column_user, 100, 30, -1, flags);
+    header.addColumn("Message", column_message, 200, 30, -1, flags);
+    const auto layout = config->get_string("ChatWndHeaders", "");
+    if (layout.isNotEmpty())
+        header.restoreFromString(layout);
+    else
+        header.setStretchToFitActive(true);
+
+    reload();
+}
+
+KV::ChatComponent::~ChatComponent()
+{
+    config->set_string("ChatWndHeaders", table.getHeader().toString());
+}
+
+void KV::ChatComponent::reload()
+{
+    KV_LOG_DEBUG << "ChatComponent: reloading most recent chats";
+    const int previous_rows = static_cast<int>(result.size());
+    const int selected = table.getSelectedRow();
+
+    const int days = history_days(config->get_string(key::ChatHistoryInDays, ""), key::ChatHistoryInDays);
+    result = db.exec(chat_query(days), "");
+
+    table.updateContent();
+    table.repaint();
+    const int rows = static_cast<int>(result.size());
+    if (rows > 0)
+    {
+        if (selected < 0 || selected == previous_rows - 1)
+            table.selectRow(rows - 1, false, true);
+        table.scrollToEnsureRowIsOnscreen(rows - 1);
+    }
+
+    if (auto* window = findParentComponentOfClass<ChatWnd>())
+    {
+        if (!window->isVisible())
+        {
+            window->setVisible(true);
+            window->setMinimised(false);
+        }
+        flash_window(*window);
+    }
+}
+
+void KV::ChatComponent::send()
+{
+    const auto text = editor.getText().toStdString();
+    editor.clear();
+    KV_LOG_TRACE << "chat: " << text;
+    db.exec(chat_insert(username, text, [this](const std::string& value) { return db.quote(value); }), "");
+}
+
+void KV::ChatComponent::open_references(int row)
+{
+    if (row < 0 || row >= static_cast<int>(result.size()))
+        return;
+    const std::string message = result[row]["message"].c_str();
+
+    std::set<std::uint64_t> ids;
+    for (const auto& reference : patterns.order_references(message))
+    {
+        KV_LOG_TRACE << "found work order #" << reference.id << " in \"" << reference.match << "\": " << message;
+        ids.insert(reference.id);
+    }
+    for (const auto id : ids)
+    {
+        if (db.exec("SELECT id FROM kelvane.orders WHERE id=" + id_or_null(id), "").empty())
+        {
+            show_message_box_async(BoxIcon::warning, "Cannot open order!",
+                                   "Order #" + std::to_string(id) + " does not yet exist and cannot be opened.");
+            continue;
+        }
+        KV_LOG_TRACE << "chat: opening KV id #" << id;
+        open_order(id);
+    }
+
+    for (const auto& address : patterns.addresses(message))
+    {
+        KV_LOG_TRACE << "found url \"" << address << "\" in the following text: " << message;
+        open_with_desktop(address);
+    }
+}
+
+int KV::ChatComponent::getNumRows()
+{
+    return static_cast<int>(result.size());
+}
+
+void KV::ChatComponent::paintRowBackground(juce::Graphics& g, int row, int, int, bool selected)
+{
+    if (row < 0 || row >= static_cast<int>(result.size()))
+        return;
+    g.fillAll(selected ? get_background_colour() : juce::Colours::white);
+}
+
+void KV::ChatComponent::paintCell(juce::Graphics& g, int row, int column, int width, int height, bool)
+{
+    if (row < 0 || row >= static_cast<int>(result.size()) || column < column_time || column > column_message)
+        return;
+
+    const std::string field = result[row][column - 1].c_str();
+    juce::String text = juce::String::fromUTF8(field.c_str());
+    juce::Colour colour = juce::Colours::black;
+    const float default_height = juce::Font().getHeight();
+    juce::Font font(juce::Font::getDefaultSansSerifFontName(), default_height, juce::Font::plain);
+    if (column == column_time)
+    {
+        text = juce::String::fromUTF8(trim_timestamp(field).c_str());
+        font = juce::Font(juce::Font::getDefaultMonospacedFontName(), default_height * 0.75f, juce::Font::plain);
+    }
+    else if (column == column_user)
+    {
+        colour = get_name_colour(field);
+    }
+
+    text = shorten_to_fit(text, static_cast<float>(width),
+                          [&font](const juce::String& t) { return font.getStringWidthFloat(t); });
+
+    juce::AttributedString shown;
+    shown.setWordWrap(juce::AttributedString::none);
+    shown.append(text, font, colour);
+    shown.setJustification(juce::Justification::centredLeft);
+    shown.setReadingDirection(juce::AttributedString::leftToRight);
+    if (column == column_message)
+        for (const auto& mark : patterns.highlights(text))
+            shown.setColour(juce::Range<int>(mark.start, mark.start + mark.length), mark.colour);
+
+    shown.draw(g, juce::Rectangle<float>(2.0f, 2.0f, static_cast<float>(width - 4), static_cast<float>(height - 4)));
+}
+
+void KV::ChatComponent::cellDoubleClicked(int row, int, const juce::MouseEvent&)
+{
+    open_references(row);
+}
+
+void KV::ChatComponent::returnKeyPressed(int row)
+{
+    open_references(row);
+}
+
+void KV::ChatComponent::textEditorReturnKeyPressed(juce::TextEditor&)
+{
+    send();
+}
+
+void KV::ChatComponent::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    editor.clear();
+}
+
+void KV::ChatComponent::operator()(const std::string& payload, int backend_pid)
+{
+    KV_LOG_TRACE << "Chat: notification has been received from the database: payload=" << payload
+                 << ", pid=" << backend_pid << ", channel=" << channel();
+    reload();
+}
+
+KV::ChatWnd::ChatWnd()
+    : juce::DialogWindow("Chat - " + get_title_and_version(), get_background_colour(), true, true),
+      component(*database_access)
+{
+    chat_wnd = this;
+    if (!restoreWindowStateFromString(config->get_string("ChatWnd", "")))
+        centreWithSize(500, 200);
+    setContentNonOwned(&component, false);
+    setAlwaysOnTop(true);
+    setResizable(true, true);
+    setUsingNativeTitleBar(true);
+    setDropShadowEnabled(true);
+    setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::maximiseButton
+                                   | juce::DocumentWindow::closeButton,
+                               false);
+    setIcon(get_logo_image());
+    if (auto* peer = getPeer())
+        peer->setIcon(get_logo_image());
+}
+
+KV::ChatWnd::~ChatWnd()
+{
+    chat_wnd = nullptr;
+    if (isVisible() && !isMinimised())
+        config->set_string("ChatWnd", getWindowStateAsString());
+    clearContentComponent();
+}
+
+void KV::ChatWnd::closeButtonPressed()
+{
+    if (isVisible() && !isMinimised())
+        config->set_string("ChatWnd", getWindowStateAsString());
+    setVisible(false);
+}
+
+void KV::ChatWnd::activeWindowStatusChanged()
+{
+    juce::DialogWindow::activeWindowStatusChanged();
+    if (isActiveWindow())
+        stop_flashing_window(*this);
+}
+
+void KV::show_chat_window()
+{
+    if (chat_wnd == nullptr)
+        new StandaloneChatWnd();
+    chat_wnd->setVisible(true);
+}

@@ -1,0 +1,183 @@
+#include "HistoryWnd.h"
+
+#include "ChatText.h"
+#include "KVConfig.h"
+#include "KVDatabaseAccess.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "KVLookAndFeel.h"
+#include "KVLookupCaches.h"
+#include "KVPictures.h"
+#include "KVUtilities.h"
+#include "OpenOrder.h"
+
+KV::HistoryWnd* KV::history_wnd = nullptr;
+
+namespace
+{
+    std::uint64_t order_id_of(const pqxx::row& row)
+    {
+        const auto field = row["orders_id"];
+        return field.is_null() ? 0 : field.as<std::uint64_t>();
+    }
+}
+
+KV::HistoryComponent::HistoryComponent(DatabaseAccess& db)
+    : juce::Component("history component"), pqxx::notification_receiver(db, "order_history"), db(db)
+{
+    int x = 10;
+    for (const auto& event : history_event_types)
+    {
+        auto toggle = std::make_unique<juce::ToggleButton>(juce::String::fromUTF8(event.c_str()));
+        addAndMakeVisible(*toggle);
+        toggle->setToggleState(true, juce::dontSendNotification);
+        juce::RelativeRectangle(juce::String(x) + ", 10, left + 100, top + 20").applyToComponent(*toggle);
+        toggle->addListener(this);
+        event_toggles.push_back(std::move(toggle));
+        x += 100 + 5;
+    }
+
+    addAndMakeVisible(table);
+    juce::RelativeRectangle("0, 35, parent.width, parent.height").applyToComponent(table);
+    table.setModel(this);
+
+    constexpr int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
+    auto& header = table.getHeader();
+    int id = 1;
+    for (const char* name : {"Timestamp", "Event", "Order ID", "Customer", "P.O.", "Username", "Description"})
+        header.addColumn(name, id++, 100, 30, -1, flags);
+    const auto layout = config->get_string("HistoryTableHeaders", "");
+    if (layout.isNotEmpty())
+        header.restoreFromString(layout);
+    else
+        header.setStretchToFitActive(true);
+
+    reload();
+}
+
+KV::HistoryComponent::~HistoryComponent()
+{
+    config->set_string("HistoryTableHeaders", table.getHeader().toString());
+    for (auto& toggle : event_toggles)
+        toggle->removeListener(this);
+}
+
+void KV::HistoryComponent::reload()
+{
+    KV_LOG_DEBUG << "HistoryComponent: reloading most recent order history";
+    std::vector<std::string> events;
+    for (const auto& toggle : event_toggles)
+        if (toggle->getToggleState())
+            events.push_back(toggle->getButtonText().toStdString());
+
+    if (events.empty())
+    {
+        result = pqxx::result();
+    }
+    else
+    {
+        const int days = history_days(config->get_string(key::OrderHistoryInDays, ""), key::OrderHistoryInDays);
+        result = db.exec(history_query(days, events, [this](const std::string& value) { return db.quote(value); }),
+                         "");
+    }
+    table.updateContent();
+}
+
+void KV::HistoryComponent::open_order(int row)
+{
+    if (row < 0 || row >= static_cast<int>(result.size()))
+        return;
+    const auto id = order_id_of(result[row]);
+    if (id == 0)
+        return;
+    KV::open_order(id);
+}
+
+int KV::HistoryComponent::getNumRows()
+{
+    return static_cast<int>(result.size());
+}
+
+void KV::HistoryComponent::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
+{
+    if (row < 0 || row >= static_cast<int>(result.size()))
+        return;
+    g.fillAll(selected ? get_background_colour() : get_order_colour(order_id_of(result[row])));
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+}
+
+void KV::HistoryComponent::paintCell(juce::Graphics& g, int row, int column, int width, int height, bool)
+{
+    if (row < 0 || row >= static_cast<int>(result.size()) || column < 1 || column > 7)
+        return;
+    std::string text = result[row][column - 1].c_str();
+    if (column == 1)
+        text = trim_timestamp(text);
+    g.setColour(juce::Colours::black);
+    g.drawText(juce::String::fromUTF8(text.c_str()), 2, 2, width - 4, height - 4, juce::Justification::centredLeft,
+               true);
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+}
+
+void KV::HistoryComponent::cellDoubleClicked(int row, int, const juce::MouseEvent&)
+{
+    open_order(row);
+}
+
+void KV::HistoryComponent::returnKeyPressed(int row)
+{
+    open_order(row);
+}
+
+void KV::HistoryComponent::buttonClicked(juce::Button*)
+{
+    reload();
+}
+
+void KV::HistoryComponent::operator()(const std::string& payload, int backend_pid)
+{
+    KV_LOG_TRACE << "HistoryComponent: notification has been received from the database: payload=" << payload
+                 << ", pid=" << backend_pid << ", channel=" << channel();
+    reload();
+}
+
+KV::HistoryWnd::HistoryWnd()
+    : juce::DialogWindow("History - " + get_title_and_version(), get_background_colour(), true, true),
+      component(*database_access)
+{
+    if (!restoreWindowStateFromString(config->get_string("HistoryWnd", "")))
+        centreWithSize(800, 600);
+    setContentNonOwned(&component, false);
+    setAlwaysOnTop(true);
+    setResizable(true, true);
+    setUsingNativeTitleBar(true);
+    setDropShadowEnabled(true);
+    setTitleBarButtonsRequired(juce::DocumentWindow::maximiseButton | juce::DocumentWindow::closeButton, false);
+    setIcon(get_logo_image());
+    if (auto* peer = getPeer())
+        peer->setIcon(get_logo_image());
+}
+
+KV::HistoryWnd::~HistoryWnd()
+{
+    if (history_wnd == this)
+        history_wnd = nullptr;
+    config->set_string("HistoryWnd", getWindowStateAsString());
+    clearContentComponent();
+}
+
+void KV::HistoryWnd::closeButtonPressed()
+{
+    setVisible(false);
+    delete this;
+}
+
+void KV::show_history_window()
+{
+    if (history_wnd == nullptr)
+        history_wnd = new HistoryWnd();
+    history_wnd->setVisible(true);
+    history_wnd->toFront(true);
+}
