@@ -1,0 +1,141 @@
+#include "MOTDAndVersionCheckThread.h"
+
+#include <exception>
+#include <regex>
+
+#include <juce_events/juce_events.h>
+
+#include "KVChildProcess.h"
+#include "KVDialogs.h"
+#include "KVDownload.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "MainWnd.h"
+#include "VtlText.h"
+
+// A name under a reserved top-level domain, which no one else can own: the shop puts the maker's real
+// web server here. Until then every fetch fails at once and nothing is shown.
+const char* const KV::maker_site = "http://www.ostravik.example";
+
+std::string KV::download_listing_address(const std::string& site)
+{
+    return site + "/kv/download/ostravik/?C=M;O=D";
+}
+
+std::string KV::motd_address(const std::string& site)
+{
+    return site + "/kv/motd.txt";
+}
+
+std::string KV::second_motd_address(const std::string& site)
+{
+    return site + "/kv/download/ostravik/motd.txt";
+}
+
+std::optional<std::string> KV::find_newest_version(const std::string& listing)
+{
+    static const std::regex installer("href=\"kv-ostravik-([0-9-.]+)-win", std::regex_constants::ECMAScript);
+    std::smatch match;
+    if (!std::regex_search(listing, match, installer))
+        return std::nullopt;
+    return match[1].str();
+}
+
+bool KV::is_newer_version(const std::string& current, const std::string& newest)
+{
+    return current < newest;
+}
+
+std::string KV::out_of_date_text(const std::string& current, const std::string& newest)
+{
+    return "You are using version " + current + " but the newer version " + newest
+           + " is available for download.\n\nOpen the download page?";
+}
+
+void KV::check_motd_and_version(const std::string& site)
+{
+    const auto listing_address = download_listing_address(site);
+    KV_LOG_TRACE << "getting download information from " << listing_address;
+    if (const auto newest = find_newest_version(download_with_curl(listing_address)))
+    {
+        const auto current = get_version();
+        KV_LOG_TRACE << "current version=" << current << ", most recent version=" << *newest;
+        if (is_newer_version(current, *newest))
+        {
+            const auto text = out_of_date_text(current, *newest);
+            juce::MessageManager::callAsync([text, listing_address] {
+                const int answer = ask(BoxIcon::info, "This version is out of date!", juce::String::fromUTF8(text.c_str()),
+                                       {"OK", "Cancel"});
+                open_download_page_callback(answer == 0 ? 1 : 0, listing_address);
+            });
+        }
+    }
+
+    auto message = Vtl::trimmed(download_with_curl(motd_address(site)));
+    if (message.empty())
+        message = Vtl::trimmed(download_with_curl(second_motd_address(site)));
+    if (message.empty())
+        return;
+    KV_LOG_TRACE << "MOTD: " << message;
+    show_message_box_async(BoxIcon::info, get_title_and_version(), juce::String::fromUTF8(message.c_str()));
+}
+
+void KV::answer_download_offer(bool accepted, const std::string& address,
+                               const std::function<void(const std::string&)>& open, const std::function<void()>& quit)
+{
+    if (!accepted)
+    {
+        KV_LOG_INFO << "do not open the download page " << address;
+        return;
+    }
+    KV_LOG_INFO << "launching download page " << address;
+    open(address);
+    KV_LOG_INFO << "exiting from KV since the download page has been opened";
+    quit();
+}
+
+void KV::open_download_page_callback(int result, const std::string& address)
+{
+    answer_download_offer(
+        result != 0, address, [](const std::string& page) { open_with_desktop(page); },
+        [] {
+            // The main window's own close asks about unsaved orders first; without one the application
+            // quits directly. Either way the normal shutdown runs.
+            if (main_wnd != nullptr)
+                main_wnd->closeButtonPressed();
+            else if (auto* application = juce::JUCEApplicationBase::getInstance())
+                application->systemRequestedQuit();
+        });
+}
+
+KV::MOTDAndVersionCheckThread::MOTDAndVersionCheckThread() : juce::Thread("version check")
+{
+}
+
+KV::MOTDAndVersionCheckThread::~MOTDAndVersionCheckThread() = default;
+
+void KV::MOTDAndVersionCheckThread::run()
+{
+    try
+    {
+        check_motd_and_version(maker_site);
+    }
+    catch (const std::exception& e)
+    {
+        KV_LOG_ERROR << "version check: " << e.what();
+    }
+    catch (...)
+    {
+        KV_LOG_ERROR << "version check: unknown exception";
+    }
+    // The thread cannot delete itself; the message thread does, once run() has returned.
+    juce::MessageManager::callAsync([this] {
+        waitForThreadToExit(-1);
+        delete this;
+    });
+}
+
+void KV::MOTDAndVersionCheckThread::launch()
+{
+    (new MOTDAndVersionCheckThread())->startThread(juce::Thread::Priority::background);
+}
