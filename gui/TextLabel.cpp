@@ -50,7 +50,12 @@ namespace KV
     void TextLabel::editorShown(juce::TextEditor* editor)
     {
         if (editor != nullptr)
+        {
             editor->addKeyListener(this);
+            // Keys reach this label before the editor takes them, so the glow is brought up to date
+            // again once the editor's text has changed.
+            editor->onTextChange = [this] { labelTextChanged(this); };
+        }
         juce::Label::editorShown(editor);
     }
 

@@ -140,17 +140,23 @@ TEST_F(GuiLabel, KeysTypedIntoTheEditorRefreshTheGlowAndGoOn)
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->hasKeyboardFocus(false));
 
-    // The label hears each key before the editor does, so the glow follows the text as it was
-    // before the key.
+    // The glow follows the text as it is after each key, not before it (the editor reports its
+    // change through the message loop).
     const auto before = label.get_last_changed();
     juce::Thread::sleep(2);
-    window.press(juce::KeyPress('1', {}, '1'));
-    EXPECT_EQ(label.getComponentEffect(), nullptr);
-    window.press(juce::KeyPress('3', {}, '3'));
-    EXPECT_EQ(editor->getText(), "13");  // the keys reached the editor
+    auto type = [&](char c) {
+        window.press(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    };
+    type('1');
+    EXPECT_EQ(editor->getText(), "1"); // the key reached the editor
+    EXPECT_EQ(label.getComponentEffect(), &KV::glow_changed);
+    type('2');
+    EXPECT_EQ(label.getComponentEffect(), nullptr) << "back to the saved text";
+    type('3');
     EXPECT_EQ(label.getComponentEffect(), &KV::glow_changed);
     EXPECT_GT(label.get_last_changed(), before);
-    EXPECT_EQ(label.get_shown_text(), "13");
+    EXPECT_EQ(label.get_shown_text(), "123");
     EXPECT_EQ(label.getText(false), "12");
 }
 
