@@ -12,67 +12,29 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVUtilities.h"
+#include "BaseTestSupport.h"
+#include "ScratchDatabase.h"
 #include "TestDb.h"
 #include "VtlException.h"
 
 namespace
 {
-    struct ExitCalled
-    {
-        int code;
-    };
+    using KVTest::ExitCalled;
 
-    /// Settings over a file of the test's own, pointed at the throwaway cluster; boxes answered by
-    /// `answer`, program exits turned into ExitCalled.
+    /// Settings pointed at the throwaway cluster; every program exit turned into ExitCalled.
     class DatabaseAccessTest : public ::testing::Test
     {
     protected:
-        void SetUp() override
+        /// A database of this test's own with a minimal kelvane schema: an order history and a
+        /// revision log holding `revisions`, oldest first (or no tables at all).
+        const std::string& make_database(bool with_history_tables, const std::vector<std::string>& revisions)
         {
-            folder = std::make_unique<juce::TemporaryFile>();
-            KV::config = std::make_unique<KV::Config>(folder->getFile());
-            KV::config->set_string(KV::key::DatabaseIpAddress, KVTest::db_host());
-            KV::config->set_string(KV::key::DatabaseTcpPort, KVTest::db_port());
-            KV::config->set_string(KV::key::DatabaseUsername, KVTest::db_user());
-            KV::config->set_string(KV::key::DatabasePassword, KVTest::db_password());
-            KV::config->set_string(KV::key::DatabaseTimeout, "5");
-            KV::config->set_bool(KV::key::ShowConfig, false);
-            KV::short_name = "KV";
-            KV::exit_handler = [](int code) { throw ExitCalled{code}; };
-        }
-
-        void TearDown() override
-        {
-            KV::database_access = nullptr;
-            KV::failure_history_writer = nullptr;
-            KV::exit_handler = nullptr;
-            KV::config.reset();
-            for (const auto& name : databases)
-            {
-                pqxx::connection admin(KVTest::db_admin_conninfo());
-                pqxx::nontransaction(admin).exec("DROP DATABASE IF EXISTS " + admin.quote_name(name)
-                                                 + " WITH (FORCE)");
-            }
-        }
-
-        /// A database of this test's own with a minimal kelvane schema: an order history and, when
-        /// `revision` is not empty, a revision log whose newest row carries it.
-        std::string make_database(bool with_history_tables, const std::vector<std::string>& revisions)
-        {
-            const auto name = "kvtest_" + std::to_string(::getpid()) + "_" + std::to_string(databases.size());
-            {
-                pqxx::connection admin(KVTest::db_admin_conninfo());
-                pqxx::nontransaction(admin).exec("CREATE DATABASE " + name + " OWNER " + KVTest::db_user()
-                                                 + " TEMPLATE template0");
-            }
-            databases.push_back(name);
-            std::string conninfo = KVTest::db_admin_conninfo();
-            conninfo.replace(conninfo.find("dbname=ostravik"), 15, "dbname=" + name);
-            pqxx::connection c(conninfo);
-            pqxx::work w(c);
-            w.exec("CREATE SCHEMA kelvane AUTHORIZATION " + KVTest::db_user());
+            databases.push_back(std::make_unique<KVTest::ScratchDatabase>(false));
+            const auto& database = *databases.back();
             if (with_history_tables)
             {
+                pqxx::connection c(database.conninfo());
+                pqxx::work w(c);
                 w.exec("CREATE TABLE kelvane.order_history (id SERIAL PRIMARY KEY, username TEXT, event TEXT, "
                        "version TEXT, description TEXT)");
                 w.exec("CREATE TABLE kelvane.history (id SERIAL PRIMARY KEY, username TEXT, kv_version TEXT, "
@@ -80,15 +42,13 @@ namespace
                 for (const auto& r : revisions)
                     w.exec("INSERT INTO kelvane.history (username, kv_version, db_version, note) VALUES "
                            "('dba', '7.0.0', " + r + ", 'test')");
-                w.exec("ALTER TABLE kelvane.order_history OWNER TO " + KVTest::db_user());
-                w.exec("ALTER TABLE kelvane.history OWNER TO " + KVTest::db_user());
+                w.commit();
             }
-            w.commit();
-            return name;
+            return database.name();
         }
 
-        std::unique_ptr<juce::TemporaryFile> folder;
-        std::vector<std::string> databases;
+        KVTest::TestSettings settings;
+        std::vector<std::unique_ptr<KVTest::ScratchDatabase>> databases;
     };
 
     int count(KV::DatabaseAccess& db, const std::string& sql)

@@ -10,6 +10,7 @@
 #include "KVDialogs.h"
 #include "KVLogging.h"
 #include "KVOrderRecords.h"
+#include "BaseTestSupport.h"
 #include "TestDb.h"
 #include "VtlException.h"
 
@@ -20,30 +21,15 @@ namespace
     {
     public:
         explicit RecordsDatabase(const std::string& database)
+            : db(std::make_unique<KV::DatabaseAccess>(database, false))
         {
-            folder = std::make_unique<juce::TemporaryFile>();
-            KV::config = std::make_unique<KV::Config>(folder->getFile());
-            KV::config->set_string(KV::key::DatabaseIpAddress, KVTest::db_host());
-            KV::config->set_string(KV::key::DatabaseTcpPort, KVTest::db_port());
-            KV::config->set_string(KV::key::DatabaseUsername, KVTest::db_user());
-            KV::config->set_string(KV::key::DatabasePassword, KVTest::db_password());
-            KV::config->set_string(KV::key::DatabaseTimeout, "5");
-            KV::config->set_bool(KV::key::ShowConfig, false);
-            KV::short_name = "KV";
-            db = std::make_unique<KV::DatabaseAccess>(database, false);
             KV::database_access = db.get();
         }
 
-        ~RecordsDatabase()
-        {
-            KV::database_access = nullptr;
-            KV::failure_history_writer = nullptr;
-            db.reset();
-            KV::config.reset();
-        }
+        ~RecordsDatabase() { KV::database_access = nullptr; }
 
     private:
-        std::unique_ptr<juce::TemporaryFile> folder;
+        KVTest::TestSettings settings;
         std::unique_ptr<KV::DatabaseAccess> db;
     };
 

@@ -1,71 +1,36 @@
 #include "ScratchDatabase.h"
 
 #include <atomic>
-#include <stdexcept>
 #include <unistd.h>
 
-#include <pqxx/pqxx>
-
-#include "PrivateCluster.h"
 #include "TestDb.h"
 
-namespace
-{
-    std::string with_database(std::string conninfo, const std::string& name)
-    {
-        const auto at = conninfo.find("dbname=");
-        const auto end = conninfo.find(' ', at);
-        return conninfo.replace(at, end == std::string::npos ? std::string::npos : end - at, "dbname=" + name);
-    }
-
-    /// Runs db/install.sh against `database` with the connection in libpq's environment variables.
-    void install_schema(const std::string& database)
-    {
-        const int rc = KVTest::run_program(KV_SOURCE_DIR "/db/install.sh", {},
-                                           {"PGHOST=" + KVTest::db_host(), "PGPORT=" + KVTest::db_port(),
-                                            "PGDATABASE=" + database, "PGUSER=" + KVTest::db_user(),
-                                            "PGPASSWORD=" + KVTest::db_password(), "PGSSLMODE=require"});
-        if (rc != 0)
-            throw std::runtime_error("db/install.sh failed for " + database);
-    }
-}
-
 KVTest::ScratchDatabase::ScratchDatabase(bool install)
+    : cluster{db_admin_conninfo(), db_host(), db_port(), db_user(), db_password()}
 {
     static std::atomic<int> counter{0};
     database = "kvscratch_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-    {
-        pqxx::connection admin(db_admin_conninfo());
-        pqxx::nontransaction(admin).exec("CREATE DATABASE " + database + " OWNER " + admin.quote_name(db_user())
-                                         + " TEMPLATE template0");
-        pqxx::connection own(admin_conninfo());
-        pqxx::nontransaction t(own);
-        t.exec("ALTER DATABASE " + database + " SET search_path = kelvane, public");
-        if (!install)
-            t.exec("CREATE SCHEMA kelvane AUTHORIZATION " + own.quote_name(db_user()));
-    }
     if (install)
-        install_schema(database);
+        create_sample_database(cluster, database, KV_DB_FOLDER);
+    else
+        create_empty_database(cluster, database);
 }
 
 KVTest::ScratchDatabase::~ScratchDatabase()
 {
-    try
-    {
-        pqxx::connection admin(db_admin_conninfo());
-        pqxx::nontransaction(admin).exec("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
-    }
-    catch (...)
-    {
-    }
+    drop_database(cluster, database);
 }
 
 std::string KVTest::ScratchDatabase::conninfo() const
 {
-    return with_database(db_conninfo(), database);
+    return conninfo_for(cluster, database);
 }
 
 std::string KVTest::ScratchDatabase::admin_conninfo() const
 {
-    return with_database(db_admin_conninfo(), database);
+    // The cluster's admin settings name the shared database; this one replaces it.
+    std::string conninfo = cluster.admin_conninfo;
+    const auto at = conninfo.find("dbname=");
+    const auto end = conninfo.find(' ', at);
+    return conninfo.replace(at, end == std::string::npos ? std::string::npos : end - at, "dbname=" + database);
 }

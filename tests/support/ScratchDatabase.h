@@ -1,12 +1,14 @@
 #pragma once
 #include <string>
 
+#include "SampleDatabase.h"
+
 namespace KVTest
 {
     /// A database of the test's own on the throwaway cluster, owned by the application role and
     /// dropped again when the object goes. With `install` the project's schema and sample data are
-    /// loaded into it (db/install.sh), so a test may change lookup rows or the revision log without
-    /// disturbing tests that run at the same time.
+    /// loaded into it, else it holds an empty schema kelvane; either way a test may change lookup rows
+    /// or the revision log without disturbing tests that run at the same time.
     class ScratchDatabase
     {
     public:
@@ -22,6 +24,7 @@ namespace KVTest
         std::string admin_conninfo() const;
 
     private:
+        Cluster cluster;
         std::string database;
     };
 }

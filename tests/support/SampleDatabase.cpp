@@ -25,13 +25,29 @@ std::string KVTest::conninfo_for(const Cluster& cluster, const std::string& data
            + " password=" + cluster.password + " sslmode=require";
 }
 
-void KVTest::create_sample_database(const Cluster& cluster, const std::string& database, const std::string& db_folder)
+namespace
 {
+    void create_database(const KVTest::Cluster& cluster, const std::string& database)
     {
         pqxx::connection admin(cluster.admin_conninfo);
-        pqxx::nontransaction(admin).exec("CREATE DATABASE " + admin.quote_name(database) + " OWNER "
-                                         + admin.quote_name(cluster.user) + " TEMPLATE template0");
+        pqxx::nontransaction t(admin);
+        t.exec("CREATE DATABASE " + admin.quote_name(database) + " OWNER " + admin.quote_name(cluster.user)
+               + " TEMPLATE template0");
+        // As on the shop's server: the programs' names resolve in kelvane first.
+        t.exec("ALTER DATABASE " + admin.quote_name(database) + " SET search_path = kelvane, public");
     }
+}
+
+void KVTest::create_empty_database(const Cluster& cluster, const std::string& database)
+{
+    create_database(cluster, database);
+    pqxx::connection c(conninfo_for(cluster, database));
+    pqxx::nontransaction(c).exec("CREATE SCHEMA kelvane");
+}
+
+void KVTest::create_sample_database(const Cluster& cluster, const std::string& database, const std::string& db_folder)
+{
+    create_database(cluster, database);
     pqxx::connection c(conninfo_for(cluster, database));
     pqxx::work w(c);
     for (const char* file : {"schema.sql", "sample_data.sql", "sample_profiles.sql"})

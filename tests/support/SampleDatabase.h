@@ -17,6 +17,9 @@ namespace KVTest
     /// Connection string for `database` as the programs' role.
     std::string conninfo_for(const Cluster& cluster, const std::string& database);
 
+    /// Creates `database` owned by the programs' role, with an empty schema kelvane of the role's.
+    void create_empty_database(const Cluster& cluster, const std::string& database);
+
     /// Creates `database` owned by the programs' role and installs the schema and sample data from
     /// `db_folder` (schema.sql, sample_data.sql, sample_profiles.sql) in one transaction. Throws on
     /// any failure.

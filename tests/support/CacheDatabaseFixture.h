@@ -8,16 +8,11 @@
 
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
+#include "BaseTestSupport.h"
 #include "SampleDatabase.h"
 
 namespace KVTest
 {
-    /// Thrown by KV::exit_program while a test runs.
-    struct ExitCalled
-    {
-        int code;
-    };
-
     /// A sample database of the test's own as KV::database_access, settings over a file of the test's
     /// own, a per-process Kelvane folder (so its picture cache starts empty) and every box answered:
     /// "Continue" where it is offered, else the last button. The lookup caches are emptied before and
@@ -44,7 +39,7 @@ namespace KVTest
 
     private:
         Cluster cluster;
-        std::unique_ptr<juce::TemporaryFile> settings;
+        std::unique_ptr<TestSettings> settings;
         std::unique_ptr<pqxx::connection> connection;
     };
 }

@@ -56,8 +56,6 @@ void KVTest::CachesDatabaseTest::SetUp()
         const int go_on = box.button_index("Continue");
         return go_on >= 0 ? go_on : box.buttons.size() - 1;
     });
-    KV::exit_handler = [](int code) { throw ExitCalled{code}; };
-    KV::short_name = "KV";
 
     cluster = {db_admin_conninfo(), db_host(), db_port(), db_user(), db_password()};
     static int made = 0;
@@ -65,14 +63,7 @@ void KVTest::CachesDatabaseTest::SetUp()
     drop_database(cluster, database);
     create_sample_database(cluster, database, KV_DB_FOLDER);
 
-    settings = std::make_unique<juce::TemporaryFile>();
-    KV::config = std::make_unique<KV::Config>(settings->getFile());
-    KV::config->set_string(KV::key::DatabaseIpAddress, cluster.host);
-    KV::config->set_string(KV::key::DatabaseTcpPort, cluster.port);
-    KV::config->set_string(KV::key::DatabaseUsername, cluster.user);
-    KV::config->set_string(KV::key::DatabasePassword, cluster.password);
-    KV::config->set_string(KV::key::DatabaseTimeout, "5");
-    KV::config->set_bool(KV::key::ShowConfig, false);
+    settings = std::make_unique<TestSettings>();
 
     db = std::make_unique<KV::DatabaseAccess>(database, false);
     KV::database_access = db.get();
@@ -81,13 +72,11 @@ void KVTest::CachesDatabaseTest::SetUp()
 void KVTest::CachesDatabaseTest::TearDown()
 {
     KV::database_access = nullptr;
-    KV::failure_history_writer = nullptr;
     db.reset();
     connection.reset();
     KV::clear_lookup_caches();
     drop_database(cluster, database);
-    KV::config.reset();
-    KV::exit_handler = nullptr;
+    settings.reset();
     boxes.reset();
 }
 
