@@ -238,17 +238,24 @@ void KV::MainWnd::timerCallback()
 
 void KV::MainWnd::closeButtonPressed()
 {
-    const auto modified = get_main_component().get_modified_document_names();
-    if (!modified.isEmpty())
+    if (!confirm_quit())
+        return;
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+        application->systemRequestedQuit();
+}
+
+bool KV::MainWnd::confirm_quit()
+{
+    const auto names = get_main_component().get_modified_document_names();
+    if (names.isEmpty())
+        return true;
+    const auto modified = (names.size() == 1 ? "order " : "orders ") + names.joinIntoString(", ");
+    const auto text = "Unsaved changes to " + modified + " will be lost.\n\nQuit anyway?";
+    if (ask(BoxIcon::warning, get_title_and_version(), text, {"Quit", "Cancel"}, this) != 0)
     {
-        const auto text = "Unsaved changes to " + modified.joinIntoString(", ")
-                          + " will be lost.\n\nQuit anyway?";
-        if (ask(BoxIcon::warning, get_title_and_version(), text, {"Quit", "Cancel"}, this) != 0)
-        {
-            KV_LOG_INFO << "quit cancelled: unsaved changes to " << modified.joinIntoString(", ");
-            return;
-        }
-        KV_LOG_INFO << "quitting without saving " << modified.joinIntoString(", ");
+        KV_LOG_INFO << "quit cancelled: unsaved changes to " << modified;
+        return false;
     }
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    KV_LOG_INFO << "quitting without saving " << modified;
+    return true;
 }

@@ -38,9 +38,11 @@ namespace KV
         bool keyPressed(const juce::KeyPress& key, juce::Component* originating_component) override;
         /// Hands the pending database notifications to their receivers.
         void timerCallback() override;
-        /// Quits the program; when open orders have unsaved changes it asks first and stays open on
-        /// "Cancel".
+        /// Quits the program once confirm_quit agrees.
         void closeButtonPressed() override;
+        /// True when nothing unsaved would be lost, or when the user chose "Quit" after being told which
+        /// open orders have unsaved changes; false on "Cancel".
+        bool confirm_quit();
 
         // Defined with the greeting and the problem search.
         void show_welcome_message();

@@ -95,7 +95,8 @@ namespace KVShellTest
             folder = juce::File::createTempFile("opener");
             folder.createDirectory();
             auto script = folder.getChildFile("xdg-open");
-            script.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record().getFullPathName() + "'\n");
+            script.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record().getFullPathName() + "'\n", false,
+                                   false, "\n");
             script.setExecutePermission(true);
             const char* path = std::getenv("PATH");
             previous_path = path != nullptr ? path : "";

@@ -1,0 +1,441 @@
+// The main window on the (virtual) display: title, geometry, toolbar, keys, the quit question, the
+// notification timer and the document area.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <pqxx/pqxx>
+
+#include "AboutWnd.h"
+#include "BaseTab.h"
+#include "KVDialogs.h"
+#include "KVKeyPresses.h"
+#include "KVLogging.h"
+#include "KVLookAndFeel.h"
+#include "MainComponent.h"
+#include "MainWnd.h"
+#include "OrderEditor.h"
+#include "ScratchDatabase.h"
+#include "ShellTestSupport.h"
+#include "ShortcutsWnd.h"
+#include "StatsWnd.h"
+#include "TabbedComponent2.h"
+
+namespace
+{
+    /// A document that tells when it is deleted.
+    struct Document : juce::Component
+    {
+        Document(const juce::String& name, bool* deleted = nullptr) : deleted(deleted) { setName(name); }
+        ~Document() override
+        {
+            if (deleted != nullptr)
+                *deleted = true;
+        }
+        bool* deleted;
+    };
+
+    class FakeTab : public KV::BaseTab
+    {
+    public:
+        using KV::BaseTab::BaseTab;
+        void load_order(std::uint64_t) override {}
+        void save_order(KV::DBT&) override {}
+        void save_order(KV::ColumnMap&) override {}
+        void refresh_order() override {}
+    };
+
+    /// An order editor as the document area sees it: a component with a notebook of order tabs.
+    class FakeOrderEditor : public juce::Component, public KV::OrderEditor
+    {
+    public:
+        explicit FakeOrderEditor(std::uint64_t id) : id(id)
+        {
+            setName("#" + juce::String(id));
+            notebook.addTab("customer", juce::Colours::white, &customer, false);
+            notebook.addTab("status", juce::Colours::white, &status, false);
+        }
+        std::uint64_t get_order_id() const override { return id; }
+        bool is_read_only() const override { return false; }
+        std::string format_length(double) const override { return {}; }
+        KV::TabbedComponent2& get_notebook() override { return notebook; }
+        KV::TabbedComponent2* get_door_notebook() override { return nullptr; }
+        KV::TabbedComponent2* get_drawer_notebook() override { return nullptr; }
+
+        std::uint64_t id;
+        KV::TabbedComponent2 notebook{juce::TabbedButtonBar::TabsAtTop};
+        FakeTab customer{*this, "customer"};
+        FakeTab status{*this, "status"};
+    };
+
+    /// The settings and the program-wide connection that the main window expects, every box answered.
+    class MainWndTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            scratch = std::make_unique<KVTest::ScratchDatabase>(true);
+            settings = std::make_unique<KVShellTest::ScopedSettings>();
+            KV::config->set_bool(KV::key::ShowGreetingMessage, false);
+            db = KVShellTest::connect(scratch->name());
+            // The start row the program writes before its main window opens.
+            db->exec("INSERT INTO kelvane.order_history (username, event, version, description) VALUES "
+                     "('anna@office-2', 'running', '7.0.1-2382', 'starting KV v7.0.1-2382')", "");
+            KV::database_access = db.get();
+            KV::initialize_look_and_feel();
+        }
+
+        void TearDown() override
+        {
+            window.reset();
+            KV::database_access = nullptr;
+            db.reset();
+            settings.reset();
+            scratch.reset();
+        }
+
+        void open()
+        {
+            window = std::make_unique<KV::MainWnd>();
+        }
+
+        /// Presses `key` and returns the class of the modal window it ran (closed again at once), or "".
+        std::string modal_window_of(const juce::KeyPress& key)
+        {
+            std::string seen;
+            juce::MessageManager::callAsync([&seen] {
+                auto* modal = juce::Component::getCurrentlyModalComponent();
+                if (modal == nullptr)
+                    return;
+                if (dynamic_cast<KV::AboutWnd*>(modal) != nullptr)
+                    seen = "AboutWnd";
+                else if (dynamic_cast<KV::StatsWnd*>(modal) != nullptr)
+                    seen = "StatsWnd";
+                else if (dynamic_cast<KV::ShortcutsWnd*>(modal) != nullptr)
+                    seen = "ShortcutsWnd";
+                else
+                    seen = modal->getName().toStdString();
+                modal->exitModalState(0);
+            });
+            EXPECT_TRUE(window->keyPressed(key, window.get())) << key.getTextDescription();
+            // A key that ran no modal loop leaves the check waiting in the queue.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+            return seen;
+        }
+
+        std::unique_ptr<KVTest::ScratchDatabase> scratch;
+        std::unique_ptr<KVShellTest::ScopedSettings> settings;
+        std::unique_ptr<KV::DatabaseAccess> db;
+        KV::ScopedBoxResponder boxes{1};
+        std::unique_ptr<KV::MainWnd> window;
+    };
+
+    juce::Rectangle<int> bounds_in_window(juce::Component& c)
+    {
+        return c.getBounds();
+    }
+}
+
+TEST_F(MainWndTest, OpensCentredWithItsTitleAndTheToolbarInTheTopRightCorner)
+{
+    open();
+    EXPECT_EQ(KV::main_wnd, window.get());
+    EXPECT_EQ(window->getName().toStdString(), "Ostravik Kelvane v7.0.1-2382 - " + KVTest::db_host());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->getWidth(), 1000);
+    EXPECT_EQ(window->getHeight(), 600);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(window->getBounds().getCentre(), display->userArea.getCentre());
+    EXPECT_EQ(KV::main_component, &window->get_main_component());
+
+    const juce::String tooltips[] = {"Configuration settings. \t F2", "Chat window. \t F3",
+                                     "Production schedule. \t CTRL+R", "List all work orders. \t CTRL+T",
+                                     "Find and open existing orders. \t CTRL+O", "Create a new work order. \t CTRL+N"};
+    auto check_toolbar = [&](int width) {
+        int i = 0;
+        for (auto* button : window->get_toolbar_buttons())
+        {
+            SCOPED_TRACE("button " + std::to_string(i) + " at width " + std::to_string(width));
+            EXPECT_EQ(bounds_in_window(*button), juce::Rectangle<int>(width - 206 + 34 * i, 2, 32, 32));
+            EXPECT_EQ(button->getParentComponent(), window.get());
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_EQ(button->getTooltip(), tooltips[i]);
+            EXPECT_EQ(button->getExplicitFocusOrder(), i + 1);
+            ++i;
+        }
+        EXPECT_EQ(window->get_toolbar_buttons().back()->getRight(), width - 4);
+    };
+    check_toolbar(1000);
+    window->setSize(1200, 700);
+    check_toolbar(1200);
+    // In front of the document area.
+    EXPECT_GT(window->getIndexOfChildComponent(window->get_toolbar_buttons().front()),
+              window->getIndexOfChildComponent(&window->get_main_component()));
+}
+
+TEST_F(MainWndTest, NextWindowTakesTheGeometryOfTheLastOne)
+{
+    open();
+    window->setBounds(100, 80, 900, 500);
+    window.reset();
+    EXPECT_EQ(KV::main_wnd, nullptr);
+    EXPECT_EQ(KV::main_component, nullptr);
+    EXPECT_TRUE(KV::config->get_string("MainWnd", "").isNotEmpty());
+
+    open();
+    EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(100, 80, 900, 500));
+}
+
+TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
+{
+    open();
+    const auto& keys = KV::key_presses();
+
+    EXPECT_EQ(modal_window_of(keys.f1), "AboutWnd");
+    EXPECT_EQ(modal_window_of(keys.f9), "StatsWnd");
+    EXPECT_EQ(modal_window_of(keys.f10), "ShortcutsWnd");
+
+    struct
+    {
+        juce::KeyPress key;
+        const char* box_text;
+    } missing[] = {
+        {keys.ctrl_n, "The order editor is not available"},
+        {keys.ctrl_o, "Finding an order by its number is not available"},
+        {keys.ctrl_r, "The production schedule is not available"},
+        {keys.ctrl_t, "The list of work orders is not available"},
+    };
+    for (const auto& m : missing)
+    {
+        boxes.clear();
+        EXPECT_TRUE(window->keyPressed(m.key, window.get())) << m.key.getTextDescription();
+        const auto shown = boxes.requests();
+        ASSERT_EQ(shown.size(), 1u) << m.key.getTextDescription();
+        EXPECT_TRUE(shown[0].text.startsWith(m.box_text)) << shown[0].text;
+    }
+
+    boxes.clear();
+    for (const auto& other : {juce::KeyPress(juce::KeyPress::F5Key), juce::KeyPress(juce::KeyPress::F11Key),
+                              juce::KeyPress('Q', juce::ModifierKeys::ctrlModifier, 0), juce::KeyPress('n'),
+                              juce::KeyPress(juce::KeyPress::F4Key, juce::ModifierKeys::ctrlModifier, 0)})
+        EXPECT_FALSE(window->keyPressed(other, window.get())) << other.getTextDescription();
+    EXPECT_TRUE(boxes.requests().empty());
+}
+
+TEST_F(MainWndTest, ButtonsDoWhatTheirKeysDo)
+{
+    open();
+    auto buttons = window->get_toolbar_buttons();
+    struct
+    {
+        int index;
+        const char* box_text;
+    } cases[] = {{2, "The production schedule"}, {3, "The list of work orders"}, {4, "Finding an order"},
+                 {5, "The order editor"}};
+    for (const auto& c : cases)
+    {
+        boxes.clear();
+        window->buttonClicked(buttons[static_cast<std::size_t>(c.index)]);
+        const auto shown = boxes.requests();
+        ASSERT_EQ(shown.size(), 1u) << c.box_text;
+        EXPECT_TRUE(shown[0].text.startsWith(c.box_text)) << shown[0].text;
+    }
+}
+
+TEST_F(MainWndTest, F4OpensTheLogAndCountsItsPresses)
+{
+    KVShellTest::FakeOpener opener;
+    KVShellTest::LogCapture log;
+    open();
+    ASSERT_TRUE(window->keyPressed(KV::key_presses().f4, window.get()));
+    ASSERT_TRUE(window->keyPressed(KV::key_presses().f4, window.get()));
+
+    const auto lines = log.starting_with("trace|");
+    std::vector<std::string> presses;
+    for (const auto& line : lines)
+        if (line.find(": detected F4 hotkey: displaying ") != std::string::npos)
+            presses.push_back(line.substr(6));
+    ASSERT_EQ(presses.size(), 2u) << log.text();
+    const int first = std::stoi(presses[0]);
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(std::stoi(presses[1]), first + 1);
+    const auto tail = " log file " + KV::get_log_filename();
+    for (const auto& p : presses)
+        EXPECT_EQ(p.substr(p.size() - tail.size()), tail) << p;
+
+    const juce::String log_path(KV::get_log_filename());
+    EXPECT_EQ(opener.opened(), juce::StringArray(log_path, log_path));
+}
+
+TEST_F(MainWndTest, CtrlMOpensTheMonitoringPageOfTheDatabaseHost)
+{
+    KVShellTest::FakeOpener opener;
+    open();
+    ASSERT_TRUE(window->keyPressed(KV::key_presses().ctrl_m, window.get()));
+    EXPECT_EQ(opener.opened(), juce::StringArray(juce::String("http://" + KVTest::db_host() + "/munin/kv_events-day.html")));
+
+    EXPECT_EQ(KV::monitoring_page_address(""), "http:///munin/kv_events-day.html");
+    EXPECT_EQ(KV::main_window_title(""), "Ostravik Kelvane v7.0.1-2382 - ");
+}
+
+TEST_F(MainWndTest, QuittingAsksOnlyWhenAnOpenOrderHasUnsavedChanges)
+{
+    open();
+    auto& documents = window->get_main_component();
+    auto saved = std::make_unique<FakeOrderEditor>(7);
+    auto edited = std::make_unique<FakeOrderEditor>(42);
+    auto* edited_order = edited.get();
+    ASSERT_TRUE(documents.add_order_document(std::move(saved), juce::Colours::white));
+    ASSERT_TRUE(documents.add_order_document(std::move(edited), juce::Colours::white));
+    ASSERT_TRUE(documents.add_order_document(std::make_unique<Document>("#5"), juce::Colours::white));
+
+    boxes.clear();
+    EXPECT_TRUE(window->confirm_quit());
+    EXPECT_TRUE(boxes.requests().empty()) << "nothing to lose, nothing to ask";
+
+    edited_order->status.set_modified(true);
+    EXPECT_EQ(documents.get_modified_document_names(), juce::StringArray("#42"));
+    {
+        KV::ScopedBoxResponder answer([](const KV::BoxRequest& box) { return box.button_index("Cancel"); });
+        EXPECT_FALSE(window->confirm_quit());
+        const auto asked = answer.requests();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, "Unsaved changes to order #42 will be lost.\n\nQuit anyway?");
+        EXPECT_EQ(asked[0].buttons, juce::StringArray("Quit", "Cancel"));
+        EXPECT_TRUE(asked[0].waits);
+    }
+    {
+        KV::ScopedBoxResponder answer([](const KV::BoxRequest& box) { return box.button_index("Quit"); });
+        EXPECT_TRUE(window->confirm_quit());
+        EXPECT_EQ(answer.requests().size(), 1u);
+    }
+    // Closing the window without an application to quit only asks.
+    {
+        KV::ScopedBoxResponder answer([](const KV::BoxRequest& box) { return box.button_index("Cancel"); });
+        window->closeButtonPressed();
+        EXPECT_EQ(answer.requests().size(), 1u);
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
+TEST_F(MainWndTest, NotificationsArriveAndALostConnectionIsReportedOnce)
+{
+    auto& own = db;
+    struct Receiver : pqxx::notification_receiver
+    {
+        using pqxx::notification_receiver::notification_receiver;
+        void operator()(const std::string&, int) override { ++count; }
+        int count = 0;
+    } receiver(*own, "chat");
+    own->exec("SELECT 1", "");  // the connection is opened and listens from now on
+
+    KVShellTest::LogCapture log;
+    open();
+    {
+        pqxx::connection other(scratch->conninfo());
+        pqxx::nontransaction(other).exec("NOTIFY chat");
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (receiver.count == 0 && std::chrono::steady_clock::now() < until)
+    {
+        window->timerCallback();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(receiver.count, 1);
+    EXPECT_EQ(log.starting_with("trace|MainWnd: database notifications processed: 1").size(), 1u) << log.text();
+
+    boxes.clear();
+    const auto pid = own->backendpid();
+    {
+        pqxx::connection admin(scratch->admin_conninfo());
+        pqxx::nontransaction(admin).exec("SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
+    }
+    const auto lost_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (boxes.requests().empty() && std::chrono::steady_clock::now() < lost_until)
+    {
+        window->timerCallback();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (int second = 0; second < 5; ++second)
+        window->timerCallback();
+    const auto shown = boxes.requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Kelvane problem detected!");
+}
+
+TEST(MainComponent, OrderIdsComeFromTheTabNames)
+{
+    KV::ScopedBoxResponder boxes;
+    KV::MainComponent area;
+    EXPECT_EQ(KV::main_component, &area);
+    EXPECT_TRUE(area.get_open_order_ids().empty());
+    EXPECT_FALSE(area.is_order_open(0));
+
+    auto* fresh = new Document("#0");
+    ASSERT_TRUE(area.add_order_document(std::unique_ptr<juce::Component>(fresh), juce::Colours::white));
+    ASSERT_TRUE(area.add_order_document(std::make_unique<Document>("#0"), juce::Colours::white));
+    EXPECT_EQ(area.get_open_order_ids(), (std::set<std::uint64_t>{0}));
+    EXPECT_TRUE(area.is_order_open(0));
+    EXPECT_EQ(area.getActiveDocument()->getName(), "#0");
+
+    ASSERT_TRUE(area.add_order_document(std::make_unique<Document>("#42"), juce::Colours::white));
+    ASSERT_TRUE(area.add_order_document(std::make_unique<Document>("#7"), juce::Colours::white));
+    EXPECT_EQ(area.get_open_order_ids(), (std::set<std::uint64_t>{0, 7, 42}));
+
+    // A new order saved for the first time is renamed, and its tab with it.
+    fresh->setName("#1234");
+    EXPECT_TRUE(area.is_order_open(1234));
+    EXPECT_EQ(area.get_open_order_ids(), (std::set<std::uint64_t>{0, 7, 42, 1234}));
+    EXPECT_FALSE(area.add_order_document(nullptr, juce::Colours::white));
+    EXPECT_TRUE(boxes.requests().empty());
+}
+
+TEST(MainComponent, TheTwentyFirstDocumentIsRefusedAndDeleted)
+{
+    KV::ScopedBoxResponder boxes;
+    KV::MainComponent area;
+    for (int id = 1; id <= 20; ++id)
+        ASSERT_TRUE(area.add_order_document(std::make_unique<Document>("#" + juce::String(id)), juce::Colours::white));
+    EXPECT_TRUE(boxes.requests().empty());
+
+    bool deleted = false;
+    EXPECT_FALSE(area.add_order_document(std::make_unique<Document>("#21", &deleted), juce::Colours::white));
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(area.getNumDocuments(), 20);
+    EXPECT_FALSE(area.is_order_open(21));
+    const auto shown = boxes.requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "No more than 20 orders can be open at the same time.\n\nClose an order before opening "
+                             "another one.");
+
+    // Room again once one is closed.
+    area.closeDocumentAsync(area.getDocument(0), false, nullptr);
+    EXPECT_TRUE(area.add_order_document(std::make_unique<Document>("#21"), juce::Colours::white));
+}
+
+TEST_F(MainWndTest, ANewOrderIsNotEvenMadeWhenTheAreaIsFull)
+{
+    open();
+    for (int id = 1; id <= 20; ++id)
+        ASSERT_TRUE(window->get_main_component().add_order_document(std::make_unique<Document>("#" + juce::String(id)),
+                                                                    juce::Colours::white));
+    boxes.clear();
+    EXPECT_TRUE(window->keyPressed(KV::key_presses().ctrl_n, window.get()));
+    const auto shown = boxes.requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith("No more than 20 orders")) << shown[0].text;
+}
+
+TEST(MainComponent, DocumentNamesReadAsIds)
+{
+    struct
+    {
+        const char* name;
+        std::uint64_t id;
+    } cases[] = {{"#42", 42},        {"#0", 0},   {"#", 0}, {"", 0}, {"#12abc", 12}, {"x7", 7}, {"#-3", 0},
+                 {"#18446744073709551615", 18446744073709551615ull}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KV::order_id_from_document_name(c.name), c.id) << '"' << c.name << '"';
+}
