@@ -1,6 +1,8 @@
 #include "ChatText.h"
 
 #include <cstdlib>
+#include <locale>
+#include <stdexcept>
 
 #include "KVLogging.h"
 
@@ -25,6 +27,26 @@ namespace
 
     constexpr auto ecmascript = std::regex_constants::ECMAScript | std::regex_constants::optimize;
     constexpr auto ecmascript_any_case = ecmascript | std::regex_constants::icase;
+
+    /// Ignoring case must work for names beyond ASCII ("Zoë" and "ZOË"), which the classic locale's
+    /// character classes do not fold.
+    std::wregex any_case_pattern(const std::wstring& source)
+    {
+        static const std::locale unicode = [] {
+            try
+            {
+                return std::locale("C.UTF-8");
+            }
+            catch (const std::runtime_error&)
+            {
+                return std::locale::classic();
+            }
+        }();
+        std::wregex pattern;
+        pattern.imbue(unicode);
+        pattern.assign(source, ecmascript_any_case);
+        return pattern;
+    }
 
     std::wstring build_name_pattern(const std::map<std::uint64_t, KV::EmployeeRec>& staff)
     {
@@ -90,8 +112,8 @@ std::wstring KV::escape_for_regex(const std::wstring& text)
 KV::ChatPatterns::ChatPatterns(const std::map<std::uint64_t, EmployeeRec>& staff)
     : order_number_pattern(L"(?:^| |# *)([0-9]{5})(?:$|[^-0-9])", ecmascript),
       name_source(build_name_pattern(staff)),
-      name_pattern(name_source, ecmascript_any_case),
-      url_pattern(L"(https?://[^ ,\"']+)|(www\\.[^ ,\"']+)", ecmascript_any_case)
+      name_pattern(any_case_pattern(name_source)),
+      url_pattern(any_case_pattern(L"(https?://[^ ,\"']+)|(www\\.[^ ,\"']+)"))
 {
 }
 

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "KVChildProcess.h"
+#include "KVDialogs.h"
+#include "KVIdentity.h"
+#include "MOTDAndVersionCheckThread.h"
+#include "ShellTestSupport.h"
+
+namespace
+{
+    /// A static web server on the loopback address, on a port of its own choosing: serves the folder
+    /// argv[1] and writes its port into the file argv[2].
+    const char* const serve = R"(
+import functools, http.server, os, sys
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=sys.argv[1]))
+with open(sys.argv[2] + ".tmp", "w") as f:
+    f.write(str(server.server_address[1]))
+os.rename(sys.argv[2] + ".tmp", sys.argv[2])
+server.serve_forever()
+)";
+
+    /// The maker's web site played by a static web server of the test's own on the loopback address.
+    class MakerSite
+    {
+    public:
+        MakerSite()
+        {
+            folder = juce::File::createTempFile("kvsite");
+            folder.getChildFile("kv/download/ostravik").createDirectory();
+            // The server takes a free port itself and names it in a file, so that tests running at the
+            // same time never share one.
+            const auto port_file = folder.getSiblingFile(folder.getFileName() + ".port");
+            server.start_searching_path("python3", {"-c", serve, folder.getFullPathName().toStdString(),
+                                                    port_file.getFullPathName().toStdString()});
+            for (int i = 0; i < 200 && !port_file.existsAsFile(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            port = port_file.loadFileAsString().getIntValue();
+            port_file.deleteFile();
+        }
+        ~MakerSite()
+        {
+            ::kill(server.process_id(), SIGTERM);
+            server.wait();
+            folder.deleteRecursively();
+        }
+
+        /// Puts a file on the site ("kv/motd.txt").
+        void put(const std::string& path, const std::string& content)
+        {
+            folder.getChildFile(path).replaceWithText(content, false, false, "\n");
+        }
+        /// An installer listing, newest first, as the web server's index page.
+        void list_installers(const std::vector<std::string>& versions)
+        {
+            std::string page = "<html><body>\n";
+            for (const auto& v : versions)
+                page += "<a href=\"kv-ostravik-" + v + "-win64.exe\">kv-ostravik-" + v + "-win64.exe</a>\n";
+            put("kv/download/ostravik/index.html", page + "</body></html>\n");
+        }
+
+        std::string site() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+    private:
+        juce::File folder;
+        KV::ChildProcess server;
+        int port = 0;
+    };
+
+    /// Runs the message loop until `count` boxes were asked for, at most 10 seconds.
+    void wait_for_boxes(const KV::ScopedBoxResponder& boxes, std::size_t count)
+    {
+        for (int i = 0; i < 500 && boxes.requests().size() < count; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+
+    const KV::BoxRequest* find_box(const std::vector<KV::BoxRequest>& boxes, const juce::String& title)
+    {
+        for (const auto& box : boxes)
+            if (box.title == title)
+                return &box;
+        return nullptr;
+    }
+}
+
+TEST(VersionCheckSite, NewerInstallerIsOfferedAndTheSecondMessageOfTheDayIsShown)
+{
+    MakerSite site;
+    // Only the first (newest) link counts.
+    site.list_installers({"7.0.1-2400", "9.0.0-1"});
+    site.put("kv/motd.txt", "  \n\t \n");
+    site.put("kv/download/ostravik/motd.txt", "\nThe shop is closed on Friday for the inventory.\n\n");
+
+    KVShellTest::FakeOpener opener;
+    KVShellTest::LogCapture log;
+    KV::ScopedBoxResponder boxes([](const KV::BoxRequest& box) { return box.button_index("OK"); });
+    KV::check_motd_and_version(site.site());
+    wait_for_boxes(boxes, 2);
+
+    const auto requests = boxes.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const auto* offer = find_box(requests, "This version is out of date!");
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->icon, KV::BoxIcon::info);
+    EXPECT_EQ(offer->text, "You are using version 7.0.1-2382 but the newer version 7.0.1-2400 is available for "
+                           "download.\n\nOpen the download page?");
+    EXPECT_EQ(offer->buttons, juce::StringArray({"OK", "Cancel"}));
+
+    const auto* motd = find_box(requests, KV::get_title_and_version());
+    ASSERT_NE(motd, nullptr);
+    EXPECT_EQ(motd->text, "The shop is closed on Friday for the inventory.");
+
+    // OK opened the download listing and asked the program to quit.
+    const auto listing = KV::download_listing_address(site.site());
+    EXPECT_EQ(opener.opened(), juce::StringArray({juce::String(listing)}));
+    EXPECT_EQ(log.starting_with("info|launching download page " + listing).size(), 1u);
+    EXPECT_EQ(log.starting_with("info|exiting from KV since the download page has been opened").size(), 1u);
+}
+
+TEST(VersionCheckSite, CurrentVersionAndFirstMessageOfTheDay)
+{
+    MakerSite site;
+    site.list_installers({"7.0.1-2382", "7.0.1-2381"});
+    site.put("kv/motd.txt", "Sharpen the jointer knives before Monday.\n");
+    site.put("kv/download/ostravik/motd.txt", "not this one");
+
+    KV::ScopedBoxResponder boxes(0);
+    KV::check_motd_and_version(site.site());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+
+    const auto requests = boxes.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, juce::String(KV::get_title_and_version()));
+    EXPECT_EQ(requests[0].text, "Sharpen the jointer knives before Monday.");
+}
+
+TEST(VersionCheckSite, UnreachableOrEmptySiteShowsNothing)
+{
+    {
+        MakerSite site;
+        site.put("kv/download/ostravik/index.html", "<html>no installers yet</html>");
+        KV::ScopedBoxResponder boxes(0);
+        KV::check_motd_and_version(site.site());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+        // The missing messages come back as error pages, which are shown as they are.
+        ASSERT_EQ(boxes.requests().size(), 1u);
+        EXPECT_TRUE(boxes.requests()[0].text.contains("404")) << boxes.requests()[0].text;
+    }
+
+    KV::ScopedBoxResponder boxes(0);
+    KV::check_motd_and_version("http://127.0.0.1:1");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    EXPECT_TRUE(boxes.requests().empty());
+}
