@@ -1,6 +1,7 @@
 #include "MainWnd.h"
 
 #include "AboutWnd.h"
+#include "HistoryWnd.h"
 #include "KVChildProcess.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
@@ -100,6 +101,10 @@ KV::MainWnd::MainWnd()
     setVisible(true);
     startTimer(1000);
     KV_LOG_INFO << "main window shown";
+
+    if (config->get_bool(key::ShowGreetingMessage, false))
+        MainWnd::show_welcome_message();
+    MainWnd::find_order_problems();
 }
 
 KV::MainWnd::~MainWnd()
@@ -131,7 +136,7 @@ void KV::MainWnd::buttonClicked(juce::Button* button)
     else if (button == &settings_button)
         show_settings();
     else if (button == &chat_button)
-        show_chat();
+        show_chat_window();
     else if (button == &schedule_button)
         show_production_schedule_window();
     else if (button == &list_button)
@@ -167,11 +172,6 @@ void KV::MainWnd::show_settings()
     show_message_box_async(BoxIcon::info, get_title_and_version(), text, this);
 }
 
-void KV::MainWnd::show_chat()
-{
-    show_feature_missing("The chat window");
-}
-
 bool KV::MainWnd::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
     const auto& keys = key_presses();
@@ -180,13 +180,13 @@ bool KV::MainWnd::keyPressed(const juce::KeyPress& key, juce::Component*)
     else if (key == keys.f2)
         show_settings();
     else if (key == keys.f3)
-        show_chat();
+        show_chat_window();
     else if (key == keys.f6)
-        show_feature_missing("The search for orders with potential problems");
+        MainWnd::find_order_problems();
     else if (key == keys.f7)
-        show_feature_missing("The statistics of recent users");
+        MainWnd::show_user_statistics();
     else if (key == keys.f8)
-        show_feature_missing("The welcome message");
+        MainWnd::show_welcome_message();
     else if (key == keys.f9)
         show_stats_window();
     else if (key == keys.f10)
@@ -200,7 +200,7 @@ bool KV::MainWnd::keyPressed(const juce::KeyPress& key, juce::Component*)
     else if (key == keys.ctrl_t)
         show_list_window();
     else if (key == keys.ctrl_y)
-        show_feature_missing("The order history window");
+        show_history_window();
     else if (key == keys.ctrl_m)
         open_monitoring_page();
     else if (key == keys.f4)

@@ -5,6 +5,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "ChatWnd.h"
 #include "ImagePushbutton.h"
 #include "KVNotificationPoller.h"
 #include "MessageWindow.h"
@@ -24,8 +25,10 @@ namespace KV
                     public juce::Timer
     {
     public:
-        /// Opens the window on the desktop with its saved geometry (else centred at 1000 × 600) and
-        /// starts the notification timer; sets main_wnd.
+        /// Opens the window on the desktop with its saved geometry (else centred at 1000 × 600), builds
+        /// the chat window, starts the notification timer, greets the user when ShowGreetingMessage is
+        /// on and lists orders with potential problems; sets main_wnd. Needs KV::database_access; a
+        /// failed statement leaves the constructor.
         MainWnd();
         /// Stores the window state under "MainWnd" and clears main_wnd; the document area then closes
         /// every open order without asking.
@@ -45,9 +48,13 @@ namespace KV
         bool confirm_quit();
 
         // Defined with the greeting and the problem search.
-        void show_welcome_message();
-        void show_user_statistics();
-        void find_order_problems();
+        /// The greeting in a bubble over the window (at start-up when ShowGreetingMessage is on, F8).
+        virtual void show_welcome_message();
+        /// Who used the program lately, in a bubble (F7).
+        virtual void show_user_statistics();
+        /// Searches for orders with potential problems and shows up to three in the problems window,
+        /// which replaces an open one; finding none leaves an open one as it is (start-up, F6).
+        virtual void find_order_problems();
 
         /// The document area (the window's content).
         MainComponent& get_main_component() const;
@@ -58,7 +65,6 @@ namespace KV
         void open_new_order();
         void open_find_field();
         void show_settings();
-        void show_chat();
         void open_log_file(const juce::KeyPress& key);
         void open_monitoring_page();
 
@@ -69,6 +75,7 @@ namespace KV
         ImagePushbutton list_button;
         ImagePushbutton find_button;
         ImagePushbutton new_order_button;
+        ChatWnd chat_window;
         std::unique_ptr<MessageWindow> problems_window;
         NotificationPoller notifications;
 

@@ -8,6 +8,8 @@
 #include <pqxx/pqxx>
 
 #include "AboutWnd.h"
+#include "ChatWnd.h"
+#include "HistoryWnd.h"
 #include "BaseTab.h"
 #include "KVDialogs.h"
 #include "KVKeyPresses.h"
@@ -197,6 +199,26 @@ TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
     EXPECT_EQ(modal_window_of(keys.f9), "StatsWnd");
     EXPECT_EQ(modal_window_of(keys.f10), "ShortcutsWnd");
 
+    // The chat window belongs to the main window and is only shown.
+    ASSERT_NE(KV::chat_wnd, nullptr);
+    EXPECT_FALSE(KV::chat_wnd->isVisible());
+    EXPECT_TRUE(window->keyPressed(keys.f3, window.get()));
+    EXPECT_TRUE(KV::chat_wnd->isVisible());
+
+    EXPECT_TRUE(window->keyPressed(keys.ctrl_y, window.get()));
+    ASSERT_NE(KV::history_wnd, nullptr);
+    EXPECT_TRUE(KV::history_wnd->isVisible());
+    KV::history_wnd->closeButtonPressed();
+
+    {
+        KVShellTest::LogCapture log;
+        EXPECT_TRUE(window->keyPressed(keys.f8, window.get()));
+        EXPECT_TRUE(window->keyPressed(keys.f7, window.get()));
+        EXPECT_TRUE(window->keyPressed(keys.f6, window.get()));
+        EXPECT_EQ(log.starting_with("info|welcome message: ").size(), 1u) << "F8 greets even when greetings are off";
+        EXPECT_EQ(log.starting_with("info|User statistics over approximately ").size(), 1u) << log.text();
+    }
+
     struct
     {
         juce::KeyPress key;
@@ -224,10 +246,27 @@ TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
     EXPECT_TRUE(boxes.requests().empty());
 }
 
+TEST_F(MainWndTest, GreetsOnOpeningOnlyWhenAskedTo)
+{
+    {
+        KVShellTest::LogCapture log;
+        open();
+        EXPECT_TRUE(log.starting_with("info|welcome message: ").empty());
+        window.reset();
+    }
+    KV::config->set_bool(KV::key::ShowGreetingMessage, true);
+    KVShellTest::LogCapture log;
+    open();
+    EXPECT_EQ(log.starting_with("info|welcome message: ").size(), 1u) << log.text();
+}
+
 TEST_F(MainWndTest, ButtonsDoWhatTheirKeysDo)
 {
     open();
     auto buttons = window->get_toolbar_buttons();
+    window->buttonClicked(buttons[1]);
+    EXPECT_TRUE(KV::chat_wnd->isVisible());
+
     struct
     {
         int index;
