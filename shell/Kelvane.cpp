@@ -10,6 +10,7 @@
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
 #include "KVReport.h"
+#include "MOTDAndVersionCheckThread.h"
 #include "MainWnd.h"
 #include "VtlException.h"
 #include "VtlMeasurement.h"
@@ -90,6 +91,7 @@ void KV::Kelvane::initialise(const juce::String&)
         initialize_look_and_feel();
         run_load_window();
         new MainWnd();
+        MOTDAndVersionCheckThread::launch();
         splash->deleteAfterDelay(juce::RelativeTime::seconds(2), true);
         check_database_location();
         check_year_for_closed_days();
