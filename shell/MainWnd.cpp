@@ -102,9 +102,18 @@ KV::MainWnd::MainWnd()
     startTimer(1000);
     KV_LOG_INFO << "main window shown";
 
-    if (config->get_bool(key::ShowGreetingMessage, false))
-        MainWnd::show_welcome_message();
-    MainWnd::find_order_problems();
+    try
+    {
+        if (config->get_bool(key::ShowGreetingMessage, false))
+            MainWnd::show_welcome_message();
+        MainWnd::find_order_problems();
+    }
+    catch (...)
+    {
+        // No destructor runs for a window whose constructor fails: the pointer must not outlive it.
+        main_wnd = nullptr;
+        throw;
+    }
 }
 
 KV::MainWnd::~MainWnd()

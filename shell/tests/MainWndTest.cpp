@@ -23,6 +23,7 @@
 #include "ShortcutsWnd.h"
 #include "StatsWnd.h"
 #include "TabbedComponent2.h"
+#include "VtlException.h"
 
 namespace
 {
@@ -258,6 +259,17 @@ TEST_F(MainWndTest, GreetsOnOpeningOnlyWhenAskedTo)
     KVShellTest::LogCapture log;
     open();
     EXPECT_EQ(log.starting_with("info|welcome message: ").size(), 1u) << log.text();
+}
+
+TEST_F(MainWndTest, AFailedProblemSearchLeavesNoWindowBehind)
+{
+    db->exec("DROP TABLE kelvane.invoices CASCADE", "");
+    EXPECT_THROW(open(), Vtl::Exception);
+    EXPECT_EQ(KV::main_wnd, nullptr);
+    EXPECT_EQ(KV::main_component, nullptr);
+    EXPECT_EQ(KV::chat_wnd, nullptr);
+    ASSERT_EQ(boxes.requests().size(), 1u) << "reported once";
+    EXPECT_EQ(boxes.requests()[0].title, "Kelvane problem detected!");
 }
 
 TEST_F(MainWndTest, ButtonsDoWhatTheirKeysDo)
