@@ -8,10 +8,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "KVDatabaseAccess.h"
 #include "KVIdentity.h"
+#include "KVLoadWnd.h"
 #include "KVLogging.h"
 #include "VtlException.h"
 
@@ -44,6 +45,13 @@ namespace
 
     void report_stop_request(int signal_number)
     {
+        // While the load window's worker uses the connection, the message thread must not: the stop
+        // waits until the caches are loaded.
+        if (KV::load_wnd != nullptr)
+        {
+            juce::Timer::callAfterDelay(100, [signal_number] { report_stop_request(signal_number); });
+            return;
+        }
         const auto text = KV::signal_text(signal_number);
         KV_LOG_WARNING << "signal handler called for " << text << "; quitting";
         try_running_row("caught signal " + text + " in " + KV::short_name + " v" + KV::get_version());
