@@ -56,6 +56,8 @@ std::vector<std::string> KV::curl_arguments(const std::string& url, const std::s
 {
     return {"curl",
             "--silent",
+            // A server's error page is no reply: the caller gets an empty text and tries elsewhere.
+            "--fail",
             "--max-time", "60",
             "--connect-timeout", "10",
             "--location",

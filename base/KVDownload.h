@@ -6,8 +6,8 @@
 namespace KV
 {
     /// Fetches `url` with curl into a temporary file of the user's own and returns its bytes; blocks
-    /// until curl ends (at most 60 s, 10 s to connect). A failed request gives an empty text and an
-    /// error line in the log; an HTTP error page comes back as text. curl verifies the server's
+    /// until curl ends (at most 60 s, 10 s to connect). A failed request, an HTTP error status included,
+    /// gives an empty text and an error line in the log. curl verifies the server's
     /// certificate and follows redirects without handing credentials to another host; it is started
     /// without a shell, the URL as one argument. Safe on any thread.
     std::string download_with_curl(const std::string& url);

@@ -69,7 +69,7 @@ TEST(Download, CurlIsStartedSafely)
     EXPECT_EQ(args.back(), "http://example.invalid/a b\"c");
 }
 
-TEST(Download, FetchesRepliesAndErrorPagesAndLeavesNoFile)
+TEST(Download, FetchesRepliesButNoErrorPagesAndLeavesNoFile)
 {
     const auto folder = juce::File::createTempFile("kvweb");
     ASSERT_TRUE(folder.createDirectory());
@@ -77,8 +77,8 @@ TEST(Download, FetchesRepliesAndErrorPagesAndLeavesNoFile)
     {
         LoopbackServer server(folder);
         EXPECT_EQ(KV::download_with_curl(server.url("/motd.txt")), "Sawdust is the shop's confetti.\n");
-        // An error page is an ordinary reply.
-        EXPECT_NE(KV::download_with_curl(server.url("/missing.txt")).find("404"), std::string::npos);
+        // A missing file is no reply, not the server's error page.
+        EXPECT_EQ(KV::download_with_curl(server.url("/missing.txt")), "");
     }
     folder.deleteRecursively();
     // Nothing listens any more: an empty reply.

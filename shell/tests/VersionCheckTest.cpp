@@ -148,9 +148,18 @@ TEST(VersionCheckSite, UnreachableOrEmptySiteShowsNothing)
         KV::ScopedBoxResponder boxes(0);
         KV::check_motd_and_version(site.site());
         juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
-        // The missing messages come back as error pages, which are shown as they are.
+        // Missing messages are no messages: the server's error pages are not shown.
+        EXPECT_EQ(boxes.requests().size(), 0u);
+    }
+    {
+        // A missing first message makes the second place count.
+        MakerSite site;
+        site.put("kv/download/ostravik/motd.txt", "Glue-up station moved to bay 2.");
+        KV::ScopedBoxResponder boxes(0);
+        KV::check_motd_and_version(site.site());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
         ASSERT_EQ(boxes.requests().size(), 1u);
-        EXPECT_TRUE(boxes.requests()[0].text.contains("404")) << boxes.requests()[0].text;
+        EXPECT_EQ(boxes.requests()[0].text, "Glue-up station moved to bay 2.");
     }
 
     KV::ScopedBoxResponder boxes(0);
