@@ -3,6 +3,7 @@
 #include "KVDatabaseAccess.h"
 #include "KVLookAndFeel.h"
 #include "KVLookupCaches.h"
+#include "LabelPopup.h"
 #include "KVPictures.h"
 #include "LabelPopup.h"
 
@@ -136,12 +137,10 @@ namespace KV
     {
         if (origin != this)
             return false;
-        if (key == juce::KeyPress::returnKey || key == juce::KeyPress::spaceKey || key == juce::KeyPress::downKey)
-        {
-            show_popup_menu();
-            return true;
-        }
-        return false;
+        if (!opens_picker_menu(key))
+            return false;
+        show_popup_menu();
+        return true;
     }
 
     void ImagePopup::open_menu(juce::PopupMenu menu, const juce::PopupMenu::Options& options,

@@ -6,6 +6,7 @@
 #include "KVDates.h"
 #include "KVLogging.h"
 #include "KVLookupCaches.h"
+#include "LabelPopup.h"
 
 namespace KV
 {
@@ -120,12 +121,10 @@ namespace KV
     {
         if (origin != this || !isEnabled())
             return false;
-        if (key == juce::KeyPress::returnKey || key == juce::KeyPress::spaceKey || key == juce::KeyPress::downKey)
-        {
-            show_popup_menu();
-            return true;
-        }
-        return false;
+        if (!opens_picker_menu(key))
+            return false;
+        show_popup_menu();
+        return true;
     }
 
     std::int64_t LabelDatePopup::current_time() const

@@ -139,12 +139,16 @@ namespace KV
     {
         if (origin != this || !isEnabled())
             return false;
-        if (key == juce::KeyPress::returnKey || key == juce::KeyPress::spaceKey || key == juce::KeyPress::downKey)
-        {
-            show_popup_menu();
-            return true;
-        }
-        return false;
+        if (!opens_picker_menu(key))
+            return false;
+        show_popup_menu();
+        return true;
+    }
+
+    bool opens_picker_menu(const juce::KeyPress& key)
+    {
+        return key == juce::KeyPress::returnKey || key == juce::KeyPress::spaceKey
+               || key == juce::KeyPress::downKey;
     }
 
     void LabelPopup::open_menu(juce::PopupMenu menu, const juce::PopupMenu::Options& options,

@@ -91,4 +91,7 @@ namespace KV
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LabelPopup)
     };
+
+    /// Return, space and cursor-down open a picker's menu from the keyboard.
+    bool opens_picker_menu(const juce::KeyPress& key);
 }

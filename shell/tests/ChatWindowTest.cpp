@@ -58,8 +58,10 @@ namespace
         {
             settings = std::make_unique<KVShellTest::ScopedSettings>();
             KV::config->set_string(KV::key::ChatHistoryInDays, "7");
-            first = KVShellTest::connect(KVTest::db_name());
-            second = KVShellTest::connect(KVTest::db_name());
+            // A database of the test's own: chat rows of tests running meanwhile would move the rows.
+            database = std::make_unique<KVTest::ScratchDatabase>(true);
+            first = KVShellTest::connect(database->name());
+            second = KVShellTest::connect(database->name());
         }
 
         void TearDown() override
@@ -68,10 +70,12 @@ namespace
             KV::employees.clear();
             first.reset();
             second.reset();
+            database.reset();
             settings.reset();
         }
 
         std::unique_ptr<KVShellTest::ScopedSettings> settings;
+        std::unique_ptr<KVTest::ScratchDatabase> database;
         std::unique_ptr<KV::DatabaseAccess> first;
         std::unique_ptr<KV::DatabaseAccess> second;
         KV::ScopedBoxResponder boxes;
@@ -80,6 +84,8 @@ namespace
 
 TEST_F(ChatWindowTest, TwoProgramsChatThroughTheDatabase)
 {
+    // An earlier message, so that the first row is not also the newest one.
+    insert_chat(*first, "early@bench", KVTest::unique_name("morning coffee"));
     KV::ChatComponent mine(*first);
     KV::ChatComponent theirs(*second);
     const auto text = KVTest::unique_name("Glue-up at three, bring clamps");

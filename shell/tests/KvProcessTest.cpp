@@ -117,9 +117,15 @@ TEST_F(KvProcessTest, StartsShowsItsWindowAndStopsCleanlyOnTermination)
 
     KV::ChildProcess kv;
     ASSERT_EQ(kv.start(KV_BINARY), 0);
+    // Other tests show windows of the same title meanwhile: this one must belong to our process.
     const std::string title = "Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST");
+    const std::string pid = std::to_string(kv.process_id());
     const bool shown = wait_for(
-        [&] { return KVTest::run_program("xdotool", {"search", "--name", "^" + title + "$"}) == 0; }, 60s);
+        [&] {
+            return log_text().find("main window shown") != std::string::npos
+                   && KVTest::run_program("xdotool", {"search", "--pid", pid, "--name", "^" + title + "$"}) == 0;
+        },
+        120s);
     EXPECT_TRUE(shown) << log_text();
 
     ::kill(kv.process_id(), SIGTERM);

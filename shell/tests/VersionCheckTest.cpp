@@ -39,7 +39,7 @@ server.serve_forever()
             const auto port_file = folder.getSiblingFile(folder.getFileName() + ".port");
             server.start_searching_path("python3", {"-c", serve, folder.getFullPathName().toStdString(),
                                                     port_file.getFullPathName().toStdString()});
-            for (int i = 0; i < 200 && !port_file.existsAsFile(); ++i)
+            for (int i = 0; i < 2400 && !port_file.existsAsFile(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
             port = port_file.loadFileAsString().getIntValue();
             port_file.deleteFile();
