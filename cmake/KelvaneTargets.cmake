@@ -21,14 +21,19 @@ function(kv_program name)
   kv_warnings(${name})
 endfunction()
 
-# A GoogleTest program registered with CTest: kv_test(name SOURCES ... LINK ...)
-# Tests get kv_test_support (database connection settings, the headless GUI environment).
+# A GoogleTest program registered with CTest: kv_test(name SOURCES ... LINK ... [LOCKS resource...])
+# Tests get kv_test_support (database connection settings, the headless GUI environment). LOCKS names
+# what the program's tests share with other programs' tests on the one virtual display (for example
+# "clipboard"): CTest then never runs two tests holding the same lock at once.
 function(kv_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LINK;LOCKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINK} kv_test_support GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   kv_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+  set(properties TIMEOUT 300)
+  if(A_LOCKS)
+    list(APPEND properties RESOURCE_LOCK "${A_LOCKS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
