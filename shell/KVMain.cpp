@@ -20,11 +20,11 @@ namespace
     /// the log and a box without an answer there takes its first button.
     void answer_boxes_from_environment()
     {
-        const char* spec = std::getenv("KV_BOX_ANSWERS");
-        if (spec == nullptr || *spec == '\0')
+        const char* given = std::getenv("KV_BOX_ANSWERS");
+        if (given == nullptr || *given == '\0')
             return;
         juce::StringPairArray answers;
-        for (const auto& pair : juce::StringArray::fromTokens(spec, ";", ""))
+        for (const auto& pair : juce::StringArray::fromTokens(given, ";", ""))
             answers.set(pair.upToFirstOccurrenceOf("=", false, false), pair.fromFirstOccurrenceOf("=", false, false));
         KV::set_box_responder([answers](const KV::BoxRequest& box) {
             KV_LOG_INFO << "box \"" << box.title << "\": " << box.text;
