@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,8 +64,15 @@ namespace
         const std::string kv = KV_BINARY;
         char* argv[] = {const_cast<char*>(kv.c_str()), nullptr};
         const auto start = Clock::now();
+        // kv's console copy of its log would drown the figures.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
         pid_t pid = -1;
-        if (posix_spawn(&pid, kv.c_str(), nullptr, nullptr, argv, environ) != 0)
+        const int spawned = posix_spawn(&pid, kv.c_str(), &quiet, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        if (spawned != 0)
         {
             std::perror("kv");
             std::exit(1);
