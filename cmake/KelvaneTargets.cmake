@@ -21,12 +21,14 @@ function(kv_program name)
   kv_warnings(${name})
 endfunction()
 
-# A GoogleTest program registered with CTest: kv_test(name SOURCES ... LINK ... [LOCKS resource...])
+# A GoogleTest program registered with CTest:
+#   kv_test(name SOURCES ... LINK ... [LOCKS resource...] [SERIAL])
 # Tests get kv_test_support (database connection settings, the headless GUI environment). LOCKS names
 # what the program's tests share with other programs' tests on the one virtual display (for example
-# "clipboard"): CTest then never runs two tests holding the same lock at once.
+# "clipboard"): CTest then never runs two tests holding the same lock at once. SERIAL runs each of
+# the program's tests alone, for tests that need the keyboard focus of the display.
 function(kv_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINK;LOCKS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "" "SOURCES;LINK;LOCKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINK} kv_test_support GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
@@ -34,6 +36,9 @@ function(kv_test name)
   set(properties TIMEOUT 300)
   if(A_LOCKS)
     list(APPEND properties RESOURCE_LOCK "${A_LOCKS}")
+  endif()
+  if(A_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
