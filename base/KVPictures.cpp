@@ -144,6 +144,19 @@ namespace KV
 
     juce::Colour get_background_colour() { return get_logo_corner_colour().brighter(1.0f).brighter(1.0f); }
 
+    juce::LookAndFeel_V4::ColourScheme get_colour_scheme()
+    {
+        return juce::LookAndFeel_V4::ColourScheme(get_logo_corner_colour(),    // window background
+                                                  juce::Colour(240, 240, 240), // widget background
+                                                  juce::Colours::white,        // menu background
+                                                  juce::Colours::black,        // outline
+                                                  juce::Colours::black,        // default text
+                                                  juce::Colours::black,        // default fill
+                                                  juce::Colours::white,        // highlighted text
+                                                  juce::Colour(64, 64, 64),    // highlighted fill
+                                                  juce::Colours::black);       // menu text
+    }
+
     std::vector<Picture> seasonal_candidates(int month, int day, int hour)
     {
         std::vector<Picture> candidates;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // The programs' logo, window colours, seasonal pictures and button icons. Every picture is drawn
 // once per process on first use and the same image is returned afterwards (so images may be compared
@@ -17,6 +17,9 @@ namespace KV
     juce::Colour get_logo_corner_colour();
     /// The corner colour made brighter twice: the background of every window, tab and button.
     juce::Colour get_background_colour();
+    /// The colours every program's windows and widgets take: the logo's corner colour behind the
+    /// windows, light widgets, black text and outlines.
+    juce::LookAndFeel_V4::ColourScheme get_colour_scheme();
 
     /// A picture (300 × 300) chosen by today's local date and hour: on a holiday its picture, else now
     /// and then a picture of the season or the time of day, otherwise the logo when `logo_fallback` is

@@ -18,15 +18,7 @@ namespace KVCalc
 
         void initialise(const juce::String&) override
         {
-            look_and_feel.setColourScheme({KV::get_logo_corner_colour(),  // window background
-                                           juce::Colour(240, 240, 240),   // widget background
-                                           juce::Colours::white,          // menu background
-                                           juce::Colours::black,          // outline
-                                           juce::Colours::black,          // default text
-                                           juce::Colours::black,          // default fill
-                                           juce::Colours::white,          // highlighted text
-                                           juce::Colour(64, 64, 64),      // highlighted fill
-                                           juce::Colours::black});        // menu text
+            look_and_feel.setColourScheme(KV::get_colour_scheme());
             juce::LookAndFeel::setDefaultLookAndFeel(&look_and_feel);
         }
 

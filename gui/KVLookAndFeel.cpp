@@ -55,23 +55,10 @@ namespace KV
         return nullptr;
     }
 
-    juce::LookAndFeel_V4::ColourScheme make_colour_scheme()
-    {
-        return juce::LookAndFeel_V4::ColourScheme(get_logo_corner_colour(),             // window background
-                                                  juce::Colour(240, 240, 240),          // widget background
-                                                  juce::Colours::white,                 // menu background
-                                                  juce::Colours::black,                 // outline
-                                                  juce::Colours::black,                 // default text
-                                                  juce::Colours::black,                 // default fill
-                                                  juce::Colours::white,                 // highlighted text
-                                                  juce::Colour(64, 64, 64),             // highlighted fill
-                                                  juce::Colours::black);                // menu text
-    }
-
     bool initialize_look_and_feel()
     {
         if (look_and_feel == nullptr)
-            look_and_feel = new KVLookAndFeel(make_colour_scheme());
+            look_and_feel = new KVLookAndFeel(get_colour_scheme());
         juce::LookAndFeel::setDefaultLookAndFeel(look_and_feel);
 
         glow_metric.setGlowProperties(5.0f, juce::Colour(0x4000FFFFu), {0, 0});

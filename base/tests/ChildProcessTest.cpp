@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ namespace
             char name[] = "/tmp/kvwrap-test.XXXXXX";
             path = mkdtemp(name);
         }
-        ~ScratchFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
+        ~ScratchFolder() { std::filesystem::remove_all(path); }
         std::string file(const std::string& name) const { return path + "/" + name; }
         std::string path;
     };

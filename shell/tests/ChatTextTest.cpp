@@ -14,20 +14,6 @@ namespace
         return out + "'";
     }
 
-    std::map<std::uint64_t, KV::EmployeeRec> staff(const std::vector<std::pair<std::string, std::string>>& names)
-    {
-        std::map<std::uint64_t, KV::EmployeeRec> out;
-        std::uint64_t id = 0;
-        for (const auto& [first, last] : names)
-        {
-            KV::EmployeeRec e;
-            e.id = ++id;
-            e.first_name = first;
-            e.last_name = last;
-            out[id] = e;
-        }
-        return out;
-    }
 
     /// The highlighted stretches of `text` in one colour, as the text they cover.
     std::vector<std::string> marked(const KV::ChatPatterns& patterns, const juce::String& text, juce::Colour colour)
@@ -79,7 +65,7 @@ TEST(ChatText, StatementsQuoteEveryValue)
 
 TEST(ChatText, OrderNumbersInMessages)
 {
-    const KV::ChatPatterns patterns(staff({}));
+    const KV::ChatPatterns patterns(KVShellTest::staff({}));
     struct
     {
         const char* message;
@@ -108,7 +94,7 @@ TEST(ChatText, OrderNumbersInMessages)
 
 TEST(ChatText, WebAddressesInMessages)
 {
-    const KV::ChatPatterns patterns(staff({}));
+    const KV::ChatPatterns patterns(KVShellTest::staff({}));
     struct
     {
         const char* message;
@@ -128,7 +114,7 @@ TEST(ChatText, NamesAreTakenLiterallyAndHighlightsCountCharacters)
     // Names with characters that mean something in a pattern, an empty last name and a name with
     // letters outside ASCII.
     const KV::ChatPatterns patterns(
-        staff({{"Anna", "(Smith"}, {"Jo+", ""}, {"", "A.B"}, {"Zoë", "Brandt"}, {"[x", "a\\b"}}));
+        KVShellTest::staff({{"Anna", "(Smith"}, {"Jo+", ""}, {"", "A.B"}, {"Zoë", "Brandt"}, {"[x", "a\\b"}}));
 
     EXPECT_EQ(marked(patterns, "ask (smith and jo+ about it...", red),
               (std::vector<std::string>{"(smith", "jo+", "..."}));

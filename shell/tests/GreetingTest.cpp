@@ -7,6 +7,7 @@
 #include "Greeting.h"
 #include "MOTDAndVersionCheckThread.h"
 #include "ProblemOrders.h"
+#include "ShellTestSupport.h"
 
 namespace
 {
@@ -17,20 +18,6 @@ namespace
         return f;
     }
 
-    std::map<std::uint64_t, KV::EmployeeRec> staff(const std::vector<std::pair<std::string, std::string>>& names)
-    {
-        std::map<std::uint64_t, KV::EmployeeRec> out;
-        std::uint64_t id = 0;
-        for (const auto& [first, last] : names)
-        {
-            KV::EmployeeRec e;
-            e.id = ++id;
-            e.first_name = first;
-            e.last_name = last;
-            out[id] = e;
-        }
-        return out;
-    }
 }
 
 TEST(JokeTable, SizeMixAndEntries)
@@ -85,7 +72,7 @@ TEST(Greeting, TimeOfDayAndName)
     for (const auto& h : hours)
         EXPECT_EQ(KV::greeting_for_hour(h.hour), h.greeting) << h.hour;
 
-    const auto people = staff({{"Mira", "Halvorsen"}, {"", "Reiner"}, {"Tomas", ""}, {"Ada", "Okafor"}});
+    const auto people = KVShellTest::staff({{"Mira", "Halvorsen"}, {"", "Reiner"}, {"Tomas", ""}, {"Ada", "Okafor"}});
     struct
     {
         const char* user;

@@ -13,6 +13,7 @@
 #include <pqxx/pqxx>
 
 #include "KVChildProcess.h"
+#include "KvProcessSupport.h"
 #include "PrivateCluster.h"
 
 namespace
@@ -40,22 +41,7 @@ namespace
         void write_settings(const std::string& host, const std::string& port, const std::string& user,
                             const std::string& password)
         {
-            auto file = settings_file();
-            ASSERT_TRUE(file.getParentDirectory().createDirectory());
-            juce::XmlElement root("PROPERTIES");
-            auto add = [&](const char* name, const std::string& value) {
-                auto* v = root.createNewChildElement("VALUE");
-                v->setAttribute("name", name);
-                v->setAttribute("val", juce::String(value));
-            };
-            add("ShowConfig", "0");
-            add("DatabaseIpAddress", host);
-            add("DatabaseTcpPort", port);
-            add("DatabaseUsername", user);
-            add("DatabasePassword", password);
-            add("DatabaseTimeout", "10");
-            add("ShowGreetingMessage", "0");
-            ASSERT_TRUE(root.writeTo(file));
+            KVTest::write_kv_settings(settings_file(), host, port, user, password);
         }
 
         void write_settings(const KVTest::PrivateCluster& cluster)
@@ -95,17 +81,6 @@ namespace
         return rows;
     }
 
-    bool wait_for(const std::function<bool()>& condition, std::chrono::seconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return condition();
-    }
 }
 
 TEST_F(KvProcessTest, StartsShowsItsWindowAndStopsCleanlyOnTermination)
@@ -120,7 +95,7 @@ TEST_F(KvProcessTest, StartsShowsItsWindowAndStopsCleanlyOnTermination)
     // Other tests show windows of the same title meanwhile: this one must belong to our process.
     const std::string title = "Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST");
     const std::string pid = std::to_string(kv.process_id());
-    const bool shown = wait_for(
+    const bool shown = KVTest::wait_for(
         [&] {
             return log_text().find("main window shown") != std::string::npos
                    && KVTest::run_program("xdotool", {"search", "--pid", pid, "--name", "^" + title + "$"}) == 0;

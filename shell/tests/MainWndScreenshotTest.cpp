@@ -10,42 +10,14 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "KVChildProcess.h"
+#include "KvProcessSupport.h"
 #include "PrivateCluster.h"
 
 namespace
 {
     using namespace std::chrono_literals;
 
-    bool wait_for(const std::function<bool()>& condition, std::chrono::seconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(200ms);
-        }
-        return condition();
-    }
 
-    void write_settings(const juce::File& file, const KVTest::PrivateCluster& cluster)
-    {
-        ASSERT_TRUE(file.getParentDirectory().createDirectory());
-        juce::XmlElement root("PROPERTIES");
-        auto add = [&](const char* name, const std::string& value) {
-            auto* v = root.createNewChildElement("VALUE");
-            v->setAttribute("name", name);
-            v->setAttribute("val", juce::String(value));
-        };
-        add("ShowConfig", "0");
-        add("DatabaseIpAddress", cluster.get("HOST"));
-        add("DatabaseTcpPort", cluster.get("PORT"));
-        add("DatabaseUsername", cluster.get("USER"));
-        add("DatabasePassword", cluster.get("PASSWORD"));
-        add("DatabaseTimeout", "10");
-        add("ShowGreetingMessage", "0");
-        ASSERT_TRUE(root.writeTo(file));
-    }
 }
 
 TEST(MainWndScreenshot, MainWindowOverTheSampleData)
@@ -57,14 +29,15 @@ TEST(MainWndScreenshot, MainWindowOverTheSampleData)
     setenv("XDG_CONFIG_HOME", home.getChildFile("config").getFullPathName().toRawUTF8(), 1);
     setenv("TMPDIR", home.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
     ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
-    write_settings(home.getChildFile("config/Kelvane/Ostravik.xml"), cluster);
+    KVTest::write_kv_settings(home.getChildFile("config/Kelvane/Ostravik.xml"), cluster.get("HOST"),
+                              cluster.get("PORT"), cluster.get("USER"), cluster.get("PASSWORD"));
     // Boxes are answered and logged instead of shown.
     setenv("KV_BOX_ANSWERS", "-=-", 1);
 
     KV::ChildProcess kv;
     ASSERT_EQ(kv.start(KV_BINARY), 0);
     const std::string title = "Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST");
-    ASSERT_TRUE(wait_for(
+    ASSERT_TRUE(KVTest::wait_for(
         [&] { return KVTest::run_program("xdotool", {"search", "--name", "^" + title + "$"}) == 0; }, 60s));
     // Let the window paint itself before the picture is taken.
     std::this_thread::sleep_for(1500ms);

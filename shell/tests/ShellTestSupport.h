@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "KVConfig.h"
 #include "LogCapture.h"
 #include "KVDatabaseAccess.h"
+#include "KVLookupRecords.h"
 #include "TestDb.h"
 
 namespace KVShellTest
@@ -64,5 +67,21 @@ namespace KVShellTest
     inline std::unique_ptr<KV::DatabaseAccess> connect(const std::string& database)
     {
         return std::make_unique<KV::DatabaseAccess>(database, std::string("shell test"));
+    }
+
+    /// Employees with ids 1, 2, … from (first name, last name) pairs.
+    inline std::map<std::uint64_t, KV::EmployeeRec> staff(const std::vector<std::pair<std::string, std::string>>& names)
+    {
+        std::map<std::uint64_t, KV::EmployeeRec> out;
+        std::uint64_t id = 0;
+        for (const auto& [first, last] : names)
+        {
+            KV::EmployeeRec e;
+            e.id = ++id;
+            e.first_name = first;
+            e.last_name = last;
+            out[id] = e;
+        }
+        return out;
     }
 }
