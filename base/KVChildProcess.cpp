@@ -1,6 +1,8 @@
 #include "KVChildProcess.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -82,6 +84,18 @@ namespace KV
         return 0;
     }
 
+    namespace
+    {
+        int exit_code_of(int status)
+        {
+            if (WIFEXITED(status))
+                return WEXITSTATUS(status);
+            if (WIFSIGNALED(status))
+                return 128 + WTERMSIG(status);
+            return -1;
+        }
+    }
+
     int ChildProcess::wait()
     {
         if (!is_running())
@@ -92,13 +106,34 @@ namespace KV
             rc = waitpid(pid, &status, 0);
         while (rc < 0 && errno == EINTR);
         pid = -1;
-        if (rc < 0)
+        return rc < 0 ? -1 : exit_code_of(status);
+    }
+
+    int ChildProcess::wait(const std::function<bool()>& should_stop)
+    {
+        if (!is_running())
             return -1;
-        if (WIFEXITED(status))
-            return WEXITSTATUS(status);
-        if (WIFSIGNALED(status))
-            return 128 + WTERMSIG(status);
-        return -1;
+        for (;;)
+        {
+            int status = 0;
+            const pid_t rc = waitpid(pid, &status, WNOHANG);
+            if (rc == pid)
+            {
+                pid = -1;
+                return exit_code_of(status);
+            }
+            if (rc < 0 && errno != EINTR)
+            {
+                pid = -1;
+                return -1;
+            }
+            if (rc == 0 && should_stop())
+            {
+                ::kill(pid, SIGTERM);
+                return wait();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
 
     int open_with_desktop(const std::string& path)

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -32,6 +33,10 @@ namespace KV
         /// ended by a signal gives 128 plus the signal number, as shells report it. -1 when no child was
         /// started or it has been waited for already.
         int wait();
+
+        /// Like wait, but asks `should_stop` every 50 ms while the child runs; once it says so the
+        /// child is sent SIGTERM and waited for, and its exit code (143 as a rule) is returned.
+        int wait(const std::function<bool()>& should_stop);
 
         /// A child has been started and not yet waited for.
         bool is_running() const { return pid > 0; }

@@ -66,7 +66,7 @@ std::vector<std::string> KV::curl_arguments(const std::string& url, const std::s
             "--url", url};
 }
 
-std::string KV::download_with_curl(const std::string& url)
+std::string KV::download_with_curl(const std::string& url, const std::function<bool()>& should_stop)
 {
     const auto reply_file = make_reply_file();
     const auto arguments = curl_arguments(url, reply_file);
@@ -77,12 +77,12 @@ std::string KV::download_with_curl(const std::string& url)
     if (rc != 0)
         KV_LOG_ERROR << "curl: received error #" << rc << ": " << Vtl::errnoText(rc);
     else
-        rc = curl.wait();
+        rc = should_stop ? curl.wait(should_stop) : curl.wait();
     if (rc != 0)
         KV_LOG_ERROR << "rc=" << rc << " when running: " << joined(arguments);
 
     std::string reply;
-    if (juce::File(reply_file).existsAsFile())
+    if (rc == 0 && juce::File(reply_file).existsAsFile())
         reply = Vtl::readFile(reply_file);
     std::remove(reply_file.c_str());
     return reply;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,9 @@ namespace KV
     /// until curl ends (at most 60 s, 10 s to connect). A failed request, an HTTP error status included,
     /// gives an empty text and an error line in the log. curl verifies the server's
     /// certificate and follows redirects without handing credentials to another host; it is started
-    /// without a shell, the URL as one argument. Safe on any thread.
-    std::string download_with_curl(const std::string& url);
+    /// without a shell, the URL as one argument. Safe on any thread. While curl runs, `should_stop`
+    /// (when given) is asked every 50 ms; once it says so curl is ended and the reply is empty.
+    std::string download_with_curl(const std::string& url, const std::function<bool()>& should_stop = {});
 
     /// The curl arguments download_with_curl runs (program name first), for `url` and `output_file`.
     std::vector<std::string> curl_arguments(const std::string& url, const std::string& output_file);

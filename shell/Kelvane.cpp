@@ -104,6 +104,7 @@ void KV::Kelvane::initialise(const juce::String&)
 
 void KV::Kelvane::shutdown()
 {
+    MOTDAndVersionCheckThread::stop();
     delete main_wnd;
 }
 

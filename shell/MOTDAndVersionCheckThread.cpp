@@ -1,6 +1,7 @@
 #include "MOTDAndVersionCheckThread.h"
 
 #include <exception>
+#include <memory>
 #include <regex>
 
 #include <juce_events/juce_events.h>
@@ -52,11 +53,15 @@ std::string KV::out_of_date_text(const std::string& current, const std::string& 
            + " is available for download.\n\nOpen the download page?";
 }
 
-void KV::check_motd_and_version(const std::string& site)
+void KV::check_motd_and_version(const std::string& site, const std::function<bool()>& should_stop)
 {
+    const auto stopped = [&should_stop] { return should_stop && should_stop(); };
     const auto listing_address = download_listing_address(site);
     KV_LOG_TRACE << "getting download information from " << listing_address;
-    if (const auto newest = find_newest_version(download_with_curl(listing_address)))
+    const auto listing = download_with_curl(listing_address, should_stop);
+    if (stopped())
+        return;
+    if (const auto newest = find_newest_version(listing))
     {
         const auto current = get_version();
         KV_LOG_TRACE << "current version=" << current << ", most recent version=" << *newest;
@@ -71,10 +76,10 @@ void KV::check_motd_and_version(const std::string& site)
         }
     }
 
-    auto message = Vtl::trimmed(download_with_curl(motd_address(site)));
-    if (message.empty())
-        message = Vtl::trimmed(download_with_curl(second_motd_address(site)));
-    if (message.empty())
+    auto message = Vtl::trimmed(download_with_curl(motd_address(site), should_stop));
+    if (message.empty() && !stopped())
+        message = Vtl::trimmed(download_with_curl(second_motd_address(site), should_stop));
+    if (message.empty() || stopped())
         return;
     KV_LOG_TRACE << "MOTD: " << message;
     show_message_box_async(BoxIcon::info, get_title_and_version(), juce::String::fromUTF8(message.c_str()));
@@ -108,6 +113,21 @@ void KV::open_download_page_callback(int result, const std::string& address)
         });
 }
 
+namespace
+{
+    // The one check of this run; only the message thread touches it.
+    std::unique_ptr<KV::MOTDAndVersionCheckThread> running_check;
+
+    /// Deletes the check once its work is done.
+    void forget_finished_check()
+    {
+        if (running_check == nullptr)
+            return;
+        running_check->waitForThreadToExit(-1);
+        running_check.reset();
+    }
+}
+
 KV::MOTDAndVersionCheckThread::MOTDAndVersionCheckThread() : juce::Thread("version check")
 {
 }
@@ -118,7 +138,7 @@ void KV::MOTDAndVersionCheckThread::run()
 {
     try
     {
-        check_motd_and_version(maker_site);
+        check_motd_and_version(maker_site, [this] { return threadShouldExit(); });
     }
     catch (const std::exception& e)
     {
@@ -128,14 +148,29 @@ void KV::MOTDAndVersionCheckThread::run()
     {
         KV_LOG_ERROR << "version check: unknown exception";
     }
-    // The thread cannot delete itself; the message thread does, once run() has returned.
-    juce::MessageManager::callAsync([this] {
-        waitForThreadToExit(-1);
-        delete this;
-    });
+    if (!threadShouldExit())
+        juce::MessageManager::callAsync(forget_finished_check);
 }
 
 void KV::MOTDAndVersionCheckThread::launch()
 {
-    (new MOTDAndVersionCheckThread())->startThread(juce::Thread::Priority::background);
+    stop();
+    running_check = std::make_unique<MOTDAndVersionCheckThread>();
+    running_check->startThread(juce::Thread::Priority::background);
+}
+
+void KV::MOTDAndVersionCheckThread::stop()
+{
+    if (running_check == nullptr)
+        return;
+    running_check->signalThreadShouldExit();
+    // curl is ended within 50 ms of the request; the thread then has nothing left to do.
+    if (running_check->waitForThreadToExit(10000))
+    {
+        running_check.reset();
+        return;
+    }
+    // Never delete a thread that still runs; the end of the process ends it.
+    KV_LOG_ERROR << "version check: the thread did not end; left to the end of the process";
+    [[maybe_unused]] auto* abandoned = running_check.release();
 }

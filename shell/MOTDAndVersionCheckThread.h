@@ -37,8 +37,9 @@ namespace KV
     /// and quits); then fetches the message of the day (from the second place when the first gives
     /// only white space) and shows it without waiting when it is not empty. Fetches go through curl;
     /// a failed fetch counts as an empty reply. Callable from any thread; the boxes appear on the
-    /// message thread.
-    void check_motd_and_version(const std::string& site);
+    /// message thread. Once `should_stop` (when given) says so, the running fetch is ended and nothing
+    /// more is fetched or shown.
+    void check_motd_and_version(const std::string& site, const std::function<bool()>& should_stop = {});
 
     /// The answer to the out-of-date box, on the message thread: `accepted` opens `address` with
     /// `open` and then asks the program to quit the normal way with `quit`; otherwise nothing happens
@@ -52,9 +53,10 @@ namespace KV
     /// released). `result` is the box's: not 0 for OK.
     void open_download_page_callback(int result, const std::string& address);
 
-    /// The thread ("version check") that runs check_motd_and_version against maker_site once. It owns
-    /// itself: start it with launch() and forget it; when its work is done it is deleted on the message
-    /// thread. Should the program end first, the end of the process ends it.
+    /// The thread ("version check") that runs check_motd_and_version against maker_site once. Start it
+    /// with launch() on the message thread and forget it: when its work is done it is deleted there.
+    /// The program's shutdown calls stop(), which ends the fetch under way and waits for the thread, so
+    /// that it never outlives the objects it logs and posts to.
     class MOTDAndVersionCheckThread : public juce::Thread
     {
     public:
@@ -63,8 +65,11 @@ namespace KV
 
         void run() override;
 
-        /// Makes one and starts it at the lowest priority.
+        /// Makes one and starts it at the lowest priority (after stopping one still running).
         static void launch();
+
+        /// Ends the running check, if any, and waits for its thread; message thread only.
+        static void stop();
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MOTDAndVersionCheckThread)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -126,4 +127,18 @@ TEST(ChildProcessTest, OpensAPathWithTheDesktopAsOneArgument)
         setenv("DISPLAY", saved_display.c_str(), 1);
     EXPECT_EQ(read_all(scratch.file("opened")), target);
     EXPECT_NE(access(scratch.file("x").c_str(), F_OK), 0) << "the path was run through a shell";
+}
+
+TEST(ChildProcessTest, AStopRequestEndsAChildThatWouldRunOn)
+{
+    KV::ChildProcess child;
+    ASSERT_EQ(child.start("/bin/sleep", {"600"}), 0);
+    int asked = 0;
+    EXPECT_EQ(child.wait([&asked] { return ++asked == 3; }), 128 + SIGTERM);
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(child.is_running());
+
+    // A child that ends by itself gives its own code; nobody asks it to stop.
+    ASSERT_EQ(child.start("/bin/sh", {"-c", "exit 7"}), 0);
+    EXPECT_EQ(child.wait([] { return false; }), 7);
 }

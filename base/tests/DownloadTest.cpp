@@ -3,60 +3,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "KVChildProcess.h"
 #include "KVConfig.h"
 #include "KVDialogs.h"
 #include "KVDownload.h"
-
-namespace
-{
-    int free_port()
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        return ntohs(address.sin_port);
-    }
-
-    /// A static web server of the test's own on the loopback address, serving `folder`.
-    class LoopbackServer
-    {
-    public:
-        explicit LoopbackServer(const juce::File& folder)
-        {
-            port = free_port();
-            server.start_searching_path("python3", {"-m", "http.server", std::to_string(port), "--bind", "127.0.0.1",
-                                                    "--directory", folder.getFullPathName().toStdString()});
-            // Ready once it answers; bounded.
-            for (int i = 0; i < 100 && !juce::StreamingSocket().connect("127.0.0.1", port, 100); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ~LoopbackServer()
-        {
-            ::kill(server.process_id(), SIGTERM);
-            server.wait();
-        }
-        std::string url(const std::string& path) const
-        {
-            return "http://127.0.0.1:" + std::to_string(port) + path;
-        }
-
-    private:
-        KV::ChildProcess server;
-        int port = 0;
-    };
-}
+#include "LoopbackWebServer.h"
 
 TEST(Download, CurlIsStartedSafely)
 {
@@ -75,7 +28,7 @@ TEST(Download, FetchesRepliesButNoErrorPagesAndLeavesNoFile)
     ASSERT_TRUE(folder.createDirectory());
     folder.getChildFile("motd.txt").replaceWithText("Sawdust is the shop's confetti.\n", false, false, "\n");
     {
-        LoopbackServer server(folder);
+        KVTest::LoopbackWebServer server(folder);
         EXPECT_EQ(KV::download_with_curl(server.url("/motd.txt")), "Sawdust is the shop's confetti.\n");
         // A missing file is no reply, not the server's error page.
         EXPECT_EQ(KV::download_with_curl(server.url("/missing.txt")), "");

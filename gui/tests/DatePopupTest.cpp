@@ -228,11 +228,12 @@ TEST_F(DatePicker, ARealMenuOpensOnTheDesktopAndClosesWithoutAChoice)
     picker.set_date("2026-12-15");
     window.toFront(true);
     run_messages(100);
-    // A menu closes itself while no window of the program has the focus.
-    picker.grabKeyboardFocus();
 
+    // The menu is on the desktop as soon as it is asked for. Asked at once, before the message loop
+    // runs: a menu closes itself while no window of the program has the keyboard focus, and on a
+    // display without a window manager that focus is not ours to keep.
     picker.show_popup_menu();
-    run_messages(100);
+    EXPECT_GT(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
     run_messages(100);
     EXPECT_EQ(picker.get_selected_date(), "2026-12-15");

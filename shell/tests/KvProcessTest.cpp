@@ -31,6 +31,7 @@ namespace
             setenv("XDG_CONFIG_HOME", home.getChildFile("config").getFullPathName().toRawUTF8(), 1);
             setenv("TMPDIR", home.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
             ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
+            KVTest::keep_kv_off_the_network();
         }
 
         void TearDown() override

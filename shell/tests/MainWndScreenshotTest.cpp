@@ -33,6 +33,7 @@ TEST(MainWndScreenshot, MainWindowOverTheSampleData)
                               cluster.get("PORT"), cluster.get("USER"), cluster.get("PASSWORD"));
     // Boxes are answered and logged instead of shown.
     setenv("KV_BOX_ANSWERS", "-=-", 1);
+    KVTest::keep_kv_off_the_network();
 
     KV::ChildProcess kv;
     ASSERT_EQ(kv.start(KV_BINARY), 0);

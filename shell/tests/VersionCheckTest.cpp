@@ -7,47 +7,21 @@
 #include "KVChildProcess.h"
 #include "KVDialogs.h"
 #include "KVIdentity.h"
+#include "LoopbackWebServer.h"
 #include "MOTDAndVersionCheckThread.h"
 #include "ShellTestSupport.h"
 
 namespace
 {
-    /// A static web server on the loopback address, on a port of its own choosing: serves the folder
-    /// argv[1] and writes its port into the file argv[2].
-    const char* const serve = R"(
-import functools, http.server, os, sys
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=sys.argv[1]))
-with open(sys.argv[2] + ".tmp", "w") as f:
-    f.write(str(server.server_address[1]))
-os.rename(sys.argv[2] + ".tmp", sys.argv[2])
-server.serve_forever()
-)";
-
     /// The maker's web site played by a static web server of the test's own on the loopback address.
     class MakerSite
     {
     public:
-        MakerSite()
+        MakerSite() : folder(make_folder()), server(folder)
         {
-            folder = juce::File::createTempFile("kvsite");
-            folder.getChildFile("kv/download/ostravik").createDirectory();
-            // The server takes a free port itself and names it in a file, so that tests running at the
-            // same time never share one.
-            const auto port_file = folder.getSiblingFile(folder.getFileName() + ".port");
-            server.start_searching_path("python3", {"-c", serve, folder.getFullPathName().toStdString(),
-                                                    port_file.getFullPathName().toStdString()});
-            for (int i = 0; i < 2400 && !port_file.existsAsFile(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            port = port_file.loadFileAsString().getIntValue();
-            port_file.deleteFile();
         }
         ~MakerSite()
         {
-            ::kill(server.process_id(), SIGTERM);
-            server.wait();
             folder.deleteRecursively();
         }
 
@@ -65,12 +39,18 @@ server.serve_forever()
             put("kv/download/ostravik/index.html", page + "</body></html>\n");
         }
 
-        std::string site() const { return "http://127.0.0.1:" + std::to_string(port); }
+        std::string site() const { return server.site(); }
 
     private:
+        static juce::File make_folder()
+        {
+            auto made = juce::File::createTempFile("kvsite");
+            made.getChildFile("kv/download/ostravik").createDirectory();
+            return made;
+        }
+
         juce::File folder;
-        KV::ChildProcess server;
-        int port = 0;
+        KVTest::LoopbackWebServer server;
     };
 
     /// Runs the message loop until `count` boxes were asked for, at most 10 seconds.
@@ -166,4 +146,27 @@ TEST(VersionCheckSite, UnreachableOrEmptySiteShowsNothing)
     KV::check_motd_and_version("http://127.0.0.1:1");
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
     EXPECT_TRUE(boxes.requests().empty());
+}
+
+TEST(VersionCheckSite, AStopEndsTheFetchOfASiteThatNeverAnswers)
+{
+    // The connection is taken but never answered: curl alone would wait a minute per fetch.
+    juce::StreamingSocket silent;
+    ASSERT_TRUE(silent.createListener(0, "127.0.0.1"));
+    const std::string site = "http://127.0.0.1:" + std::to_string(silent.getBoundPort());
+
+    KVShellTest::LogCapture log;
+    KV::ScopedBoxResponder boxes(0);
+    const auto stop_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    int asked = 0;
+    KV::check_motd_and_version(site, [&] {
+        ++asked;
+        return std::chrono::steady_clock::now() >= stop_at;
+    });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    EXPECT_GT(asked, 0);
+    EXPECT_TRUE(boxes.requests().empty());
+    // The listing's fetch was ended by the stop, and nothing more was fetched.
+    EXPECT_EQ(log.starting_with("trace|external command: curl").size(), 1u);
+    EXPECT_EQ(log.starting_with("error|rc=143 when running: curl").size(), 1u);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,6 +22,18 @@ namespace KVTest
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return condition();
+    }
+
+    /// Keeps the kv processes a test starts off the network: kv asks the maker's web site for news
+    /// once its window is open, and whatever the machine's network does with that (an answer, a slow
+    /// name lookup, a proxy's page) must not change the test. curl is sent to a proxy on a port where
+    /// nothing listens, so each fetch fails at once.
+    inline void keep_kv_off_the_network()
+    {
+        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+            setenv(name, "http://127.0.0.1:1", 1);
+        unsetenv("no_proxy");
+        unsetenv("NO_PROXY");
     }
 
     /// A settings file for kv pointed at a database server, with the settings window and the greeting
