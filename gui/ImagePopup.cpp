@@ -5,7 +5,6 @@
 #include "KVLookupCaches.h"
 #include "LabelPopup.h"
 #include "KVPictures.h"
-#include "LabelPopup.h"
 
 namespace KV
 {
@@ -66,11 +65,8 @@ namespace KV
             return;
 
         const auto menu = build_popup_menu();
-        const auto options = juce::PopupMenu::Options()
-                                 .withTargetComponent(this)
-                                 .withMinimumWidth(menu_minimum_width)
-                                 .withMaximumNumColumns(menu_maximum_columns)
-                                 .withStandardItemHeight(menu_item_height);
+        const auto options =
+            picker_menu_options(*this, menu_minimum_width, menu_maximum_columns, menu_item_height);
         juce::Component::SafePointer<ImagePopup> self(this);
         open_menu(menu, options, [self](int result) {
             if (auto* picker = self.getComponent())

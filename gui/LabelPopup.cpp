@@ -55,11 +55,8 @@ namespace KV
         menu_maximum_columns = 0;
         menu_item_height = 0;
         const auto menu = build_popup_menu();
-        const auto options = juce::PopupMenu::Options()
-                                 .withTargetComponent(this)
-                                 .withMinimumWidth(menu_minimum_width)
-                                 .withMaximumNumColumns(menu_maximum_columns)
-                                 .withStandardItemHeight(menu_item_height);
+        const auto options =
+            picker_menu_options(*this, menu_minimum_width, menu_maximum_columns, menu_item_height);
         juce::Component::SafePointer<LabelPopup> self(this);
         open_menu(menu, options, [self](int result) {
             if (auto* label = self.getComponent())
@@ -149,6 +146,16 @@ namespace KV
     {
         return key == juce::KeyPress::returnKey || key == juce::KeyPress::spaceKey
                || key == juce::KeyPress::downKey;
+    }
+
+    juce::PopupMenu::Options picker_menu_options(juce::Component& picker, int minimum_width, int maximum_columns,
+                                                 int item_height)
+    {
+        return juce::PopupMenu::Options()
+            .withTargetComponent(&picker)
+            .withMinimumWidth(minimum_width)
+            .withMaximumNumColumns(maximum_columns)
+            .withStandardItemHeight(item_height);
     }
 
     void LabelPopup::open_menu(juce::PopupMenu menu, const juce::PopupMenu::Options& options,

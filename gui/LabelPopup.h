@@ -94,4 +94,9 @@ namespace KV
 
     /// Return, space and cursor-down open a picker's menu from the keyboard.
     bool opens_picker_menu(const juce::KeyPress& key);
+
+    /// Where and how a picker's menu opens: below `picker`, at least `minimum_width` wide, in at most
+    /// `maximum_columns` columns of items `item_height` high (0: the look-and-feel's own).
+    juce::PopupMenu::Options picker_menu_options(juce::Component& picker, int minimum_width, int maximum_columns,
+                                                 int item_height);
 }
