@@ -111,7 +111,7 @@ namespace KVWrap
                 break;
             }
             result = rc;
-            status << "\trc: " << rc << ": " << KV::get_error_text(rc) << "\n";
+            status << "\trc: " << rc << ": " << get_error_text(rc) << "\n";
         }
         if (child.is_running())
         {

@@ -10,8 +10,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "KVChildProcess.h"
+
 namespace KVWrap
 {
+    /// The system's message for an error number of a failed start (0: the thread's last error).
+    using KV::get_error_text;
+
     /// The launcher's status window. Constructing it chooses the program by the command-line
     /// parameters and starts the launcher thread, which runs the program, waits for it and, when it
     /// ends abnormally or cannot be started, shows this window with every step tried and offers the
