@@ -99,6 +99,20 @@ namespace KV
                 ::mkdir(dir.getFullPathName().toRawUTF8(), 0700);
             return file;
         }
+
+        // Each save is written to a new file beside the settings and renamed over them; that file
+        // starts out readable by others, so the program's own settings folder (made by an older
+        // version or by hand) is closed to other users as well.
+        const juce::File& prepare_own_folder(const juce::File& file)
+        {
+            prepare_folder(file);
+            const auto folder = file.getParentDirectory().getFullPathName();
+            struct stat info {};
+            if (::lstat(folder.toRawUTF8(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+                && (info.st_mode & 077) != 0)
+                ::chmod(folder.toRawUTF8(), 0700);
+            return file;
+        }
     }
 
     juce::File Config::get_default_file()
@@ -112,7 +126,7 @@ namespace KV
         return base.getChildFile(options.folderName).getChildFile(options.applicationName + "." + options.filenameSuffix);
     }
 
-    Config::Config() : Config(get_default_file()) {}
+    Config::Config() : Config(prepare_own_folder(get_default_file())) {}
 
     Config::Config(const juce::File& file) : juce::PropertiesFile(prepare_folder(file), storage_options())
     {

@@ -14,6 +14,8 @@ start() {
   dir=$(mktemp -d /tmp/kvpg.XXXXXX)
   port=$(free_port)
   password=$(openssl rand -hex 16)
+  # A start that fails half-way (the server up, the schema not loaded) leaves nothing running.
+  trap "cluster_stop '$dir' immediate; rm -rf '$dir'" EXIT
   # Speed over durability: the cluster lives for one test run.
   cluster_create "$dir" "$port" "$password" "fsync = off
 synchronous_commit = off
@@ -30,6 +32,7 @@ export PGTMP_PASSWORD='$password'
 export PGTMP_CONNINFO='host=127.0.0.1 port=$port dbname=ostravik user=kelvane_app password=$password sslmode=require'
 export PGTMP_ADMIN_CONNINFO='host=$dir port=$port dbname=ostravik user=postgres'
 ENV
+  trap - EXIT
   echo "testdb: cluster on 127.0.0.1:$port in $dir"
 }
 

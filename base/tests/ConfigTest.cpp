@@ -89,6 +89,13 @@ TEST_F(ConfigFile, FirstStartWritesDefaultsPrivately)
     }
     EXPECT_EQ(mode_of(file), 0600u);
     EXPECT_EQ(stored()["DatabasePassword"], "n3w-secret");
+
+    // A settings folder that others may enter is closed to them before anything is written.
+    chmod(file.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
+    {
+        KV::Config settings;
+    }
+    EXPECT_EQ(mode_of(file.getParentDirectory()), 0700u);
 }
 
 TEST_F(ConfigFile, GettersReadTheLeadingWholeNumber)
