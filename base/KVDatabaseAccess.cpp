@@ -176,6 +176,11 @@ KV::DatabaseAccess::DatabaseAccess(const std::string& database_name, const std::
 {
 }
 
+KV::DatabaseAccess::DatabaseAccess(const std::string& database_name, const char* thread_name)
+    : DatabaseAccess(database_name, std::string(thread_name))
+{
+}
+
 KV::DatabaseAccess::DatabaseAccess(const Prepared& settings, const std::string& database_name,
                                    bool check_revision)
     : Vtl::PQDB(settings.connection_string), server_address(settings.address)

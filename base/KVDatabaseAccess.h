@@ -27,6 +27,9 @@ namespace KV
         /// A connection for one worker thread: no start row, no revision check; every failure is
         /// thrown (already reported).
         DatabaseAccess(const std::string& database_name, const std::string& thread_name);
+        /// The same for a thread name written as a literal, which would otherwise pick the
+        /// program-wide constructor (a literal turns into bool before it turns into std::string).
+        DatabaseAccess(const std::string& database_name, const char* thread_name);
         ~DatabaseAccess() override;
 
         using Vtl::PQDB::exec;

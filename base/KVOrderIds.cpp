@@ -70,7 +70,8 @@ KV::OrderIds::OrderIds(std::uint64_t order_id)
             "");
         const auto row = orders_row[0];
         customers_id = id32(row["customers_id"]);
-        highrise_deal_id = id32(row["highrise_deal_id"]);
+        // The CRM numbers its deals itself; they need not fit 32 bits.
+        highrise_deal_id = static_cast<std::uint64_t>(row["highrise_deal_id"].as<std::int64_t>(0));
         outside_profiles_id = id32(row["outside_profiles_id"]);
         panel_profiles_id = id32(row["panel_profiles_id"]);
         frame_profiles_id = id32(row["frame_profiles_id"]);

@@ -253,7 +253,7 @@ int main(int argc, char** argv)
         KV::config->set_string(KV::key::DatabaseUsername, s.cluster.user);
         KV::config->set_string(KV::key::DatabasePassword, s.cluster.password);
         KV::config->set_string(KV::key::DatabaseTimeout, "5");
-        s.db = std::make_unique<KV::DatabaseAccess>(s.database, std::string("cache load benchmark"));
+        s.db = std::make_unique<KV::DatabaseAccess>(s.database, "cache load benchmark");
         KV::database_access = s.db.get();
         setup = &s;
 

@@ -33,10 +33,13 @@ CREATE SCHEMA IF NOT EXISTS kelvane;
 SET search_path = kelvane, pg_catalog;
 
 -- Money text must read and write as $1,234.56 whatever locale the server was
--- initialised with.  The owner of a database may set this for it.
+-- initialised with, and the programs' few unqualified names (the server
+-- functions of the statistics window) resolve in kelvane.  The owner of a
+-- database may set both for it.
 DO $$
 BEGIN
     EXECUTE format('ALTER DATABASE %I SET lc_monetary = %L', current_database(), 'C');
+    EXECUTE format('ALTER DATABASE %I SET search_path = kelvane, public', current_database());
 END
 $$;
 

@@ -101,7 +101,7 @@ TEST_F(DatabaseAccessTest, PasswordWithQuotesAndKeywordsConnectsAsTyped)
     KV::config->set_string(KV::key::DatabasePassword, password);
     {
         KV::ScopedBoxResponder boxes(0);
-        KV::DatabaseAccess db(KVTest::db_name(), std::string("password test"));
+        KV::DatabaseAccess db(KVTest::db_name(), "password test");
         EXPECT_TRUE(db.exec1("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()", "")[0][0].as<bool>());
         EXPECT_EQ(db.exec1("SELECT current_user", "")[0][0].as<std::string>(), role);
     }
@@ -203,7 +203,7 @@ TEST_F(DatabaseAccessTest, UnreachableServerAsksAndCancelEndsWithCodeOne)
     cancel.clear();
     try
     {
-        KV::DatabaseAccess db(KVTest::db_name(), std::string("list window loading"));
+        KV::DatabaseAccess db(KVTest::db_name(), "list window loading");
         FAIL() << "no exception";
     }
     catch (const Vtl::Exception& e)
@@ -238,7 +238,7 @@ TEST_F(DatabaseAccessTest, HostNameLookupFailsOnceAndThrows)
 TEST_F(DatabaseAccessTest, TransactionsRollBackUnlessCommitted)
 {
     KV::ScopedBoxResponder boxes(0);
-    KV::DatabaseAccess db(KVTest::db_name(), std::string("transactions"));
+    KV::DatabaseAccess db(KVTest::db_name(), "transactions");
     db.exec("CREATE TEMPORARY TABLE tx_test (id SERIAL PRIMARY KEY, note TEXT)", "");
     {
         KV::DBT t(db, "forgotten");
@@ -265,7 +265,7 @@ TEST_F(DatabaseAccessTest, TransactionsRollBackUnlessCommitted)
 TEST_F(DatabaseAccessTest, FailuresAreReportedOnceAndCarryTheStatement)
 {
     KV::ScopedBoxResponder boxes(0);
-    KV::DatabaseAccess db(KVTest::db_name(), std::string("failures"));
+    KV::DatabaseAccess db(KVTest::db_name(), "failures");
 
     struct Case
     {

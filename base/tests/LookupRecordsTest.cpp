@@ -281,7 +281,8 @@ TEST_F(CachesDatabaseTest, OrderIdsOfStoredOrders)
         "kelvane.door_orders WHERE orders_id=" + order + ";"
         "INSERT INTO kelvane.doors (door_orders_id, quantity, height_mm, width_mm) SELECT id, 2, 300, 400 FROM "
         "kelvane.door_orders WHERE orders_id=" + order);
-    const auto empty_messages = value("INSERT INTO kelvane.orders (messages) VALUES ('{}') RETURNING id");
+    const auto empty_messages =
+        value("INSERT INTO kelvane.orders (messages, highrise_deal_id) VALUES ('{}', 9876543210) RETURNING id");
 
     {
         KV::ScopedBoxResponder quiet(0);
@@ -307,6 +308,8 @@ TEST_F(CachesDatabaseTest, OrderIdsOfStoredOrders)
         const KV::OrderIds none(std::stoull(empty_messages));
         EXPECT_TRUE(none.messages.empty());
         EXPECT_EQ(none.customers_id, 0u);
+        // The CRM's deal numbers outgrow 32 bits.
+        EXPECT_EQ(none.highrise_deal_id, 9876543210u);
     }
 
     // A missing order is reported once, by the statement that found no row.

@@ -45,7 +45,6 @@ CREATE ROLE kelvane_app LOGIN PASSWORD :'pw';
 CREATE DATABASE ostravik OWNER kelvane_app;
 \c ostravik
 CREATE SCHEMA kelvane AUTHORIZATION kelvane_app;
-ALTER ROLE kelvane_app IN DATABASE ostravik SET search_path = kelvane, public;
 SQL
   # The password goes through the environment, never onto a command line.
   PGHOST=127.0.0.1 PGPORT=$port PGDATABASE=ostravik PGUSER=kelvane_app PGPASSWORD=$password \

@@ -33,8 +33,6 @@ namespace
         pqxx::nontransaction t(admin);
         t.exec("CREATE DATABASE " + admin.quote_name(database) + " OWNER " + admin.quote_name(cluster.user)
                + " TEMPLATE template0");
-        // As on the shop's server: the programs' names resolve in kelvane first.
-        t.exec("ALTER DATABASE " + admin.quote_name(database) + " SET search_path = kelvane, public");
     }
 }
 
