@@ -76,4 +76,30 @@ namespace KV
 
     /// The one set of door and drawer pricing values of the program.
     extern PricingValues pricing_values;
+
+    // The pricing values by their own names, as the pricing steps use them.
+    inline std::string& pricing_kind = pricing_values.pricing_kind;
+    inline std::vector<std::string>& wood_description_parts = pricing_values.wood_description_parts;
+    inline std::vector<std::string>& glass_description_parts = pricing_values.glass_description_parts;
+    inline std::vector<std::string>& slab_description_parts = pricing_values.slab_description_parts;
+    inline std::string& wood_description = pricing_values.wood_description;
+    inline std::string& glass_description = pricing_values.glass_description;
+    inline std::string& slab_description = pricing_values.slab_description;
+    inline Vtl::Money& wood_cost_per_sq_ft = pricing_values.wood_cost_per_sq_ft;
+    inline Vtl::Money& glass_cost_per_sq_ft = pricing_values.glass_cost_per_sq_ft;
+    inline Vtl::Money& slab_cost_per_sq_ft = pricing_values.slab_cost_per_sq_ft;
+    inline Vtl::Money& raised_mdf_adjustment = pricing_values.raised_mdf_adjustment;
+    inline Vtl::Money& flat_panel_surcharge = pricing_values.flat_panel_surcharge;
+    inline Vtl::Money& finish_cost_per_sq_ft = pricing_values.finish_cost_per_sq_ft;
+    inline Vtl::Money& finish_detail_cost_per_sq_ft = pricing_values.finish_detail_cost_per_sq_ft;
+    inline Vtl::Money& onlay_moulding_cost = pricing_values.onlay_moulding_cost;
+    inline Vtl::Money& normal_moulding_cost = pricing_values.normal_moulding_cost;
+    inline Vtl::Money& mullions_2_to_6_panes_cost = pricing_values.mullions_2_to_6_panes_cost;
+    inline Vtl::Money& mullions_8_panes_cost = pricing_values.mullions_8_panes_cost;
+    inline Vtl::Money& mullions_9_or_more_panes_cost = pricing_values.mullions_9_or_more_panes_cost;
+    inline Vtl::Money& narrow_rails_and_stiles_cost = pricing_values.narrow_rails_and_stiles_cost;
+    inline Vtl::Money& wide_rails_and_stiles_cost = pricing_values.wide_rails_and_stiles_cost;
+    inline Vtl::Money& extra_wide_rails_and_stiles_cost = pricing_values.extra_wide_rails_and_stiles_cost;
+    inline Vtl::Money& extra_mid_rail_cost = pricing_values.extra_mid_rail_cost;
+    inline Vtl::Money& extra_mid_stile_cost = pricing_values.extra_mid_stile_cost;
 }
