@@ -100,7 +100,7 @@ namespace
     void write_failure_history_row(const std::string& description)
     {
         if (KV::database_access != nullptr)
-            KV::write_running_row(*KV::database_access, description);
+            KV::database_access->write_failure_row(description);
     }
 }
 
@@ -297,8 +297,33 @@ pqxx::result KV::DatabaseAccess::exec1(const std::string& sql, const std::string
 }
 
 // Beginning a transaction opens a lazy connection, so it can fail like a statement.
+void KV::DatabaseAccess::write_failure_row(const std::string& description)
+{
+    if (open_transactions > 0)
+    {
+        waiting_failure_rows.push_back(description);
+        return;
+    }
+    write_running_row(*this, description);
+}
+
+KV::OpenTransaction::OpenTransaction(DatabaseAccess& db) : db(db)
+{
+    ++db.open_transactions;
+}
+
+KV::OpenTransaction::~OpenTransaction()
+{
+    if (--db.open_transactions > 0 || db.waiting_failure_rows.empty())
+        return;
+    const auto rows = std::move(db.waiting_failure_rows);
+    db.waiting_failure_rows.clear();
+    for (const auto& row : rows)
+        write_failure_history(row);
+}
+
 KV::DBT::DBT(DatabaseAccess& db, const std::string& name)
-try : transaction(db, name), name(name)
+try : open(db), transaction(db, name), name(name)
 {
     KV_LOG_INFO << "SQL: " << name << ": starting a new transaction";
 }
@@ -349,7 +374,7 @@ void KV::DBT::abort()
 }
 
 KV::DBNT::DBNT(DatabaseAccess& db, const std::string& description)
-try : transaction(db, description)
+try : open(db), transaction(db, description)
 {
 }
 catch (...)

@@ -50,6 +50,11 @@ namespace KV
         /// The server's IPv4 address as resolved when the object was made.
         juce::IPAddress server_address;
 
+        /// Writes a reported failure's history row (see write_running_row). While a transaction or
+        /// non-transaction of this connection is open (the failing statement's own, as a rule) the
+        /// connection cannot take another, so the row waits and is written once the last one has ended.
+        void write_failure_row(const std::string& description);
+
         /// The connection settings as read and resolved before the connection object is made.
         struct Prepared
         {
@@ -59,6 +64,10 @@ namespace KV
         };
 
     private:
+        friend class OpenTransaction;
+        int open_transactions = 0;
+        std::vector<std::string> waiting_failure_rows;
+
         DatabaseAccess(const Prepared& prepared, const std::string& database_name, bool check_revision);
         DatabaseAccess(const Prepared& prepared, const std::string& database_name, const std::string& thread_name);
     };
@@ -66,6 +75,20 @@ namespace KV
     /// The program-wide connection; null until the first program-wide constructor has returned, and
     /// cleared by the start-up before an instance is deleted.
     extern DatabaseAccess* database_access;
+
+    /// Counts an open transaction object of a connection. Declared before the transaction it counts, it
+    /// ends after it: once the connection's last one has ended, the failure rows that waited are written.
+    class OpenTransaction
+    {
+    public:
+        explicit OpenTransaction(DatabaseAccess& db);
+        ~OpenTransaction();
+        OpenTransaction(const OpenTransaction&) = delete;
+        OpenTransaction& operator=(const OpenTransaction&) = delete;
+
+    private:
+        DatabaseAccess& db;
+    };
 
     /// A named read-committed transaction on one connection that rolls back unless committed.
     class DBT
@@ -88,6 +111,7 @@ namespace KV
         virtual void abort();
 
     private:
+        OpenTransaction open;
         pqxx::transaction<pqxx::read_committed> transaction;
         std::string name;
     };
@@ -103,6 +127,7 @@ namespace KV
         pqxx::result exec1(const std::string& sql, const std::string& description = "");
 
     private:
+        OpenTransaction open;
         pqxx::nontransaction transaction;
     };
 

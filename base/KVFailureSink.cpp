@@ -47,6 +47,25 @@ namespace KV
         }
     }
 
+    void write_failure_history(const std::string& description)
+    {
+        if (!failure_history_writer)
+            return;
+        HistoryGuard guard;
+        try
+        {
+            failure_history_writer(description);
+        }
+        catch (const std::exception& history_failure)
+        {
+            log_message(Severity::error, std::string("cannot write the failure's history row: ") + history_failure.what());
+        }
+        catch (...)
+        {
+            log_message(Severity::error, "cannot write the failure's history row");
+        }
+    }
+
     void log_and_show_exception(const std::exception* e, const std::string& file, int line)
     {
         try
@@ -65,22 +84,7 @@ namespace KV
 
             const std::string event = "Exception: file=" + base_name(file) + " line=" + std::to_string(line)
                                       + " text=" + failure.what();
-            if (failure_history_writer)
-            {
-                HistoryGuard guard;
-                try
-                {
-                    failure_history_writer(short_name + " v" + get_version() + ": " + event);
-                }
-                catch (const std::exception& history_failure)
-                {
-                    log_message(Severity::error, std::string("cannot write the failure's history row: ") + history_failure.what());
-                }
-                catch (...)
-                {
-                    log_message(Severity::error, "cannot write the failure's history row");
-                }
-            }
+            write_failure_history(short_name + " v" + get_version() + ": " + event);
 
             try
             {

@@ -92,6 +92,11 @@ namespace KV
     /// the thread that reports the failure (the main thread or the load window's worker).
     extern std::function<void(const std::string& description)> failure_history_writer;
 
+    /// Writes a failure's history row through failure_history_writer (nothing when it is empty). A
+    /// failure of that write is logged only: it is not reported again and writes no further row.
+    /// Never throws.
+    void write_failure_history(const std::string& description);
+
     /// The single failure sink. `e` may be null; `file` and `line` name the catch site. When the
     /// exception still needs reporting (a Vtl::Exception whose needs_reporting is set, or any other
     /// exception, which always does): logs its full description at error, writes its history row

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cstdlib>
 
@@ -329,13 +331,28 @@ TEST_F(DatabaseAccessTest, FailureSinkWritesItsHistoryRowOnce)
     EXPECT_EQ(rows[0]["event"].as<std::string>(), "running");
     EXPECT_EQ(boxes.requests().size(), 1u);
 
-    // With a transaction open on the connection the row cannot be written: still one box, no hang.
+    // While a transaction is open on the connection the row waits for its end: one box at once, one
+    // row once the transaction is over.
+    const auto history_rows = [&db](const std::string& text) {
+        return db.exec("SELECT id FROM kelvane.order_history WHERE description LIKE " + db.quote("%" + text + "%"), "")
+            .size();
+    };
     boxes.clear();
+    const auto busy = KVTest::unique_name("while busy");
     {
         KV::DBT open(db, "busy");
-        Vtl::Exception again("test", __FILE__, __LINE__, "while busy");
+        Vtl::Exception again("test", __FILE__, __LINE__, busy);
         KV::log_and_show_exception(&again, __FILE__, __LINE__);
+        EXPECT_EQ(boxes.requests().size(), 1u);
     }
+    EXPECT_EQ(history_rows(busy), 1u);
+
+    // A failed one-shot statement is reported while its own non-transaction is still open.
+    boxes.clear();
+    auto missing = KVTest::unique_name("no_such_table");
+    std::replace(missing.begin(), missing.end(), '-', '_'); // the server's message names the table
+    EXPECT_THROW(db.exec("SELECT * FROM " + missing, "broken"), Vtl::Exception);
     EXPECT_EQ(boxes.requests().size(), 1u);
+    EXPECT_EQ(history_rows(missing), 1u);
     KV::database_access = nullptr;
 }
