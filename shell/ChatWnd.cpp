@@ -245,6 +245,12 @@ void KV::ChatWnd::closeButtonPressed()
     setVisible(false);
 }
 
+bool KV::ChatWnd::escapeKeyPressed()
+{
+    closeButtonPressed();
+    return true;
+}
+
 void KV::ChatWnd::activeWindowStatusChanged()
 {
     juce::DialogWindow::activeWindowStatusChanged();

@@ -87,6 +87,9 @@ namespace KV
 
         /// Stores the window state (when visible and not minimised) and hides the window.
         void closeButtonPressed() override;
+        /// Does what the close button does. The input line keeps Escape for itself: there it only
+        /// clears what was typed.
+        bool escapeKeyPressed() override;
         /// Coming to the foreground ends the attention request.
         void activeWindowStatusChanged() override;
 

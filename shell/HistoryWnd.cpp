@@ -174,6 +174,12 @@ void KV::HistoryWnd::closeButtonPressed()
     delete this;
 }
 
+bool KV::HistoryWnd::escapeKeyPressed()
+{
+    closeButtonPressed();
+    return true;
+}
+
 void KV::show_history_window()
 {
     if (history_wnd == nullptr)

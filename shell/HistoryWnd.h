@@ -75,6 +75,9 @@ namespace KV
 
         /// Hides and deletes the window.
         void closeButtonPressed() override;
+        /// Does what the close button does: the framework's own Escape would only hide the window and
+        /// leave it loading in the background.
+        bool escapeKeyPressed() override;
 
         HistoryComponent& get_component() { return component; }
 

@@ -197,6 +197,39 @@ TEST_F(ChatWindowTest, WindowShowsItselfForNewMessagesAndHidesOnClose)
     EXPECT_TRUE(KV::config->get_string("ChatWndHeaders", "").isNotEmpty());
 }
 
+TEST_F(ChatWindowTest, EscapeClearsTheInputLineAndElsewhereHidesLikeTheCloseButton)
+{
+    KV::database_access = first.get();
+    KV::ChatWnd window;
+    auto& editor = window.get_component().get_editor();
+
+    // In the input line Escape only throws away what was typed.
+    window.setVisible(true);
+    editor.setText("half a message", false);
+    EXPECT_TRUE(KVShellTest::press_escape(editor));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!editor.isEmpty() && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_TRUE(editor.isEmpty());
+    EXPECT_TRUE(window.isVisible());
+
+    // Anywhere else it hides the window and keeps its state, as the close button does.
+    const struct
+    {
+        const char* focus;
+        juce::Component& focused;
+    } cases[] = {{"table", window.get_component().get_table()}, {"window", window}};
+    for (const auto& c : cases)
+    {
+        window.setVisible(true);
+        KV::config->set_string("ChatWnd", "");
+        EXPECT_TRUE(KVShellTest::press_escape(c.focused)) << c.focus;
+        EXPECT_FALSE(window.isVisible()) << c.focus;
+        EXPECT_EQ(KV::chat_wnd, &window) << c.focus;
+        EXPECT_TRUE(KV::config->get_string("ChatWnd", "").isNotEmpty()) << c.focus << ": the state was not kept";
+    }
+}
+
 TEST_F(ChatWindowTest, AttentionOnlyWhereAWindowManagerRuns)
 {
     ASSERT_GT(juce::Desktop::getInstance().getDisplays().displays.size(), 0) << "run under a (virtual) display";

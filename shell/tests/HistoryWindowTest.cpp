@@ -152,3 +152,32 @@ TEST_F(HistoryWindowTest, WindowIsMadeOnDemandAndDeletedByItsCloseButton)
         EXPECT_TRUE(toggle->getToggleState());
     KV::history_wnd->closeButtonPressed();
 }
+
+TEST_F(HistoryWindowTest, EscapeDeletesTheWindowLikeItsCloseButton)
+{
+    KV::database_access = first.get();
+    const struct
+    {
+        const char* focus;
+        std::function<juce::Component&(KV::HistoryWnd&)> focused;
+    } cases[] = {
+        {"table", [](KV::HistoryWnd& w) -> juce::Component& { return w.get_component().get_table(); }},
+        {"window", [](KV::HistoryWnd& w) -> juce::Component& { return w; }},
+    };
+    for (const auto& c : cases)
+    {
+        KV::config->set_string("HistoryWnd", "");
+        KV::config->set_string("HistoryTableHeaders", "");
+        KV::show_history_window();
+        ASSERT_NE(KV::history_wnd, nullptr) << c.focus;
+        const juce::Component::SafePointer<KV::HistoryWnd> window(KV::history_wnd);
+
+        EXPECT_TRUE(KVShellTest::press_escape(c.focused(*window))) << c.focus;
+        EXPECT_EQ(window.getComponent(), nullptr) << c.focus << ": the window is left alive";
+        EXPECT_EQ(KV::history_wnd, nullptr) << c.focus;
+        EXPECT_TRUE(KV::config->get_string("HistoryWnd", "").isNotEmpty()) << c.focus;
+        EXPECT_TRUE(KV::config->get_string("HistoryTableHeaders", "").isNotEmpty()) << c.focus;
+        if (window != nullptr)
+            window->closeButtonPressed();
+    }
+}

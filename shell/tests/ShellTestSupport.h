@@ -69,6 +69,23 @@ namespace KVShellTest
         return std::make_unique<KV::DatabaseAccess>(database, std::string("shell test"));
     }
 
+    /// Hands the Escape key to `focused` and then to its parents, the way a window hands on a key press
+    /// while `focused` has the keyboard focus, until one uses it; true when one did. Stops when the key
+    /// has deleted the component it was given to.
+    inline bool press_escape(juce::Component& focused)
+    {
+        const juce::KeyPress key(juce::KeyPress::escapeKey);
+        for (juce::Component* target = &focused; target != nullptr; target = target->getParentComponent())
+        {
+            const juce::WeakReference<juce::Component> alive(target);
+            if (target->keyPressed(key))
+                return true;
+            if (alive == nullptr)
+                return false;
+        }
+        return false;
+    }
+
     /// Employees with ids 1, 2, … from (first name, last name) pairs.
     inline std::map<std::uint64_t, KV::EmployeeRec> staff(const std::vector<std::pair<std::string, std::string>>& names)
     {
