@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <csignal>
+#include <system_error>
+#include <thread>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -41,6 +42,29 @@ namespace
         SpawnSettings(const SpawnSettings&) = delete;
         SpawnSettings& operator=(const SpawnSettings&) = delete;
     };
+
+    int spawn_child(const std::string& path, const std::vector<std::string>& arguments, bool search_path, pid_t& child)
+    {
+        std::vector<char*> argv;
+        argv.reserve(arguments.size() + 2);
+        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const auto& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+
+        SpawnSettings settings;
+        return search_path
+                   ? posix_spawnp(&child, path.c_str(), &settings.actions, &settings.attributes, argv.data(), environ)
+                   : posix_spawn(&child, path.c_str(), &settings.actions, &settings.attributes, argv.data(), environ);
+    }
+
+    void reap(pid_t child)
+    {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
 }
 
 namespace KV
@@ -65,23 +89,11 @@ namespace KV
     {
         if (is_running())
             return EBUSY;
-
-        std::vector<char*> argv;
-        argv.reserve(arguments.size() + 2);
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (const auto& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-
-        SpawnSettings settings;
         pid_t child = -1;
-        const int rc = search_path
-                           ? posix_spawnp(&child, path.c_str(), &settings.actions, &settings.attributes, argv.data(), environ)
-                           : posix_spawn(&child, path.c_str(), &settings.actions, &settings.attributes, argv.data(), environ);
-        if (rc != 0)
-            return rc;
-        pid = child;
-        return 0;
+        const int rc = spawn_child(path, arguments, search_path, child);
+        if (rc == 0)
+            pid = child;
+        return rc;
     }
 
     namespace
@@ -138,11 +150,22 @@ namespace KV
 
     int open_with_desktop(const std::string& path)
     {
-        ChildProcess opener;
-        const int rc = opener.start_searching_path("xdg-open", {path});
+        pid_t opener = -1;
+        const int rc = spawn_child("xdg-open", {path}, true, opener);
         if (rc != 0)
             return rc;
-        return opener.wait();
+        // Without a desktop it knows, the opener runs the editor or browser itself and returns only when
+        // that ends; the caller (the message thread, as a rule) must not wait that long. A thread of its
+        // own collects the opener's end so that no zombie is left behind.
+        try
+        {
+            std::thread(reap, opener).detach();
+        }
+        catch (const std::system_error&)
+        {
+            reap(opener);
+        }
+        return 0;
     }
 
     std::string get_error_text(int code)

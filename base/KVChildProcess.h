@@ -50,9 +50,11 @@ namespace KV
         pid_t pid = -1;
     };
 
-    /// Opens a file or a folder in the desktop's program for it ("xdg-open" with the path as its one
-    /// argument) and waits for the opener to return. Returns the opener's exit code, or the system error
-    /// number when it cannot be started.
+    /// Opens a file, a folder or a web address in the desktop's program for it ("xdg-open", searched on
+    /// the PATH, with `path` as its one argument, never through a shell) and returns at once, without
+    /// waiting for the opener or the program it runs. Returns 0 when the opener was started, else the
+    /// system error number (ENOENT when there is no xdg-open); whether it then found a program is not
+    /// known to the caller. The opener's end is collected in the background. Safe on any thread.
     int open_with_desktop(const std::string& path);
 
     /// The system's message for an error number; 0 means the calling thread's last error (errno).

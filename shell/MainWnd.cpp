@@ -29,12 +29,14 @@ namespace
         return KV::config->get_string(KV::key::DatabaseIpAddress, "").toStdString();
     }
 
-    /// Opens a file or address on the desktop; a failure to open is logged and otherwise ignored.
+    /// Opens a file or address on the desktop without waiting for it; an opener that cannot be started
+    /// is logged and otherwise ignored.
     void open_on_desktop(const std::string& path)
     {
         const int rc = KV::open_with_desktop(path);
         if (rc != 0)
-            KV_LOG_WARNING << "the desktop could not open " << path << " (" << rc << ")";
+            KV_LOG_WARNING << "the desktop could not open " << path << ": xdg-open: error #" << rc << ": "
+                           << KV::get_error_text(rc);
     }
 }
 

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "KVChildProcess.h"
@@ -40,6 +43,25 @@ namespace
     {
         std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
         chmod(path.c_str(), 0755);
+    }
+
+    bool exists(const std::string& path)
+    {
+        struct stat info {};
+        return lstat(path.c_str(), &info) == 0;
+    }
+
+    // Asks `done` until it holds; false when it still does not after a minute.
+    bool eventually(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
     }
 
     int run(const std::string& path, const std::vector<std::string>& arguments)
@@ -113,7 +135,8 @@ TEST(ChildProcessTest, OpensAPathWithTheDesktopAsOneArgument)
     const std::string target = scratch.file("kv $(touch x) `y` \"z\".log");
     std::ofstream(target) << "log\n";
     const std::string browser = scratch.file("browser");
-    write_script(browser, "printf '%s' \"$1\" > '" + scratch.file("opened") + "'");
+    write_script(browser, "printf '%s' \"$1\" > '" + scratch.file("opening") + "' && mv '" + scratch.file("opening")
+                              + "' '" + scratch.file("opened") + "'");
 
     // Without a desktop the opener falls back to $BROWSER; with a display it would look for a program
     // for the file's type among whatever the machine has installed.
@@ -125,8 +148,44 @@ TEST(ChildProcessTest, OpensAPathWithTheDesktopAsOneArgument)
     unsetenv("BROWSER");
     if (display != nullptr)
         setenv("DISPLAY", saved_display.c_str(), 1);
+    ASSERT_TRUE(eventually([&] { return exists(scratch.file("opened")); })) << "the browser was not run";
     EXPECT_EQ(read_all(scratch.file("opened")), target);
-    EXPECT_NE(access(scratch.file("x").c_str(), F_OK), 0) << "the path was run through a shell";
+    EXPECT_FALSE(exists(scratch.file("x"))) << "the path was run through a shell";
+}
+
+TEST(ChildProcessTest, OpeningWithTheDesktopDoesNotWaitForTheOpenedProgram)
+{
+    // The stand-in opener plays one that runs an editor in the foreground: it ends only once the test
+    // lets it, which the test does only after open_with_desktop has returned. Waited for, it would give
+    // up after 30 seconds and say so.
+    ScratchFolder scratch;
+    const auto go = scratch.file("go");
+    write_script(scratch.file("xdg-open"),
+                 "echo $$ > '" + scratch.file("pid") + "'\n"
+                 "printf '%s' \"$1\" > '" + scratch.file("argument") + "'\n"
+                 "i=0\n"
+                 "while [ ! -e '" + go + "' ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done\n"
+                 "if [ -e '" + go + "' ]; then echo let go; else echo gave up; fi > '" + scratch.file("ending") + "'\n"
+                 "mv '" + scratch.file("ending") + "' '" + scratch.file("ended") + "'");
+    const std::string saved_path = std::getenv("PATH");
+    const std::string tricky = "-a b;  \"c\" 'd' $HOME `false` | > *";
+
+    setenv("PATH", (scratch.path + ":" + saved_path).c_str(), 1);
+    const int rc = KV::open_with_desktop(tricky);
+    setenv("PATH", saved_path.c_str(), 1);
+    ASSERT_EQ(rc, 0);
+    std::ofstream(go).close();
+
+    ASSERT_TRUE(eventually([&] { return exists(scratch.file("ended")); }));
+    EXPECT_EQ(read_all(scratch.file("ended")), "let go\n") << "open_with_desktop waited for the opened program";
+    EXPECT_EQ(read_all(scratch.file("argument")), tricky);
+    // Its end is collected: no zombie stays behind.
+    const std::string process = "/proc/" + std::to_string(std::stoi(read_all(scratch.file("pid"))));
+    EXPECT_TRUE(eventually([&] { return !exists(process); })) << "the opener was not waited for";
+
+    setenv("PATH", scratch.file("nothing").c_str(), 1);
+    EXPECT_EQ(KV::open_with_desktop(tricky), ENOENT);
+    setenv("PATH", saved_path.c_str(), 1);
 }
 
 TEST(ChildProcessTest, AStopRequestEndsAChildThatWouldRunOn)

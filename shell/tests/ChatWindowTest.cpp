@@ -163,7 +163,9 @@ TEST_F(ChatWindowTest, DoubleClickOpensOrdersOnceAndWebAddresses)
         if (box.title == "Cannot open order!")
             missing.push_back(box.text);
     EXPECT_EQ(missing, (std::vector<juce::String>{"Order #23456 does not yet exist and cannot be opened."}));
-    EXPECT_EQ(opener.opened(), juce::StringArray({"http://www.example.test/doors", "HTTPS://b.test/x"}));
+    auto opened = opener.opened(2);
+    opened.sort(false);
+    EXPECT_EQ(opened, juce::StringArray({"HTTPS://b.test/x", "http://www.example.test/doors"}));
 
     // Return on a row does the same.
     boxes.clear();

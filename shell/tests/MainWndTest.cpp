@@ -317,7 +317,7 @@ TEST_F(MainWndTest, F4OpensTheLogAndCountsItsPresses)
         EXPECT_EQ(p.substr(p.size() - tail.size()), tail) << p;
 
     const juce::String log_path(KV::get_log_filename());
-    EXPECT_EQ(opener.opened(), juce::StringArray(log_path, log_path));
+    EXPECT_EQ(opener.opened(2), juce::StringArray(log_path, log_path));
 }
 
 TEST_F(MainWndTest, CtrlMOpensTheMonitoringPageOfTheDatabaseHost)

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -25,7 +26,8 @@ namespace KVShellTest
     using ScopedSettings = KVTest::TestSettings;
 
     /// A stand-in for the desktop's opener first on the PATH: every path it is given is appended to a
-    /// file, one per line, and it succeeds.
+    /// file, one per line, and it succeeds. The program does not wait for the opener, so what it was
+    /// given arrives a moment after the call that opened it has returned.
     class FakeOpener
     {
     public:
@@ -47,13 +49,24 @@ namespace KVShellTest
             folder.deleteRecursively();
         }
 
-        /// Everything opened so far, oldest first.
-        juce::StringArray opened() const
+        /// Everything opened so far, in the order the openers wrote it, once at least `at_least` paths
+        /// have arrived; whatever has arrived after 30 seconds otherwise. Openers started together may
+        /// arrive in any order.
+        juce::StringArray opened(int at_least = 1) const
         {
-            juce::StringArray lines;
-            lines.addLines(record().loadFileAsString());
-            lines.removeEmptyStrings();
-            return lines;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            for (;;)
+            {
+                auto text = record().loadFileAsString();
+                // A line still being written is not there yet.
+                text = text.substring(0, text.lastIndexOfChar('\n') + 1);
+                juce::StringArray lines;
+                lines.addLines(text);
+                lines.removeEmptyStrings();
+                if (lines.size() >= at_least || std::chrono::steady_clock::now() >= end)
+                    return lines;
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+            }
         }
 
     private:

@@ -55,7 +55,7 @@ TEST(ShortcutsWnd, CopyPutsTheListOnTheClipboardAndIntoANewFileEachTime)
     const auto expected = KV::shortcuts_text(KV::keyboard_shortcuts) + "\n";
     EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard().toStdString(), expected);
 
-    const auto opened = opener.opened();
+    const auto opened = opener.opened(2);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_NE(opened[0], opened[1]);
     for (const auto& path : opened)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,28 @@ namespace
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    // The whole lines of `path`, sorted, once there are at least `count`: the desktop's opener runs on
+    // its own after the launcher has handed it a path, and two run side by side. What there is after a
+    // minute otherwise.
+    std::vector<std::string> sorted_lines(const std::string& path, std::size_t count)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (;;)
+        {
+            std::vector<std::string> lines;
+            std::istringstream in(read_all(path));
+            for (std::string line; std::getline(in, line);)
+                if (!in.eof())
+                    lines.push_back(line);
+            if (lines.size() >= count || std::chrono::steady_clock::now() >= end)
+            {
+                std::sort(lines.begin(), lines.end());
+                return lines;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
     void write_script(const std::string& path, const std::string& body)
@@ -181,7 +205,8 @@ TEST_F(WrapWndTest, YesOpensTheLogFileAndItsFolder)
     KV::ScopedBoxResponder boxes([](const KV::BoxRequest& box) { return box.button_index("Yes"); });
     ASSERT_TRUE(run({}, {programs}));
 
-    EXPECT_EQ(read_all(scratch + "/opened"), log_file + "\n" + KVWrap::log_folder_of(log_file) + "\n");
+    EXPECT_EQ(sorted_lines(scratch + "/opened", 2),
+              (std::vector<std::string>{KVWrap::log_folder_of(log_file), log_file}));
     EXPECT_TRUE(wnd->get_status_text().endsWith(juce::String("opening log file ") + log_file + "\n"));
 }
 

@@ -62,6 +62,9 @@ i=0
 while [ $i -lt 300 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
 kill -0 $pid 2>/dev/null && fail "the launcher did not end after the answer"
 pid=""
-expected=$(printf '%s\n%s' "$log_folder/kv.log" "$log_folder")
-[ "$(cat "$scratch/opened" 2>/dev/null)" = "$expected" ] || fail "opened: $(cat "$scratch/opened" 2>/dev/null)"
+# The openers run on their own, side by side, and may still be running when the launcher has ended.
+i=0
+while [ $i -lt 600 ] && [ $(($(cat "$scratch/opened" 2>/dev/null | wc -l))) -lt 2 ]; do sleep 0.1; i=$((i + 1)); done
+expected=$(printf '%s\n%s' "$log_folder" "$log_folder/kv.log")
+[ "$(LC_ALL=C sort "$scratch/opened" 2>/dev/null)" = "$expected" ] || fail "opened: $(cat "$scratch/opened" 2>/dev/null)"
 echo "passed"
