@@ -1,11 +1,15 @@
 #include "KVDialogs.h"
 
+#include <atomic>
+
 namespace KV
 {
     namespace
     {
         std::mutex responder_mutex;
         BoxResponder responder;
+        // Boxes asked for without waiting and not yet closed.
+        std::atomic<int> open_async_boxes{0};
 
         // A copy, so that a responder may be swapped while another thread is answering a box.
         BoxResponder current_responder()
@@ -55,11 +59,22 @@ namespace KV
             return;
         }
         juce::Component::SafePointer<juce::Component> safe_owner(owner);
-        juce::MessageManager::callAsync(
+        ++open_async_boxes;
+        const bool posted = juce::MessageManager::callAsync(
             [icon, title, text, safe_owner]
             {
-                juce::AlertWindow::showMessageBoxAsync(to_icon_type(icon), title, text, "OK", safe_owner.getComponent());
+                juce::AlertWindow::showMessageBoxAsync(to_icon_type(icon), title, text, "OK", safe_owner.getComponent(),
+                                                       juce::ModalCallbackFunction::create([](int) { --open_async_boxes; }));
             });
+        if (!posted)
+            --open_async_boxes;
+    }
+
+    void wait_for_message_boxes()
+    {
+        auto* messages = juce::MessageManager::getInstance();
+        while (open_async_boxes > 0 && !messages->hasStopMessageBeenSent())
+            messages->runDispatchLoopUntil(50);
     }
 
     void show_message_box(BoxIcon icon, const juce::String& title, const juce::String& text, juce::Component* owner)

@@ -60,6 +60,11 @@ namespace KV
     void show_message_box_async(BoxIcon icon, const juce::String& title, const juce::String& text,
                                 juce::Component* owner = nullptr);
 
+    /// Runs the message loop until every box asked for with show_message_box_async has been closed (or
+    /// the application is quitting). For a program that is about to end and has no message loop of its
+    /// own left, so that its last boxes are seen. Message thread only.
+    void wait_for_message_boxes();
+
     /// Shows a box with the one button "OK" and waits until the user closes it. Message thread only.
     void show_message_box(BoxIcon icon, const juce::String& title, const juce::String& text,
                           juce::Component* owner = nullptr);

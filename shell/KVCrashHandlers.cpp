@@ -23,6 +23,11 @@ namespace
     int wake_pipe[2] = {-1, -1};
     std::atomic<bool> fault_in_progress{false};
     std::atomic<bool> stop_requested{false};
+    std::atomic<int> stop_signal{0};
+    // Until kv's start-up has finished, quitting the application cannot end it: the start-up's own
+    // windows and loops would go on. The start-up ends itself once it sees the request.
+    bool start_up_finished = false;
+    bool stop_recorded = false;
     pthread_t watcher_thread{};
 
     bool is_fault(int signal_number)
@@ -43,6 +48,25 @@ namespace
         }
     }
 
+    /// The log record and the "caught signal" history row of a stop request, once. Message thread.
+    void record_stop_request(int signal_number)
+    {
+        if (stop_recorded)
+            return;
+        stop_recorded = true;
+        const auto text = KV::signal_text(signal_number);
+        KV_LOG_WARNING << "signal handler called for " << text << "; quitting";
+        try_running_row("caught signal " + text + " in " + KV::short_name + " v" + KV::get_version());
+    }
+
+    void quit_application()
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+        else
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+
     void report_stop_request(int signal_number)
     {
         // While the load window's worker uses the connection, the message thread must not: the stop
@@ -52,13 +76,14 @@ namespace
             juce::Timer::callAfterDelay(100, [signal_number] { report_stop_request(signal_number); });
             return;
         }
-        const auto text = KV::signal_text(signal_number);
-        KV_LOG_WARNING << "signal handler called for " << text << "; quitting";
-        try_running_row("caught signal " + text + " in " + KV::short_name + " v" + KV::get_version());
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
-        else
-            juce::MessageManager::getInstance()->stopDispatchLoop();
+        record_stop_request(signal_number);
+        if (start_up_finished)
+        {
+            quit_application();
+            return;
+        }
+        // A settings window or a box of the start-up closes; the start-up then sees the request.
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     }
 
     /// Reports a fault from the watcher thread while the faulting thread waits in the handler, then
@@ -124,6 +149,7 @@ extern "C" void kv_signal_handler(int signal_number)
     {
         if (!stop_requested.exchange(true))
         {
+            stop_signal = signal_number;
             const unsigned char byte = static_cast<unsigned char>(signal_number);
             [[maybe_unused]] const auto ignored = ::write(wake_pipe[1], &byte, 1);
         }
@@ -193,11 +219,31 @@ void KV::install_crash_handlers()
     std::thread watcher(watch_signals);
     watcher_thread = watcher.native_handle();
     watcher.detach();
+    install_signal_handlers();
+}
 
+void KV::install_signal_handlers()
+{
+    if (wake_pipe[1] < 0)
+        return;
     struct sigaction action {};
     action.sa_handler = kv_signal_handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int s : handled_signals)
         ::sigaction(s, &action, nullptr);
+}
+
+bool KV::stop_was_requested()
+{
+    return stop_requested.load();
+}
+
+void KV::finish_start_up()
+{
+    start_up_finished = true;
+    if (!stop_requested.load())
+        return;
+    record_stop_request(stop_signal.load());
+    quit_application();
 }

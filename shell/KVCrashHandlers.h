@@ -18,6 +18,19 @@ namespace KV
     /// Installs the terminate handler, the signal handlers and their watcher thread.
     void install_crash_handlers();
 
+    /// Installs the signal handlers (again): the framework puts its own interrupt handler in place
+    /// when it starts its message loop, and ours must be the one that runs. Nothing before
+    /// install_crash_handlers.
+    void install_signal_handlers();
+
+    /// An interrupt or termination signal has arrived. Safe on any thread.
+    bool stop_was_requested();
+
+    /// Called on the message thread when kv's start-up is over, also when it ends early: from now on a
+    /// stop request quits the application at once. A request that came during the start-up (which
+    /// closed the start-up's windows and boxes) is recorded now, if it was not yet, and quits.
+    void finish_start_up();
+
     /// The text the history row and log use for a signal: "\"segfault\" [signal #11]".
     std::string signal_text(int signal_number);
 }

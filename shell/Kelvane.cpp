@@ -1,6 +1,7 @@
 #include "Kelvane.h"
 
 #include "KVConfig.h"
+#include "KVCrashHandlers.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
 #include "KVDownload.h"
@@ -46,6 +47,7 @@ std::string KV::stop_row_description(int exit_code)
 KV::Kelvane::Kelvane()
 {
     KV_LOG_INFO << "instantiating Kelvane object";
+    install_signal_handlers();
     const auto version = Vtl::getVersion();
     if (!is_vantreel_version_acceptable(version))
     {
@@ -54,6 +56,10 @@ KV::Kelvane::Kelvane()
         show_message_box(BoxIcon::warning, get_title_and_version(), text);
         Vtl::Exception e("KV::Kelvane::Kelvane", __FILE__, __LINE__, text);
         KV_LOG_ERROR << e.to_string();
+        // Reported here, while the framework can still show the failure box; the program then ends.
+        log_and_show_exception(&e, __FILE__, __LINE__);
+        e.needs_reporting = false;
+        wait_for_message_boxes();
         throw e;
     }
     config = std::make_unique<Config>();
@@ -77,10 +83,18 @@ const juce::String KV::Kelvane::getApplicationVersion()
 
 void KV::Kelvane::initialise(const juce::String&)
 {
-    while (config->get_bool(key::ShowConfig, false))
+    // A stop request during the start-up closes its windows; each step checks for it.
+    while (config->get_bool(key::ShowConfig, false) && !stop_was_requested())
     {
         config->show_config_window();
+        if (stop_was_requested())
+            break;
         reconnect();
+    }
+    if (stop_was_requested())
+    {
+        finish_start_up();
+        return;
     }
 
     auto* splash = new juce::SplashScreen(get_product_title(), get_seasonal_image(true), true);
@@ -90,16 +104,32 @@ void KV::Kelvane::initialise(const juce::String&)
     {
         initialize_look_and_feel();
         run_load_window();
-        new MainWnd();
-        MOTDAndVersionCheckThread::launch();
+        if (!stop_was_requested())
+        {
+            new MainWnd();
+            MOTDAndVersionCheckThread::launch();
+        }
         splash->deleteAfterDelay(juce::RelativeTime::seconds(2), true);
-        check_database_location();
-        check_year_for_closed_days();
+        if (!stop_was_requested())
+        {
+            check_database_location();
+            check_year_for_closed_days();
+        }
     }
     catch (...)
     {
-        rethrow_reported("KV::Kelvane::initialise", __FILE__, __LINE__);
+        try
+        {
+            rethrow_reported("KV::Kelvane::initialise", __FILE__, __LINE__);
+        }
+        catch (...)
+        {
+            // No message loop runs once the start-up has failed: the failure box is shown now.
+            wait_for_message_boxes();
+            throw;
+        }
     }
+    finish_start_up();
 }
 
 void KV::Kelvane::shutdown()

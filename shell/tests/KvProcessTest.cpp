@@ -52,6 +52,32 @@ namespace
 
         juce::File settings_file() const { return home.getChildFile("config/Kelvane/Ostravik.xml"); }
 
+        void set_setting(const std::string& name, const std::string& value)
+        {
+            auto settings = juce::XmlDocument::parse(settings_file());
+            ASSERT_NE(settings, nullptr);
+            for (auto* v : settings->getChildIterator())
+                if (v->getStringAttribute("name") == juce::String(name))
+                    v->setAttribute("val", juce::String(value));
+            ASSERT_TRUE(settings->writeTo(settings_file()));
+        }
+
+        /// Waits for kv to end and returns its exit code; one that hangs is killed after two minutes.
+        static int wait_for_end(KV::ChildProcess& kv)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + 120s;
+            return kv.wait([deadline] { return std::chrono::steady_clock::now() > deadline; });
+        }
+
+        /// A window of `kv`'s own process titled exactly `title`.
+        static bool has_window(const KV::ChildProcess& kv, const std::string& title)
+        {
+            // Both conditions: xdotool matches either of them by default.
+            return KVTest::run_program("xdotool", {"search", "--all", "--pid", std::to_string(kv.process_id()), "--name",
+                                                   "^" + title + "$"})
+                   == 0;
+        }
+
         std::string log_text() const
         {
             return juce::File(home.getChildFile("tmp/kelvane-" + juce::String(geteuid()) + "/kv.log"))
@@ -65,7 +91,7 @@ namespace
             setenv("KV_BOX_ANSWERS", box_answers.c_str(), 1);
             KV::ChildProcess kv;
             EXPECT_EQ(kv.start(KV_BINARY), 0);
-            return kv.wait();
+            return wait_for_end(kv);
         }
 
         juce::File home;
@@ -84,38 +110,93 @@ namespace
 
 }
 
-TEST_F(KvProcessTest, StartsShowsItsWindowAndStopsCleanlyOnTermination)
+TEST_F(KvProcessTest, StartsShowsItsWindowAndStopsCleanlyOnTerminationOrInterrupt)
 {
     KVTest::PrivateCluster cluster;
     write_settings(cluster);
     // Any box would take its first button instead of waiting; none is expected.
     setenv("KV_BOX_ANSWERS", "-=-", 1);
 
+    const std::vector<std::pair<int, std::string>> signals = {
+        {SIGTERM, "\"software termination/kill\" [signal #15]"},
+        {SIGINT, "\"interrupt\" [signal #2]"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [signal_number, text] : signals)
+    {
+        SCOPED_TRACE(text);
+        home.getChildFile("tmp").deleteRecursively();
+        ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
+        KV::ChildProcess kv;
+        ASSERT_EQ(kv.start(KV_BINARY), 0);
+        // Other tests show windows of the same title meanwhile: this one must belong to our process.
+        const bool shown = KVTest::wait_for(
+            [&] {
+                return log_text().find("main window shown") != std::string::npos
+                       && has_window(kv, "Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST"));
+            },
+            120s);
+        EXPECT_TRUE(shown) << log_text();
+
+        ::kill(kv.process_id(), signal_number);
+        EXPECT_EQ(wait_for_end(kv), 0) << log_text();
+        const auto log = log_text();
+        EXPECT_NE(log.find("signal handler called for " + text + "; quitting"), std::string::npos) << log;
+        EXPECT_NE(log.find("exiting main() with rc=0"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Kelvane problem detected!"), std::string::npos) << log;
+        expected.insert(expected.end(), {"starting KV v7.0.1-2382", "caught signal " + text + " in KV v7.0.1-2382",
+                                         "stopping KV v7.0.1-2382"});
+    }
+    EXPECT_EQ(running_rows(cluster), expected);
+}
+
+TEST_F(KvProcessTest, TerminationWhileTheFirstStartAsksForSettingsEndsTheProgram)
+{
+    KVTest::PrivateCluster cluster;
+    write_settings(cluster);
+    set_setting("ShowConfig", "1");
+    setenv("KV_BOX_ANSWERS", "-=-", 1);
+
     KV::ChildProcess kv;
     ASSERT_EQ(kv.start(KV_BINARY), 0);
-    // Other tests show windows of the same title meanwhile: this one must belong to our process.
-    const std::string title = "Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST");
-    const std::string pid = std::to_string(kv.process_id());
-    const bool shown = KVTest::wait_for(
-        [&] {
-            return log_text().find("main window shown") != std::string::npos
-                   && KVTest::run_program("xdotool", {"search", "--pid", pid, "--name", "^" + title + "$"}) == 0;
-        },
-        120s);
-    EXPECT_TRUE(shown) << log_text();
-
+    // The settings window carries the bare title; the main window's adds the server.
+    EXPECT_TRUE(KVTest::wait_for([&] { return has_window(kv, "Ostravik Kelvane v7.0.1-2382"); }, 120s))
+        << log_text();
     ::kill(kv.process_id(), SIGTERM);
-    EXPECT_EQ(kv.wait(), 0) << log_text();
+    EXPECT_EQ(wait_for_end(kv), 0) << log_text();
 
-    const std::vector<std::string> expected = {
-        "starting KV v7.0.1-2382",
-        "caught signal \"software termination/kill\" [signal #15] in KV v7.0.1-2382",
-        "stopping KV v7.0.1-2382",
-    };
-    EXPECT_EQ(running_rows(cluster), expected);
+    // No second connection, no caches, no main window.
     const auto log = log_text();
-    EXPECT_NE(log.find("exiting main() with rc=0"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Kelvane problem detected!"), std::string::npos) << log;
+    EXPECT_EQ(log.find("creating the main window"), std::string::npos) << log;
+    EXPECT_EQ(running_rows(cluster),
+              (std::vector<std::string>{"starting KV v7.0.1-2382",
+                                        "caught signal \"software termination/kill\" [signal #15] in KV v7.0.1-2382",
+                                        "stopping KV v7.0.1-2382"}));
+}
+
+TEST_F(KvProcessTest, AFailedStartShowsItsFailureBoxBeforeEndingWithCodeTwo)
+{
+    KVTest::PrivateCluster cluster;
+    {
+        // The main window's search for problem orders fails.
+        pqxx::connection c(cluster.get("CONNINFO"));
+        pqxx::work w(c);
+        w.exec("ALTER TABLE kelvane.orders RENAME COLUMN status_changed TO status_changed_renamed");
+        w.commit();
+    }
+    write_settings(cluster);
+    // Real boxes: the failure box must reach the screen although the start-up is over.
+    unsetenv("KV_BOX_ANSWERS");
+
+    KV::ChildProcess kv;
+    ASSERT_EQ(kv.start(KV_BINARY), 0);
+    const bool box_shown =
+        KVTest::wait_for([&] { return has_window(kv, "Kelvane problem detected!"); }, 120s);
+    EXPECT_TRUE(box_shown) << log_text();
+    // The box waits for its reader; a termination request closes it.
+    ::kill(kv.process_id(), SIGTERM);
+    EXPECT_EQ(wait_for_end(kv), 2) << log_text();
+    EXPECT_EQ(running_rows(cluster).back(), "abnormal stopping of KV v7.0.1-2382 (rc=2)");
 }
 
 TEST_F(KvProcessTest, UnreachableServerAndCancelEndsWithCodeOne)
