@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <locale>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "KVLogging.h"
 
@@ -46,6 +48,148 @@ namespace
         pattern.imbue(unicode);
         pattern.assign(source, ecmascript_any_case);
         return pattern;
+    }
+
+    bool is_digit(wchar_t c)
+    {
+        return c >= L'0' && c <= L'9';
+    }
+
+    /// A stretch of a text in characters: a whole order number or web address with its delimiters.
+    struct Span
+    {
+        std::size_t start = 0;
+        std::size_t length = 0;
+        std::size_t end() const { return start + length; }
+    };
+
+    // Order numbers and web addresses are found by hand rather than by std::regex: its executor
+    // recurses once per repeated character, so a message of some ten thousand letters after "www."
+    // or blanks after "#" would overflow the stack of every kv that shows it. The scanners below
+    // find exactly what std::regex_iterator finds with the patterns
+    // (?:^| |# *)([0-9]{5})(?:$|[^-0-9]) and, ignoring case, (https?://[^ ,"']+)|(www\.[^ ,"']+):
+    // the leftmost match, its first alternative first, the next search from the end of the last
+    // match.
+
+    /// The end of an order number whose five digits begin at `digits`: just past them at the end of
+    /// the text, else past the one character after them, which must be neither a digit nor "-".
+    std::optional<std::size_t> order_number_end(const std::wstring& text, std::size_t digits)
+    {
+        if (text.size() - digits < 5)
+            return std::nullopt;
+        for (std::size_t i = digits; i < digits + 5; ++i)
+            if (!is_digit(text[i]))
+                return std::nullopt;
+        const auto after = digits + 5;
+        if (after == text.size())
+            return after;
+        if (text[after] == L'-' || is_digit(text[after]))
+            return std::nullopt;
+        return after + 1;
+    }
+
+    /// The order number that starts at `at`: its digits at the very start of the text, after one
+    /// blank, or after "#" and all the blanks that follow it.
+    std::optional<Span> order_number_at(const std::wstring& text, std::size_t at)
+    {
+        std::optional<std::size_t> end;
+        if (at == 0)
+            end = order_number_end(text, 0);
+        if (!end && text[at] == L' ')
+            end = order_number_end(text, at + 1);
+        if (!end && text[at] == L'#')
+        {
+            auto digits = at + 1;
+            while (digits < text.size() && text[digits] == L' ')
+                ++digits;
+            end = order_number_end(text, digits);
+        }
+        if (!end)
+            return std::nullopt;
+        return Span{at, *end - at};
+    }
+
+    /// Every order number of `text` in order; a delimiter one match takes is not there for the next.
+    std::vector<Span> order_numbers(const std::wstring& text)
+    {
+        std::vector<Span> found;
+        for (std::size_t at = 0; at < text.size();)
+        {
+            if (const auto number = order_number_at(text, at))
+            {
+                found.push_back(*number);
+                at = number->end();
+            }
+            else
+                ++at;
+        }
+        return found;
+    }
+
+    wchar_t ascii_lower(wchar_t c)
+    {
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    }
+
+    /// Whether `text` holds `word` (lower case) at `at`, ignoring the case of ASCII letters. No
+    /// character beyond ASCII folds to the letters of "http", "https" or "www", in the C.UTF-8
+    /// locale or the classic one.
+    bool has_at(const std::wstring& text, std::size_t at, std::wstring_view word)
+    {
+        if (text.size() - at < word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (ascii_lower(text[at + i]) != word[i])
+                return false;
+        return true;
+    }
+
+    /// The number of characters from `from` up to the first blank, comma, double quote or apostrophe.
+    std::size_t address_body_length(const std::wstring& text, std::size_t from)
+    {
+        auto end = from;
+        const auto ends_address = [](wchar_t c) { return c == L' ' || c == L',' || c == L'"' || c == L'\''; };
+        while (end < text.size() && !ends_address(text[end]))
+            ++end;
+        return end - from;
+    }
+
+    /// A web address as written and whether it is one of "www." (opened with "http://" in front).
+    struct WebAddress
+    {
+        Span span;
+        bool www = false;
+    };
+
+    /// The web address that starts at `at`: "https://" before "http://" before "www.", each only
+    /// with at least one character of address after it.
+    std::optional<WebAddress> web_address_at(const std::wstring& text, std::size_t at)
+    {
+        for (const std::wstring_view scheme : {L"https://", L"http://"})
+            if (has_at(text, at, scheme))
+                if (const auto body = address_body_length(text, at + scheme.size()); body > 0)
+                    return WebAddress{{at, scheme.size() + body}, false};
+        if (has_at(text, at, L"www."))
+            if (const auto body = address_body_length(text, at + 4); body > 0)
+                return WebAddress{{at, 4 + body}, true};
+        return std::nullopt;
+    }
+
+    /// Every web address of `text` in order, each search going on after the last address found.
+    std::vector<WebAddress> web_addresses(const std::wstring& text)
+    {
+        std::vector<WebAddress> found;
+        for (std::size_t at = 0; at < text.size();)
+        {
+            if (const auto address = web_address_at(text, at))
+            {
+                found.push_back(*address);
+                at = address->span.end();
+            }
+            else
+                ++at;
+        }
+        return found;
     }
 
     std::wstring build_name_pattern(const std::map<std::uint64_t, KV::EmployeeRec>& staff)
@@ -110,10 +254,7 @@ std::wstring KV::escape_for_regex(const std::wstring& text)
 }
 
 KV::ChatPatterns::ChatPatterns(const std::map<std::uint64_t, EmployeeRec>& staff)
-    : order_number_pattern(L"(?:^| |# *)([0-9]{5})(?:$|[^-0-9])", ecmascript),
-      name_source(build_name_pattern(staff)),
-      name_pattern(any_case_pattern(name_source)),
-      url_pattern(any_case_pattern(L"(https?://[^ ,\"']+)|(www\\.[^ ,\"']+)"))
+    : name_source(build_name_pattern(staff)), name_pattern(any_case_pattern(name_source))
 {
 }
 
@@ -121,9 +262,9 @@ std::vector<KV::OrderReference> KV::ChatPatterns::order_references(const std::st
 {
     std::vector<OrderReference> found;
     const auto text = to_wide(message);
-    for (std::wsregex_iterator it(text.begin(), text.end(), order_number_pattern), end; it != end; ++it)
+    for (const auto& number : order_numbers(text))
     {
-        auto match = it->str();
+        auto match = text.substr(number.start, number.length);
         if (!match.empty() && (match[0] < L'0' || match[0] > L'9'))
             match.erase(0, 1);
         const auto narrow = to_utf8(match);
@@ -144,10 +285,10 @@ std::vector<std::string> KV::ChatPatterns::addresses(const std::string& message)
 {
     std::vector<std::string> found;
     const auto text = to_wide(message);
-    for (std::wsregex_iterator it(text.begin(), text.end(), url_pattern), end; it != end; ++it)
+    for (const auto& address : web_addresses(text))
     {
-        const auto& match = *it;
-        found.push_back(match[1].length() > 0 ? to_utf8(match[1].str()) : "http://" + to_utf8(match[2].str()));
+        const auto written = to_utf8(text.substr(address.span.start, address.span.length));
+        found.push_back(address.www ? "http://" + written : written);
     }
     return found;
 }
@@ -156,13 +297,16 @@ std::vector<KV::TextHighlight> KV::ChatPatterns::highlights(const juce::String& 
 {
     std::vector<TextHighlight> found;
     const auto wide = to_wide(text);
-    const auto add = [&](const std::wregex& pattern, juce::Colour colour) {
-        for (std::wsregex_iterator it(wide.begin(), wide.end(), pattern), end; it != end; ++it)
-            found.push_back({static_cast<int>(it->position()), static_cast<int>(it->length()), colour});
+    const auto add = [&](const Span& span, juce::Colour colour) {
+        found.push_back({static_cast<int>(span.start), static_cast<int>(span.length), colour});
     };
-    add(order_number_pattern, juce::Colour(0xFF0000FF));
-    add(name_pattern, juce::Colour(0xFFFF0000));
-    add(url_pattern, juce::Colour(0xFF0000FF));
+    const juce::Colour blue(0xFF0000FF), red(0xFFFF0000);
+    for (const auto& number : order_numbers(wide))
+        add(number, blue);
+    for (std::wsregex_iterator it(wide.begin(), wide.end(), name_pattern), end; it != end; ++it)
+        add({static_cast<std::size_t>(it->position()), static_cast<std::size_t>(it->length())}, red);
+    for (const auto& address : web_addresses(wide))
+        add(address.span, blue);
     return found;
 }
 

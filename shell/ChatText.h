@@ -77,10 +77,10 @@ namespace KV
         const std::wstring& name_pattern_text() const { return name_source; }
 
     private:
-        std::wregex order_number_pattern;
+        // Order numbers and web addresses are scanned by hand (see ChatText.cpp); the names, which
+        // hold no repetition, stay a regular expression.
         std::wstring name_source;
         std::wregex name_pattern;
-        std::wregex url_pattern;
     };
 
     /// `text` with every character that has a meaning in a regular expression escaped.

@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <memory>
-#include <regex>
 
 #include <juce_events/juce_events.h>
 
@@ -33,13 +32,25 @@ std::string KV::second_motd_address(const std::string& site)
     return site + "/kv/download/ostravik/motd.txt";
 }
 
+// Scanned by hand rather than with std::regex, whose executor recurses once per repeated character:
+// a listing with a long run of digits after a link (the page comes over plain HTTP) would otherwise
+// overflow the stack. The result is what regex_search finds with href="kv-ostravik-([0-9-.]+)-win.
 std::optional<std::string> KV::find_newest_version(const std::string& listing)
 {
-    static const std::regex installer("href=\"kv-ostravik-([0-9-.]+)-win", std::regex_constants::ECMAScript);
-    std::smatch match;
-    if (!std::regex_search(listing, match, installer))
-        return std::nullopt;
-    return match[1].str();
+    static const std::string link = "href=\"kv-ostravik-";
+    const auto is_version_character = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+    for (auto at = listing.find(link); at != std::string::npos; at = listing.find(link, at + 1))
+    {
+        const auto version = at + link.size();
+        auto end = version;
+        while (end < listing.size() && is_version_character(listing[end]))
+            ++end;
+        // "-win" must follow the version, and its hyphen is a version character too: the run has to
+        // end in that hyphen, with at least one character before it.
+        if (end - version >= 2 && listing[end - 1] == '-' && listing.compare(end, 3, "win") == 0)
+            return listing.substr(version, end - 1 - version);
+    }
+    return std::nullopt;
 }
 
 bool KV::is_newer_version(const std::string& current, const std::string& newest)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <regex>
+#include <tuple>
+
 #include "ChatText.h"
 #include "ShellTestSupport.h"
 
@@ -27,6 +31,53 @@ namespace
 
     const juce::Colour blue(0xFF0000FF);
     const juce::Colour red(0xFFFF0000);
+
+    std::wstring wide(const std::string& text)
+    {
+        return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size())).toWideCharPointer();
+    }
+
+    std::string narrow(const std::wstring& text)
+    {
+        return juce::String(text.c_str()).toStdString();
+    }
+
+    /// A text of up to 12 pieces drawn from `pieces`.
+    template <std::size_t N>
+    std::string random_text(std::mt19937& random, const char* const (&pieces)[N])
+    {
+        std::uniform_int_distribution<std::size_t> count(0, 12), piece(0, N - 1);
+        std::string text;
+        for (auto n = count(random); n > 0; --n)
+            text += pieces[piece(random)];
+        return text;
+    }
+
+    /// Pieces that meet every edge of the order number and web address patterns: digit runs of every
+    /// length around five, their delimiters, the schemes in mixed case, and letters beyond ASCII (the
+    /// long s, the Kelvin sign) that fold to ASCII letters in some directions.
+    const char* const message_pieces[] = {
+        "0",    "1",       "5",        "9",    "12345", " 23456", "#1234", "678", "-",   ".",
+        "#",    " ",       "  ",       ",",    "\"",    "'",      "\n",    "a",   "x",   "s",
+        "S",    ":",       "//",       "/",    "http://", "HTTPS://", "hTtP", "www.", "WwW", "w",
+        "...",  "\xc3\xbc", "\xc5\xbd", "\xc5\xbf", "\xe2\x84\xaa"};
+
+    /// A highlight as something gtest can compare and print.
+    using Mark = std::tuple<int, int, juce::uint32>;
+
+    std::vector<Mark> marks_of(const KV::ChatPatterns& patterns, const juce::String& text)
+    {
+        std::vector<Mark> marks;
+        for (const auto& h : patterns.highlights(text))
+            marks.emplace_back(h.start, h.length, h.colour.getARGB());
+        return marks;
+    }
+
+    void add_marks(std::vector<Mark>& marks, const std::wstring& text, const std::wregex& pattern, juce::Colour colour)
+    {
+        for (std::wsregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+            marks.emplace_back(static_cast<int>(it->position()), static_cast<int>(it->length()), colour.getARGB());
+    }
 }
 
 TEST(ChatText, HistoryDaysReachSqlOnlyAsWholeNumbers)
@@ -107,6 +158,73 @@ TEST(ChatText, WebAddressesInMessages)
     };
     for (const auto& c : cases)
         EXPECT_EQ(patterns.addresses(c.message), c.addresses) << c.message;
+}
+
+TEST(ChatText, ScannersFindWhatThePatternsFind)
+{
+    // The patterns the scanners stand for, as std::regex runs them; only short texts reach them here.
+    const std::wregex order_pattern(L"(?:^| |# *)([0-9]{5})(?:$|[^-0-9])", std::regex_constants::ECMAScript);
+    std::wregex url_pattern;
+    url_pattern.imbue(std::locale("C.UTF-8"));
+    url_pattern.assign(L"(https?://[^ ,\"']+)|(www\\.[^ ,\"']+)",
+                       std::regex_constants::ECMAScript | std::regex_constants::icase);
+    const std::wregex dots_pattern(L"\\.\\.\\.");
+
+    const KV::ChatPatterns patterns(KVShellTest::staff({}));
+    std::mt19937 random(20240611);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto message = random_text(random, message_pieces);
+        const auto text = wide(message);
+
+        std::vector<std::string> references;
+        for (std::wsregex_iterator it(text.begin(), text.end(), order_pattern), end; it != end; ++it)
+        {
+            auto match = it->str();
+            if (match[0] == L' ' || match[0] == L'#')
+                match.erase(0, 1);
+            references.push_back(narrow(match));
+        }
+        std::vector<std::string> found_references;
+        for (const auto& reference : patterns.order_references(message))
+        {
+            found_references.push_back(reference.match);
+            ASSERT_EQ(reference.id, std::strtoull(reference.match.c_str(), nullptr, 10)) << "\"" << message << "\"";
+        }
+        ASSERT_EQ(found_references, references) << "\"" << message << "\"";
+
+        std::vector<std::string> addresses;
+        for (std::wsregex_iterator it(text.begin(), text.end(), url_pattern), end; it != end; ++it)
+            addresses.push_back((*it)[1].matched ? narrow((*it)[1].str()) : "http://" + narrow((*it)[2].str()));
+        ASSERT_EQ(patterns.addresses(message), addresses) << "\"" << message << "\"";
+
+        std::vector<Mark> marks;
+        add_marks(marks, text, order_pattern, blue);
+        add_marks(marks, text, dots_pattern, red);
+        add_marks(marks, text, url_pattern, blue);
+        ASSERT_EQ(marks_of(patterns, juce::String(text.c_str())), marks) << "\"" << message << "\"";
+    }
+}
+
+TEST(ChatText, LongRunsInMessagesAreScannedWithoutRecursion)
+{
+    const KV::ChatPatterns patterns(KVShellTest::staff({}));
+    const std::string blanks(200000, ' ');
+    const std::string letters(200000, 'x');
+
+    // Texts this long are compared without printing them.
+    const auto references = patterns.order_references("#" + blanks + "12345, and #" + blanks + "1234");
+    ASSERT_EQ(references.size(), 1u);
+    EXPECT_EQ(references[0].id, 12345u);
+    EXPECT_TRUE(references[0].match == blanks + "12345,") << references[0].match.size() << " characters";
+
+    const auto addresses = patterns.addresses("see www." + letters + " and HTTP://" + letters);
+    ASSERT_EQ(addresses.size(), 2u);
+    EXPECT_TRUE(addresses[0] == "http://www." + letters) << addresses[0].substr(0, 20);
+    EXPECT_TRUE(addresses[1] == "HTTP://" + letters) << addresses[1].substr(0, 20);
+
+    EXPECT_EQ(marks_of(patterns, juce::String("#" + blanks + "12345 www." + letters)),
+              (std::vector<Mark>{{0, 200007, blue.getARGB()}, {200007, 200004, blue.getARGB()}}));
 }
 
 TEST(ChatText, NamesAreTakenLiterallyAndHighlightsCountCharacters)

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <iterator>
+#include <random>
+#include <regex>
 #include <thread>
 
 #include "KVChildProcess.h"
@@ -66,6 +69,51 @@ namespace
             if (box.title == title)
                 return &box;
         return nullptr;
+    }
+}
+
+TEST(VersionListing, ScanFindsWhatThePatternFinds)
+{
+    // The pattern the scan stands for, as std::regex runs it; only short listings reach it here.
+    const std::regex installer("href=\"kv-ostravik-([0-9-.]+)-win", std::regex_constants::ECMAScript);
+    // Pieces that meet every edge of it: the link's start whole and cut short, version characters,
+    // "-win" whole and in parts, and characters that end a version.
+    const char* const pieces[] = {"href=\"kv-ostravik-", "href=\"kv-ostravik", "href=\"", "kv-ostravik-", "-win",
+                                  "win", "-wi", "0", "7", "12", ".", "-", "--", "a", "w", "\"", " ", "\xc3\xa9"};
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<std::size_t> count(0, 10), piece(0, std::size(pieces) - 1);
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string listing;
+        for (auto n = count(random); n > 0; --n)
+            listing += pieces[piece(random)];
+        std::smatch match;
+        std::optional<std::string> expected;
+        if (std::regex_search(listing, match, installer))
+            expected = match[1].str();
+        ASSERT_EQ(KV::find_newest_version(listing), expected) << "\"" << listing << "\"";
+    }
+}
+
+TEST(VersionListing, LongRunsAreScannedWithoutRecursion)
+{
+    const std::string digits(200000, '7');
+    struct
+    {
+        std::string listing;
+        std::optional<std::string> newest;
+    } cases[] = {
+        {"<a href=\"kv-ostravik-" + digits + "-win64.exe\">", digits},
+        // A run that is no version does not hide the link after it.
+        {"<a href=\"kv-ostravik-" + digits + ".exe\"> <a href=\"kv-ostravik-7.0.1-2400-win64.exe\">", "7.0.1-2400"},
+        {"<a href=\"kv-ostravik-" + digits + "-mac\">", std::nullopt},
+    };
+    // Texts this long are compared without printing them.
+    for (const auto& c : cases)
+    {
+        const auto newest = KV::find_newest_version(c.listing);
+        EXPECT_TRUE(newest == c.newest) << c.listing.substr(0, 40) << "... gave "
+                                        << (newest ? std::to_string(newest->size()) + " characters" : "none");
     }
 }
 
