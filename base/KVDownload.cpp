@@ -4,7 +4,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,12 +19,21 @@
 
 namespace
 {
-    /// Creates a new, empty reply file of the user's own (0600) in the user's temporary folder, so
-    /// that no other user can put a file or a link in its place before curl writes it.
+    /// Creates a new, empty reply file of the user's own (0600) in the user's private folder, so that
+    /// no other user can read it or put a file or a link in its place before curl writes it. Empty, after
+    /// an error line, when that folder cannot be used.
     std::string make_reply_file()
     {
-        const auto folder = juce::File(KV::get_log_filename()).getParentDirectory().getFullPathName().toStdString();
-        ::mkdir(folder.c_str(), 0700);
+        std::string folder;
+        try
+        {
+            folder = KV::get_private_folder();
+        }
+        catch (const std::exception& e)
+        {
+            KV_LOG_ERROR << "curl: no folder for the reply: " << e.what();
+            return {};
+        }
         static thread_local std::mt19937_64 random{std::random_device{}()};
         for (;;)
         {
@@ -69,6 +77,8 @@ std::vector<std::string> KV::curl_arguments(const std::string& url, const std::s
 std::string KV::download_with_curl(const std::string& url, const std::function<bool()>& should_stop)
 {
     const auto reply_file = make_reply_file();
+    if (reply_file.empty())
+        return {};
     const auto arguments = curl_arguments(url, reply_file);
     KV_LOG_TRACE << "external command: " << joined(arguments);
 

@@ -6,9 +6,10 @@
 // Web requests through the command-line client curl, and the two notices of a program's start.
 namespace KV
 {
-    /// Fetches `url` with curl into a temporary file of the user's own and returns its bytes; blocks
-    /// until curl ends (at most 60 s, 10 s to connect). A failed request, an HTTP error status included,
-    /// gives an empty text and an error line in the log. curl verifies the server's
+    /// Fetches `url` with curl into a temporary file of the user's own, in the folder that
+    /// get_private_folder gives, and returns its bytes; blocks until curl ends (at most 60 s, 10 s to
+    /// connect). A failed request, an HTTP error status included, gives an empty text and an error line
+    /// in the log; so does a private folder that is refused, and then curl is not run. curl verifies the server's
     /// certificate and follows redirects without handing credentials to another host; it is started
     /// without a shell, the URL as one argument. Safe on any thread. While curl runs, `should_stop`
     /// (when given) is asked every 50 ms; once it says so curl is ended and the reply is empty.

@@ -126,6 +126,13 @@ namespace KV
 
     std::string get_log_filename() { return log_folder() + "/kv.log"; }
 
+    std::string get_private_folder()
+    {
+        const auto dir = log_folder();
+        prepare_log_folder(dir);
+        return dir;
+    }
+
     bool initialize_logging(const std::string& name)
     {
         if (!name.empty())
@@ -135,7 +142,7 @@ namespace KV
         bool folder_ready = true;
         try
         {
-            prepare_log_folder(log_folder());
+            get_private_folder();
             truncate_when_too_big(path);
         }
         catch (const std::exception&)

@@ -74,6 +74,14 @@ namespace KV
     /// program of the system and every run. Creates nothing.
     std::string get_log_filename();
 
+    /// The user's own folder of the temporary directory, the log file's folder, checked for use: made
+    /// owner-only (0700) when missing, and closed to others when its rights are looser. The temporary
+    /// directory is shared by all users, so a folder of that name that is a symbolic link, not a
+    /// directory, or another user's is refused: throws std::runtime_error saying why. Files that no one
+    /// else may read or put a link in place of (the log, web replies, copies handed to the desktop) are
+    /// made only in the folder this returns.
+    std::string get_private_folder();
+
     /// Sets up logging once, at the start of a program's entry point: names the program, cuts a log
     /// over 2 MiB back to two lines, adds the console sink (std::clog, message only) and the file sink
     /// (appending, flushed after every record) and writes the start-up lines. The log folder is created

@@ -1,7 +1,5 @@
 #include "ShortcutsWnd.h"
 
-#include <sys/stat.h>
-
 #include "KVChildProcess.h"
 #include "KVIdentity.h"
 #include "KVLogging.h"
@@ -28,12 +26,11 @@ namespace
         return result;
     }
 
-    /// A new file of the user's own in the user's temporary folder (the log's folder, made owner-only),
-    /// named by the framework.
+    /// A new file name in the user's private folder of the temporary directory, named by the framework;
+    /// throws when that folder may not be used (see KV::get_private_folder).
     juce::File new_text_file()
     {
-        const auto folder = juce::File(KV::get_log_filename()).getParentDirectory();
-        ::mkdir(folder.getFullPathName().toRawUTF8(), 0700);
+        const juce::File folder(juce::String::fromUTF8(KV::get_private_folder().c_str()));
         return folder.getNonexistentChildFile("temp_" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()),
                                               ".txt", false);
     }
@@ -218,7 +215,16 @@ void KV::ShortcutsWnd::buttonClicked(juce::Button* button)
     const auto juce_text = juce::String::fromUTF8(text.c_str());
     juce::SystemClipboard::copyTextToClipboard(juce_text);
 
-    const auto file = new_text_file();
+    juce::File file;
+    try
+    {
+        file = new_text_file();
+    }
+    catch (const std::exception& e)
+    {
+        KV_LOG_WARNING << "could not write the keyboard shortcuts to a file: " << e.what();
+        return;
+    }
     if (!file.replaceWithText(juce_text, false, false, "\r\n"))
     {
         KV_LOG_WARNING << "could not write the keyboard shortcuts to " << file.getFullPathName();

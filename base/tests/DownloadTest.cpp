@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <thread>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "KVChildProcess.h"
 #include "KVConfig.h"
 #include "KVDialogs.h"
 #include "KVDownload.h"
+#include "LogCapture.h"
 #include "LoopbackWebServer.h"
 
 TEST(Download, CurlIsStartedSafely)
@@ -44,6 +50,78 @@ TEST(Download, WithoutCurlGivesAnEmptyReply)
     setenv("PATH", "/nonexistent", 1);
     EXPECT_EQ(KV::download_with_curl("http://127.0.0.1:1/"), "");
     setenv("PATH", path.c_str(), 1);
+}
+
+TEST(Download, TheReplyGoesOnlyIntoAFolderOfTheUsersOwn)
+{
+    // The reply file is made in the user's folder of the shared temporary directory. A folder of that
+    // name that another user could have planted (to swap the file for a link before curl writes) is
+    // not used: no download, an empty reply and an error line.
+    const auto site = juce::File::createTempFile("kvweb");
+    ASSERT_TRUE(site.createDirectory());
+    site.getChildFile("motd.txt").replaceWithText("Oak arrives on Monday.\n", false, false, "\n");
+    KVTest::LoopbackWebServer server(site);
+
+    char name[] = "/tmp/kvdownload-test.XXXXXX";
+    const std::string tmp = mkdtemp(name);
+    const std::string folder = tmp + "/kelvane-" + std::to_string(geteuid());
+    const std::string elsewhere = tmp + "/elsewhere";
+    mkdir(elsewhere.c_str(), 0700);
+    const char* previous = std::getenv("TMPDIR");
+    const std::string previous_tmpdir = previous != nullptr ? previous : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+
+    struct Case
+    {
+        std::string what;
+        std::function<void()> prepare;
+        bool used;
+    };
+    std::vector<Case> cases = {
+        {"a link to a folder of the user's", [&] { symlink(elsewhere.c_str(), folder.c_str()); }, false},
+        {"a file", [&] { std::ofstream(folder) << "x"; }, false},
+        {"missing", [] {}, true},
+        {"open to others", [&] { mkdir(folder.c_str(), 0755); chmod(folder.c_str(), 0755); }, true},
+    };
+    if (geteuid() == 0)
+        cases.push_back({"another user's folder",
+                         [&] {
+                             mkdir(folder.c_str(), 0700);
+                             if (chown(folder.c_str(), 65534, 65534) != 0)
+                                 ADD_FAILURE() << "cannot give the folder away";
+                         },
+                         false});
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all(folder);
+        c.prepare();
+        KVTest::LogCapture log;
+        const auto reply = KV::download_with_curl(server.url("/motd.txt"));
+        if (c.used)
+        {
+            EXPECT_EQ(reply, "Oak arrives on Monday.\n") << c.what;
+            struct stat info {};
+            ASSERT_EQ(lstat(folder.c_str(), &info), 0) << c.what;
+            EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
+            EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.what << ": the reply file stayed";
+        }
+        else
+        {
+            EXPECT_EQ(reply, "") << c.what;
+            EXPECT_EQ(log.starting_with("error|curl: no folder for the reply: ").size(), 1u) << c.what << "\n"
+                                                                                            << log.text();
+            EXPECT_TRUE(log.starting_with("trace|external command:").empty()) << c.what << ": curl was run";
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << c.what;
+    }
+
+    if (previous != nullptr)
+        setenv("TMPDIR", previous_tmpdir.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    std::filesystem::remove_all(tmp);
+    site.deleteRecursively();
 }
 
 TEST(StartupNotices, LocalAddresses)

@@ -1,7 +1,11 @@
 // The shortcuts, about and database statistics windows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <pqxx/pqxx>
 
@@ -69,6 +73,35 @@ TEST(ShortcutsWnd, CopyPutsTheListOnTheClipboardAndIntoANewFileEachTime)
         EXPECT_EQ(text, juce::String(expected).replace("\n", "\r\n").toStdString()) << "CR LF, no byte-order mark";
         file.deleteFile();
     }
+}
+
+TEST(ShortcutsWnd, CopyWritesNoFileIntoAFolderThatMayBeSomeoneElses)
+{
+    // The user's folder of the shared temporary directory is a link that someone could have planted:
+    // the copy is not written through it, and nothing is opened.
+    char name[] = "/tmp/kvshortcuts-test.XXXXXX";
+    const std::string tmp = mkdtemp(name);
+    const std::string elsewhere = tmp + "/elsewhere";
+    mkdir(elsewhere.c_str(), 0700);
+    symlink(elsewhere.c_str(), (tmp + "/kelvane-" + std::to_string(geteuid())).c_str());
+    const char* previous = std::getenv("TMPDIR");
+    const std::string previous_tmpdir = previous != nullptr ? previous : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    {
+        KVShellTest::FakeOpener opener;
+        KVShellTest::LogCapture log;
+        KV::ShortcutsWnd window;
+        window.buttonClicked(&window.get_copy_button());
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+        EXPECT_EQ(log.starting_with("warning|could not write the keyboard shortcuts to a file: ").size(), 1u)
+            << log.text();
+        EXPECT_TRUE(opener.opened(0).isEmpty());
+    }
+    if (previous != nullptr)
+        setenv("TMPDIR", previous_tmpdir.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    std::filesystem::remove_all(tmp);
 }
 
 TEST(ShortcutsWnd, EscapeHidesIt)
