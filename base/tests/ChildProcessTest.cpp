@@ -51,6 +51,22 @@ namespace
         return lstat(path.c_str(), &info) == 0;
     }
 
+    /// Whether `pid` is a child of this process that has ended and not been waited for. Read from
+    /// /proc/<pid>/stat ("pid (name) state ppid ..."); on a busy machine the number may already belong to
+    /// another process, which is then not ours.
+    bool is_zombie_child(int pid)
+    {
+        const auto stat = read_all("/proc/" + std::to_string(pid) + "/stat");
+        const auto name_end = stat.rfind(')');
+        if (name_end == std::string::npos)
+            return false;
+        std::istringstream rest(stat.substr(name_end + 1));
+        char state = 0;
+        int parent = 0;
+        rest >> state >> parent;
+        return state == 'Z' && parent == getpid();
+    }
+
     // Asks `done` until it holds; false when it still does not after a minute.
     bool eventually(const std::function<bool()>& done)
     {
@@ -180,8 +196,8 @@ TEST(ChildProcessTest, OpeningWithTheDesktopDoesNotWaitForTheOpenedProgram)
     EXPECT_EQ(read_all(scratch.file("ended")), "let go\n") << "open_with_desktop waited for the opened program";
     EXPECT_EQ(read_all(scratch.file("argument")), tricky);
     // Its end is collected: no zombie stays behind.
-    const std::string process = "/proc/" + std::to_string(std::stoi(read_all(scratch.file("pid"))));
-    EXPECT_TRUE(eventually([&] { return !exists(process); })) << "the opener was not waited for";
+    const int opener = std::stoi(read_all(scratch.file("pid")));
+    EXPECT_TRUE(eventually([&] { return !is_zombie_child(opener); })) << "the opener was not waited for";
 
     setenv("PATH", scratch.file("nothing").c_str(), 1);
     EXPECT_EQ(KV::open_with_desktop(tricky), ENOENT);
