@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 
 #include "KVConfigWindow.h"
 #include "KVLogging.h"
@@ -106,11 +107,14 @@ namespace KV
         const juce::File& prepare_own_folder(const juce::File& file)
         {
             prepare_folder(file);
-            const auto folder = file.getParentDirectory().getFullPathName();
-            struct stat info {};
-            if (::lstat(folder.toRawUTF8(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
-                && (info.st_mode & 077) != 0)
-                ::chmod(folder.toRawUTF8(), 0700);
+            try
+            {
+                make_private_folder(file.getParentDirectory().getFullPathName().toStdString());
+            }
+            catch (const std::runtime_error& e)
+            {
+                KV_LOG_WARNING << "the settings folder is not private: " << e.what();
+            }
             return file;
         }
     }

@@ -79,23 +79,6 @@ namespace KV
             return dir + "kelvane-" + std::to_string(static_cast<unsigned long>(geteuid()));
         }
 
-        // The temporary folder is shared by all users: the log lives in a folder of the user's own that
-        // nobody else may enter, and a folder of that name that someone else made (or a link) is not used.
-        void prepare_log_folder(const std::string& dir)
-        {
-            if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-                throw std::runtime_error("cannot create " + dir + ": " + std::strerror(errno));
-            struct stat info {};
-            if (lstat(dir.c_str(), &info) != 0)
-                throw std::runtime_error("cannot examine " + dir + ": " + std::strerror(errno));
-            if (!S_ISDIR(info.st_mode))
-                throw std::runtime_error(dir + " is not a directory");
-            if (info.st_uid != geteuid())
-                throw std::runtime_error(dir + " belongs to another user");
-            if ((info.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
-                throw std::runtime_error("cannot restrict " + dir + ": " + std::strerror(errno));
-        }
-
         void truncate_when_too_big(const std::string& path)
         {
             struct stat info {};
@@ -126,10 +109,25 @@ namespace KV
 
     std::string get_log_filename() { return log_folder() + "/kv.log"; }
 
+    void make_private_folder(const std::string& dir)
+    {
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            throw std::runtime_error("cannot create " + dir + ": " + std::strerror(errno));
+        struct stat info {};
+        if (lstat(dir.c_str(), &info) != 0)
+            throw std::runtime_error("cannot examine " + dir + ": " + std::strerror(errno));
+        if (!S_ISDIR(info.st_mode))
+            throw std::runtime_error(dir + " is not a directory");
+        if (info.st_uid != geteuid())
+            throw std::runtime_error(dir + " belongs to another user");
+        if ((info.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
+            throw std::runtime_error("cannot restrict " + dir + ": " + std::strerror(errno));
+    }
+
     std::string get_private_folder()
     {
         const auto dir = log_folder();
-        prepare_log_folder(dir);
+        make_private_folder(dir);
         return dir;
     }
 

@@ -82,6 +82,11 @@ namespace KV
     /// made only in the folder this returns.
     std::string get_private_folder();
 
+    /// The check get_private_folder makes, for any folder `dir` whose parent exists: made 0700 when
+    /// missing, closed to others when its rights are looser; a link, a non-directory or another user's
+    /// folder throws std::runtime_error saying why.
+    void make_private_folder(const std::string& dir);
+
     /// Sets up logging once, at the start of a program's entry point: names the program, cuts a log
     /// over 2 MiB back to two lines, adds the console sink (std::clog, message only) and the file sink
     /// (appending, flushed after every record) and writes the start-up lines. The log folder is created
