@@ -1,0 +1,220 @@
+#include "PageFrame.h"
+
+#include <ctime>
+#include <utility>
+
+#include "Code39.h"
+#include "KVConfig.h"
+#include "KVIdentity.h"
+#include "KVUtilities.h"
+#include "PrintPages.h"
+
+namespace
+{
+    /// Writes `text` as one or more lines: every line break inside it and the end become CR LF.
+    void line(std::ostream& out, const std::string& text = {})
+    {
+        std::string converted;
+        converted.reserve(text.size() + 2);
+        for (std::size_t i = 0; i < text.size(); ++i)
+        {
+            if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+                converted += '\r';
+            converted += text[i];
+        }
+        out << converted << "\r\n";
+    }
+
+    std::string local_time_text()
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char buffer[128];
+        const auto size = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S %Z", &local);
+        return std::string(buffer, size);
+    }
+}
+
+KV::PageStamp KV::make_page_stamp(const std::string& about_text)
+{
+    PageStamp stamp;
+    stamp.title_and_version = get_title_and_version();
+    stamp.about_text = about_text;
+    stamp.generated_on = local_time_text();
+    stamp.user_and_host = get_user_and_host();
+    if (config != nullptr)
+    {
+        stamp.javascript_print = config->get_bool(key::JavascriptPrint, false);
+        stamp.javascript_close = config->get_bool(key::JavascriptClose, false);
+    }
+    return stamp;
+}
+
+KV::PageFrame::PageFrame(const PrintableOrder& order, PageStamp stamp,
+                         const std::map<std::string, std::string>& snippets)
+    : order(order), stamp(std::move(stamp)), snippets(snippets)
+{
+}
+
+std::string KV::PageFrame::get_snippet(const std::string& name) const
+{
+    const auto it = snippets.find(name);
+    return it == snippets.end() ? std::string() : it->second;
+}
+
+void KV::PageFrame::write_snippet(const std::string& name, std::ostream& out) const
+{
+    line(out, get_snippet(name));
+}
+
+std::string KV::PageFrame::get_barcode_text(int page) const
+{
+    return id_or_null(order.get_order_id()) + "-" + std::to_string(page);
+}
+
+void KV::PageFrame::write_html_head(int page, std::ostream& out) const
+{
+    const auto id = std::to_string(order.get_order_id());
+    const auto page_name = get_page_name(page);
+
+    write_snippet("start of html", out);
+    write_snippet("start of head", out);
+    line(out, "<title>" + id + " " + page_name + "</title>");
+
+    line(out);
+    line(out, "<!-- ");
+    line(out, stamp.title_and_version);
+    line(out, stamp.about_text);
+    line(out);
+    line(out, "order #" + id);
+    line(out, page_name);
+    line(out, "generated on " + stamp.generated_on);
+    line(out, "by " + stamp.user_and_host);
+    line(out, "-->");
+    line(out);
+
+    if (stamp.javascript_print)
+    {
+        line(out, "<script>");
+        line(out, "window.onload=function()");
+        line(out, "{");
+        line(out, "\twindow.focus();");
+        line(out, "\twindow.print();");
+        if (stamp.javascript_close)
+        {
+            line(out, "\twindow.onafterprint=function() { window.close(); };");
+            line(out, "\twindow.onfocus=function()      { window.close(); };");
+        }
+        line(out, "}");
+        line(out, "</script>");
+    }
+
+    write_snippet("css style", out);
+    if (page == 8)
+    {
+        // The dovetail drawer box cut list is too wide for a portrait page.
+        line(out, "<style>");
+        line(out, "@media print { @page {size: landscape}}");
+        line(out, "</style>");
+    }
+
+    write_snippet("end of head", out);
+    line(out);
+    line(out, "<!-- ************************* -->");
+    line(out, "<!-- inserting 'start of body' -->");
+    line(out, "<!-- ************************* -->");
+    write_snippet("start of body", out);
+
+    if (page != 13)
+        write_barcode_block(page, out);
+}
+
+void KV::PageFrame::write_html_footer(int page, std::ostream& out) const
+{
+    line(out);
+    line(out, "<!-- *********************** -->");
+    line(out, "<!-- inserting 'page footer' -->");
+    line(out, "<!-- *********************** -->");
+    line(out, "<div id=\"section_5\">");
+    write_snippet("page footer", out);
+
+    // The invoice report's head leaves its barcode to the footer.
+    if (page == 13)
+        write_barcode_block(page, out);
+
+    line(out, "<div id=\"last_line\">&ctdot; " + get_page_name(page) + " #" + std::to_string(order.get_order_id())
+                  + " &ctdot;</div>");
+    line(out, "</div>");
+
+    line(out);
+    line(out, "<!-- ***************************************** -->");
+    line(out, "<!-- inserting 'end of body' and 'end of html' -->");
+    line(out, "<!-- ***************************************** -->");
+    write_snippet("end of body", out);
+    write_snippet("end of html", out);
+    line(out);
+}
+
+void KV::PageFrame::write_barcode_block(int page, std::ostream& out) const
+{
+    line(out, "<!-- insert barcode -->");
+    line(out, "<div id=\"barcode\">");
+    for (const auto& image : get_code39_images(get_barcode_text(page)))
+        line(out, "<img alt=\"\" src=\"data:image/png;base64," + image + "\" />");
+    line(out, "</div>");
+}
+
+void KV::PageFrame::write_one_line_summary(int page, std::ostream& out) const
+{
+    line(out);
+    line(out, "<!-- ****************************************************** -->");
+    line(out, "<!-- one line of summary information at the top of the page -->");
+    line(out, "<!-- ****************************************************** -->");
+    line(out, "<div id=\"section_1\" class=\"center\">");
+
+    const std::string separator = " &centerdot; ";
+    const auto purchase_order = order.get_header_text("po");
+    const auto customer = order.get_header_text("customer");
+    const auto ship_to = order.get_stored_text("ship_to");
+
+    std::string text = "<span style=\"text-transform: capitalize;\">" + get_page_name(page) + "</span>" + separator;
+    if (!purchase_order.empty())
+        text += html_escape(purchase_order) + separator;
+    if (!customer.empty())
+        text += html_escape(customer) + separator;
+    if (!ship_to.empty() && ship_to != customer)
+        text += html_escape(ship_to) + separator;
+    text += std::to_string(order.get_order_id());
+    line(out, text);
+
+    line(out, "</div>");
+}
+
+void KV::PageFrame::write_two_line_summary(std::ostream& out) const
+{
+    line(out);
+    line(out, "<!-- ******************************************************* -->");
+    line(out, "<!-- two lines of summary information at the top of the page -->");
+    line(out, "<!-- ******************************************************* -->");
+    line(out, "<div id=\"section_1\">");
+    line(out, "<table>");
+    line(out, "\t<tr>");
+    line(out, "\t\t<td colspan=2>\t<span class=\"label\">p.o.#\t</span> <span class=\"mono\">"
+                  + html_escape(order.get_header_text("po")) + "</span>\t</td>");
+    line(out, "\t\t<td>\t\t\t<span class=\"label\">ship\t</span> <span class=\"mono\">"
+                  + html_escape(order.get_header_text("shipdate")) + "</span></td>");
+    line(out, "\t\t<td rowspan=2 class=\"order_id\">" + html_escape(std::to_string(order.get_order_id())) + "</td>");
+    line(out, "\t</tr>");
+    line(out, "\t<tr>");
+    line(out, "\t\t<td><span class=\"label\">ship to</span><span class=\"mono\">"
+                  + html_escape(order.get_stored_text("ship_to")) + "</span></td>");
+    line(out, "\t\t<td><span class=\"label\">via    </span><span class=\"mono\">"
+                  + html_escape(order.get_stored_text("ship_via")) + "</span></td>");
+    line(out, "\t\t<td><span class=\"label\">terms  </span><span class=\"mono\">"
+                  + html_escape(order.get_stored_text("credit_terms")) + "</span></td>");
+    line(out, "\t</tr>");
+    line(out, "</table>");
+    line(out, "</div>");
+    line(out);
+}

@@ -1,0 +1,88 @@
+#pragma once
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "KVLookupCaches.h"
+#include "PrintableOrder.h"
+
+namespace KV
+{
+    /// What every page of one print run states about its making, in the comment block of its head.
+    struct PageStamp
+    {
+        /// The product title and version, "Ostravik Kelvane v7.0.1-2382".
+        std::string title_and_version;
+        /// The about window's text; its lines are written as lines of the comment.
+        std::string about_text;
+        /// When the run started, local time as "%Y-%m-%d %H:%M:%S %Z".
+        std::string generated_on;
+        /// The user's login name, "@" and the host name.
+        std::string user_and_host;
+        /// The page prints itself when it is opened (setting JavascriptPrint).
+        bool javascript_print = false;
+        /// With javascript_print: the page's window closes after printing or when it gets the focus
+        /// back (setting JavascriptClose).
+        bool javascript_close = false;
+    };
+
+    /// The stamp of a print run starting now: the program's title, this user and host, the local
+    /// time, and JavascriptPrint and JavascriptClose read from KV::config as booleans (false when a key
+    /// is missing or there are no settings). `about_text` is the about window's text. Never throws.
+    PageStamp make_page_stamp(const std::string& about_text);
+
+    /// The frame of an order's HTML pages (page types 1 to 13): the head, the footer with the closing
+    /// snippets, the barcode of the order and page, and the summary sections that open the page
+    /// bodies. The frame's markup names the sections by the ids section_1, section_5, barcode and
+    /// last_line and the classes center, label, mono and order_id, which the shop's "css style"
+    /// snippet styles.
+    ///
+    /// Every writer writes whole lines, each ended by CR LF; line breaks inside snippets and the about
+    /// text are written as CR LF too. Snippets are taken by name from `snippets`; a missing name is
+    /// written as an empty line. Order texts go through html_escape; page names and order ids are
+    /// written as they are. The writers only read the order, the stamp and the snippets, and throw
+    /// nothing but the stream's own exceptions. Message thread only (the order is read).
+    class PageFrame
+    {
+    public:
+        /// Keeps references to `order` and `snippets`, which must outlive the frame.
+        PageFrame(const PrintableOrder& order, PageStamp stamp,
+                  const std::map<std::string, std::string>& snippets = html_text);
+
+        /// The snippet of that name, or the empty text.
+        std::string get_snippet(const std::string& name) const;
+
+        /// What a page's barcode encodes: the order id (as id_or_null writes it), "-" and the page
+        /// number without leading zeros, "12345-13".
+        std::string get_barcode_text(int page) const;
+
+        /// The head of a page: the opening snippets, the title, the comment block saying who made the
+        /// page when, the optional print script, the style sheet (landscape added on page 8), the
+        /// start of the body and, on every page but 13, the barcode block.
+        void write_html_head(int page, std::ostream& out) const;
+
+        /// The footer of a page: section 5 with the "page footer" snippet, the barcode block on page 13
+        /// only, the last line naming the page and order, and the closing snippets.
+        void write_html_footer(int page, std::ostream& out) const;
+
+        /// The barcode of the order and page as a div of inline PNG images. Every page carries exactly
+        /// one: the head writes it, or on page 13 the footer.
+        void write_barcode_block(int page, std::ostream& out) const;
+
+        /// Section 1 of the cut-list and list pages (3 to 10): one centred line of the page name, the
+        /// purchase order, the customer, the ship-to text unless it equals the customer text, and the
+        /// order id; empty texts are left out with their separators.
+        void write_one_line_summary(int page, std::ostream& out) const;
+
+        /// Section 1 of the order pages (1, 2, 11, 12): a table of the purchase order, ship date and
+        /// order id over the stored ship-to, ship-via and terms texts.
+        void write_two_line_summary(std::ostream& out) const;
+
+    private:
+        void write_snippet(const std::string& name, std::ostream& out) const;
+
+        const PrintableOrder& order;
+        const PageStamp stamp;
+        const std::map<std::string, std::string>& snippets;
+    };
+}
