@@ -1,0 +1,18 @@
+#pragma once
+#include "PlaceholderTab.h"
+
+namespace KV
+{
+    /// The invoice tab: the order's invoice rows and their generation.
+    class InvoiceTab : public PlaceholderTab
+    {
+    public:
+        explicit InvoiceTab(OrderEditor& owner) : PlaceholderTab(owner, "invoice") {}
+
+        /// Whether the loaded invoice carries a warning; printing asks first when it does.
+        bool has_warning() const { return false; }
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(InvoiceTab)
+    };
+}
