@@ -3,6 +3,9 @@
 // the lookup caches behind the load window, opens the order in an order editor inside a document
 // area, performs ACTION and ends.
 //
+// Standard output carries only what the action prints; whatever else the program's libraries write
+// there goes to standard error.
+//
 // Exit codes: 0 the action completed, 1 a failure was reported (its text on standard error), 2 bad
 // arguments. Every box is written to standard error as "box: <title>: <text>" and answered as
 // KV_BOX_ANSWERS says ("Title=Button" pairs separated by ";"), else with its last button.
@@ -10,12 +13,15 @@
 // Actions:
 //   load   prints one line per tab of the order's notebook: its caption.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -52,6 +58,30 @@ namespace
     {
         std::string text;
     };
+
+    /// The action's output: the standard output the probe was started with.
+    FILE* action_output = stdout;
+
+    /// Keeps the standard output for the action alone and sends everything else written there to
+    /// standard error.
+    void reserve_standard_output()
+    {
+        std::fflush(stdout);
+        const int kept = dup(STDOUT_FILENO);
+        if (kept < 0)
+            return;
+        if (FILE* file = fdopen(kept, "w"))
+        {
+            action_output = file;
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+        }
+    }
+
+    void print_line(const std::string& line)
+    {
+        std::fputs((line + "\n").c_str(), action_output);
+        std::fflush(action_output);
+    }
 
     struct Arguments
     {
@@ -138,8 +168,7 @@ namespace
         if (arguments.action == "load")
         {
             for (const auto& caption : editor.notebook.getTabNames())
-                std::cout << caption << "\n";
-            std::cout.flush();
+                print_line(caption.toStdString());
         }
     }
 
@@ -205,6 +234,7 @@ int main(int argc, char* argv[])
         return exit_bad_arguments;
     }
 
+    reserve_standard_output();
     KV::initialize_logging("KV");
     answer_boxes();
     KV::exit_handler = [](int code) { throw ProbeExit{code}; };
