@@ -114,6 +114,10 @@ TEST_F(OrderWindow, ANewOrderShowsTwelveTabsAndALoadAddsTheOtherSixInTheirPlaces
 TEST_F(OrderWindow, TheHeaderHoldsItsButtonsAndFieldsWhereTheirPositionsSay)
 {
     auto& editor = open();
+    // The editor leaves the top 30 and the bottom 10 pixels of its place in the document area free.
+    auto* place = editor.getParentComponent();
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(editor.getBounds(), juce::Rectangle<int>(0, 30, place->getWidth(), place->getHeight() - 40));
     const int width = editor.getWidth();
     ASSERT_GT(width, 400);
     struct
@@ -261,6 +265,7 @@ TEST_F(OrderWindow, CloseAsksOnlyWhenTabsHoldUnsavedChanges)
 
     auto& edited = open();
     edited.customer_tab.set_modified(true);
+    EXPECT_EQ(area.get_modified_document_names(), juce::StringArray("#0")) << "what quitting asks about";
     {
         KV::ScopedBoxResponder boxes(1);  // "Continue Editing Order"
         edited.buttonClicked(&edited.pbclose);
