@@ -135,6 +135,7 @@ KV::OrderComponent::~OrderComponent()
         KV_LOG_ERROR << id_text() << ": exception caught while attempting to unlock order";
     }
     removeKeyListener(this);
+    delete_order_bubbles(*this);
     notebook.clearTabs();
     KV_LOG_TRACE << id_text() << ": destroying the order editor";
 }

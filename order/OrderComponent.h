@@ -51,7 +51,8 @@ namespace KV
         /// read the order has been reported through the failure sink and leaves the constructor as a
         /// Vtl::Exception.
         explicit OrderComponent(std::uint64_t order_id);
-        /// Gives the editing lock back (a failure is only logged), then deletes the tabs.
+        /// Gives the editing lock back (a failure is only logged), deletes the balloons still pointing
+        /// into the editor, then the tabs.
         ~OrderComponent() override;
 
         /// The header buttons: save, print, lock and close.

@@ -364,3 +364,25 @@ TEST_F(OrderWindow, ProgressIsOnlyLogged)
     EXPECT_NE(log.text().find("trace|0: status 5%: Load Order"), std::string::npos) << log.text();
     EXPECT_NE(log.text().find("trace|0: status 100%: "), std::string::npos) << log.text();
 }
+
+TEST_F(OrderWindow, BalloonsGoWithTheEditorTheyPointInto)
+{
+    auto count_balloons = [] {
+        int count = 0;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (dynamic_cast<juce::BubbleMessageComponent*>(juce::Desktop::getInstance().getComponent(i)) != nullptr)
+                ++count;
+        return count;
+    };
+    auto& kept = open();
+    auto& closed = open();
+    const int before = count_balloons();
+    KV::show_order_bubble(kept.pbprint, "Please save order before printing.");
+    KV::show_order_bubble(closed.pbprint, "Please save order before printing.");
+    KV::show_order_bubble(closed.pblock, "Order must be saved before it can be locked or unlocked.");
+    EXPECT_EQ(count_balloons(), before + 3);
+    closed.keyPressed(keys.ctrl_f4, &closed);  // deletes the editor
+    EXPECT_EQ(count_balloons(), before + 1) << "the closed editor's two balloons are gone";
+    KV::delete_order_bubbles(kept);
+    EXPECT_EQ(count_balloons(), before);
+}
