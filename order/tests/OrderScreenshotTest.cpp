@@ -40,14 +40,10 @@ TEST(OrderScreenshot, ANewOrderInsideTheMainWindow)
         [&] { return KVTest::run_program("xdotool", {"search", "--name", "^" + title + "$"}) == 0; }, 60s));
     ASSERT_TRUE(KVTest::wait_for([&] { return log.loadFileAsString().contains("main window shown"); }, 60s));
 
-    // Without a window manager the window has no frame: 1000 × 600 in the middle of the screen. The
-    // new-order button is the last of the toolbar, 4 pixels from the right edge.
-    const int screen_width = 1280, screen_height = 800;
-    const int left = (screen_width - 1000) / 2;
-    const int top = (screen_height - 600) / 2;
-    // The button reacts once the pointer has entered it, as a user's pointer would.
-    ASSERT_EQ(KVTest::run_program("xdotool", {"mousemove", std::to_string(left + 1000 - 36 + 16),
-                                              std::to_string(top + 2 + 16)}),
+    // The new-order button is the last of the toolbar, 4 pixels from the window's right edge; the
+    // pointer enters it first, as a user's would.
+    ASSERT_EQ(KVTest::run_program("xdotool", {"search", "--name", "^" + title + "$", "mousemove", "--window", "%1",
+                                              std::to_string(1000 - 36 + 16), "18"}),
               0);
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(KVTest::run_program("xdotool", {"click", "1"}), 0);
@@ -67,21 +63,33 @@ TEST(OrderScreenshot, ANewOrderInsideTheMainWindow)
 
     const auto image = juce::ImageFileFormat::loadFrom(shot);
     ASSERT_TRUE(image.isValid()) << shot.getFullPathName();
-    ASSERT_EQ(image.getWidth(), screen_width);
-    ASSERT_EQ(image.getHeight(), screen_height);
+    // Without a window manager the window has no frame: 1000 × 600 in the middle of the screen.
+    const int left = (image.getWidth() - 1000) / 2;
+    const int top = (image.getHeight() - 600) / 2;
 
-    // The editor's four header buttons, framed and showing their icons, form a block of 2 × 2 at the
-    // top right of the document, below the document tab bar.
-    int found = 0;
-    for (int y = top + 30; y < top + 160 && found == 0; ++y)
-        for (int x = left + 850; x < left + 1000; ++x)
-            if (image.getPixelAt(x, y).getBrightness() < 0.3f && image.getPixelAt(x + 31, y).getBrightness() < 0.3f
-                && image.getPixelAt(x, y + 31).getBrightness() < 0.3f && image.getPixelAt(x + 34, y).getBrightness() < 0.3f
-                && image.getPixelAt(x, y + 34).getBrightness() < 0.3f)
-            {
-                found = x;
-                break;
-            }
-    EXPECT_NE(found, 0) << "no block of framed buttons at the top right of the document";
+    // The editor stands 30 pixels below the top of the document area (under its document tab) and
+    // fills its width. Its four header buttons form a block of 2 × 2 framed 32 × 32 buttons showing
+    // their icons, 70 pixels from the right edge and 6 from the editor's top.
+    const int editor_top = top + 30;
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+        {
+            const int x = left + 1000 - 70 + 34 * column;
+            const int y = editor_top + 6 + 34 * row;
+            std::set<juce::uint32> colours;
+            for (int dy = 0; dy < 32; ++dy)
+                for (int dx = 0; dx < 32; ++dx)
+                    colours.insert(image.getPixelAt(x + dx, y + dy).getARGB());
+            EXPECT_GT(colours.size(), 3u) << "button " << row << "," << column << " shows its icon";
+            EXPECT_LT(image.getPixelAt(x, y + 16).getBrightness(), 0.3f) << "button " << row << "," << column
+                                                                         << " has its frame";
+            EXPECT_LT(image.getPixelAt(x + 16, y).getBrightness(), 0.3f) << "button " << row << "," << column
+                                                                         << " has its frame";
+        }
+    // The first summary field's black outline at 10, 5 of the editor.
+    EXPECT_LT(image.getPixelAt(left + 10, editor_top + 5 + 12).getBrightness(), 0.3f) << "summary field outline";
+    // The notebook below the header shows the first tab's page in the tab's colour: yellow, since none
+    // of the new order's tabs holds what the shop must fill in yet.
+    EXPECT_EQ(image.getPixelAt(left + 500, editor_top + 300).getARGB(), 0xFFFFFF80u);
     EXPECT_NE(text.indexOf("0: creating the order editor"), -1);
 }
