@@ -10,8 +10,8 @@
 namespace KV
 {
     /// A new order editor as a framework component named "#" and the id, for the document area to own;
-    /// id 0 makes a new, unsaved order. Null when this build has no order editor (the user has been
-    /// told).
+    /// id 0 makes a new, unsaved order. A stored order is loaded into it; one that cannot be read has
+    /// been reported and leaves as a Vtl::Exception.
     std::unique_ptr<juce::Component> create_order_editor(std::uint64_t order_id);
 
     /// The field for opening an order by its number (320 × 80), for a call-out box to own; null when

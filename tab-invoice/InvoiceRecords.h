@@ -9,8 +9,8 @@
 // kelvane.invoice_record_type, whose declared order the sums rely on: every product value < 'discount'
 // < 'ship' < 'subtotal' < 'tax' < 'total', 'total' last and 'other' before 'ship'.
 //
-// The pricing of the product tabs writes its priced rows through KV::InvoiceTab::add_invoice_record
-// (InvoiceTab.h); the invoice tab checks, recomputes and carries rows over with the cost rule below.
+// The pricing of the product tabs writes its priced rows through KV::InvoiceTab::add_invoice_record,
+// which the invoice tab inherits from InvoiceRecords; the invoice tab checks, recomputes and carries rows over with the cost rule below.
 // No window is needed for any of it.
 namespace KV
 {

@@ -225,7 +225,6 @@ TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
         juce::KeyPress key;
         const char* box_text;
     } missing[] = {
-        {keys.ctrl_n, "The order editor is not available"},
         {keys.ctrl_o, "Finding an order by its number is not available"},
         {keys.ctrl_r, "The production schedule is not available"},
         {keys.ctrl_t, "The list of work orders is not available"},
@@ -238,6 +237,16 @@ TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
         ASSERT_EQ(shown.size(), 1u) << m.key.getTextDescription();
         EXPECT_TRUE(shown[0].text.startsWith(m.box_text)) << shown[0].text;
     }
+
+    // CTRL+N opens a new order's editor in the document area, without a box.
+    boxes.clear();
+    auto& documents = window->get_main_component();
+    const int before = documents.getNumDocuments();
+    EXPECT_TRUE(window->keyPressed(keys.ctrl_n, window.get()));
+    EXPECT_TRUE(boxes.requests().empty());
+    ASSERT_EQ(documents.getNumDocuments(), before + 1);
+    EXPECT_EQ(documents.getActiveDocument()->getName(), "#0");
+    EXPECT_TRUE(documents.is_order_open(0));
 
     boxes.clear();
     for (const auto& other : {juce::KeyPress(juce::KeyPress::F5Key), juce::KeyPress(juce::KeyPress::F11Key),
@@ -283,8 +292,7 @@ TEST_F(MainWndTest, ButtonsDoWhatTheirKeysDo)
     {
         int index;
         const char* box_text;
-    } cases[] = {{2, "The production schedule"}, {3, "The list of work orders"}, {4, "Finding an order"},
-                 {5, "The order editor"}};
+    } cases[] = {{2, "The production schedule"}, {3, "The list of work orders"}, {4, "Finding an order"}};
     for (const auto& c : cases)
     {
         boxes.clear();
@@ -293,6 +301,17 @@ TEST_F(MainWndTest, ButtonsDoWhatTheirKeysDo)
         ASSERT_EQ(shown.size(), 1u) << c.box_text;
         EXPECT_TRUE(shown[0].text.startsWith(c.box_text)) << shown[0].text;
     }
+
+    // The new-order button opens a new order's editor in white, without a box.
+    boxes.clear();
+    window->buttonClicked(buttons[5]);
+    EXPECT_TRUE(boxes.requests().empty());
+    auto& documents = window->get_main_component();
+    ASSERT_EQ(documents.getNumDocuments(), 1);
+    EXPECT_EQ(documents.getDocument(0)->getName(), "#0");
+    auto* tabs = documents.getCurrentTabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->getTabBackgroundColour(0), juce::Colours::white);
 }
 
 TEST_F(MainWndTest, F4OpensTheLogAndCountsItsPresses)

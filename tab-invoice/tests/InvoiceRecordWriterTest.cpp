@@ -5,7 +5,7 @@
 
 #include <pqxx/pqxx>
 
-#include "InvoiceTab.h"
+#include "InvoiceRecords.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
 #include "BaseTestSupport.h"
@@ -92,7 +92,7 @@ TEST_F(InvoiceRecordWriter, StoresPricedRowsThatFollowTheCostRule)
     {
         KV::DBT t(*db, "invoice rows");
         for (const auto& c : cases)
-            KV::InvoiceTab::add_invoice_record(t, invoice_id, c.type, c.description, c.quantity, c.quantity_text,
+            KV::InvoiceRecords::add_invoice_record(t, invoice_id, c.type, c.description, c.quantity, c.quantity_text,
                                                Vtl::Money(c.unit_price), c.unit_text, c.notes, Vtl::Money(c.adjustment));
         t.commit();
     }
@@ -148,9 +148,9 @@ TEST_F(InvoiceRecordWriter, RefusedRowsAreReportedOnceAndLeaveNothing)
         try
         {
             KV::DBT t(*db, "invoice rows");
-            KV::InvoiceTab::add_invoice_record(t, c.no_invoice ? 0 : invoice_id, "door", "first", 1, "door",
+            KV::InvoiceRecords::add_invoice_record(t, c.no_invoice ? 0 : invoice_id, "door", "first", 1, "door",
                                                Vtl::Money(10), "each", "", Vtl::Money(0));
-            KV::InvoiceTab::add_invoice_record(t, c.no_invoice ? 0 : invoice_id, c.type, "second", 1, "door",
+            KV::InvoiceRecords::add_invoice_record(t, c.no_invoice ? 0 : invoice_id, c.type, "second", 1, "door",
                                                Vtl::Money(10), "each", "", Vtl::Money(0));
             ADD_FAILURE() << c.what << ": no exception";
             t.commit();
@@ -171,9 +171,9 @@ TEST_F(InvoiceRecordWriter, DeletingTheInvoiceTakesItsRowsAlong)
 {
     {
         KV::DBT t(*db, "invoice rows");
-        KV::InvoiceTab::add_invoice_record(t, invoice_id, "door", "Shaker door", 2, "door", Vtl::Money(50), "each", "",
+        KV::InvoiceRecords::add_invoice_record(t, invoice_id, "door", "Shaker door", 2, "door", Vtl::Money(50), "each", "",
                                            Vtl::Money(0));
-        KV::InvoiceTab::add_invoice_record(t, invoice_id, "b.block", "top", 1, "sq ft", Vtl::Money(30), "/ sq ft",
+        KV::InvoiceRecords::add_invoice_record(t, invoice_id, "b.block", "top", 1, "sq ft", Vtl::Money(30), "/ sq ft",
                                            "", Vtl::Money(0));
         t.commit();
     }

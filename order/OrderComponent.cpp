@@ -1,0 +1,459 @@
+#include "OrderComponent.h"
+
+#include <algorithm>
+
+#include "KVDialogs.h"
+#include "KVEntryPoints.h"
+#include "KVKeyPresses.h"
+#include "KVLogging.h"
+#include "KVPictures.h"
+#include "KVUtilities.h"
+#include "MainComponent.h"
+#include "OrderBubble.h"
+#include "OrderLength.h"
+
+namespace
+{
+    constexpr juce::uint32 white = 0xFFFFFFFFu;
+    constexpr juce::uint32 red = 0xFFFF0000u;
+    /// The notebook position of the invoice tab, which keeps its own colour.
+    constexpr int invoice_position = 16;
+}
+
+KV::OrderComponent::OrderComponent(std::uint64_t order_id)
+    : order_ids(order_id),
+      pbsave(get_save_icon()),
+      pbprint(get_print_icon()),
+      pblock(get_unlocked_icon()),
+      pbclose(get_close_icon()),
+      notebook(juce::TabbedButtonBar::TabsAtTop),
+      order_tab(*this),
+      customer_tab(*this),
+      status_tab(*this),
+      schedule_tab(*this),
+      wood_tab(*this),
+      profile_tab(*this),
+      door_tab(*this),
+      drawer_tab(*this),
+      solid_tab(*this),
+      plywood_tab(*this),
+      box_tab(*this),
+      butcher_block_tab(*this),
+      misc_tab(*this),
+      frame_tab(*this),
+      panel_tab(*this),
+      box_cutlist_tab(*this),
+      invoice_tab(*this),
+      history_tab(*this)
+{
+    setName("#" + juce::String(order_ids.id));
+    KV_LOG_TRACE << id_text() << ": creating the order editor";
+
+    pbsave.setExplicitFocusOrder(1);
+    pbprint.setExplicitFocusOrder(2);
+    pblock.setExplicitFocusOrder(3);
+    pbclose.setExplicitFocusOrder(4);
+    comment.setExplicitFocusOrder(5);
+
+    for (auto* field : {&customer, &po, &shipdate, &woodtype, &finishtype, &finishdetail, &outsideprofile,
+                        &frameprofile, &panelprofile})
+        field->set_outline(true);
+
+    struct Child
+    {
+        juce::Component& component;
+        const char* id;
+        const char* position;
+        const char* tooltip;
+    };
+    const Child children[] = {
+        {pbsave, "pbsave", "parent.width - 70, 6, left + 32, top + 32", "Save the work order. \t CTRL+S"},
+        {pbprint, "pbprint", "pbsave.right + 2, pbsave.top, left + 32, top + 32", "Print the work order. \t CTRL+P"},
+        {pblock, "pblock", "pbsave.left, pbsave.bottom + 2, left + 32, top + 32",
+         "Lock and unlock the work order. \tCTRL+L"},
+        {pbclose, "pbclose", "pblock.right + 2, pblock.top, left + 32, top + 32",
+         "Cancel any changes and close the work order. \tCTRL+F4"},
+        {customer, "customer", "10, 5, left + 100, top + 25", "Customer."},
+        {po, "po", "customer.right + 2, customer.top, left + 100, top + 25", "Purchase order."},
+        {shipdate, "shipdate", "po.right + 2, po.top, left + 100, top + 25", "Ship date."},
+        {woodtype, "woodtype", "customer.left, customer.bottom + 2, left + 100, top + 25", "Wood type."},
+        {finishtype, "finishtype", "po.left, customer.bottom + 2, left + 100, top + 25", "Finish type."},
+        {finishdetail, "finishdetail", "shipdate.left, customer.bottom + 2, left + 100, top + 25", "Finish details."},
+        {outsideprofile, "outsideprofile", "customer.left, woodtype.bottom + 2, left + 100, top + 25",
+         "Outside profile."},
+        {frameprofile, "frameprofile", "po.left, woodtype.bottom + 2, left + 100, top + 25", "Frame profile."},
+        {panelprofile, "panelprofile", "shipdate.left, woodtype.bottom + 2, left + 100, top + 25", "Panel profile."},
+        {comment, "comment", "shipdate.right + 2, shipdate.top, pbsave.left - 2, panelprofile.bottom",
+         "Comments for this order."},
+    };
+    // Every child gets its name first, so that the positions can refer to any of them.
+    for (const auto& child : children)
+    {
+        addAndMakeVisible(child.component);
+        child.component.setComponentID(child.id);
+    }
+    for (const auto& child : children)
+    {
+        juce::RelativeRectangle(child.position).applyToComponent(child.component);
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(&child.component))
+            client->setTooltip(child.tooltip);
+    }
+    for (auto* button : {&pbsave, &pbprint, &pblock, &pbclose})
+        button->addListener(this);
+    comment.setColour(juce::Label::textColourId, juce::Colour(red));
+
+    addAndMakeVisible(notebook);
+    int position = 0;
+    for (BaseTab* tab : std::initializer_list<BaseTab*>{&customer_tab, &status_tab, &schedule_tab, &wood_tab,
+                                                        &profile_tab, &door_tab, &drawer_tab, &solid_tab, &plywood_tab,
+                                                        &box_tab, &butcher_block_tab, &misc_tab})
+        notebook.addTab(tab->get_tab_name(), juce::Colour(white), tab, false, position++);
+    juce::RelativeRectangle("0, 30, parent.width, parent.height - 10").applyToComponent(*this);
+    juce::RelativeRectangle("10, 85, parent.width - 10, parent.height").applyToComponent(notebook);
+    notebook.setTabBarDepth(28);
+
+    const bool locked = lock_order();
+    if (order_ids.id != 0)
+    {
+        if (!locked)
+            KV_LOG_WARNING << id_text() << ": order is locked by another user";
+        load(order_ids.id);
+    }
+
+    addKeyListener(this);
+    update_tab_colours();
+}
+
+KV::OrderComponent::~OrderComponent()
+{
+    try
+    {
+        unlock_order();
+    }
+    catch (...)
+    {
+        KV_LOG_ERROR << id_text() << ": exception caught while attempting to unlock order";
+    }
+    removeKeyListener(this);
+    delete_order_bubbles(*this);
+    notebook.clearTabs();
+    KV_LOG_TRACE << id_text() << ": destroying the order editor";
+}
+
+std::array<KV::BaseTab*, 18> KV::OrderComponent::get_all_tabs()
+{
+    return {&order_tab, &customer_tab, &status_tab,    &schedule_tab, &wood_tab,    &profile_tab,
+            &door_tab,  &drawer_tab,   &solid_tab,     &plywood_tab,  &box_tab,     &butcher_block_tab,
+            &misc_tab,  &frame_tab,    &panel_tab,     &box_cutlist_tab, &invoice_tab, &history_tab};
+}
+
+void KV::OrderComponent::update_tab_colours()
+{
+    const int last = std::min(notebook.getNumTabs(), 18);
+    for (int i = 0; i < last; ++i)
+        if (i != invoice_position)
+            if (auto* tab = dynamic_cast<BaseTab*>(notebook.getTabContentComponent(i)))
+                tab->update_tab_colour();
+}
+
+void KV::OrderComponent::add_tab_at(BaseTab& tab, int position)
+{
+    if (notebook.getTabContentComponent(position) == &tab)
+        return;
+    notebook.addTab(tab.get_tab_name(), juce::Colour(white), &tab, false, position);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Length display
+
+std::string KV::OrderComponent::format_length(double mm) const
+{
+    return format_order_length(mm, measurements);
+}
+
+std::string KV::OrderComponent::format_length_without_units(const double& length_mm) const
+{
+    return strip_units(format_length(length_mm));
+}
+
+std::string KV::OrderComponent::format_length_rounded(const double& length_mm, int rounding_type) const
+{
+    return format_rounded_length(length_mm, rounding_type);
+}
+
+std::string KV::OrderComponent::strip_units(const std::string& text) const
+{
+    return KV::strip_units(text);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// State
+
+void KV::OrderComponent::set_read_only(bool new_read_only)
+{
+    auto state = [](bool flag) { return flag ? "read-only" : "read-write"; };
+    if (new_read_only != read_only)
+    {
+        KV_LOG_INFO << std::string(49, '*');
+        KV_LOG_INFO << id_text() << ": switching order from " << state(read_only) << " to " << state(new_read_only);
+    }
+    read_only = new_read_only;
+
+    if (read_only)
+    {
+        notebook.setColour(juce::TabbedComponent::outlineColourId, juce::Colour(red));
+        notebook.setOutline(5);
+    }
+    else
+    {
+        notebook.setOutline(1);
+        notebook.removeColour(juce::TabbedComponent::outlineColourId);
+    }
+    notebook.repaint();
+
+    for (auto* tab : get_all_tabs())
+        tab->set_read_write(!read_only);
+    for (juce::Component* field : {static_cast<juce::Component*>(&customer), static_cast<juce::Component*>(&po),
+                                   static_cast<juce::Component*>(&shipdate), static_cast<juce::Component*>(&woodtype),
+                                   static_cast<juce::Component*>(&finishtype),
+                                   static_cast<juce::Component*>(&finishdetail),
+                                   static_cast<juce::Component*>(&outsideprofile),
+                                   static_cast<juce::Component*>(&frameprofile),
+                                   static_cast<juce::Component*>(&panelprofile), static_cast<juce::Component*>(&comment)})
+        field->setEnabled(!read_only);
+}
+
+void KV::OrderComponent::set_progress(std::string stage)
+{
+    progress.advance(stage);
+    KV_LOG_TRACE << progress.describe(order_ids.id, stage);
+}
+
+std::vector<std::string> KV::OrderComponent::get_modified_tab_names()
+{
+    std::vector<std::string> names;
+    const int last = std::min(notebook.getNumTabs(), 18);
+    for (int i = 0; i < last; ++i)
+        if (auto* tab = dynamic_cast<BaseTab*>(notebook.getTabContentComponent(i)); tab != nullptr
+                                                                                     && tab->has_modifications())
+            names.push_back(tab->get_tab_name().toStdString());
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Locking, loading and saving
+
+bool KV::OrderComponent::lock_order()
+{
+    set_read_only(false);
+    pblock.set_image(get_unlocked_icon());
+    pblock.setEnabled(true);
+    pbsave.setEnabled(true);
+    return true;
+}
+
+void KV::OrderComponent::unlock_order()
+{
+    if (order_ids.id == 0 || read_only)
+        return;
+    KV_LOG_DEBUG << id_text() << ": unlocking so others can edit the order";
+}
+
+void KV::OrderComponent::load(std::uint64_t order_id)
+{
+    KV_LOG_INFO << order_id << ": loading order #" << order_id;
+    progress.start(0.05);
+    set_progress("Load Order");
+
+    if (main_component != nullptr)
+        if (auto* documents = main_component->getCurrentTabbedComponent())
+            for (int i = 0; i < documents->getNumTabs(); ++i)
+                if (documents->getTabContentComponent(i) == this)
+                    documents->setTabBackgroundColour(i, get_order_colour(order_id));
+
+    add_tab_at(order_tab, 0);
+    add_tab_at(frame_tab, 13);
+    add_tab_at(panel_tab, 14);
+    add_tab_at(box_cutlist_tab, 15);
+    add_tab_at(invoice_tab, 16);
+    add_tab_at(history_tab, 17);
+    update_tab_colours();
+
+    static const char* const stages[] = {
+        "Reload Order",         "Reload Customer",       "Reload Status",      "Reload Schedule",
+        "Reload Wood",          "Reload Profile",        "Reload Doors",       "Reload Drawers",
+        "Reload Solids",        "Reload Plywood",        "Reload DTDB",        "Reload Butcher Blocks",
+        "Reload Misc. Items",   "Reload Frame Cutlist",  "Reload Panel Cutlist", "Reload DTDB Cutlist",
+        "Reload Invoice",       "Reload History"};
+    const auto tabs = get_all_tabs();
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+    {
+        set_progress(stages[i]);
+        tabs[i]->try_load_order(order_ids.id);
+    }
+
+    if (!order_ids.messages.empty())
+        show_message_box_async(BoxIcon::warning, "Order #" + juce::String(order_id) + " warnings!",
+                               warnings_text(order_id, order_ids.messages), this);
+
+    progress.progress = 1;
+    set_progress("Done Reloading Order");
+}
+
+void KV::OrderComponent::reload(std::uint64_t order_id)
+{
+    KV_LOG_INFO << std::string(45, '=');
+    KV_LOG_INFO << order_id << ": reloading order #" << order_id;
+    order_ids = OrderIds(order_id);
+    load(order_id);
+}
+
+void KV::OrderComponent::refresh()
+{
+    for (auto* tab : get_all_tabs())
+        tab->try_refresh_order();
+}
+
+bool KV::OrderComponent::save()
+{
+    if (read_only)
+    {
+        KV_LOG_ERROR << id_text() << ":  cannot save read-only order!";
+        show_message_box(BoxIcon::warning, "Cannot save order #" + juce::String(order_ids.id) + "!",
+                         "This order is read-only and cannot be saved. Please use CTRL+L to manage lock/unlock "
+                         "access rights, and then try again.",
+                         this);
+        return false;
+    }
+    show_feature_missing("Saving an order");
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Buttons and keys
+
+void KV::OrderComponent::buttonClicked(juce::Button* button)
+{
+    if (button == &pbsave)
+        save();
+    else if (button == &pblock)
+        lock_button();
+    else if (button == &pbprint)
+        print_order();
+    else if (button == &pbclose)
+        close_order();  // may have deleted this editor
+}
+
+void KV::OrderComponent::lock_button()
+{
+    if (order_ids.id == 0)
+    {
+        show_order_bubble(pblock, "Order must be saved before it can be locked or unlocked.");
+        return;
+    }
+    show_feature_missing("Locking and unlocking an order");
+}
+
+void KV::OrderComponent::print_order()
+{
+    if (order_ids.id == 0)
+    {
+        show_order_bubble(pbprint, "Please save order before printing.");
+        return;
+    }
+    const auto modified = get_modified_tab_names();
+    if (!modified.empty())
+    {
+        show_order_bubble(pbprint, unsaved_tabs_text(modified)
+                                       + ") with unsaved modifications. Please save order before printing.");
+        return;
+    }
+    const juce::String title = print_warnings_title(order_ids.id);
+    if (!order_ids.messages.empty()
+        && ask(BoxIcon::warning, title, warnings_text(order_ids.id, order_ids.messages), {"Print Anyway", "Cancel"},
+               &pbprint)
+               != 0)
+        return;
+    if (invoice_tab.has_warning()
+        && ask(BoxIcon::warning, title, "The invoice for this order contains a warning message.",
+               {"Print Anyway", "Cancel"}, &pbprint)
+               != 0)
+        return;
+    show_feature_missing("Printing an order");
+}
+
+void KV::OrderComponent::close_order()
+{
+    const auto modified = get_modified_tab_names();
+    if (!modified.empty())
+    {
+        const int answer = ask(BoxIcon::question, close_question_title(order_ids.id),
+                               unsaved_tabs_text(modified) + ") with unsaved modifications.",
+                               {"Forget Changes And Close Order", "Continue Editing Order"}, this);
+        if (answer != 0)
+        {
+            show_order_bubble(pbclose, "Cancelled close due to unsaved changes.");
+            return;
+        }
+    }
+    auto* documents = main_component;
+    bool held = false;
+    for (int i = 0; documents != nullptr && i < documents->getNumDocuments(); ++i)
+        held = held || documents->getDocument(i) == this;
+    if (!held)
+    {
+        KV_LOG_WARNING << id_text() << ": the order editor is not in the document area and stays open";
+        return;
+    }
+    KV_LOG_INFO << id_text() << ": closing the order";
+    // Deletes this editor: nothing of it may be used afterwards.
+    documents->closeDocumentAsync(this, false, nullptr);
+    if (documents->getNumDocuments() > 0)
+        documents->setActiveDocument(documents->getDocument(0));
+}
+
+void KV::OrderComponent::show_document_tab(int position)
+{
+    if (main_component == nullptr)
+        return;
+    auto* documents = main_component->getCurrentTabbedComponent();
+    if (documents == nullptr || documents->getNumTabs() == 0)
+        return;
+    documents->setCurrentTabIndex(std::min(position, documents->getNumTabs() - 1));
+}
+
+void KV::OrderComponent::step_notebook(int delta)
+{
+    const int count = notebook.getNumTabs();
+    if (count == 0)
+        return;
+    notebook.setCurrentTabIndex(((notebook.getCurrentTabIndex() + delta) % count + count) % count);
+}
+
+bool KV::OrderComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    const auto& keys = key_presses();
+    for (int digit = 0; digit < 10; ++digit)
+        if (key == keys.ctrl_digit[static_cast<std::size_t>(digit)])
+        {
+            show_document_tab(digit == 0 ? 9 : digit - 1);
+            return false;
+        }
+
+    const bool ctrl_tab = key.getKeyCode() == juce::KeyPress::tabKey && key.getModifiers().isCtrlDown();
+    if (key == keys.ctrl_j || (ctrl_tab && key.getModifiers().isShiftDown()))
+        step_notebook(-1);
+    else if (key == keys.ctrl_k || ctrl_tab)
+        step_notebook(1);
+    else if (key == keys.ctrl_l)
+        buttonClicked(&pblock);
+    else if (key == keys.ctrl_p)
+        buttonClicked(&pbprint);
+    else if (key == keys.ctrl_s)
+        buttonClicked(&pbsave);
+    else if (key == keys.ctrl_f4)
+        buttonClicked(&pbclose);  // may have deleted this editor
+    else
+        return false;
+    return true;
+}

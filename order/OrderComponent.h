@@ -1,0 +1,171 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "BoxCutlistTab.h"
+#include "BoxTab.h"
+#include "ButcherBlockTab.h"
+#include "CustomerTab.h"
+#include "DoorTab.h"
+#include "DrawerTab.h"
+#include "EditLabelMultiLine.h"
+#include "FrameTab.h"
+#include "HistoryTab.h"
+#include "ImagePushbutton.h"
+#include "InvoiceTab.h"
+#include "KVOrderIds.h"
+#include "MiscTab.h"
+#include "OrderEditor.h"
+#include "OrderTab.h"
+#include "OrderTexts.h"
+#include "PanelTab.h"
+#include "PlywoodTab.h"
+#include "ProfileTab.h"
+#include "ScheduleTab.h"
+#include "SolidTab.h"
+#include "StatusTab.h"
+#include "TabbedComponent2.h"
+#include "TextLabel.h"
+#include "WoodTab.h"
+
+namespace KV
+{
+    /// The order editor: the window of one open order, a document of the main window's document area
+    /// (KV::MainComponent), which owns and deletes it. A header of four buttons (save, print, lock,
+    /// close), nine summary fields and the comment above a notebook of the order's eighteen tabs. A new
+    /// order (id 0) shows the twelve tabs from "customer" to "misc"; the order, cut-list, invoice and
+    /// history tabs join when the order is loaded. The editor owns its tabs; the notebook only shows
+    /// them. Keys pressed anywhere inside it reach keyPressed. Message thread only.
+    class OrderComponent : public juce::Component,
+                           public juce::Button::Listener,
+                           public juce::KeyListener,
+                           public OrderEditor
+    {
+    public:
+        /// Builds the window for the order `order_id` (named "#" and the id), then, for an existing
+        /// order, loads it into every tab. 0 builds a new, empty order and reads nothing. A failure to
+        /// read the order has been reported through the failure sink and leaves the constructor as a
+        /// Vtl::Exception.
+        explicit OrderComponent(std::uint64_t order_id);
+        /// Gives the editing lock back (a failure is only logged), deletes the balloons still pointing
+        /// into the editor, then the tabs.
+        ~OrderComponent() override;
+
+        /// The header buttons: save, print, lock and close.
+        void buttonClicked(juce::Button* button) override;
+        using juce::Component::keyPressed;
+        /// The order's keys: CTRL+1 to CTRL+0 bring document tab 1 to 10 to the front (and are passed
+        /// on: false), CTRL+J and CTRL+SHIFT+TAB the previous notebook tab, CTRL+K and CTRL+TAB the next
+        /// one, CTRL+L, CTRL+P, CTRL+S and CTRL+F4 act as the lock, print, save and close buttons (even
+        /// while those are disabled). True when the key was one of the last eight.
+        bool keyPressed(const juce::KeyPress& key, juce::Component* originating_component) override;
+
+        // What the tabs and their widgets need of their editor.
+        std::uint64_t get_order_id() const override { return order_ids.id; }
+        bool is_read_only() const override { return read_only; }
+        std::string format_length(double mm) const override;
+        TabbedComponent2& get_notebook() override { return notebook; }
+        TabbedComponent2* get_door_notebook() override { return door_tab.get_shape_notebook(); }
+        TabbedComponent2* get_drawer_notebook() override { return drawer_tab.get_shape_notebook(); }
+
+        /// Switches the editor and every tab (also those not in the notebook yet) between read-only
+        /// (red notebook outline, summary fields and comment disabled) and read-write. The buttons are
+        /// left as they are.
+        void set_read_only(bool read_only);
+        /// Counts one stage of a load or a save and logs the progress; an empty text ends the count.
+        void set_progress(std::string stage);
+        /// The names of the notebook's tabs that hold unsaved changes, in notebook order.
+        std::vector<std::string> get_modified_tab_names();
+
+        // The order's length display (mode `measurements`).
+        /// `length_mm` written as the order's display mode says.
+        std::string format_length_without_units(const double& length_mm) const;
+        /// `length_mm` rounded by Vtl::roundMm with `rounding_type`, in the auto-detect form without
+        /// units, whatever the display mode.
+        std::string format_length_rounded(const double& length_mm, int rounding_type) const;
+        /// The text without its trailing unit characters (double quote, c, m).
+        std::string strip_units(const std::string& text) const;
+
+        /// Takes the order's editing lock; true when the editor may edit (always for a new order).
+        bool lock_order();
+        /// Gives the editing lock back and makes the editor read-only; nothing for a new order or a
+        /// read-only editor.
+        void unlock_order();
+        /// Puts the order `order_id` into every tab, in notebook order, after adding the tabs a new
+        /// order lacks. A tab whose load fails has reported it; the exception leaves load.
+        void load(std::uint64_t order_id);
+        /// Reads the order record again, then load.
+        void reload(std::uint64_t order_id);
+        /// Lets every tab recompute what depends on the others.
+        void refresh();
+        /// Saves the order; a read-only order is refused with a box (false).
+        bool save();
+
+        /// The notebook's tabs in notebook order, as the editor holds all eighteen: order, customer,
+        /// status, schedule, wood, profile, doors, drawers, solid, plywood, dtdb, b. blocks, misc,
+        /// frame cl, panel cl, dtdb cl, invoice, history.
+        std::array<BaseTab*, 18> get_all_tabs();
+
+        // Members, in the order in which they are built.
+        OrderIds order_ids;
+        bool read_only = false;
+        /// The order's length display mode: 0 auto-detect, 1 display metric, 2 display imperial.
+        int measurements = 0;
+        OrderProgress progress;
+
+        ImagePushbutton pbsave;
+        ImagePushbutton pbprint;
+        ImagePushbutton pblock;
+        ImagePushbutton pbclose;
+        TextLabel customer;
+        TextLabel po;
+        TextLabel shipdate;
+        TextLabel woodtype;
+        TextLabel finishtype;
+        TextLabel finishdetail;
+        TextLabel outsideprofile;
+        TextLabel frameprofile;
+        TextLabel panelprofile;
+        EditLabelMultiLine comment;
+        TabbedComponent2 notebook;
+
+        OrderTab order_tab;
+        CustomerTab customer_tab;
+        StatusTab status_tab;
+        ScheduleTab schedule_tab;
+        WoodTab wood_tab;
+        ProfileTab profile_tab;
+        DoorTab door_tab;
+        DrawerTab drawer_tab;
+        SolidTab solid_tab;
+        PlywoodTab plywood_tab;
+        BoxTab box_tab;
+        ButcherBlockTab butcher_block_tab;
+        MiscTab misc_tab;
+        FrameTab frame_tab;
+        PanelTab panel_tab;
+        BoxCutlistTab box_cutlist_tab;
+        InvoiceTab invoice_tab;
+        HistoryTab history_tab;
+
+    private:
+        void print_order();
+        void close_order();
+        void lock_button();
+        /// Colours every notebook tab from its flags, except the invoice tab at position 16.
+        void update_tab_colours();
+        /// Adds `tab` at `position` in white unless it is there already.
+        void add_tab_at(BaseTab& tab, int position);
+        /// Brings document tab `position` of the document area to the front (the last when past it).
+        void show_document_tab(int position);
+        /// Shows the notebook tab `delta` steps away from the current one, wrapping around.
+        void step_notebook(int delta);
+        std::string id_text() const { return std::to_string(order_ids.id); }
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrderComponent)
+    };
+}

@@ -1,0 +1,70 @@
+#include "OrderTexts.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "KVIdentity.h"
+
+std::string KV::unsaved_tabs_text(const std::vector<std::string>& tab_names)
+{
+    std::string text = "This order has ";
+    switch (tab_names.size())
+    {
+        case 1:
+            return text + "1 tab (" + tab_names[0];
+        case 2:
+            return text + "2 tabs (" + tab_names[0] + ", " + tab_names[1];
+        case 0:
+            return text + "0 tabs (";
+        default:
+            return text + std::to_string(tab_names.size()) + " tabs (" + tab_names[0] + ", ...";
+    }
+}
+
+std::string KV::warnings_text(std::uint64_t order_id, const std::set<std::string>& messages)
+{
+    std::string text = "Order #" + std::to_string(order_id) + " has the following warning message";
+    if (messages.size() > 1)
+        text += "s";
+    text += ":\r\n";
+    for (const auto& message : messages)
+        text += "\r\n" + get_dash_text() + " " + message;
+    return text;
+}
+
+std::string KV::print_warnings_title(std::uint64_t order_id)
+{
+    return "Print order #" + std::to_string(order_id) + " with warnings?";
+}
+
+std::string KV::close_question_title(std::uint64_t order_id)
+{
+    if (order_id == 0)
+        return "Close new order?";
+    return "Close order #" + std::to_string(order_id) + "?";
+}
+
+void KV::OrderProgress::start(double step_per_stage)
+{
+    progress = 0;
+    step = step_per_stage;
+}
+
+void KV::OrderProgress::advance(const std::string& stage)
+{
+    if (stage.empty())
+    {
+        progress = 1;
+        return;
+    }
+    if (progress < 0)
+        progress = 0;
+    progress = std::min(1.0, progress + step);
+}
+
+std::string KV::OrderProgress::describe(std::uint64_t order_id, const std::string& stage) const
+{
+    std::ostringstream text;
+    text << order_id << ": status " << progress * 100 << "%: " << stage;
+    return text.str();
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+// The order editor's own texts and its progress count, apart from the window so that they are
+// tested without one.
+namespace KV
+{
+    /// "This order has " and the modified tabs' names in notebook order: one name gives
+    /// "1 tab (customer", two "2 tabs (customer, status", more the count and the first name followed
+    /// by ", ..." ("3 tabs (customer, ..."). The closing parenthesis belongs to what the caller adds.
+    std::string unsaved_tabs_text(const std::vector<std::string>& tab_names);
+
+    /// The order's stored warnings as shown before printing and after loading: "Order #<id> has the
+    /// following warning message" (with "s" for more than one), ":\r\n", then for each message in set
+    /// order "\r\n- " and the message.
+    std::string warnings_text(std::uint64_t order_id, const std::set<std::string>& messages);
+
+    /// The title of the question asked before printing an order with warnings.
+    std::string print_warnings_title(std::uint64_t order_id);
+
+    /// The title of the question asked before closing an order with unsaved changes: "Close new order?"
+    /// for order id 0, else "Close order #<id>?".
+    std::string close_question_title(std::uint64_t order_id);
+
+    /// The progress of a load or a save: a fraction from 0 to 1, moved on by `step` at every stage.
+    struct OrderProgress
+    {
+        double progress = 0;
+        double step = 0;
+
+        /// Starts a load or a save: progress 0, the given step per stage.
+        void start(double step_per_stage);
+        /// Moves on by one stage: an empty `stage` ends the count (1); otherwise a negative progress
+        /// is taken as 0, then the step is added, capped at 1.
+        void advance(const std::string& stage);
+        /// The log text of the current state: "<id>: status <percent>%: <stage>".
+        std::string describe(std::uint64_t order_id, const std::string& stage) const;
+    };
+}

@@ -1,0 +1,270 @@
+// kvprobe ORDER_ID ACTION [ARG]: a test-support program for whole-order tests. It connects as kv does
+// (the settings file under $XDG_CONFIG_HOME, the database "ostravik", its start and stop rows), fills
+// the lookup caches behind the load window, opens the order in an order editor inside a document
+// area, performs ACTION and ends.
+//
+// Standard output carries only what the action prints; whatever else the program's libraries write
+// there goes to standard error.
+//
+// Exit codes: 0 the action completed, 1 a failure was reported (its text on standard error), 2 bad
+// arguments. Every box is written to standard error as "box: <title>: <text>" and answered as
+// KV_BOX_ANSWERS says ("Title=Button" pairs separated by ";"), else with its last button.
+//
+// Actions:
+//   load   prints one line per tab of the order's notebook: its caption.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include "KVConfig.h"
+#include "KVDatabaseAccess.h"
+#include "KVDialogs.h"
+#include "KVEntryPoints.h"
+#include "KVExit.h"
+#include "KVLoadWnd.h"
+#include "KVLogging.h"
+#include "KVLookAndFeel.h"
+#include "Kelvane.h"
+#include "MainComponent.h"
+#include "OpenOrder.h"
+#include "OrderBubble.h"
+#include "OrderComponent.h"
+#include "VtlException.h"
+#include "VtlMeasurement.h"
+
+namespace
+{
+    constexpr int exit_done = 0;
+    constexpr int exit_failed = 1;
+    constexpr int exit_bad_arguments = 2;
+
+    /// Thrown by KV::exit_program inside the probe, so that the probe ends through its own clean-up.
+    struct ProbeExit
+    {
+        int code;
+    };
+
+    /// A failure that the probe itself finds; its text goes to standard error.
+    struct ProbeFailure
+    {
+        std::string text;
+    };
+
+    /// The action's output: the standard output the probe was started with.
+    FILE* action_output = stdout;
+
+    /// Keeps the standard output for the action alone and sends everything else written there to
+    /// standard error.
+    void reserve_standard_output()
+    {
+        std::fflush(stdout);
+        const int kept = dup(STDOUT_FILENO);
+        if (kept < 0)
+            return;
+        if (FILE* file = fdopen(kept, "w"))
+        {
+            action_output = file;
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+        }
+    }
+
+    void print_line(const std::string& line)
+    {
+        std::fputs((line + "\n").c_str(), action_output);
+        std::fflush(action_output);
+    }
+
+    struct Arguments
+    {
+        std::uint64_t order_id = 0;
+        std::string action;
+        std::string argument;
+        bool has_argument = false;
+    };
+
+    bool parse_order_id(const std::string& text, std::uint64_t& id)
+    {
+        if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        id = std::stoull(text);
+        return true;
+    }
+
+    /// The actions and whether each takes ARG.
+    const std::map<std::string, bool>& actions()
+    {
+        static const std::map<std::string, bool> known = {{"load", false}};
+        return known;
+    }
+
+    bool parse_arguments(int argc, char* argv[], Arguments& arguments)
+    {
+        if (argc < 3 || argc > 4 || !parse_order_id(argv[1], arguments.order_id))
+            return false;
+        arguments.action = argv[2];
+        arguments.has_argument = argc == 4;
+        if (arguments.has_argument)
+            arguments.argument = argv[3];
+        const auto found = actions().find(arguments.action);
+        return found != actions().end() && found->second == arguments.has_argument;
+    }
+
+    void answer_boxes()
+    {
+        juce::StringPairArray answers;
+        if (const char* given = std::getenv("KV_BOX_ANSWERS"))
+            for (const auto& pair : juce::StringArray::fromTokens(given, ";", ""))
+                answers.set(pair.upToFirstOccurrenceOf("=", false, false),
+                            pair.fromFirstOccurrenceOf("=", false, false));
+        KV::set_box_responder([answers](const KV::BoxRequest& box) {
+            std::cerr << "box: " << box.title << ": " << box.text << std::endl;
+            KV_LOG_INFO << "box \"" << box.title << "\": " << box.text;
+            if (answers.containsKey(box.title))
+                return box.button_index(answers[box.title]);
+            return box.buttons.size() - 1;
+        });
+        KV::set_bubble_recorder([](juce::Component&, const juce::String& text) {
+            std::cerr << "bubble: " << text << std::endl;
+        });
+    }
+
+    /// The document area in a window of its own, as the main window holds it.
+    class ProbeWindow : public juce::DocumentWindow
+    {
+    public:
+        ProbeWindow() : juce::DocumentWindow("kvprobe", juce::Colours::lightgrey, 0, true)
+        {
+            setContentOwned(new KV::MainComponent(), false);
+            setUsingNativeTitleBar(true);
+            centreWithSize(1000, 600);
+            setVisible(true);
+        }
+    };
+
+    KV::OrderComponent& open_order(std::uint64_t order_id)
+    {
+        if (order_id == 0)
+            KV::main_component->add_order_document(KV::create_order_editor(0), juce::Colours::white);
+        else
+            KV::open_order(order_id);
+        for (int i = 0; i < KV::main_component->getNumDocuments(); ++i)
+            if (auto* editor = dynamic_cast<KV::OrderComponent*>(KV::main_component->getDocument(i)))
+                if (editor->get_order_id() == order_id)
+                    return *editor;
+        throw ProbeFailure{"the order editor of order #" + std::to_string(order_id) + " did not open"};
+    }
+
+    void perform(KV::OrderComponent& editor, const Arguments& arguments)
+    {
+        if (arguments.action == "load")
+        {
+            for (const auto& caption : editor.notebook.getTabNames())
+                print_line(caption.toStdString());
+        }
+    }
+
+    void connect_and_load_caches()
+    {
+        KV::config = std::make_unique<KV::Config>();
+        KV::database_access = new KV::DatabaseAccess("ostravik", true);
+        if (KV::config->get_bool(KV::key::ShowConfig, false))
+            throw ProbeFailure{"kv would open its settings window first (ShowConfig is on, or the database "
+                               "could not be reached); fix the settings file"};
+        Vtl::setMetricLimit(static_cast<double>(KV::config->get_int(KV::key::MetricLimit, 0)));
+        KV::initialize_look_and_feel();
+        if (!KV::run_load_window())
+            throw ProbeFailure{"the lookup caches did not load completely"};
+    }
+
+    int run(const Arguments& arguments)
+    {
+        std::unique_ptr<ProbeWindow> window;
+        int rc = exit_done;
+        try
+        {
+            connect_and_load_caches();
+            window = std::make_unique<ProbeWindow>();
+            perform(open_order(arguments.order_id), arguments);
+        }
+        catch (const ProbeExit& e)
+        {
+            rc = e.code == 0 ? exit_done : exit_failed;
+            if (rc != exit_done)
+                std::cerr << "kvprobe: the program ended with code " << e.code << std::endl;
+        }
+        catch (const ProbeFailure& e)
+        {
+            KV_LOG_ERROR << "kvprobe: " << e.text;
+            std::cerr << "kvprobe: " << e.text << std::endl;
+            rc = exit_failed;
+        }
+        catch (const std::exception& e)
+        {
+            KV_LOG_ERROR << "kvprobe: " << e.what();
+            std::cerr << "kvprobe: " << e.what() << std::endl;
+            rc = exit_failed;
+        }
+        catch (...)
+        {
+            std::cerr << "kvprobe: unknown exception" << std::endl;
+            rc = exit_failed;
+        }
+        window.reset();
+        return rc;
+    }
+}
+
+int main(int argc, char* argv[])
+{
+    Arguments arguments;
+    if (!parse_arguments(argc, argv, arguments))
+    {
+        std::cerr << "usage: kvprobe ORDER_ID ACTION [ARG]\n"
+                     "  ORDER_ID  a decimal order id, 0 for a new order\n"
+                     "  ACTION    load (prints the captions of the order's tabs)\n";
+        return exit_bad_arguments;
+    }
+
+    reserve_standard_output();
+    KV::initialize_logging("KV");
+    answer_boxes();
+    KV::exit_handler = [](int code) { throw ProbeExit{code}; };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    int rc = exit_done;
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            std::cerr << "kvprobe: no display (set DISPLAY)" << std::endl;
+            return exit_failed;
+        }
+        rc = run(arguments);
+        if (KV::database_access != nullptr)
+        {
+            try
+            {
+                KV::write_running_row(*KV::database_access, KV::stop_row_description(rc));
+            }
+            catch (const std::exception& e)
+            {
+                KV_LOG_ERROR << "could not record the stop in the order history: " << e.what();
+            }
+        }
+        auto* db = KV::database_access;
+        KV::database_access = nullptr;
+        delete db;
+        KV::config.reset();
+    }
+    KV_LOG_INFO << "kvprobe: exiting with rc=" << rc;
+    KV::flush_log();
+    return rc;
+}

@@ -1,0 +1,209 @@
+// kvprobe as a whole process against a cluster of the tests' own, under the virtual display: it opens
+// orders as kv does, prints the captions of their tabs, writes its boxes to standard error and ends
+// with the codes whole-order tests rely on.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <juce_core/juce_core.h>
+#include <pqxx/pqxx>
+
+#include "KvProcessSupport.h"
+#include "PrivateCluster.h"
+
+extern char** environ;
+
+namespace
+{
+    struct ProbeRun
+    {
+        int code = -1;
+        std::string out, err;
+
+        std::vector<std::string> out_lines() const
+        {
+            std::vector<std::string> lines;
+            std::istringstream in(out);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            return lines;
+        }
+    };
+
+    const std::vector<std::string> loaded_captions = {"order",  "customer", "status",  "schedule", "wood",
+                                                      "profile", "doors",   "drawers", "solid",    "plywood",
+                                                      "dtdb",   "b. blocks", "misc",   "frame cl", "panel cl",
+                                                      "dtdb cl", "invoice", "history"};
+
+    class KvProbe : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            home = juce::File::createTempFile("kvprobe");
+            ASSERT_TRUE(home.createDirectory());
+            setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+            setenv("XDG_CONFIG_HOME", home.getChildFile("config").getFullPathName().toRawUTF8(), 1);
+            setenv("TMPDIR", home.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
+            ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
+            unsetenv("KV_BOX_ANSWERS");
+            KVTest::keep_kv_off_the_network();
+        }
+
+        void TearDown() override { home.deleteRecursively(); }
+
+        /// The tests' one cluster, started by the first test that needs it.
+        static KVTest::PrivateCluster& cluster()
+        {
+            static std::unique_ptr<KVTest::PrivateCluster> instance;
+            if (instance == nullptr)
+                instance = std::make_unique<KVTest::PrivateCluster>();
+            return *instance;
+        }
+
+        void point_at(KVTest::PrivateCluster& c, const std::string& port = "")
+        {
+            KVTest::write_kv_settings(home.getChildFile("config/Kelvane/Ostravik.xml"), c.get("HOST"),
+                                      port.empty() ? c.get("PORT") : port, c.get("USER"), c.get("PASSWORD"));
+        }
+
+        /// Runs kvprobe with `arguments`, its output and error output caught in files.
+        ProbeRun run_probe(const std::vector<std::string>& arguments)
+        {
+            const auto out = home.getChildFile("probe.out").getFullPathName().toStdString();
+            const auto err = home.getChildFile("probe.err").getFullPathName().toStdString();
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init(&files);
+            posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            std::vector<std::string> words = {KVPROBE_BINARY};
+            words.insert(words.end(), arguments.begin(), arguments.end());
+            std::vector<char*> argv;
+            for (auto& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            pid_t pid = -1;
+            ProbeRun run;
+            const int started = posix_spawn(&pid, KVPROBE_BINARY, &files, nullptr, argv.data(), environ);
+            posix_spawn_file_actions_destroy(&files);
+            EXPECT_EQ(started, 0);
+            if (started != 0)
+                return run;
+            int status = 0;
+            waitpid(pid, &status, 0);
+            run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            run.out = juce::File(out).loadFileAsString().toStdString();
+            run.err = juce::File(err).loadFileAsString().toStdString();
+            return run;
+        }
+
+        static std::uint64_t insert_order(KVTest::PrivateCluster& c, const std::string& messages_sql)
+        {
+            pqxx::connection connection(c.get("CONNINFO"));
+            pqxx::work work(connection);
+            const auto id = work.exec1("INSERT INTO kelvane.orders (created, messages) VALUES (NOW(), " + messages_sql
+                                       + ") RETURNING id")[0]
+                                .as<std::uint64_t>();
+            work.commit();
+            return id;
+        }
+
+        static std::vector<std::string> running_rows(KVTest::PrivateCluster& c)
+        {
+            pqxx::connection connection(c.get("CONNINFO"));
+            pqxx::nontransaction t(connection);
+            std::vector<std::string> rows;
+            for (const auto& row :
+                 t.exec("SELECT description FROM kelvane.order_history WHERE event = 'running' ORDER BY id"))
+                rows.push_back(row[0].as<std::string>());
+            return rows;
+        }
+
+        juce::File home;
+    };
+}
+
+TEST_F(KvProbe, BadArgumentsEndWithCodeTwoBeforeAnythingIsOpened)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"12"}, {"x", "load"}, {"-1", "load"}, {"12", "fly"}, {"12", "load", "extra"}, {"", "load"},
+        {"123456789012345678901", "load"},
+    };
+    for (const auto& arguments : cases)
+    {
+        const auto run = run_probe(arguments);
+        std::string shown;
+        for (const auto& a : arguments)
+            shown += "[" + a + "]";
+        EXPECT_EQ(run.code, 2) << shown << "\n" << run.err;
+        EXPECT_NE(run.err.find("usage: kvprobe ORDER_ID ACTION [ARG]"), std::string::npos) << shown;
+        EXPECT_TRUE(run.out.empty()) << shown;
+    }
+}
+
+TEST_F(KvProbe, LoadPrintsEveryTabOfAStoredOrderAndItsWarningsBox)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto id = insert_order(c, "ARRAY['Order is empty.']");
+    const auto run = run_probe({std::to_string(id), "load"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out_lines(), loaded_captions);
+    const auto ids = std::to_string(id);
+    EXPECT_NE(run.err.find("box: Order #" + ids + " warnings!: Order #" + ids
+                           + " has the following warning message:\r\n\r\n- Order is empty."),
+              std::string::npos)
+        << run.err;
+    const auto rows = running_rows(c);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2], "starting KV v7.0.1-2382");
+    EXPECT_EQ(rows.back(), "stopping KV v7.0.1-2382");
+}
+
+TEST_F(KvProbe, LoadOfANewOrderShowsItsTwelveTabs)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto run = run_probe({"0", "load"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out_lines(), (std::vector<std::string>{"customer", "status", "schedule", "wood", "profile", "doors",
+                                                         "drawers", "solid", "plywood", "dtdb", "b. blocks", "misc"}));
+    EXPECT_EQ(run.err.find("box: "), std::string::npos) << run.err;
+}
+
+TEST_F(KvProbe, AMissingOrderIsAReportedFailure)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto run = run_probe({"987654321", "load"});
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_NE(run.err.find("box: Kelvane problem detected!: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("kvprobe: "), std::string::npos) << run.err;
+}
+
+TEST_F(KvProbe, BoxesTakeTheirLastButtonUnlessKvBoxAnswersSaysOtherwise)
+{
+    auto& c = cluster();
+    // Nothing listens on port 1: the connection question comes, and its last button is "Cancel".
+    point_at(c, "1");
+    const auto cancelled = run_probe({"0", "load"});
+    EXPECT_EQ(cancelled.code, 1) << cancelled.err;
+    EXPECT_NE(cancelled.err.find("box: Cannot Connect To The Database: "), std::string::npos) << cancelled.err;
+    EXPECT_TRUE(cancelled.out.empty());
+
+    // "Try Again" leaves kv wanting its settings window, which the probe cannot show: a failure too.
+    setenv("KV_BOX_ANSWERS", "Cannot Connect To The Database=Try Again", 1);
+    const auto retried = run_probe({"0", "load"});
+    EXPECT_EQ(retried.code, 1) << retried.err;
+    EXPECT_NE(retried.err.find("kvprobe: kv would open its settings window first"), std::string::npos)
+        << retried.err;
+}
