@@ -255,7 +255,8 @@ void KVAdmin::AdminTabBase::handle_button(juce::Button* button)
         reload();
         table.updateContent();
         table.repaint();
-        add_button.setEnabled(true);
+        // A tab that adds no rows keeps its hidden "Add" disabled.
+        add_button.setEnabled(add_button.isVisible());
         rows_label.setText("Number of rows: " + juce::String(getNumRows()), juce::dontSendNotification);
     }
     else if (button == &add_button)

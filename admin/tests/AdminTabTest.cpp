@@ -8,6 +8,7 @@
 #include "AdminTestSupport.h"
 #include "CacheDatabaseFixture.h"
 #include "KVLookAndFeel.h"
+#include "KVLogging.h"
 #include "LogCapture.h"
 #include "VtlException.h"
 
@@ -154,19 +155,19 @@ TEST_F(AdminTabTest, GuardedDeleteRemovesAnUnusedRowAndExplainsARefusal)
     KVAdmin::configuration_changed = false;
     KVAdmin::AdminTabShipVia ship;
     press(ship, ship.get_reload_button());
-    const int courier = row_named(ship, "Courier");
-    ASSERT_GT(courier, 0);
-    const auto id = std::string(ship.get_result()[courier][0].c_str());
-    ship.get_table().selectRow(courier);
+    const int used = row_named(ship, "Local delivery");
+    ASSERT_GT(used, 0);
+    const auto id = std::string(ship.get_result()[used][0].c_str());
+    ship.get_table().selectRow(used);
     EXPECT_TRUE(ship.get_delete_button().isEnabled());
     press(ship, ship.get_delete_button());
     ASSERT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
     EXPECT_EQ(boxes->requests()[1].text.toStdString(),
               "Failed to delete shipping type id #" + id
-                  + ", \"Courier\".\r\n\r\n(Is this shipping type still referenced by a customer or an existing "
+                  + ", \"Local delivery\".\r\n\r\n(Is this shipping type still referenced by a customer or an existing "
                     "order in the database?)\r\n\r\nSee the log file "
                   + KV::get_log_filename() + " for details.");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.shipping_types WHERE name='Courier'"), "1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.shipping_types WHERE name='Local delivery'"), "1");
     EXPECT_EQ(admin_rows().size(), 1u);
     EXPECT_TRUE(KVAdmin::configuration_changed) << "a guarded delete returns after its box";
 }
@@ -261,6 +262,7 @@ TEST_F(AdminTabTest, EveryEditorSavesItsRowWithItsHistoryRow)
         for (int i = 0; i < c.tab->getNumRows(); ++i)
             if (std::stoull(c.tab->get_result()[i][0].c_str()) == c.db_id)
                 row = i;
+        const std::string shown = row >= 0 ? c.tab->get_result()[row][1].c_str() : "";
         DialogDriver driver(type_and_save(c.typed));
         c.tab->edit_id(row, c.db_id);
         EXPECT_TRUE(driver.acted);
@@ -269,7 +271,7 @@ TEST_F(AdminTabTest, EveryEditorSavesItsRowWithItsHistoryRow)
         EXPECT_EQ(admin_rows(), histories);
         EXPECT_TRUE(KVAdmin::configuration_changed);
         if (c.db_id != 0)
-            EXPECT_EQ(driver.title, c.tab->get_tab_name() + ": editing " + c.tab->get_result()[row][1].c_str());
+            EXPECT_EQ(driver.title, c.tab->get_tab_name() + ": editing " + shown);
         else
             EXPECT_EQ(driver.title, c.tab->get_tab_name() + ": adding a new row");
     }
@@ -321,7 +323,7 @@ TEST_F(AdminTabTest, CancelCloseAndEscapeSaveNothingButReload)
         bool still_open_after_escape = false;
         DialogDriver driver([&](juce::DialogWindow& dialog, KVAdmin::AdminEditBase& editor) {
             editor.set_text("name_ef", "changed");
-            dialog.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+            static_cast<juce::Component&>(dialog).keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
             still_open_after_escape = dialog.isCurrentlyModal();
             editor.buttonClicked(&editor.get_cancel_button());
         });

@@ -89,7 +89,7 @@ TEST_F(AdminWndTest, ClosingAsksForARestartOnlyAfterAChange)
     window.closeButtonPressed();
     EXPECT_EQ(quits, 2);
     ASSERT_EQ(boxes.requests().size(), 1u);
-    const auto& box = boxes.requests()[0];
+    const auto box = boxes.requests()[0];
     EXPECT_EQ(box.title, "Restart May Be Necessary");
     EXPECT_EQ(box.icon, KV::BoxIcon::info);
     EXPECT_TRUE(box.waits);
