@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <thread>
 
 #include <juce_graphics/juce_graphics.h>
@@ -26,6 +29,9 @@ namespace
     protected:
         void SetUp() override
         {
+            for (const char* name : {"HOME", "XDG_CONFIG_HOME", "TMPDIR"})
+                if (const char* value = std::getenv(name))
+                    saved[name] = value;
             home = juce::File::createTempFile("kvadmin");
             ASSERT_TRUE(home.createDirectory());
             setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
@@ -33,7 +39,17 @@ namespace
             setenv("TMPDIR", home.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
             ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
         }
-        void TearDown() override { home.deleteRecursively(); }
+        void TearDown() override
+        {
+            home.deleteRecursively();
+            for (const char* name : {"HOME", "XDG_CONFIG_HOME", "TMPDIR"})
+            {
+                if (saved.count(name) != 0)
+                    setenv(name, saved[name].c_str(), 1);
+                else
+                    unsetenv(name);
+            }
+        }
 
         juce::File settings_file() const { return home.getChildFile("config/Kelvane/Ostravik.xml"); }
 
@@ -58,6 +74,7 @@ namespace
         }
 
         juce::File home;
+        std::map<std::string, std::string> saved;
     };
 }
 
@@ -98,11 +115,11 @@ TEST_F(AdminProcessTest, StartsRecordsItsRunAndShowsItsWindow)
     const auto black = juce::Colours::black.getARGB();
     EXPECT_EQ(image.getPixelAt(left - 3, top + height / 2).getARGB(), black) << "left of the window";
     EXPECT_EQ(image.getPixelAt(left + width / 2, top + height + 3).getARGB(), black) << "below the window";
-    // The empty table of the first tab is white over most of its width.
-    int white = 0;
+    // The empty table of the first tab is one colour across its width, and not the bare screen's.
+    const auto table = image.getPixelAt(left + width / 2, top + height / 2).getARGB();
+    EXPECT_NE(table, black);
     for (int x = left + 10; x < left + width - 10; x += 10)
-        white += image.getPixelAt(x, top + height / 2).getARGB() == juce::Colours::white.getARGB() ? 1 : 0;
-    EXPECT_GT(white, (width - 20) / 10 * 8 / 10);
+        ASSERT_EQ(image.getPixelAt(x, top + height / 2).getARGB(), table) << "at x=" << x - left;
     // The tab bar along the top holds captions: more than two colours there.
     std::set<juce::uint32> colours;
     for (int x = left; x < left + width / 2; ++x)
