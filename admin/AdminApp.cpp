@@ -15,11 +15,6 @@ namespace
     constexpr const char* database_name = "ostravik";
 }
 
-std::string KVAdmin::stop_description()
-{
-    return std::string("stopping ") + program_name + " v" + KV::get_version();
-}
-
 KVAdmin::App::~App()
 {
     auto* db = KV::database_access;
@@ -62,7 +57,7 @@ void KVAdmin::App::shutdown()
     {
         try
         {
-            KV::write_running_row(*KV::database_access, stop_description());
+            KV::write_running_row(*KV::database_access, KV::stop_row_description(0));
         }
         catch (...)
         {

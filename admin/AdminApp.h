@@ -18,9 +18,6 @@ namespace KVAdmin
         void shutdown() override;
     };
 
-    /// The stop row's description: "stopping KV-Admin v" and the shared version.
-    std::string stop_description();
-
     /// The factory the entry point hands to the framework.
     juce::JUCEApplicationBase* create_app();
 }
