@@ -54,18 +54,6 @@ namespace
         void closeButtonPressed() override { exitModalState(KVAdmin::edit_closed); }
     };
 
-    /// "Sorted by ..." next to the given button: stays 12 s, goes at a click, deletes itself.
-    void show_sort_bubble(juce::Component& target, const std::string& text)
-    {
-        if (!target.isShowing())
-            return;
-        auto* bubble = new juce::BubbleMessageComponent(150);
-        bubble->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
-        bubble->setAlwaysOnTop(true);
-        juce::AttributedString shown;
-        shown.append(juce::String::fromUTF8(text.c_str()), juce::Font(15.0f), juce::Colours::black);
-        bubble->showAt(&target, shown, 12000, true, true);
-    }
 }
 
 KV::DatabaseAccess& KVAdmin::admin_database()
@@ -125,6 +113,7 @@ KVAdmin::AdminTabBase::AdminTabBase(const std::string& name) : tab_name(name)
 KVAdmin::AdminTabBase::~AdminTabBase()
 {
     KV_LOG_TRACE << "destroying admin tab \"" << tab_name << "\"";
+    delete sort_bubble.getComponent();
     table.setModel(nullptr);
 }
 
@@ -167,7 +156,22 @@ void KVAdmin::AdminTabBase::reload_rotating(const std::string& sql, const std::v
     const auto& entry = entries[static_cast<std::size_t>(counter) % entries.size()];
     ++counter;
     reload_from(sql + " ORDER BY " + entry.clause);
-    show_sort_bubble(reload_button, "Sorted by " + entry.label + ".");
+    show_sort_bubble("Sorted by " + entry.label + ".");
+}
+
+void KVAdmin::AdminTabBase::show_sort_bubble(const std::string& text)
+{
+    // One bubble per tab: a new one replaces the last, and the tab takes its bubble with it.
+    delete sort_bubble.getComponent();
+    if (!reload_button.isShowing())
+        return;
+    auto* bubble = new juce::BubbleMessageComponent(150);
+    sort_bubble = bubble;
+    bubble->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
+    bubble->setAlwaysOnTop(true);
+    juce::AttributedString shown;
+    shown.append(juce::String::fromUTF8(text.c_str()), juce::Font(15.0f), juce::Colours::black);
+    bubble->showAt(&reload_button, shown, 12000, true, true);
 }
 
 std::pair<std::uint64_t, std::string> KVAdmin::AdminTabBase::row_identity(int row) const

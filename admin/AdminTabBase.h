@@ -81,6 +81,8 @@ namespace KVAdmin
         juce::TextButton& get_delete_button() { return delete_button; }
         juce::TextButton& get_extra_button() { return extra_button; }
         juce::Label& get_rows_label() { return rows_label; }
+        /// The "Sorted by" bubble while it is shown, else nullptr.
+        juce::Component* get_sort_bubble() const { return sort_bubble.getComponent(); }
 
     protected:
         /// Adds the table's columns, numbered from 1 in the order given: caption and width.
@@ -118,7 +120,10 @@ namespace KVAdmin
         juce::TextButton add_button{"Add"};
         juce::TextButton reload_button{"Reload"};
 
+        juce::Component::SafePointer<juce::Component> sort_bubble;
+
         void handle_button(juce::Button* button);
+        void show_sort_bubble(const std::string& text);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AdminTabBase)
     };

@@ -3,6 +3,8 @@
 // per table with its history row.
 #include <gtest/gtest.h>
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include "AdminTabsCalendar.h"
 #include "AdminTabsNamed.h"
 #include "AdminTestSupport.h"
@@ -419,13 +421,29 @@ TEST_F(AdminTabTest, TheBaseRefusesDeletesRunsItsExtraActionAndOpensNewRowsWitho
 TEST_F(AdminTabTest, ARotatingTabAdvancesItsOrderOnEveryReload)
 {
     KVTest::LogCapture log;
-    ProbeTab probe;
+    auto owned = std::make_unique<ProbeTab>();
+    ProbeTab& probe = *owned;
+    probe.setSize(900, 400);
+    probe.addToDesktop(0);
+    probe.setVisible(true);
     probe.rotation = {{"name", "name"}, {"name DESC", "name, backwards"}};
     std::vector<std::string> firsts;
+    const auto bubbles_on_desktop = [] {
+        int count = 0;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            count += dynamic_cast<juce::BubbleMessageComponent*>(desktop.getComponent(i)) != nullptr ? 1 : 0;
+        return count;
+    };
     for (int i = 0; i < 3; ++i)
     {
         press(probe, probe.get_reload_button());
         firsts.push_back(probe.get_result()[0][1].c_str());
+        // Each reload shows its own bubble on top, in place of the last one.
+        auto* bubble = probe.get_sort_bubble();
+        ASSERT_NE(bubble, nullptr) << "reload " << i;
+        EXPECT_EQ(bubbles_on_desktop(), 1);
+        EXPECT_TRUE(bubble->isAlwaysOnTop());
     }
     EXPECT_EQ(firsts, (std::vector<std::string>{"COD", "Prepaid", "COD"}));
     // The end of an editor dialog reloads and advances too.
@@ -433,4 +451,7 @@ TEST_F(AdminTabTest, ARotatingTabAdvancesItsOrderOnEveryReload)
     probe.edit_id(-1, 0);
     EXPECT_EQ(probe.get_result()[0][1].c_str(), std::string("Prepaid"));
     EXPECT_NE(log.text().find("FROM kelvane.credit_terms ORDER BY name DESC"), std::string::npos);
+    // The tab takes its bubble with it.
+    owned.reset();
+    EXPECT_EQ(bubbles_on_desktop(), 0);
 }
