@@ -122,6 +122,17 @@ namespace KVAdmin
 
         juce::Component::SafePointer<juce::Component> sort_bubble;
 
+        /// Gives the columns their widths in proportion to the declared ones whenever the table's
+        /// size changes: stretching alone would share the extra width out equally.
+        struct ColumnProportions : juce::ComponentListener
+        {
+            explicit ColumnProportions(AdminTabBase& tab) : tab(tab) {}
+            void componentMovedOrResized(juce::Component&, bool, bool was_resized) override;
+            AdminTabBase& tab;
+        };
+        std::vector<int> declared_widths;
+        ColumnProportions proportions{*this};
+
         void handle_button(juce::Button* button);
         void show_sort_bubble(const std::string& text);
 

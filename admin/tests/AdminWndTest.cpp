@@ -59,6 +59,13 @@ TEST_F(AdminWndTest, HoldsTheTwentyEightTabsInOrderAndFillsMostOfTheScreen)
     }
     EXPECT_EQ(dynamic_cast<KVAdmin::AdminTabBase*>(tabs.getTabContentComponent(16))->get_tab_name(), "schedule days");
 
+    // The declared column widths act as proportions: 10 to 50 on the shipping types.
+    auto& header = dynamic_cast<KVAdmin::AdminTabBase*>(tabs.getTabContentComponent(0))->get_table().getHeader();
+    ASSERT_EQ(header.getNumColumns(true), 5);
+    EXPECT_NEAR(header.getColumnWidth(1) * 5, header.getColumnWidth(2), 12);
+    EXPECT_NEAR(header.getColumnWidth(2), header.getColumnWidth(5), 2);
+    EXPECT_NEAR(header.getTotalWidth(), window.getWidth(), 30);
+
     // 95 % by 70 % of the display's usable area, centred there.
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     const auto bounds = window.getBounds();
