@@ -112,6 +112,13 @@ void KV::write_running_row(DatabaseAccess& db, const std::string& description)
             "");
 }
 
+std::string KV::stop_row_description(int exit_code)
+{
+    if (exit_code == 0)
+        return "stopping " + short_name + " v" + get_version();
+    return "abnormal stopping of " + short_name + " v" + get_version() + " (rc=" + std::to_string(exit_code) + ")";
+}
+
 std::string KV::make_connection_string(const std::vector<std::pair<std::string, std::string>>& parameters)
 {
     std::string out;

@@ -135,6 +135,11 @@ namespace KV
     /// version): its start, stop, crash or a reported failure. Throws (reported) when it cannot.
     void write_running_row(DatabaseAccess& db, const std::string& description);
 
+    /// The description of the "running" row a program writes when it stops with `exit_code`:
+    /// "stopping KV v7.0.1-2382", or "abnormal stopping of KV v7.0.1-2382 (rc=2)" (the short name of
+    /// KVLogging.h).
+    std::string stop_row_description(int exit_code);
+
     /// The first IPv4 address of `host` in dotted form; a failed lookup is reported and thrown.
     std::string get_ip_address_from_hostname(const std::string& host);
 

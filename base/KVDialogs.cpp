@@ -1,6 +1,9 @@
 #include "KVDialogs.h"
 
 #include <atomic>
+#include <cstdlib>
+
+#include "KVLogging.h"
 
 namespace KV
 {
@@ -132,4 +135,18 @@ namespace KV
         std::lock_guard<std::mutex> lock(mutex);
         recorded.clear();
     }
+}
+
+void KV::answer_boxes_from_environment()
+{
+    const char* given = std::getenv("KV_BOX_ANSWERS");
+    if (given == nullptr || *given == '\0')
+        return;
+    juce::StringPairArray answers;
+    for (const auto& pair : juce::StringArray::fromTokens(given, ";", ""))
+        answers.set(pair.upToFirstOccurrenceOf("=", false, false), pair.fromFirstOccurrenceOf("=", false, false));
+    set_box_responder([answers](const BoxRequest& box) {
+        KV_LOG_INFO << "box \"" << box.title << "\": " << box.text;
+        return answers.containsKey(box.title) ? box.button_index(answers[box.title]) : 0;
+    });
 }

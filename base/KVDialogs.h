@@ -75,6 +75,12 @@ namespace KV
     int ask(BoxIcon icon, const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
             juce::Component* owner = nullptr);
 
+    /// For tests that run a program as a whole process: when the environment variable KV_BOX_ANSWERS
+    /// holds "Title=Button" pairs separated by ";", no box is shown from now on: every box is written
+    /// to the log, and a box whose title is not listed there takes its first button. Does nothing
+    /// when the variable is unset or empty. Called by the programs' entry points.
+    void answer_boxes_from_environment();
+
     /// Test helper: answers and records every box while it lives, then puts the previous responder back.
     class ScopedBoxResponder
     {

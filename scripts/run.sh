@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up and builds Kelvane, starts the local database (made on first use) and runs kv.
+# Sets up and builds Kelvane, starts the local database (made on first use) and runs kv, or kv-admin
+# when the first argument is "admin".
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
@@ -16,5 +17,8 @@ Run this command from a desktop session, or on a virtual display:
   xvfb-run -a -s "-screen 0 1280x800x24" $0
 MSG
   exit 1
+fi
+if [ "${1:-}" = admin ]; then
+  exec "$build/admin/kv-admin"
 fi
 exec "$build/shell/kv"

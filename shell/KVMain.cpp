@@ -13,26 +13,6 @@
 #include "KVReport.h"
 #include "Kelvane.h"
 
-namespace
-{
-    /// Process tests answer the program's boxes through the dialog layer: KV_BOX_ANSWERS holds
-    /// "Title=Button" pairs separated by ";". While it is set no box is shown: every box is written to
-    /// the log and a box without an answer there takes its first button.
-    void answer_boxes_from_environment()
-    {
-        const char* given = std::getenv("KV_BOX_ANSWERS");
-        if (given == nullptr || *given == '\0')
-            return;
-        juce::StringPairArray answers;
-        for (const auto& pair : juce::StringArray::fromTokens(given, ";", ""))
-            answers.set(pair.upToFirstOccurrenceOf("=", false, false), pair.fromFirstOccurrenceOf("=", false, false));
-        KV::set_box_responder([answers](const KV::BoxRequest& box) {
-            KV_LOG_INFO << "box \"" << box.title << "\": " << box.text;
-            return answers.containsKey(box.title) ? box.button_index(answers[box.title]) : 0;
-        });
-    }
-}
-
 int main(int argc, char* argv[])
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -43,7 +23,7 @@ int main(int argc, char* argv[])
         {
             KV::install_crash_handlers();
             KV::initialize_logging("KV");
-            answer_boxes_from_environment();
+            KV::answer_boxes_from_environment();
             juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
             rc = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
         }

@@ -37,13 +37,6 @@ bool KV::is_vantreel_version_acceptable(const std::string& version)
     return !(version < std::string(required_vantreel_version));
 }
 
-std::string KV::stop_row_description(int exit_code)
-{
-    if (exit_code == 0)
-        return "stopping " + short_name + " v" + get_version();
-    return "abnormal stopping of " + short_name + " v" + get_version() + " (rc=" + std::to_string(exit_code) + ")";
-}
-
 KV::Kelvane::Kelvane()
 {
     KV_LOG_INFO << "instantiating Kelvane object";

@@ -1,6 +1,8 @@
 #pragma once
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "KVDatabaseAccess.h"
+
 namespace KV
 {
     /// The order-entry program's application object: start-up in the order the program relies on
@@ -31,9 +33,6 @@ namespace KV
     inline constexpr const char* required_vantreel_version = "0.0.1-1644";
     /// Whether `version` is acceptable: not smaller than the required one as text.
     bool is_vantreel_version_acceptable(const std::string& version);
-
-    /// The "running" row a program writes when it stops with `exit_code`.
-    std::string stop_row_description(int exit_code);
 }
 
 /// The factory the entry point hands to the framework.

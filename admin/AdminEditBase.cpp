@@ -1,0 +1,47 @@
+#include "AdminEditBase.h"
+
+#include "AdminValues.h"
+#include "KVDatabaseAccess.h"
+#include "KVUtilities.h"
+#include "VtlException.h"
+
+KVAdmin::AdminEditBase::AdminEditBase() : juce::Component("edit canvas")
+{
+    save_button.setComponentID("save");
+    cancel_button.setComponentID("cancel");
+    addAndMakeVisible(save_button);
+    addAndMakeVisible(cancel_button);
+    juce::RelativeRectangle("parent.left + 5, parent.bottom - 25, left + 50, top + 20").applyToComponent(save_button);
+    juce::RelativeRectangle("parent.right - 55, parent.bottom - 25, left + 50, top + 20").applyToComponent(cancel_button);
+    setSize(400, 200);
+    save_button.addListener(this);
+    cancel_button.addListener(this);
+}
+
+KVAdmin::AdminEditBase::~AdminEditBase() = default;
+
+void KVAdmin::AdminEditBase::buttonClicked(juce::Button* button)
+{
+    const int code = button == &save_button ? edit_saved : edit_cancelled;
+    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+    {
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*>(parent))
+        {
+            dialog->exitModalState(code);
+            return;
+        }
+    }
+}
+
+void KVAdmin::AdminEditBase::load_row(const std::string& select_sql, std::uint64_t db_id,
+                                      const std::vector<std::pair<std::string, std::string>>& columns)
+{
+    if (db_id == 0)
+        return;
+    if (KV::database_access == nullptr)
+        throw Vtl::Exception("KVAdmin::AdminEditBase::load_row", __FILE__, __LINE__, "There is no database connection.");
+    const auto result = KV::database_access->exec1(select_sql + KV::id_or_null(db_id), "");
+    const auto row = result[0];
+    for (const auto& [id, column] : columns)
+        set_text(id, field_text(row[column]));
+}

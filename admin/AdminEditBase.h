@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "AdminForm.h"
+
+namespace KVAdmin
+{
+    /// The result codes of the editor dialog.
+    enum EditResult
+    {
+        edit_closed = 0,
+        edit_cancelled = 1,
+        edit_saved = 2
+    };
+
+    /// A row editor: a form of captions and fields with "Save" and "Cancel", shown by its tab in a modal
+    /// dialog; the buttons end the dialog, the tab then calls save for "Save".
+    class AdminEditBase : public juce::Component, public juce::Button::Listener
+    {
+    public:
+        AdminEditBase();
+        ~AdminEditBase() override;
+
+        /// Writes the edited row in one transaction with its history row (db id 0 inserts).
+        virtual void save(std::uint64_t db_id) = 0;
+
+        void buttonClicked(juce::Button* button) override;
+
+        juce::TextButton& get_save_button() { return save_button; }
+        juce::TextButton& get_cancel_button() { return cancel_button; }
+        /// The form's text for a component id.
+        std::string text(const std::string& id) const { return form.text(id); }
+        void set_text(const std::string& id, const std::string& value) { form.set_text(id, value); }
+        juce::Component* find(const std::string& id) const { return form.find(id); }
+
+    protected:
+        /// Builds the form's captions and fields.
+        void build_form(const FormGrid& grid, const std::vector<FormRow>& rows) { form.build(*this, grid, rows); }
+        /// Reads row `db_id` with `select_sql` + the id (exactly one row) and shows each form field's
+        /// column: `columns` pairs value ids with column names.
+        void load_row(const std::string& select_sql, std::uint64_t db_id,
+                      const std::vector<std::pair<std::string, std::string>>& columns);
+
+        FormFields form;
+
+    private:
+        juce::TextButton save_button{"Save"};
+        juce::TextButton cancel_button{"Cancel"};
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AdminEditBase)
+    };
+}

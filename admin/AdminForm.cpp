@@ -1,0 +1,96 @@
+#include "AdminForm.h"
+
+std::vector<KVAdmin::Placement> KVAdmin::place_two_columns(const FormGrid& grid, const std::vector<FormRow>& rows)
+{
+    std::vector<Placement> out;
+    const std::string width = std::to_string(grid.caption_width);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto& row = rows[i];
+        const std::string bottom = row.kind == FieldKind::multi_line ? "save.top - 5" : "top + 20";
+        std::string caption;
+        std::string value;
+        if (i == 0)
+        {
+            caption = "5, 5, left + " + width + ", top + 20";
+            value = (grid.style == FormStyle::anchored ? "5 + " + row.caption_id + ".right"
+                                                       : row.caption_id + ".right"
+                                                             + (grid.gap != 0 ? " + " + std::to_string(grid.gap) : ""))
+                    + ", 5, parent.right - 5, " + bottom;
+        }
+        else if (grid.style == FormStyle::anchored)
+        {
+            const std::string top = "5 + " + rows[i - 1].caption_id + ".bottom";
+            caption = "5, " + top + ", left + " + width + ", top + 20";
+            value = "5 + " + rows[0].caption_id + ".right, " + top + ", parent.right - 5, " + bottom;
+        }
+        else
+        {
+            const auto& first = rows[0];
+            caption = first.caption_id + ".left, " + rows[i - 1].caption_id + ".bottom + 5, " + first.caption_id
+                      + ".right, top + 20";
+            value = first.value_id + ".left, " + rows[i - 1].value_id + ".bottom + 5, " + first.value_id
+                    + ".right, " + bottom;
+        }
+        out.push_back({row.caption_id, true, FieldKind::plain_label, row.caption, caption});
+        out.push_back({row.value_id, false, row.kind, "", value});
+    }
+    return out;
+}
+
+void KVAdmin::FormFields::build(juce::Component& parent, const FormGrid& grid, const std::vector<FormRow>& rows)
+{
+    for (const auto& p : place_two_columns(grid, rows))
+    {
+        std::unique_ptr<juce::Component> c;
+        if (p.kind == FieldKind::text || p.kind == FieldKind::multi_line)
+        {
+            auto editor = std::make_unique<juce::TextEditor>(p.id);
+            editor->setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
+            if (p.kind == FieldKind::multi_line)
+            {
+                editor->setMultiLine(true, false);
+                editor->setReturnKeyStartsNewLine(true);
+                editor->setScrollbarsShown(true);
+            }
+            c = std::move(editor);
+        }
+        else
+        {
+            auto label = std::make_unique<juce::Label>(p.id, p.text);
+            if (p.kind == FieldKind::id_label)
+                label->setColour(juce::Label::outlineColourId, juce::Colours::black);
+            c = std::move(label);
+        }
+        c->setComponentID(p.id);
+        parent.addAndMakeVisible(*c);
+        juce::RelativeRectangle(p.position).applyToComponent(*c);
+        by_id[p.id] = c.get();
+        components.push_back(std::move(c));
+    }
+}
+
+juce::Component* KVAdmin::FormFields::find(const std::string& id) const
+{
+    const auto it = by_id.find(id);
+    return it == by_id.end() ? nullptr : it->second;
+}
+
+std::string KVAdmin::FormFields::text(const std::string& id) const
+{
+    auto* c = find(id);
+    if (auto* editor = dynamic_cast<juce::TextEditor*>(c))
+        return editor->getText().toStdString();
+    if (auto* label = dynamic_cast<juce::Label*>(c))
+        return label->getText(true).toStdString();
+    return {};
+}
+
+void KVAdmin::FormFields::set_text(const std::string& id, const std::string& text)
+{
+    auto* c = find(id);
+    if (auto* editor = dynamic_cast<juce::TextEditor*>(c))
+        editor->setText(juce::String::fromUTF8(text.c_str()), false);
+    else if (auto* label = dynamic_cast<juce::Label*>(c))
+        label->setText(juce::String::fromUTF8(text.c_str()), juce::dontSendNotification);
+}

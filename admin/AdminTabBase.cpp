@@ -1,0 +1,455 @@
+#include "AdminTabBase.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include "AdminStatements.h"
+#include "KVDatabaseAccess.h"
+#include "KVDialogs.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "KVPictures.h"
+#include "KVReport.h"
+#include "KVUtilities.h"
+#include "VtlException.h"
+
+bool KVAdmin::configuration_changed = false;
+
+namespace
+{
+    /// The failure being handled as a Vtl::Exception named after `function` (one that is already a
+    /// Vtl::Exception keeps its own name).
+    Vtl::Exception current_failure(const char* function, const char* file, int line)
+    {
+        try
+        {
+            throw;
+        }
+        catch (const Vtl::Exception& e)
+        {
+            return e;
+        }
+        catch (const pqxx::pqxx_exception& e)
+        {
+            return Vtl::Exception(function, file, line, e);
+        }
+        catch (const std::exception& e)
+        {
+            return Vtl::Exception(function, file, line, e);
+        }
+        catch (...)
+        {
+            return Vtl::Exception(function, file, line, "unknown exception");
+        }
+    }
+
+
+    /// The editor's dialog: the close button ends it with 0, Escape does nothing.
+    class EditDialog : public juce::DialogWindow
+    {
+    public:
+        explicit EditDialog(const juce::String& title)
+            : juce::DialogWindow(title, KV::get_background_colour(), false, true)
+        {
+        }
+        void closeButtonPressed() override { exitModalState(KVAdmin::edit_closed); }
+    };
+
+}
+
+KV::DatabaseAccess& KVAdmin::admin_database()
+{
+    if (KV::database_access == nullptr)
+        throw Vtl::Exception("KVAdmin::admin_database", __FILE__, __LINE__, "There is no database connection.");
+    return *KV::database_access;
+}
+
+void KVAdmin::record_admin_change(KV::DBT& transaction, const std::string& text)
+{
+    transaction.exec(build_admin_history([&](const std::string& s) { return transaction.esc(s); },
+                                         KV::get_user_and_host(), KV::get_version(), text),
+                     "");
+}
+
+KVAdmin::AdminTabBase::AdminTabBase(const std::string& name) : tab_name(name)
+{
+    KV_LOG_TRACE << "creating admin tab \"" << tab_name << "\"";
+    setName(tab_name);
+    table.setName(tab_name);
+    rows_label.setName(tab_name);
+
+    table.setComponentID("table");
+    rows_label.setComponentID("number of rows");
+    extra_button.setComponentID("extra");
+    delete_button.setComponentID("delete");
+    add_button.setComponentID("add");
+    reload_button.setComponentID("reload");
+
+    for (juce::Component* c : std::initializer_list<juce::Component*>{
+             &table, &rows_label, &extra_button, &delete_button, &add_button, &reload_button})
+        addAndMakeVisible(c);
+
+    table.setModel(this);
+    table.setOutlineThickness(1);
+    table.setColour(juce::ListBox::outlineColourId, juce::Colours::black);
+    table.getHeader().setStretchToFitActive(true);
+    table.getHeader().setPopupMenuActive(false);
+    table.addComponentListener(&proportions);
+
+    juce::RelativeRectangle("0, 0, parent.width, parent.height - 35").applyToComponent(table);
+    juce::RelativeRectangle("parent.left + 5, parent.bottom - 60, left + 200, top + 25").applyToComponent(rows_label);
+    juce::RelativeRectangle("parent.right - 720, parent.bottom - 60, left + 175, top + 25").applyToComponent(extra_button);
+    juce::RelativeRectangle("parent.right - 540, parent.bottom - 60, left + 175, top + 25").applyToComponent(delete_button);
+    juce::RelativeRectangle("parent.right - 360, parent.bottom - 60, left + 175, top + 25").applyToComponent(add_button);
+    juce::RelativeRectangle("parent.right - 180, parent.bottom - 60, left + 175, top + 25").applyToComponent(reload_button);
+
+    extra_button.setVisible(false);
+    extra_button.setEnabled(false);
+    delete_button.setVisible(false);
+    delete_button.setEnabled(false);
+    add_button.setEnabled(false);
+    for (auto* b : {&extra_button, &delete_button, &add_button, &reload_button})
+        b->addListener(this);
+}
+
+KVAdmin::AdminTabBase::~AdminTabBase()
+{
+    KV_LOG_TRACE << "destroying admin tab \"" << tab_name << "\"";
+    delete sort_bubble.getComponent();
+    table.removeComponentListener(&proportions);
+    table.setModel(nullptr);
+}
+
+void KVAdmin::AdminTabBase::add_columns(const std::vector<std::pair<std::string, int>>& columns)
+{
+    constexpr int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
+    int number = 0;
+    for (const auto& [caption, width] : columns)
+    {
+        table.getHeader().addColumn(juce::String::fromUTF8(caption.c_str()), ++number, width, 30, -1, flags);
+        declared_widths.push_back(width);
+    }
+}
+
+void KVAdmin::AdminTabBase::ColumnProportions::componentMovedOrResized(juce::Component&, bool, bool was_resized)
+{
+    auto& header = tab.table.getHeader();
+    const int available = tab.table.getVisibleContentWidth();
+    const auto& widths = tab.declared_widths;
+    int sum = 0;
+    for (const int w : widths)
+        sum += w;
+    if (!was_resized || available <= 0 || sum <= 0 || header.getNumColumns(false) != static_cast<int>(widths.size()))
+        return;
+    header.setStretchToFitActive(false);
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        header.setColumnWidth(static_cast<int>(i) + 1, juce::jmax(30, widths[i] * available / sum));
+    header.setStretchToFitActive(true);
+}
+
+void KVAdmin::AdminTabBase::set_delete(const DeleteDescription& description)
+{
+    deleting = description;
+    delete_button.setVisible(description.kind != DeleteKind::none);
+    delete_button.setEnabled(false);
+}
+
+void KVAdmin::AdminTabBase::hide_add_button()
+{
+    add_button.setVisible(false);
+    add_button.setEnabled(false);
+}
+
+void KVAdmin::AdminTabBase::show_extra_button(const std::string& caption, bool enabled)
+{
+    extra_button.setButtonText(juce::String::fromUTF8(caption.c_str()));
+    extra_button.setVisible(true);
+    extra_button.setEnabled(enabled);
+}
+
+void KVAdmin::AdminTabBase::reload_from(const std::string& sql)
+{
+    held = admin_database().exec(sql, "");
+}
+
+void KVAdmin::AdminTabBase::reload_rotating(const std::string& sql, const std::vector<SortEntry>& entries,
+                                            int& counter)
+{
+    const auto& entry = entries[static_cast<std::size_t>(counter) % entries.size()];
+    ++counter;
+    reload_from(sql + " ORDER BY " + entry.clause);
+    show_sort_bubble("Sorted by " + entry.label + ".");
+}
+
+void KVAdmin::AdminTabBase::show_sort_bubble(const std::string& text)
+{
+    // One bubble per tab: a new one replaces the last, and the tab takes its bubble with it.
+    delete sort_bubble.getComponent();
+    if (!reload_button.isShowing())
+        return;
+    auto* bubble = new juce::BubbleMessageComponent(150);
+    sort_bubble = bubble;
+    bubble->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
+    bubble->setAlwaysOnTop(true);
+    juce::AttributedString shown;
+    shown.append(juce::String::fromUTF8(text.c_str()), juce::Font(15.0f), juce::Colours::black);
+    bubble->showAt(&reload_button, shown, 12000, true, true);
+}
+
+std::pair<std::uint64_t, std::string> KVAdmin::AdminTabBase::row_identity(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(held.size()) || held.columns() == 0
+        || std::string(held.column_name(0)) != "id")
+        return {0, "unknown"};
+    const auto r = held[row];
+    const auto id = r[0].as<std::uint64_t>();
+    const std::string name = held.columns() > 1 && !r[1].is_null() ? r[1].c_str() : "";
+    return {id, name};
+}
+
+int KVAdmin::AdminTabBase::getNumRows()
+{
+    return static_cast<int>(held.size());
+}
+
+void KVAdmin::AdminTabBase::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
+{
+    if (row < 0 || row >= getNumRows())
+        return;
+    g.fillAll(selected ? KV::get_background_colour() : juce::Colours::white);
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+}
+
+void KVAdmin::AdminTabBase::paintCell(juce::Graphics& g, int row, int column, int width, int height, bool)
+{
+    if (row < 0 || row >= getNumRows() || column < 1 || column > static_cast<int>(held.columns()))
+        return;
+    const auto& field = held[row][column - 1];
+    const std::string text = KV::to_single_line(field.is_null() ? std::string() : std::string(field.c_str()));
+    g.setColour(juce::Colours::black);
+    g.drawText(juce::String::fromUTF8(text.c_str()), 4, 0, width - 8, height, juce::Justification::centredLeft, true);
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+}
+
+void KVAdmin::AdminTabBase::cellDoubleClicked(int row, int column, const juce::MouseEvent&)
+{
+    try
+    {
+        KV_LOG_TRACE << "tab \"" << tab_name << "\": double clicked on row #" << row << " of " << getNumRows()
+                     << ", column #" << column;
+        const auto [db_id, name] = row_identity(row);
+        KV_LOG_INFO << "edit row id #" << db_id << " (" << name << ") for tab \"" << tab_name << "\"";
+        edit_id(row, db_id);
+    }
+    catch (...)
+    {
+        KV::rethrow_reported("KVAdmin::AdminTabBase::cellDoubleClicked", __FILE__, __LINE__);
+    }
+}
+
+void KVAdmin::AdminTabBase::selectedRowsChanged(int last_row_selected)
+{
+    const int count = getNumRows();
+    delete_button.setEnabled(delete_enabled(deleting.rule, last_row_selected, count, [&](const std::string& column) {
+        const auto r = held[last_row_selected];
+        for (pqxx::row::size_type i = 0; i < r.size(); ++i)
+            if (column == held.column_name(i))
+                return r[i].is_null();
+        return true;
+    }));
+}
+
+void KVAdmin::AdminTabBase::buttonClicked(juce::Button* button)
+{
+    try
+    {
+        handle_button(button);
+    }
+    catch (...)
+    {
+        KV::rethrow_reported("KVAdmin::AdminTabBase::buttonClicked", __FILE__, __LINE__);
+    }
+}
+
+void KVAdmin::AdminTabBase::handle_button(juce::Button* button)
+{
+    if (button == &reload_button)
+    {
+        KV_LOG_INFO << "reloading data for admin tab \"" << tab_name << "\"";
+        reload();
+        table.updateContent();
+        table.repaint();
+        // A tab that adds no rows keeps its hidden "Add" disabled.
+        add_button.setEnabled(add_button.isVisible());
+        rows_label.setText("Number of rows: " + juce::String(getNumRows()), juce::dontSendNotification);
+    }
+    else if (button == &add_button)
+    {
+        edit_id(-1, 0);
+        table.scrollToEnsureRowIsOnscreen(juce::jmax(0, getNumRows() - 1));
+    }
+    else if (button == &delete_button)
+    {
+        const int row = table.getSelectedRow(0);
+        if (row < 0)
+            return;
+        const auto [db_id, name] = row_identity(row);
+        KV_LOG_INFO << "delete row id #" << db_id << " (" << name << ") for tab \"" << tab_name << "\"";
+        delete_id(row, db_id);
+        configuration_changed = true;
+    }
+    else if (button == &extra_button)
+    {
+        extra_button_clicked();
+        configuration_changed = true;
+    }
+}
+
+void KVAdmin::AdminTabBase::extra_button_clicked()
+{
+    KV::show_message_box(KV::BoxIcon::info, "Extra Button", "This feature is not fully implemented.", this);
+}
+
+void KVAdmin::AdminTabBase::delete_id(int row, std::uint64_t db_id)
+{
+    switch (deleting.kind)
+    {
+    case DeleteKind::guarded:
+        guarded_delete(row, db_id);
+        return;
+    case DeleteKind::plain:
+        plain_delete(row, db_id);
+        return;
+    case DeleteKind::none:
+        break;
+    }
+    KV::show_message_box(KV::BoxIcon::info, "Delete Row",
+                         "Cannot delete row #" + juce::String(row) + " (db id #" + juce::String(db_id) + ") from \""
+                             + juce::String::fromUTF8(tab_name.c_str()) + "\".",
+                         this);
+}
+
+void KVAdmin::AdminTabBase::guarded_delete(int row, std::uint64_t db_id)
+{
+    // The failure box names the row also when the statement failed before the name was read.
+    std::string name;
+    if (row >= 0 && row < getNumRows() && held.columns() > 0)
+    {
+        for (pqxx::row::size_type i = 0; i < held.columns(); ++i)
+            if (std::string(held.column_name(i)) == "name" && !held[row][i].is_null())
+                name = held[row][i].c_str();
+    }
+    try
+    {
+        KV::DBT t(admin_database(), deleting.transaction_name());
+        t.exec(build_delete(deleting.table, db_id), "");
+        const auto& field = held.at(static_cast<pqxx::result::size_type>(row))["name"];
+        name = field.is_null() ? std::string() : std::string(field.c_str());
+        record_admin_change(t, deleting.history_text(db_id, name));
+        t.commit();
+    }
+    catch (...)
+    {
+        const auto e = current_failure(deleting.function.c_str(), __FILE__, __LINE__);
+        KV_LOG_ERROR << e.describe();
+        KV::show_message_box_async(KV::BoxIcon::warning, "Error detected!",
+                                   deleting.failure_text(db_id, name, KV::get_log_filename()), this);
+        return;
+    }
+    reload_button.triggerClick();
+}
+
+void KVAdmin::AdminTabBase::plain_delete(int, std::uint64_t db_id)
+{
+    KV::DBT t(admin_database(), deleting.transaction_name());
+    t.exec(build_delete(deleting.table, db_id), "");
+    record_admin_change(t, deleting.history_text(db_id, ""));
+    t.commit();
+    reload_button.triggerClick();
+}
+
+void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
+{
+    int stage = 0;
+    std::unique_ptr<EditDialog> dialog;
+    try
+    {
+        KV_LOG_TRACE << "editing row #" << row << " of " << getNumRows() << ", db id #" << db_id;
+        std::string title = tab_name + ": adding a new row";
+        if (db_id != 0)
+        {
+            std::string shown;
+            if (row >= 0 && row < getNumRows() && held.columns() > 1 && !held[row][1].is_null())
+                shown = held[row][1].c_str();
+            title = tab_name + ": editing " + shown;
+        }
+
+        stage = 1;
+        dialog = std::make_unique<EditDialog>(juce::String::fromUTF8(title.c_str()));
+        dialog->setUsingNativeTitleBar(true);
+        dialog->setResizable(true, true);
+
+        stage = 2;
+        auto editor = create_editor(row, db_id);
+        if (editor == nullptr)
+            return;
+        auto* shown_editor = editor.release();
+        dialog->setContentOwned(shown_editor, true);
+        dialog->centreWithSize(dialog->getWidth(), dialog->getHeight());
+        dialog->setVisible(true);
+
+        stage = 3;
+        const int result = dialog->runModalLoop();
+
+        stage = 4;
+        if (result == edit_saved)
+        {
+            shown_editor->save(db_id);
+            configuration_changed = true;
+        }
+        else
+        {
+            KV_LOG_TRACE << "abort editing row #" << row << ", db id #" << db_id << " (" << result << ")";
+        }
+        dialog.reset();
+
+        stage = 6;
+        reload();
+
+        stage = 7;
+        table.updateContent();
+        table.repaint();
+
+        stage = 8;
+    }
+    catch (...)
+    {
+        const auto e = current_failure("KVAdmin::AdminTabBase::edit_id", __FILE__, __LINE__);
+        KV_LOG_ERROR << e.describe();
+        dialog.reset();
+    }
+    if (stage != 8)
+    {
+        KV_LOG_ERROR << "editing row #" << row << " of tab \"" << tab_name << "\" ended at stage " << stage;
+        KV::show_message_box_async(KV::BoxIcon::warning, "Error detected!",
+                                   "An error was detected while editing '" + juce::String::fromUTF8(tab_name.c_str())
+                                       + "'.\nPlease see " + juce::String(KV::get_log_filename())
+                                       + " for details.\n(stage=" + juce::String(stage) + ")",
+                                   this);
+    }
+}
+
+KVAdmin::AdminTabNotBuilt::AdminTabNotBuilt(const std::string& caption)
+    : notice("The tab \"" + juce::String::fromUTF8(caption.c_str()) + "\" is not built yet.")
+{
+    setName(juce::String::fromUTF8(caption.c_str()));
+}
+
+void KVAdmin::AdminTabNotBuilt::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colours::white);
+    g.setColour(juce::Colours::black);
+    g.setFont(16.0f);
+    g.drawText(notice, getLocalBounds(), juce::Justification::centred, true);
+}

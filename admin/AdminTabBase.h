@@ -1,0 +1,154 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <pqxx/pqxx>
+
+#include "AdminDelete.h"
+#include "AdminEditBase.h"
+
+namespace KV
+{
+    class DatabaseAccess;
+    class DBT;
+}
+
+// One tab of kv-admin's window: the rows of one SELECT in a table with "Reload", "Add", "Delete", an
+// optional extra button and the row count. A double-click or "Add" opens the tab's row editor in a
+// modal dialog; a completed save or delete sets configuration_changed, which makes the window ask
+// everyone to restart kv when it closes.
+//
+// A tab is mostly a declaration:
+//
+//     AdminTabCreditTerms() : AdminTabBase("credit terms")
+//     {
+//         add_columns({{"ID", 10}, {"Name", 50}});
+//         set_delete({KVAdmin::DeleteKind::guarded, KVAdmin::DeleteRule::first_row, "credit_terms", ...});
+//     }
+//     void reload() override { reload_from("SELECT id, name FROM kelvane.credit_terms ORDER BY name"); }
+//     std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) override { ... }
+namespace KVAdmin
+{
+    /// Set once any save, delete press or extra action of a tab has returned; never cleared.
+    extern bool configuration_changed;
+
+    /// The program-wide connection; throws (unreported) when there is none.
+    KV::DatabaseAccess& admin_database();
+
+    /// Adds the order-history row of an administrative change to the caller's open transaction.
+    void record_admin_change(KV::DBT& transaction, const std::string& text);
+
+    /// One entry of a rotating sort order: the ORDER BY clause and the label of the "Sorted by" bubble.
+    struct SortEntry
+    {
+        std::string clause;
+        std::string label;
+    };
+
+    class AdminTabBase : public juce::Component, public juce::TableListBoxModel, public juce::Button::Listener
+    {
+    public:
+        explicit AdminTabBase(const std::string& tab_name);
+        ~AdminTabBase() override;
+
+        /// Opens the editor dialog for a row (row -1 and db id 0 for a new row), saves on "Save" and
+        /// reloads; failures end in the "Error detected!" box with the stage reached.
+        virtual void edit_id(int row, std::uint64_t db_id);
+        /// A new editor for the row, or none.
+        virtual std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) = 0;
+        /// Deletes one row as the tab's delete description says; without one it refuses in a box.
+        virtual void delete_id(int row, std::uint64_t db_id);
+        /// The extra button's action.
+        virtual void extra_button_clicked();
+        /// Runs the tab's SELECT and keeps its result.
+        virtual void reload() = 0;
+
+        int getNumRows() override;
+        void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected) override;
+        void paintCell(juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
+        void cellDoubleClicked(int row, int column, const juce::MouseEvent& event) override;
+        void selectedRowsChanged(int last_row_selected) override;
+        void buttonClicked(juce::Button* button) override;
+
+        const std::string& get_tab_name() const { return tab_name; }
+        const pqxx::result& get_result() const { return held; }
+        juce::TableListBox& get_table() { return table; }
+        juce::TextButton& get_reload_button() { return reload_button; }
+        juce::TextButton& get_add_button() { return add_button; }
+        juce::TextButton& get_delete_button() { return delete_button; }
+        juce::TextButton& get_extra_button() { return extra_button; }
+        juce::Label& get_rows_label() { return rows_label; }
+        /// The "Sorted by" bubble while it is shown, else nullptr.
+        juce::Component* get_sort_bubble() const { return sort_bubble.getComponent(); }
+
+    protected:
+        /// Adds the table's columns, numbered from 1 in the order given: caption and width.
+        void add_columns(const std::vector<std::pair<std::string, int>>& columns);
+        /// Declares how the tab deletes; a tab that deletes shows "Delete" (disabled until a row allows it).
+        void set_delete(const DeleteDescription& description);
+        /// Hides "Add" for a tab that adds no rows.
+        void hide_add_button();
+        /// Shows the extra button with its caption, enabled or not.
+        void show_extra_button(const std::string& caption, bool enabled);
+
+        /// Runs `sql` through the program-wide connection and keeps the result.
+        void reload_from(const std::string& sql);
+        /// Runs `sql` with " ORDER BY " and the next entry of `entries` at its end (`counter` counts
+        /// the calls of the tab's class) and shows "Sorted by <label>." next to "Reload".
+        void reload_rotating(const std::string& sql, const std::vector<SortEntry>& entries, int& counter);
+
+        /// The delete operations the description names.
+        void guarded_delete(int row, std::uint64_t db_id);
+        void plain_delete(int row, std::uint64_t db_id);
+
+        /// The db id and display name of a row of the held result: 0 and "unknown" unless the first
+        /// column is named "id". A NULL id throws.
+        std::pair<std::uint64_t, std::string> row_identity(int row) const;
+
+        DeleteDescription deleting;
+
+    private:
+        std::string tab_name;
+        pqxx::result held;
+        juce::TableListBox table;
+        juce::Label rows_label;
+        juce::TextButton extra_button{"?"};
+        juce::TextButton delete_button{"Delete"};
+        juce::TextButton add_button{"Add"};
+        juce::TextButton reload_button{"Reload"};
+
+        juce::Component::SafePointer<juce::Component> sort_bubble;
+
+        /// Gives the columns their widths in proportion to the declared ones whenever the table's
+        /// size changes: stretching alone would share the extra width out equally.
+        struct ColumnProportions : juce::ComponentListener
+        {
+            explicit ColumnProportions(AdminTabBase& tab) : tab(tab) {}
+            void componentMovedOrResized(juce::Component&, bool, bool was_resized) override;
+            AdminTabBase& tab;
+        };
+        std::vector<int> declared_widths;
+        ColumnProportions proportions{*this};
+
+        void handle_button(juce::Button* button);
+        void show_sort_bubble(const std::string& text);
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AdminTabBase)
+    };
+
+    /// A tab whose table editor comes with a later version: it says so and reads nothing.
+    class AdminTabNotBuilt : public juce::Component
+    {
+    public:
+        explicit AdminTabNotBuilt(const std::string& caption);
+        void paint(juce::Graphics& g) override;
+        /// "The tab \"<caption>\" is not built yet."
+        const juce::String& get_notice() const { return notice; }
+
+    private:
+        juce::String notice;
+    };
+}

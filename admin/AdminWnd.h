@@ -1,0 +1,71 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "AdminTabBase.h"
+#include "AdminTabsCalendar.h"
+#include "AdminTabsNamed.h"
+
+namespace KVAdmin
+{
+    /// The title of the restart notice.
+    inline constexpr const char* restart_title = "Restart May Be Necessary";
+    /// Its text.
+    extern const char* const restart_text;
+
+    /// kv-admin's one window: the 28 table tabs in a tabbed component along the top. Its close button
+    /// asks everyone to restart kv when a tab has changed something, then quits the program.
+    class AdminWnd : public juce::DocumentWindow
+    {
+    public:
+        AdminWnd();
+        ~AdminWnd() override;
+
+        void closeButtonPressed() override;
+
+        juce::TabbedComponent& get_tabs() { return tabs; }
+
+        /// What closing ends with: quitting the application (tests put something else here).
+        std::function<void()> quit_application = [] { juce::JUCEApplicationBase::quit(); };
+
+    private:
+        juce::TooltipWindow tooltip{nullptr, 700};
+        juce::TabbedComponent tabs{juce::TabbedButtonBar::TabsAtTop};
+
+        AdminTabShipVia ship_via;
+        AdminTabCreditTerms credit_terms;
+        AdminTabNotBuilt wood{"wood"};
+        AdminTabNotBuilt wood_cost{"wood cost"};
+        AdminTabNotBuilt finish_types{"finish types"};
+        AdminTabNotBuilt finish_types_cost{"finish type costs"};
+        AdminTabNotBuilt finish_details{"finish details"};
+        AdminTabNotBuilt finish_details_cost{"finish detail costs"};
+        AdminTabNamedCosts named_costs;
+        AdminTabNotBuilt door_shapes{"door shapes"};
+        AdminTabNotBuilt drawer_shapes{"drawer shapes"};
+        AdminTabNotBuilt moulding{"moulding"};
+        AdminTabNotBuilt customers{"customers"};
+        AdminTabNotBuilt misc_categories{"misc categories"};
+        AdminTabNotBuilt misc_items{"misc items"};
+        AdminTabNamedValues named_values;
+        AdminTabDays days;
+        AdminTabShifts shifts;
+        AdminTabNotBuilt production_schedules{"prod scheds"};
+        AdminTabNotBuilt default_values{"default values"};
+        AdminTabHtmlText html_text;
+        AdminTabNotBuilt images{"images"};
+        AdminTabNotBuilt station{"stations"};
+        AdminTabNotBuilt employee{"employees"};
+        AdminTabNotBuilt barcode{"barcodes"};
+        AdminTabNotBuilt msf{"msf"};
+        AdminTabNotBuilt dtdb{"dtdb"};
+        AdminTabNotBuilt highrise{"highrise"};
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AdminWnd)
+    };
+
+    /// The program's main window, made by the application's start-up and deleted by its shutdown.
+    extern std::unique_ptr<AdminWnd> admin_wnd;
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "AdminEditBase.h"
+
+namespace KVAdminTest
+{
+    /// Runs the message loop until `condition` holds or `limit` has passed; the condition's last answer.
+    inline bool pump_until(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(30))
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!condition() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        return condition();
+    }
+
+    /// Acts on the next modal editor dialog once it is shown: `action` gets the dialog and its editor
+    /// and ends the dialog (a click of "Save" or "Cancel", the close button). The dialog is looked for
+    /// from the message loop that the dialog's own modal loop runs.
+    class DialogDriver : private juce::Timer
+    {
+    public:
+        using Action = std::function<void(juce::DialogWindow&, KVAdmin::AdminEditBase&)>;
+
+        explicit DialogDriver(Action what) : action(std::move(what)) { startTimer(20); }
+        ~DialogDriver() override { stopTimer(); }
+
+        bool acted = false;
+        std::string title;
+
+    private:
+        void timerCallback() override
+        {
+            auto* dialog = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
+            if (dialog == nullptr)
+                return;
+            auto* editor = dynamic_cast<KVAdmin::AdminEditBase*>(dialog->getContentComponent());
+            if (editor == nullptr)
+                return;
+            stopTimer();
+            acted = true;
+            title = dialog->getName().toStdString();
+            action(*dialog, *editor);
+        }
+
+        Action action;
+    };
+
+    /// An action that types the given texts into the editor's fields and presses "Save".
+    inline DialogDriver::Action type_and_save(std::vector<std::pair<std::string, std::string>> texts)
+    {
+        return [texts](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+            for (const auto& [id, text] : texts)
+                editor.set_text(id, text);
+            editor.buttonClicked(&editor.get_save_button());
+        };
+    }
+}
