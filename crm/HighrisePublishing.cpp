@@ -96,8 +96,10 @@ namespace KV::Highrise
         const auto template_file = make_xml_file();
         if (template_file == nullptr)
             return;
-        // The result is not looked at: a failed fetch leaves nothing that parses.
-        run_highrise_curl(account.token, account.base_url + "deals/new.xml", "", template_file->path(), "");
+        // A failed fetch (the runner has logged it) may have left the service's error document, which is
+        // no deal to post.
+        if (run_highrise_curl(account.token, account.base_url + "deals/new.xml", "", template_file->path(), "") != 0)
+            return;
 
         auto deal = juce::XmlDocument::parse(juce::File(template_file->path()));
         if (deal == nullptr)
@@ -127,10 +129,12 @@ namespace KV::Highrise
         const auto reply_file = make_xml_file();
         if (reply_file == nullptr)
             return;
-        run_highrise_curl(account.token, account.base_url + "deals.xml", template_file->path(), reply_file->path(), "");
+        const auto posted =
+            run_highrise_curl(account.token, account.base_url + "deals.xml", template_file->path(), reply_file->path(), "");
         KV_LOG_ERROR << "XML OUTPUT == " << reply_file->path();
 
-        const auto reply = juce::XmlDocument::parse(juce::File(reply_file->path()));
+        // The reply of a refused post is an error document, whatever it holds.
+        const auto reply = posted == 0 ? juce::XmlDocument::parse(juce::File(reply_file->path())) : nullptr;
         const auto* id = reply == nullptr ? nullptr : reply->getChildByName("id");
         if (id == nullptr)
             return;
