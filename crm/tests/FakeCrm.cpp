@@ -2,7 +2,8 @@
 
 namespace
 {
-    /// argv: the state folder, the longest run in seconds, the port file.
+    /// argv: the state folder, the longest run in seconds, [the certificate and key files for TLS,] the
+    /// port file.
     const char* const fake_crm = R"PY(
 import http.server, json, os, re, sys, threading, time
 import xml.etree.ElementTree as ET
@@ -108,18 +109,33 @@ class Crm(http.server.BaseHTTPRequestHandler):
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Crm)
 server.daemon_threads = True
-with open(sys.argv[3] + ".tmp", "w") as f:
+if len(sys.argv) > 4:
+    import ssl
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[3], sys.argv[4])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    server.handle_error = lambda request, address: None
+with open(sys.argv[-1] + ".tmp", "w") as f:
     f.write(str(server.server_address[1]))
-os.rename(sys.argv[3] + ".tmp", sys.argv[3])
+os.rename(sys.argv[-1] + ".tmp", sys.argv[-1])
 server.serve_forever()
 )PY";
 }
 
-KVTest::FakeCrm::FakeCrm() : folder(juce::File::createTempFile("kvcrm"))
+KVTest::FakeCrm::FakeCrm(const std::string& certificate, const std::string& key)
+    : folder(juce::File::createTempFile("kvcrm")), tls(!certificate.empty())
 {
     folder.createDirectory();
-    server = std::make_unique<LoopbackWebServer>(fake_crm,
-                                                 std::vector<std::string>{folder.getFullPathName().toStdString(), "240"});
+    std::vector<std::string> arguments{folder.getFullPathName().toStdString(), "240"};
+    if (tls)
+        arguments.insert(arguments.end(), {certificate, key});
+    server = std::make_unique<LoopbackWebServer>(fake_crm, arguments);
+}
+
+std::string KVTest::FakeCrm::site() const
+{
+    const auto plain = server->site();
+    return tls ? "https" + plain.substr(4) : plain;
 }
 
 KVTest::FakeCrm::~FakeCrm()

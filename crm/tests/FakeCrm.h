@@ -41,14 +41,16 @@ namespace KVTest
             }
         };
 
-        FakeCrm();
+        /// With a certificate and its key (PEM files) it speaks HTTPS.
+        explicit FakeCrm(const std::string& certificate = "", const std::string& key = "");
         ~FakeCrm();
         FakeCrm(const FakeCrm&) = delete;
         FakeCrm& operator=(const FakeCrm&) = delete;
 
         /// "http://127.0.0.1:<port>/": request paths are appended to it directly.
-        std::string base_url() const { return server->site() + "/"; }
-        std::string site() const { return server->site(); }
+        std::string base_url() const { return site() + "/"; }
+        /// "http://127.0.0.1:<port>" ("https://" with TLS).
+        std::string site() const;
 
         /// What GET /deals/new.xml and POST /deals.xml answer; an empty text gives the built-in answer.
         void set_template(const std::string& xml);
@@ -68,6 +70,7 @@ namespace KVTest
 
     private:
         juce::File folder;
+        bool tls = false;
         std::unique_ptr<LoopbackWebServer> server;
     };
 }

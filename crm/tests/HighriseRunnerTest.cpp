@@ -8,6 +8,7 @@
 #include "CrmTestSupport.h"
 #include "FakeCrm.h"
 #include "HighriseRunner.h"
+#include "KVChildProcess.h"
 #include "KVDownload.h"
 #include "KVIdentity.h"
 #include "LogCapture.h"
@@ -213,4 +214,40 @@ TEST_F(CrmRunnerTest, WithoutCurlEveryRequestFailsWithFileNotFound)
     EXPECT_EQ(log.count("error|received error #2: No such file or directory"), 1) << log.text();
     EXPECT_EQ(log.starting_with("error|rc=2 when running: curl ").size(), 1u) << log.text();
     EXPECT_TRUE(crm.requests().empty());
+}
+
+TEST(HighriseRunnerTls, AServerCertificateNoOneVouchesForIsRefused)
+{
+    KVTest::ScopedTemporaryDirectory temporary;
+    juce::TemporaryFile settings_file;
+    KV::config = std::make_unique<KV::Config>(settings_file.getFile());
+    KV::config->set_string(KV::key::HighriseApiToken, "5f3e0c9a7b21d4");
+
+    const auto folder = juce::File::createTempFile("kvtls");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto certificate = folder.getChildFile("crm.crt").getFullPathName().toStdString();
+    const auto key = folder.getChildFile("crm.key").getFullPathName().toStdString();
+    KV::ChildProcess openssl;
+    ASSERT_EQ(openssl.start_searching_path("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                                                       "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                                                       "-keyout", key, "-out", certificate},
+                                           KV::ChildProcess::Streams{std::string(), true}),
+              0);
+    ASSERT_EQ(openssl.wait(), 0);
+    {
+        KVTest::FakeCrm crm(certificate, key);
+        ASSERT_EQ(crm.site().rfind("https://127.0.0.1:", 0), 0u);
+        KV::PrivateTempFile reply(".xml");
+        // curl's code for a certificate it cannot verify; the token was never sent.
+        EXPECT_EQ(KV::Highrise::download_from_highrise(crm.base_url() + "deals/new.xml", reply.path()), 60u);
+        EXPECT_TRUE(crm.requests().empty());
+
+        // Trusted, the same server is reached: the refusal was the certificate's.
+        setenv("CURL_CA_BUNDLE", certificate.c_str(), 1);
+        EXPECT_EQ(KV::Highrise::download_from_highrise(crm.base_url() + "deals/new.xml", reply.path()), 0u);
+        unsetenv("CURL_CA_BUNDLE");
+        EXPECT_EQ(crm.requests().size(), 1u);
+    }
+    KV::config.reset();
+    folder.deleteRecursively();
 }
