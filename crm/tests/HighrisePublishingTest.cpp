@@ -333,3 +333,19 @@ TEST_F(CrmPublishingTest, TheShutdownWaitsForARunningRequestButSendsNoMore)
               1u)
         << log.text();
 }
+
+TEST(CrmDocuments, SettingAFieldReplacesItsTextAndDropsNil)
+{
+    auto deal = juce::parseXML("<deal><name nil=\"true\" type=\"string\">old<x/>text</name><name>second</name></deal>");
+    ASSERT_NE(deal, nullptr);
+    KVTest::LogCapture log;
+    KV::Highrise::set_highrise_xml_field(*deal, "name", "KV12");
+    KV::Highrise::set_highrise_xml_field(*deal, "background", "not there");
+    const auto* name = deal->getChildByName("name");
+    EXPECT_EQ(name->getAllSubText(), "KV12");
+    EXPECT_FALSE(name->hasAttribute("nil"));
+    EXPECT_EQ(name->getStringAttribute("type"), "string");
+    EXPECT_EQ(name->getNextElementWithTagName("name")->getAllSubText(), "second") << "only the first child is set";
+    EXPECT_EQ(deal->getChildByName("background"), nullptr) << "a missing field is not added";
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"trace|XML: setting \"name\" to \"KV12\""});
+}
