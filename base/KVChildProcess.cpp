@@ -5,8 +5,12 @@
 #include <csignal>
 #include <system_error>
 #include <thread>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "VtlException.h"
 
@@ -31,8 +35,6 @@ namespace
             posix_spawnattr_setsigdefault(&attributes, &all);
             posix_spawnattr_setsigmask(&attributes, &none);
             posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-            // The child inherits no open file of the program (the display connection, the log).
-            posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         }
         ~SpawnSettings()
         {
@@ -43,7 +45,9 @@ namespace
         SpawnSettings& operator=(const SpawnSettings&) = delete;
     };
 
-    int spawn_child(const std::string& path, const std::vector<std::string>& arguments, bool search_path, pid_t& child)
+    /// Starts the child; `input` and `output` (when not -1) become its standard input and output.
+    int spawn_child(const std::string& path, const std::vector<std::string>& arguments, bool search_path, pid_t& child,
+                    int input = -1, int output = -1)
     {
         std::vector<char*> argv;
         argv.reserve(arguments.size() + 2);
@@ -53,9 +57,39 @@ namespace
         argv.push_back(nullptr);
 
         SpawnSettings settings;
+        if (input >= 0)
+            posix_spawn_file_actions_adddup2(&settings.actions, input, STDIN_FILENO);
+        if (output >= 0)
+            posix_spawn_file_actions_adddup2(&settings.actions, output, STDOUT_FILENO);
+        // The child inherits no open file of the program (the display connection, the log).
+        posix_spawn_file_actions_addclosefrom_np(&settings.actions, 3);
         return search_path
                    ? posix_spawnp(&child, path.c_str(), &settings.actions, &settings.attributes, argv.data(), environ)
                    : posix_spawn(&child, path.c_str(), &settings.actions, &settings.attributes, argv.data(), environ);
+    }
+
+    /// Closes a descriptor when it is open and marks it closed.
+    void close_fd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    /// Hands `bytes` to the child's end of a stream socket. A socket, not a pipe: a child that has already
+    /// ended makes the send fail instead of raising SIGPIPE in the program.
+    void send_all(int fd, const std::string& bytes)
+    {
+        std::size_t sent = 0;
+        while (sent < bytes.size())
+        {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            sent += static_cast<std::size_t>(n);
+        }
     }
 
     void reap(pid_t child)
@@ -73,27 +107,96 @@ namespace KV
     {
         if (is_running())
             wait();
+        close_output();
     }
 
     int ChildProcess::start(const std::string& path, const std::vector<std::string>& arguments)
     {
-        return spawn(path, arguments, false);
+        return spawn(path, arguments, false, {});
     }
 
     int ChildProcess::start_searching_path(const std::string& program, const std::vector<std::string>& arguments)
     {
-        return spawn(program, arguments, true);
+        return spawn(program, arguments, true, {});
     }
 
-    int ChildProcess::spawn(const std::string& path, const std::vector<std::string>& arguments, bool search_path)
+    int ChildProcess::start_searching_path(const std::string& program, const std::vector<std::string>& arguments,
+                                           const Streams& streams)
+    {
+        return spawn(program, arguments, true, streams);
+    }
+
+    int ChildProcess::spawn(const std::string& path, const std::vector<std::string>& arguments, bool search_path,
+                            const Streams& streams)
     {
         if (is_running())
             return EBUSY;
+        close_output();
+        collected_output.clear();
+
+        // [0] is the program's end, [1] the child's; every descriptor is closed on exec, so only the
+        // duplicates the child gets as its standard streams reach it.
+        int input[2] = {-1, -1};
+        int output[2] = {-1, -1};
+        if (streams.input && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0)
+            return errno;
+        if (streams.capture_output && ::pipe2(output, O_CLOEXEC) != 0)
+        {
+            const int error = errno;
+            close_fd(input[0]);
+            close_fd(input[1]);
+            return error;
+        }
         pid_t child = -1;
-        const int rc = spawn_child(path, arguments, search_path, child);
-        if (rc == 0)
-            pid = child;
-        return rc;
+        const int rc = spawn_child(path, arguments, search_path, child, input[1], output[1]);
+        close_fd(input[1]);
+        close_fd(output[1]);
+        if (rc != 0)
+        {
+            close_fd(input[0]);
+            close_fd(output[0]);
+            return rc;
+        }
+        pid = child;
+        output_fd = output[0];
+        if (streams.input)
+        {
+            send_all(input[0], *streams.input);
+            close_fd(input[0]);
+        }
+        return 0;
+    }
+
+    void ChildProcess::close_output()
+    {
+        close_fd(output_fd);
+    }
+
+    bool ChildProcess::collect_output(const std::function<bool()>& should_stop)
+    {
+        char buffer[4096];
+        while (output_fd >= 0)
+        {
+            pollfd ready{output_fd, POLLIN, 0};
+            const int n = ::poll(&ready, 1, should_stop ? 50 : -1);
+            if (n < 0 && errno != EINTR)
+                break;
+            if (n > 0)
+            {
+                const ssize_t got = ::read(output_fd, buffer, sizeof buffer);
+                if (got > 0)
+                    collected_output.append(buffer, static_cast<std::size_t>(got));
+                else if (got == 0 || errno != EINTR)
+                    break; // the child has closed its output (it ends, as a rule)
+            }
+            if (should_stop && should_stop())
+            {
+                close_output();
+                return false;
+            }
+        }
+        close_output();
+        return true;
     }
 
     namespace
@@ -112,6 +215,7 @@ namespace KV
     {
         if (!is_running())
             return -1;
+        collect_output({});
         int status = 0;
         pid_t rc;
         do
@@ -125,6 +229,11 @@ namespace KV
     {
         if (!is_running())
             return -1;
+        if (!collect_output(should_stop))
+        {
+            ::kill(pid, SIGTERM);
+            return wait();
+        }
         for (;;)
         {
             int status = 0;

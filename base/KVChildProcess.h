@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -29,6 +30,27 @@ namespace KV
         /// Like start, but a program name without a '/' is searched on the PATH.
         int start_searching_path(const std::string& program, const std::vector<std::string>& arguments = {});
 
+        /// What the child reads on its standard input and whether its standard output is collected;
+        /// by default it shares the program's.
+        struct Streams
+        {
+            /// Bytes the child reads on its standard input, which then ends. For a few kilobytes
+            /// (settings, credentials, anything that must not appear on a command line, where every user
+            /// of the machine can read it): they are handed over before the start returns, and a child
+            /// that never reads them leaves them unread without harm.
+            std::optional<std::string> input;
+            /// Collect what the child writes on its standard output; output() gives it once waited for.
+            bool capture_output = false;
+        };
+
+        /// Like start_searching_path, with the child's standard input and output as `streams` says.
+        int start_searching_path(const std::string& program, const std::vector<std::string>& arguments,
+                                 const Streams& streams);
+
+        /// What the last child wrote on its standard output while it was waited for, when that was
+        /// collected (see Streams); empty otherwise.
+        const std::string& output() const { return collected_output; }
+
         /// Waits without a time limit for the started child to end and returns its exit code; a child
         /// ended by a signal gives 128 plus the signal number, as shells report it. -1 when no child was
         /// started or it has been waited for already.
@@ -45,9 +67,15 @@ namespace KV
         pid_t process_id() const { return pid; }
 
     private:
-        int spawn(const std::string& path, const std::vector<std::string>& arguments, bool search_path);
+        int spawn(const std::string& path, const std::vector<std::string>& arguments, bool search_path,
+                  const Streams& streams);
+        /// Reads the child's output until it ends it; false when `should_stop` asked to stop first.
+        bool collect_output(const std::function<bool()>& should_stop);
+        void close_output();
 
         pid_t pid = -1;
+        int output_fd = -1;
+        std::string collected_output;
     };
 
     /// Opens a file, a folder or a web address in the desktop's program for it ("xdg-open", searched on

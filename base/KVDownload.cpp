@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <ctime>
-#include <fcntl.h>
-#include <random>
+#include <memory>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <unistd.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,38 +21,6 @@
 
 namespace
 {
-    /// Creates a new, empty reply file of the user's own (0600) in the user's private folder, so that
-    /// no other user can read it or put a file or a link in its place before curl writes it. Empty, after
-    /// an error line, when that folder cannot be used.
-    std::string make_reply_file()
-    {
-        std::string folder;
-        try
-        {
-            folder = KV::get_private_folder();
-        }
-        catch (const std::exception& e)
-        {
-            KV_LOG_ERROR << "curl: no folder for the reply: " << e.what();
-            return {};
-        }
-        static thread_local std::mt19937_64 random{std::random_device{}()};
-        for (;;)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "temp_%llx.output", static_cast<unsigned long long>(random()));
-            const auto path = folder + "/" + name;
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-            if (fd >= 0)
-            {
-                ::close(fd);
-                return path;
-            }
-            if (errno != EEXIST)
-                return path; // curl reports what is wrong with the folder
-        }
-    }
-
     std::string joined(const std::vector<std::string>& words)
     {
         std::string line;
@@ -58,6 +28,25 @@ namespace
             line += (line.empty() ? "" : " ") + w;
         return line;
     }
+}
+
+KV::PrivateTempFile::PrivateTempFile(const std::string& suffix)
+{
+    const auto folder = get_private_folder();
+    std::string name = folder + "/temp_XXXXXX" + suffix;
+    const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+    if (fd < 0)
+    {
+        const int error = errno;
+        throw std::runtime_error("cannot create a file in " + folder + ": " + std::strerror(error));
+    }
+    ::close(fd);
+    file_path = name;
+}
+
+KV::PrivateTempFile::~PrivateTempFile()
+{
+    std::remove(file_path.c_str());
 }
 
 std::vector<std::string> KV::curl_arguments(const std::string& url, const std::string& output_file)
@@ -76,9 +65,17 @@ std::vector<std::string> KV::curl_arguments(const std::string& url, const std::s
 
 std::string KV::download_with_curl(const std::string& url, const std::function<bool()>& should_stop)
 {
-    const auto reply_file = make_reply_file();
-    if (reply_file.empty())
+    std::unique_ptr<PrivateTempFile> reply;
+    try
+    {
+        reply = std::make_unique<PrivateTempFile>(".output");
+    }
+    catch (const std::exception& e)
+    {
+        KV_LOG_ERROR << "curl: no folder for the reply: " << e.what();
         return {};
+    }
+    const auto& reply_file = reply->path();
     const auto arguments = curl_arguments(url, reply_file);
     KV_LOG_TRACE << "external command: " << joined(arguments);
 
@@ -91,11 +88,10 @@ std::string KV::download_with_curl(const std::string& url, const std::function<b
     if (rc != 0)
         KV_LOG_ERROR << "rc=" << rc << " when running: " << joined(arguments);
 
-    std::string reply;
+    std::string text;
     if (rc == 0 && juce::File(reply_file).existsAsFile())
-        reply = Vtl::readFile(reply_file);
-    std::remove(reply_file.c_str());
-    return reply;
+        text = Vtl::readFile(reply_file);
+    return text;
 }
 
 bool KV::is_local_database_address(const std::string& address)

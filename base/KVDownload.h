@@ -6,6 +6,27 @@
 // Web requests through the command-line client curl, and the two notices of a program's start.
 namespace KV
 {
+    /// A new, empty file of the user's own (0600) with a name no other file has, made with mkstemps in
+    /// the folder get_private_folder gives, for a request or a reply that no other user may read or swap
+    /// for a link; removed when the object goes. Not copyable.
+    class PrivateTempFile
+    {
+    public:
+        /// Makes "temp_XXXXXX<suffix>" (suffix ".xml", for example). Throws std::runtime_error saying why
+        /// when the private folder is refused or the file cannot be made.
+        explicit PrivateTempFile(const std::string& suffix);
+        /// Removes the file, whatever has been written to it.
+        ~PrivateTempFile();
+        PrivateTempFile(const PrivateTempFile&) = delete;
+        PrivateTempFile& operator=(const PrivateTempFile&) = delete;
+
+        /// The file's full path.
+        const std::string& path() const { return file_path; }
+
+    private:
+        std::string file_path;
+    };
+
     /// Fetches `url` with curl into a temporary file of the user's own, in the folder that
     /// get_private_folder gives, and returns its bytes; blocks until curl ends (at most 60 s, 10 s to
     /// connect). A failed request, an HTTP error status included, gives an empty text and an error line

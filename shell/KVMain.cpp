@@ -10,6 +10,7 @@
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
 #include "KVLogging.h"
+#include "HighriseThreads.h"
 #include "KVReport.h"
 #include "Kelvane.h"
 
@@ -37,6 +38,9 @@ int main(int argc, char* argv[])
         KV_LOG_FATAL << "terminating the program due to a previous exception";
         rc = 2;
     }
+
+    // CRM notes and prices still under way log as they end: they go before the log and the settings do.
+    KV::Highrise::wait_for_publishing();
 
     // A lost connection must not keep the program from ending with its code and its settings.
     if (KV::database_access != nullptr)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -216,4 +217,42 @@ TEST(ChildProcessTest, AStopRequestEndsAChildThatWouldRunOn)
     // A child that ends by itself gives its own code; nobody asks it to stop.
     ASSERT_EQ(child.start("/bin/sh", {"-c", "exit 7"}), 0);
     EXPECT_EQ(child.wait([] { return false; }), 7);
+}
+
+TEST(ChildProcessTest, StandardInputAndOutputCanBeGivenAndCollected)
+{
+    const std::string secret = "user = \"tok:X\"\nsecond line with \"quotes\" and $HOME\n";
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::optional<std::string> input;
+        std::string output;
+        int exit_code;
+    } cases[] = {
+        {"input read back", "cat", secret, secret, 0},
+        {"no input: an empty stream", "cat; echo end", std::string(), "end\n", 0},
+        {"output without input", "printf 201", std::nullopt, "201", 0},
+        // A child that ends before reading its input must not take the program down with SIGPIPE.
+        {"input never read", "exit 5", std::string(300000, 'x'), "", 5},
+        {"a lot of output", "head -c 200000 /dev/zero | tr '\\0' y", std::nullopt, std::string(200000, 'y'), 0},
+    };
+    for (const auto& c : cases)
+    {
+        KV::ChildProcess child;
+        KV::ChildProcess::Streams streams;
+        streams.input = c.input;
+        streams.capture_output = true;
+        ASSERT_EQ(child.start_searching_path("sh", {"-c", c.script}, streams), 0) << c.what;
+        EXPECT_EQ(child.wait(), c.exit_code) << c.what;
+        EXPECT_EQ(child.output(), c.output) << c.what;
+    }
+
+    // The stop request still ends a child whose output is being collected.
+    KV::ChildProcess child;
+    KV::ChildProcess::Streams streams;
+    streams.capture_output = true;
+    ASSERT_EQ(child.start_searching_path("sh", {"-c", "echo started; exec sleep 600"}, streams), 0);
+    EXPECT_EQ(child.wait([&child] { return child.output() == "started\n"; }), 128 + SIGTERM);
+    EXPECT_EQ(child.output(), "started\n");
 }

@@ -146,3 +146,44 @@ TEST(StartupNotices, YearForClosedDaysFollowsTheCalendar)
     EXPECT_EQ(KV::config->get_int("check_year_for_closed_days", 0), year);
     KV::config.reset();
 }
+
+TEST(Download, PrivateTemporaryFilesAreNewOwnerOnlyAndRemoved)
+{
+    char name[] = "/tmp/kvprivate-test.XXXXXX";
+    const std::string tmp = mkdtemp(name);
+    const char* previous = std::getenv("TMPDIR");
+    const std::string previous_tmpdir = previous != nullptr ? previous : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string folder = tmp + "/kelvane-" + std::to_string(geteuid());
+
+    std::string first_path;
+    {
+        KV::PrivateTempFile first(".xml");
+        KV::PrivateTempFile second(".xml");
+        first_path = first.path();
+        EXPECT_NE(first.path(), second.path());
+        for (const auto* file : {&first, &second})
+        {
+            struct stat info {};
+            ASSERT_EQ(lstat(file->path().c_str(), &info), 0) << file->path();
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << file->path();
+            EXPECT_EQ(info.st_size, 0);
+            EXPECT_EQ(file->path().rfind(folder + "/temp_", 0), 0u) << file->path();
+            EXPECT_TRUE(juce::String(file->path()).endsWith(".xml")) << file->path();
+        }
+        std::ofstream(first.path()) << "<deal/>";
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a temporary file stayed";
+
+    // A private folder that is a link is refused: no file is made.
+    std::filesystem::remove_all(folder);
+    symlink(tmp.c_str(), folder.c_str());
+    EXPECT_THROW(KV::PrivateTempFile(".xml"), std::runtime_error);
+
+    if (previous != nullptr)
+        setenv("TMPDIR", previous_tmpdir.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    std::filesystem::remove_all(tmp);
+}

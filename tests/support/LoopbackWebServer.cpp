@@ -23,11 +23,18 @@ server.serve_forever()
 }
 
 KVTest::LoopbackWebServer::LoopbackWebServer(const juce::File& folder)
+    : LoopbackWebServer(serve, {folder.getFullPathName().toStdString()})
+{
+}
+
+KVTest::LoopbackWebServer::LoopbackWebServer(const std::string& script, const std::vector<std::string>& arguments)
 {
     const auto port_file = juce::File::createTempFile(".port");
     port_file.deleteFile();
-    const int rc = server.start_searching_path(
-        "python3", {"-c", serve, folder.getFullPathName().toStdString(), port_file.getFullPathName().toStdString()});
+    std::vector<std::string> words = {"-c", script};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    words.push_back(port_file.getFullPathName().toStdString());
+    const int rc = server.start_searching_path("python3", words);
     EXPECT_EQ(rc, 0) << "python3 could not be started";
     // A loaded machine can take seconds to start the interpreter.
     for (int i = 0; rc == 0 && i < 2400 && !port_file.existsAsFile(); ++i)

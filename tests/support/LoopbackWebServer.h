@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include <juce_core/juce_core.h>
 
@@ -14,6 +15,10 @@ namespace KVTest
     {
     public:
         explicit LoopbackWebServer(const juce::File& folder);
+        /// A server of the test's own: the Python `script` run with `arguments` and, last, the name of
+        /// the file into which it writes its port once it listens on 127.0.0.1 (written to "<name>.tmp"
+        /// and renamed).
+        LoopbackWebServer(const std::string& script, const std::vector<std::string>& arguments);
         ~LoopbackWebServer();
         LoopbackWebServer(const LoopbackWebServer&) = delete;
         LoopbackWebServer& operator=(const LoopbackWebServer&) = delete;
