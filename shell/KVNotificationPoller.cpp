@@ -3,22 +3,20 @@
 #include "KVLogging.h"
 #include "KVReport.h"
 
-KV::NotificationPoller::NotificationPoller(std::function<int()> receive)
-    : receive(std::move(receive))
+KV::NotificationPoller::NotificationPoller(std::function<int()> receive, std::function<void()> round_trip,
+                                           std::function<void()> recovered)
+    : receive(std::move(receive)), round_trip(std::move(round_trip)), recovered(std::move(recovered))
 {
 }
 
 int KV::NotificationPoller::poll()
 {
+    int count = 0;
     try
     {
-        const int count = receive();
         if (failing)
-        {
-            failing = false;
-            KV_LOG_INFO << "database notifications are received again";
-        }
-        return count;
+            round_trip();
+        count = receive();
     }
     catch (...)
     {
@@ -38,4 +36,28 @@ int KV::NotificationPoller::poll()
         }
         return 0;
     }
+
+    if (failing)
+    {
+        failing = false;
+        KV_LOG_INFO << "database notifications are received again";
+        try
+        {
+            recovered();
+        }
+        catch (...)
+        {
+            // Lost again while reading: the next rounds try again and read again once it works.
+            failing = true;
+            try
+            {
+                rethrow_reported("KV::NotificationPoller::poll", __FILE__, __LINE__);
+            }
+            catch (...)
+            {
+                KV_LOG_WARNING << "database notifications are not received until the connection works again";
+            }
+        }
+    }
+    return count;
 }
