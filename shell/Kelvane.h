@@ -32,6 +32,11 @@ namespace KV
     /// Whether `version` is acceptable: not smaller than the required one as text.
     bool is_vantreel_version_acceptable(const std::string& version);
 
+    /// Deletes what kv shows on the desktop besides its windows with owners: bubbles, the splash
+    /// screen and the copies that fade-outs show. The framework cannot delete these after it has
+    /// closed its display connection. Message thread.
+    void delete_transient_windows();
+
     /// The "running" row a program writes when it stops with `exit_code`.
     std::string stop_row_description(int exit_code);
 }
