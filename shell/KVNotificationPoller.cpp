@@ -1,5 +1,7 @@
 #include "KVNotificationPoller.h"
 
+#include <algorithm>
+
 #include "KVLogging.h"
 #include "KVReport.h"
 
@@ -11,6 +13,11 @@ KV::NotificationPoller::NotificationPoller(std::function<int()> receive, std::fu
 
 int KV::NotificationPoller::poll()
 {
+    if (failing && rounds_to_skip > 0)
+    {
+        --rounds_to_skip;
+        return 0;
+    }
     int count = 0;
     try
     {
@@ -23,9 +30,13 @@ int KV::NotificationPoller::poll()
         if (failing)
         {
             KV_LOG_TRACE << "database notifications still cannot be received";
+            rounds_to_skip = next_pause;
+            next_pause = std::min(2 * next_pause, 30);
             return 0;
         }
         failing = true;
+        rounds_to_skip = 0;
+        next_pause = 1;
         try
         {
             rethrow_reported("KV::NotificationPoller::poll", __FILE__, __LINE__);
@@ -49,6 +60,8 @@ int KV::NotificationPoller::poll()
         {
             // Lost again while reading: the next rounds try again and read again once it works.
             failing = true;
+            rounds_to_skip = 0;
+            next_pause = 1;
             try
             {
                 rethrow_reported("KV::NotificationPoller::poll", __FILE__, __LINE__);

@@ -6,9 +6,11 @@ namespace KV
     /// Collects the database notifications once per call of poll and keeps a lost connection from
     /// reporting itself over and over: the first failure after working polls goes to the failure sink,
     /// later ones are only logged at trace level. A closed connection receives nothing without saying
-    /// so, so while failing each round first makes a real round trip (which reconnects); only once one
+    /// so, so while failing a round first makes a real round trip (which reconnects); only once one
     /// has worked does the poller log that the notifications are back and call `recovered`, so that
-    /// whatever was announced meanwhile is read again. Message thread only.
+    /// whatever was announced meanwhile is read again. A round trip to a server that cannot be reached
+    /// holds the message thread for the connect time-out, so after each failed one the poller lets
+    /// more rounds pass before the next (1, 2, 4, ... up to 30). Message thread only.
     class NotificationPoller
     {
     public:
@@ -31,5 +33,7 @@ namespace KV
         std::function<void()> round_trip;
         std::function<void()> recovered;
         bool failing = false;
+        int rounds_to_skip = 0;
+        int next_pause = 1;
     };
 }

@@ -13,7 +13,7 @@ TEST(NotificationPoller, ALostConnectionIsReportedOnceAndRecoversOnlyAfterARound
     KV::ScopedBoxResponder boxes;
     KVShellTest::LogCapture log;
     // Each round: what receiving gives (notifications, or -1: it fails) and whether a round trip would
-    // work; a round trip is only made while failing.
+    // work; a round trip is only made while failing, with more rounds between failed ones.
     struct Round
     {
         int received;
@@ -26,11 +26,14 @@ TEST(NotificationPoller, ALostConnectionIsReportedOnceAndRecoversOnlyAfterARound
         {2, false, 2, false, false, 0},
         {-1, true, 0, false, true, 0},   // the loss: reported
         {0, false, 0, true, true, 0},    // a closed connection answers "nothing", but no server answers
-        {-1, true, 0, true, true, 0},
+        {0, true, 0, false, true, 0},    // one round's pause
+        {-1, true, 0, true, true, 0},    // still failing
+        {0, true, 0, false, true, 0},    // two rounds' pause
+        {0, true, 0, false, true, 0},
         {1, true, 1, true, false, 1},    // back: the windows read again
         {0, false, 0, false, false, 1},  // no round trips while it works
         {-1, false, 0, false, true, 1},  // lost again: reported again
-        {0, true, 0, true, false, 2},
+        {0, true, 0, true, false, 2},    // and tried again at once
     };
     std::size_t round = 0;
     bool round_trip_made = false;
