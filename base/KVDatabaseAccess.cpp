@@ -42,7 +42,8 @@ namespace
 
     using Prepared = KV::DatabaseAccess::Prepared;
 
-    /// Reads the five connection settings and resolves the host (a failed lookup is thrown, reported).
+    /// Reads the five connection settings and resolves the host. A failed lookup (already reported) is
+    /// kept in `lookup_failure`, so that the constructors treat it like any other failed connection.
     Prepared read_connection_settings(const std::string& database_name)
     {
         auto get = [](const char* key) { return KV::config->get_string(key, "").toStdString(); };
@@ -52,8 +53,16 @@ namespace
         p.user = get(KV::key::DatabaseUsername);
         p.password = get(KV::key::DatabasePassword);
         p.timeout = get(KV::key::DatabaseTimeout);
-        p.address = KV::get_ip_address_from_hostname(p.host);
-        p.connection_string = KV::make_connection_string({{"host", p.address},
+        try
+        {
+            p.address = KV::get_ip_address_from_hostname(p.host);
+        }
+        catch (...)
+        {
+            p.lookup_failure = std::current_exception();
+        }
+        // Without an address the connection must not work: libpq gets the name it would fail on too.
+        p.connection_string = KV::make_connection_string({{"host", p.address.empty() ? p.host : p.address},
                                                           {"port", p.port},
                                                           {"user", p.user},
                                                           {"password", p.password},
@@ -61,6 +70,7 @@ namespace
                                                           {"sslmode", "require"},
                                                           {"application_name", "kv"},
                                                           {"dbname", database_name}});
+        p.connection_string += " " + KV::make_connection_string(KV::keepalive_parameters());
         return p;
     }
 
@@ -138,6 +148,18 @@ std::string KV::make_connection_string(const std::vector<std::pair<std::string, 
     return out;
 }
 
+std::vector<std::pair<std::string, std::string>> KV::keepalive_parameters()
+{
+    // A server that stops answering (switched off, cable pulled) is noticed after about a minute instead
+    // of the system's two hours: idle probes after 30 s, three more 10 s apart, and unacknowledged data
+    // gives up after 60 s.
+    return {{"keepalives", "1"},
+            {"keepalives_idle", "30"},
+            {"keepalives_interval", "10"},
+            {"keepalives_count", "3"},
+            {"tcp_user_timeout", "60000"}};
+}
+
 std::string KV::get_ip_address_from_hostname(const std::string& host)
 {
     addrinfo hints{};
@@ -171,8 +193,8 @@ std::string KV::get_ip_address_from_hostname(const std::string& host)
     return address;
 }
 
-// The base class needs the connection string, so the settings are read and the host resolved (which
-// may throw, leaving no object) before anything else is made.
+// The base class needs the connection string, so the settings are read and the host resolved before
+// anything else is made; a failed lookup is raised inside the constructors' guards.
 KV::DatabaseAccess::DatabaseAccess(const std::string& database_name, bool check_revision)
     : DatabaseAccess(read_connection_settings(database_name), database_name, check_revision)
 {
@@ -198,6 +220,8 @@ KV::DatabaseAccess::DatabaseAccess(const Prepared& settings, const std::string& 
     {
         KV_LOG_INFO << short_name << " connecting to the database " << database_name << " at " << where(settings)
                     << " with the username '" << settings.user << "'...";
+        if (settings.lookup_failure)
+            std::rethrow_exception(settings.lookup_failure);
         exec1("SELECT COUNT(*) FROM pg_catalog.pg_tables", "");
         const auto test = exec("SELECT to_regclass('kelvane.order_history') AS test", "");
         if (test.empty() || test[0]["test"].is_null())
@@ -236,6 +260,8 @@ KV::DatabaseAccess::DatabaseAccess(const Prepared& settings, const std::string& 
         KV_LOG_INFO << short_name << " thread \"" << thread_name << "\" connecting to the database "
                     << database_name << " at " << where(settings) << " with the username '" << settings.user
                     << "'...";
+        if (settings.lookup_failure)
+            std::rethrow_exception(settings.lookup_failure);
         exec1("SELECT COUNT(*) FROM pg_catalog.pg_tables", "");
     });
     KV_LOG_INFO << "database-on-a-thread for \"" << thread_name << "\" is now initialized";

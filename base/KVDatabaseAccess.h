@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,10 +23,11 @@ namespace KV
         /// `check_revision` is set, checks the database revision. When the server cannot be reached it
         /// sets ShowConfig and asks "Cannot Connect To The Database": "Try Again" returns an object
         /// whose connection does not work (the start-up opens the settings window and makes a new one),
-        /// "Cancel" ends the program with exit code 1. A host name that cannot be resolved is thrown.
+        /// "Cancel" ends the program with exit code 1. A host name that cannot be resolved is a connection
+        /// that fails: its lookup failure is reported, then the same question is asked.
         DatabaseAccess(const std::string& database_name, bool check_revision);
-        /// A connection for one worker thread: no start row, no revision check; every failure is
-        /// thrown (already reported).
+        /// A connection for one worker thread: no start row, no revision check; every failure, a failed
+        /// host-name lookup included, is thrown (already reported).
         DatabaseAccess(const std::string& database_name, const std::string& thread_name);
         /// The same for a thread name written as a literal, which would otherwise pick the
         /// program-wide constructor (a literal turns into bool before it turns into std::string).
@@ -61,6 +63,8 @@ namespace KV
             std::string host, port, user, password, timeout;
             std::string address;
             std::string connection_string;
+            /// The reported failure of the host-name lookup, or null when `address` holds the address.
+            std::exception_ptr lookup_failure;
         };
 
     private:
@@ -142,6 +146,10 @@ namespace KV
 
     /// The first IPv4 address of `host` in dotted form; a failed lookup is reported and thrown.
     std::string get_ip_address_from_hostname(const std::string& host);
+
+    /// The TCP keepalive and user time-out options every connection carries, so that a server that
+    /// stopped answering fails the statement waiting on it instead of blocking it for hours.
+    std::vector<std::pair<std::string, std::string>> keepalive_parameters();
 
     /// A libpq connection string with every value quoted, so that no value can change another
     /// parameter: "host='127.0.0.1' port='5432' …" (in keyword order as given).

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <exception>
+#include <pthread.h>
+#include <signal.h>
 #include <thread>
 #include <unistd.h>
 
@@ -23,7 +25,13 @@ namespace
     int wake_pipe[2] = {-1, -1};
     std::atomic<bool> fault_in_progress{false};
     std::atomic<bool> stop_requested{false};
+    std::atomic<bool> second_stop_requested{false};
     std::atomic<int> stop_signal{0};
+    // The signal whose default action ends the process once its report is written, or once the alarm
+    // says the report hangs.
+    std::atomic<int> ending_signal{0};
+    // The handlers run on a stack of their own, so that a stack overflow can still be reported.
+    alignas(16) unsigned char alternate_stack[256 * 1024];
     // Until kv's start-up has finished, quitting the application cannot end it: the start-up's own
     // windows and loops would go on. The start-up ends itself once it sees the request.
     bool start_up_finished = false;
@@ -33,6 +41,44 @@ namespace
     bool is_fault(int signal_number)
     {
         return signal_number != SIGINT && signal_number != SIGTERM;
+    }
+
+    /// Ends the process with the default action of `signal_number` (a core dump where enabled for a
+    /// fault, termination for a stop request). Async-signal-safe.
+    [[noreturn]] void end_with_default_action(int signal_number)
+    {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal_number, &action, nullptr);
+        // Inside the handler of that very signal it is blocked on this thread.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, signal_number);
+        ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        ::raise(signal_number);
+        ::kill(::getpid(), signal_number);
+        _exit(128 + signal_number);
+    }
+
+    /// The alarm that ends a report that hangs: the process ends as the signal being reported would
+    /// have ended it.
+    extern "C" void kv_alarm_handler(int)
+    {
+        const int signal_number = ending_signal.load();
+        end_with_default_action(signal_number != 0 ? signal_number : SIGKILL);
+    }
+
+    /// Gives the report of `signal_number` `seconds` to finish.
+    void arm_alarm(int signal_number, unsigned seconds)
+    {
+        ending_signal = signal_number;
+        struct sigaction action {};
+        action.sa_handler = kv_alarm_handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_ONSTACK;
+        ::sigaction(SIGALRM, &action, nullptr);
+        ::alarm(seconds);
     }
 
     /// Writes the history row of a crash, ignoring every failure: the program is going down anyway.
@@ -92,14 +138,22 @@ namespace
     {
         const auto text = KV::signal_text(signal_number);
         // Should the connection hang in the state the fault left it in, the alarm ends the process.
-        ::alarm(10);
+        arm_alarm(signal_number, 10);
         Vtl::Exception e("kv_signal_handler", __FILE__, __LINE__, "signal handler called for " + text);
         KV_LOG_FATAL << e.describe();
         try_running_row("caught signal " + text + " in " + KV::short_name + " v" + KV::get_version());
         KV::flush_log();
-        std::signal(signal_number, SIG_DFL);
-        std::raise(signal_number);
-        std::_Exit(128 + signal_number);
+        end_with_default_action(signal_number);
+    }
+
+    /// A second stop request: the first one waits for the message thread, which may wait for a server
+    /// that stopped answering. The log is written out, and the process ends at once.
+    [[noreturn]] void end_at_once(int signal_number)
+    {
+        arm_alarm(signal_number, 5);
+        KV_LOG_WARNING << "second stop request " << KV::signal_text(signal_number) << ": ending at once";
+        KV::flush_log();
+        end_with_default_action(signal_number);
     }
 
     void watch_signals()
@@ -114,6 +168,8 @@ namespace
                 return;
             if (is_fault(signal_number))
                 report_fault(signal_number);
+            if (second_stop_requested.load())
+                end_at_once(signal_number);
             // Quitting goes through the message thread, which owns the connection and the windows.
             juce::MessageManager::callAsync([signal_number] { report_stop_request(signal_number); });
         }
@@ -147,9 +203,12 @@ extern "C" void kv_signal_handler(int signal_number)
     const int saved_errno = errno;
     if (!is_fault(signal_number))
     {
-        if (!stop_requested.exchange(true))
-        {
+        // The first request quits the normal way; the second ends the program at once.
+        const bool first = !stop_requested.exchange(true);
+        if (first)
             stop_signal = signal_number;
+        if (first || !second_stop_requested.exchange(true))
+        {
             const unsigned char byte = static_cast<unsigned char>(signal_number);
             [[maybe_unused]] const auto ignored = ::write(wake_pipe[1], &byte, 1);
         }
@@ -159,11 +218,7 @@ extern "C" void kv_signal_handler(int signal_number)
 
     // A second fault, or a fault of the watcher itself, cannot be reported: die at once.
     if (fault_in_progress.exchange(true) || pthread_equal(pthread_self(), watcher_thread))
-    {
-        std::signal(signal_number, SIG_DFL);
-        std::raise(signal_number);
-        _exit(128 + signal_number);
-    }
+        end_with_default_action(signal_number);
     const unsigned char byte = static_cast<unsigned char>(signal_number);
     [[maybe_unused]] const auto ignored = ::write(wake_pipe[1], &byte, 1);
     for (;;)
@@ -214,6 +269,11 @@ void KV::install_crash_handlers()
         KV_LOG_ERROR << "cannot create the signal pipe; signals keep their default action";
         return;
     }
+    stack_t stack{};
+    stack.ss_sp = alternate_stack;
+    stack.ss_size = sizeof alternate_stack;
+    if (::sigaltstack(&stack, nullptr) != 0)
+        KV_LOG_ERROR << "cannot set up the signal stack; a stack overflow cannot be reported";
     ::fcntl(wake_pipe[0], F_SETFD, FD_CLOEXEC);
     ::fcntl(wake_pipe[1], F_SETFD, FD_CLOEXEC);
     std::thread watcher(watch_signals);
@@ -229,7 +289,7 @@ void KV::install_signal_handlers()
     struct sigaction action {};
     action.sa_handler = kv_signal_handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
     for (const int s : handled_signals)
         ::sigaction(s, &action, nullptr);
 }

@@ -6,16 +6,20 @@
 // Signal handlers may do almost nothing safely, so kv_signal_handler only records the signal and wakes
 // a watcher thread through a pipe. The watcher writes the "caught signal" history row and the log
 // record. An interrupt or termination request then quits the application on the message thread, so
-// the program ends the normal way with its stop row and saved settings. After a fault (illegal
-// instruction, floating-point error, segmentation fault, abort) nothing can go on: the faulting
-// thread waits in the handler while the watcher reports, and the process then ends with the signal's
-// default action.
+// the program ends the normal way with its stop row and saved settings; a second request, while the
+// first still waits for the message thread, writes out the log and ends the program at once. After a
+// fault (illegal instruction, floating-point error, segmentation fault, abort) nothing can go on: the
+// faulting thread waits in the handler while the watcher reports, and the process then ends with the
+// signal's default action, also when the report hangs (an alarm ends it after 10 seconds). The
+// handlers of the thread that installs them run on an alternate stack, so that a stack overflow of
+// that thread can be reported too.
 namespace KV
 {
     /// The readable name of a signal number ("segfault" for 11, "other signal" for unknown ones).
     std::string get_signal_name(int signal_number);
 
-    /// Installs the terminate handler, the signal handlers and their watcher thread.
+    /// Installs the terminate handler, the signal handlers and their watcher thread, and gives the
+    /// calling thread (the main thread) its alternate signal stack.
     void install_crash_handlers();
 
     /// Installs the signal handlers (again): the framework puts its own interrupt handler in place

@@ -1,33 +1,42 @@
 #include "KVNotificationPoller.h"
 
+#include <algorithm>
+
 #include "KVLogging.h"
 #include "KVReport.h"
 
-KV::NotificationPoller::NotificationPoller(std::function<int()> receive)
-    : receive(std::move(receive))
+KV::NotificationPoller::NotificationPoller(std::function<int()> receive, std::function<void()> round_trip,
+                                           std::function<void()> recovered)
+    : receive(std::move(receive)), round_trip(std::move(round_trip)), recovered(std::move(recovered))
 {
 }
 
 int KV::NotificationPoller::poll()
 {
+    if (failing && rounds_to_skip > 0)
+    {
+        --rounds_to_skip;
+        return 0;
+    }
+    int count = 0;
     try
     {
-        const int count = receive();
         if (failing)
-        {
-            failing = false;
-            KV_LOG_INFO << "database notifications are received again";
-        }
-        return count;
+            round_trip();
+        count = receive();
     }
     catch (...)
     {
         if (failing)
         {
             KV_LOG_TRACE << "database notifications still cannot be received";
+            rounds_to_skip = next_pause;
+            next_pause = std::min(2 * next_pause, 30);
             return 0;
         }
         failing = true;
+        rounds_to_skip = 0;
+        next_pause = 1;
         try
         {
             rethrow_reported("KV::NotificationPoller::poll", __FILE__, __LINE__);
@@ -38,4 +47,30 @@ int KV::NotificationPoller::poll()
         }
         return 0;
     }
+
+    if (failing)
+    {
+        failing = false;
+        KV_LOG_INFO << "database notifications are received again";
+        try
+        {
+            recovered();
+        }
+        catch (...)
+        {
+            // Lost again while reading: the next rounds try again and read again once it works.
+            failing = true;
+            rounds_to_skip = 0;
+            next_pause = 1;
+            try
+            {
+                rethrow_reported("KV::NotificationPoller::poll", __FILE__, __LINE__);
+            }
+            catch (...)
+            {
+                KV_LOG_WARNING << "database notifications are not received until the connection works again";
+            }
+        }
+    }
+    return count;
 }

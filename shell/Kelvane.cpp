@@ -62,6 +62,26 @@ KV::Kelvane::Kelvane()
 KV::Kelvane::~Kelvane()
 {
     KV_LOG_INFO << "destructing Kelvane object";
+    // After a failed start-up no shutdown step ran: the windows go here, while the framework still runs.
+    delete main_wnd;
+    delete_transient_windows();
+}
+
+void KV::delete_transient_windows()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    // A fade-out shows a copy of the faded window in a window of its own until it has ended; that copy
+    // belongs to the framework's animator, which outlives the display connection.
+    desktop.getAnimator().cancelAllAnimations(false);
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        if (i >= desktop.getNumComponents())
+            continue;
+        auto* window = desktop.getComponent(i);
+        if (dynamic_cast<juce::BubbleMessageComponent*>(window) != nullptr
+            || dynamic_cast<juce::SplashScreen*>(window) != nullptr)
+            delete window;
+    }
 }
 
 const juce::String KV::Kelvane::getApplicationName()
@@ -129,6 +149,7 @@ void KV::Kelvane::shutdown()
 {
     MOTDAndVersionCheckThread::stop();
     delete main_wnd;
+    delete_transient_windows();
 }
 
 void KV::Kelvane::systemRequestedQuit()

@@ -33,6 +33,11 @@ namespace KV
     inline constexpr const char* required_vantreel_version = "0.0.1-1644";
     /// Whether `version` is acceptable: not smaller than the required one as text.
     bool is_vantreel_version_acceptable(const std::string& version);
+
+    /// Deletes what kv shows on the desktop besides its windows with owners: bubbles, the splash
+    /// screen and the copies that fade-outs show. The framework cannot delete these after it has
+    /// closed its display connection. Message thread.
+    void delete_transient_windows();
 }
 
 /// The factory the entry point hands to the framework.

@@ -40,6 +40,25 @@ namespace
     }
 }
 
+namespace
+{
+    /// The library answers "no notifications" on a closed connection: that is a failure here.
+    int receive_notifications()
+    {
+        if (!KV::database_access->is_open())
+            throw pqxx::broken_connection("the connection to the database is closed");
+        return KV::database_access->get_notifs();
+    }
+
+    /// A statement and its answer, which reconnects a closed connection (with its LISTENs). Neither
+    /// logged nor reported: while the connection is lost it runs every second.
+    void make_round_trip()
+    {
+        pqxx::nontransaction check(*KV::database_access, "notification check");
+        check.exec("SELECT 1");
+    }
+}
+
 std::string KV::main_window_title(const std::string& address)
 {
     return get_title_and_version() + " - " + address;
@@ -59,7 +78,7 @@ KV::MainWnd::MainWnd()
       list_button(get_list_icon()),
       find_button(get_find_icon()),
       new_order_button(get_new_icon()),
-      notifications([] { return database_access->get_notifs(); })
+      notifications(receive_notifications, make_round_trip, [this] { reload_notified_windows(); })
 {
     KV_LOG_INFO << "creating the main window";
     main_wnd = this;
@@ -245,6 +264,14 @@ void KV::MainWnd::timerCallback()
     const int count = notifications.poll();
     if (count != 0)
         KV_LOG_TRACE << "MainWnd: database notifications processed: " << count;
+}
+
+void KV::MainWnd::reload_notified_windows()
+{
+    KV_LOG_INFO << "reloading the chat and history windows after the lost connection";
+    chat_window.get_component().reload();
+    if (history_wnd != nullptr)
+        history_wnd->get_component().reload();
 }
 
 void KV::MainWnd::closeButtonPressed()

@@ -39,7 +39,9 @@ namespace KV
         using juce::DocumentWindow::keyPressed;
         /// True when the key is one of the window's shortcuts and has been handled.
         bool keyPressed(const juce::KeyPress& key, juce::Component* originating_component) override;
-        /// Hands the pending database notifications to their receivers.
+        /// Hands the pending database notifications to their receivers. After the connection was lost
+        /// it reconnects and, once that worked, reloads the chat and history windows, whose
+        /// notifications of the meantime are lost.
         void timerCallback() override;
         /// Quits the program once confirm_quit agrees.
         void closeButtonPressed() override;
@@ -67,6 +69,7 @@ namespace KV
         void show_settings();
         void open_log_file(const juce::KeyPress& key);
         void open_monitoring_page();
+        void reload_notified_windows();
 
         juce::TooltipWindow tooltip_window{nullptr, 0};
         ImagePushbutton settings_button;

@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <pqxx/pqxx>
 
@@ -14,6 +17,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVUtilities.h"
+#include "LogCapture.h"
 #include "BaseTestSupport.h"
 #include "ScratchDatabase.h"
 #include "TestDb.h"
@@ -216,25 +220,90 @@ TEST_F(DatabaseAccessTest, UnreachableServerAsksAndCancelEndsWithCodeOne)
     EXPECT_EQ(cancel.requests().size(), 1u);
 }
 
-TEST_F(DatabaseAccessTest, HostNameLookupFailsOnceAndThrows)
+TEST_F(DatabaseAccessTest, AHostNameThatDoesNotResolveIsAFailedConnection)
 {
     KV::config->set_string(KV::key::DatabaseIpAddress, "no-such-host.invalid");
+    KV::config->set_bool(KV::key::ShowConfig, false);
+    KVTest::LogCapture log;
+    // The failure box; the lookup's own text goes to the log with it.
+    auto check_lookup_box = [&log](const KV::BoxRequest& box) {
+        EXPECT_EQ(box.title, "Kelvane problem detected!");
+        const auto text = log.text();
+        EXPECT_NE(text.find("Failed DNS lookup (rc="), std::string::npos) << text;
+        EXPECT_NE(text.find(") for host name \"no-such-host.invalid\"."), std::string::npos) << text;
+    };
+    {
+        // The lookup failure is shown once, then the same question as for a server that cannot be
+        // reached; "Try Again" hands back an object, and the start-up opens the settings window.
+        KV::ScopedBoxResponder try_again(0);
+        KV::DatabaseAccess db(KVTest::db_name(), true);
+        const auto shown = try_again.requests();
+        ASSERT_EQ(shown.size(), 2u);
+        check_lookup_box(shown[0]);
+        EXPECT_EQ(shown[1].title, "Cannot Connect To The Database");
+        EXPECT_EQ(shown[1].text.toStdString(), "The database at address no-such-host.invalid:" + KVTest::db_port()
+                                                   + " cannot be reached.  \nPlease verify network connectivity, or "
+                                                     "the IP address, username, and password to use when connecting.");
+        EXPECT_TRUE(KV::config->get_bool(KV::key::ShowConfig, false));
+    }
+    KV::config->set_bool(KV::key::ShowConfig, false);
+    {
+        KV::ScopedBoxResponder cancel([](const KV::BoxRequest& box) { return box.button_index("Cancel"); });
+        try
+        {
+            KV::DatabaseAccess db(KVTest::db_name(), true);
+            FAIL() << "Cancel did not end the program";
+        }
+        catch (const ExitCalled& e)
+        {
+            EXPECT_EQ(e.code, 1);
+        }
+        EXPECT_EQ(cancel.requests().size(), 2u);
+        EXPECT_TRUE(KV::config->get_bool(KV::key::ShowConfig, false));
+    }
+
+    // A worker thread's connection throws the reported lookup failure instead of asking.
     KV::ScopedBoxResponder boxes(0);
     try
     {
-        KV::DatabaseAccess db(KVTest::db_name(), true);
+        KV::DatabaseAccess db(KVTest::db_name(), "list window loading");
         FAIL() << "no exception";
     }
     catch (const Vtl::Exception& e)
     {
         EXPECT_FALSE(e.needs_reporting);
         EXPECT_EQ(e.function, "get_ip_address_from_hostname");
-        EXPECT_TRUE(juce::String(e.text).startsWith("Failed DNS lookup (rc=")) << e.text;
-        EXPECT_TRUE(juce::String(e.text).endsWith(") for host name \"no-such-host.invalid\".")) << e.text;
     }
-    EXPECT_EQ(boxes.requests().size(), 1u);
+    ASSERT_EQ(boxes.requests().size(), 1u);
+    check_lookup_box(boxes.requests()[0]);
     EXPECT_EQ(KV::get_ip_address_from_hostname("127.0.0.1"), "127.0.0.1");
     EXPECT_EQ(KV::get_ip_address_from_hostname("localhost"), "127.0.0.1");
+}
+
+TEST_F(DatabaseAccessTest, TheConnectionNoticesADeadServer)
+{
+    KV::ScopedBoxResponder boxes(0);
+    for (const bool program_wide : {true, false})
+    {
+        SCOPED_TRACE(program_wide ? "program-wide" : "per-thread");
+        auto db = program_wide ? std::make_unique<KV::DatabaseAccess>(KVTest::db_name(), true)
+                               : std::make_unique<KV::DatabaseAccess>(KVTest::db_name(), "keepalive test");
+        db->exec("SELECT 1", "");
+        const int socket = db->sock();
+        ASSERT_GE(socket, 0);
+        auto option = [socket](int level, int name) {
+            int value = -1;
+            socklen_t size = sizeof value;
+            EXPECT_EQ(::getsockopt(socket, level, name, &value, &size), 0) << name;
+            return value;
+        };
+        EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+        EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), 30);
+        EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), 10);
+        EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+        EXPECT_EQ(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 60000);
+    }
+    EXPECT_TRUE(boxes.requests().empty());
 }
 
 TEST_F(DatabaseAccessTest, TransactionsRollBackUnlessCommitted)

@@ -42,9 +42,14 @@ TEST(OrderScreenshot, ANewOrderInsideTheMainWindow)
 
     // The new-order button is the last of the toolbar, 4 pixels from the window's right edge; the
     // pointer enters it first, as a user's would.
-    ASSERT_EQ(KVTest::run_program("xdotool", {"search", "--name", "^" + title + "$", "mousemove", "--window", "%1",
-                                              std::to_string(1000 - 36 + 16), "18"}),
-              0);
+    // Retried: a search fails when another test's window goes away while xdotool walks the tree.
+    ASSERT_TRUE(KVTest::wait_for(
+        [&] {
+            return KVTest::run_program("xdotool", {"search", "--name", "^" + title + "$", "mousemove", "--window",
+                                                   "%1", std::to_string(1000 - 36 + 16), "18"})
+                   == 0;
+        },
+        30s));
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(KVTest::run_program("xdotool", {"click", "1"}), 0);
     ASSERT_TRUE(KVTest::wait_for([&] { return log.loadFileAsString().contains("0: creating the order editor"); }, 60s))

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <juce_core/juce_core.h>
 #include <pqxx/pqxx>
@@ -69,6 +72,19 @@ namespace
             return kv.wait([deadline] { return std::chrono::steady_clock::now() > deadline; });
         }
 
+        /// Like wait_for_end, for a kv that may no longer heed a termination request: it is killed.
+        static int wait_for_end_or_kill(KV::ChildProcess& kv)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + 120s;
+            const int pid = kv.process_id();
+            return kv.wait([deadline, pid] {
+                if (std::chrono::steady_clock::now() <= deadline)
+                    return false;
+                ::kill(pid, SIGKILL);
+                return true;
+            });
+        }
+
         /// A window of `kv`'s own process titled exactly `title`.
         static bool has_window(const KV::ChildProcess& kv, const std::string& title)
         {
@@ -76,6 +92,16 @@ namespace
             return KVTest::run_program("xdotool", {"search", "--all", "--pid", std::to_string(kv.process_id()), "--name",
                                                    "^" + title + "$"})
                    == 0;
+        }
+
+        /// Whether kv has ended (and waits to be waited for).
+        static bool has_ended(const KV::ChildProcess& kv)
+        {
+            std::ifstream stat("/proc/" + std::to_string(kv.process_id()) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const auto name_end = line.rfind(')');
+            return name_end == std::string::npos || line.compare(name_end, 3, ") Z") == 0;
         }
 
         std::string log_text() const
@@ -95,6 +121,36 @@ namespace
         }
 
         juce::File home;
+    };
+
+    /// Holds back every insert into the order history (kv's stop and crash rows) until released, as a
+    /// server that stopped answering would: the statement waits.
+    class HistoryLock
+    {
+    public:
+        explicit HistoryLock(const KVTest::PrivateCluster& cluster)
+            : cluster(cluster), connection(cluster.get("CONNINFO")), work(connection)
+        {
+            work.exec("LOCK TABLE kelvane.order_history IN SHARE MODE");
+        }
+
+        /// Whether a statement of kv waits for the lock.
+        bool kv_waits() const
+        {
+            pqxx::connection c(cluster.get("CONNINFO"));
+            return pqxx::nontransaction(c)
+                       .exec1("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = 'kv' AND "
+                              "wait_event_type = 'Lock'")[0]
+                       .as<int>()
+                   > 0;
+        }
+
+        void release() { work.commit(); }
+
+    private:
+        const KVTest::PrivateCluster& cluster;
+        pqxx::connection connection;
+        pqxx::work work;
     };
 
     std::vector<std::string> running_rows(const KVTest::PrivateCluster& cluster)
@@ -235,4 +291,120 @@ TEST_F(KvProcessTest, RevisionMismatchAndQuitEndsWithCodeOne)
         << log;
     EXPECT_NE(log.find("exiting due to database version mismatch"), std::string::npos);
     EXPECT_EQ(running_rows(cluster), std::vector<std::string>{"starting KV v7.0.1-2382"});
+}
+
+TEST_F(KvProcessTest, AHostNameThatDoesNotResolveAsksAndOpensTheSettingsWindow)
+{
+    struct Case
+    {
+        const char* name;
+        bool settings_file;  // else a first start: the default server name does not resolve either
+    } cases[] = {{"first start", false}, {"mistyped name saved with ShowConfig off", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        home.getChildFile("tmp").deleteRecursively();
+        ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
+        settings_file().deleteFile();
+        if (c.settings_file)
+            write_settings("no-such-host.invalid", "5432", "nobody", "nothing");
+        setenv("KV_BOX_ANSWERS", "Cannot Connect To The Database=Try Again", 1);
+
+        KV::ChildProcess kv;
+        ASSERT_EQ(kv.start(KV_BINARY), 0);
+        const auto settings_window_shown = [&] { return has_window(kv, "Ostravik Kelvane v7.0.1-2382"); };
+        // Asked once only: a window of another test that goes away while xdotool walks the display's
+        // tree makes that one search fail.
+        bool shown = false;
+        KVTest::wait_for([&] { return (shown = settings_window_shown()) || has_ended(kv); }, 120s);
+        EXPECT_TRUE(shown) << log_text();
+        ::kill(kv.process_id(), SIGTERM);
+        EXPECT_EQ(wait_for_end(kv), 0) << log_text();
+        const auto log = log_text();
+        EXPECT_NE(log.find("Failed DNS lookup (rc="), std::string::npos) << log;
+        EXPECT_NE(log.find("box \"Cannot Connect To The Database\""), std::string::npos) << log;
+    }
+}
+
+TEST_F(KvProcessTest, QuittingWhileTheGreetingFadesOutEndsCleanly)
+{
+    KVTest::PrivateCluster cluster;
+    write_settings(cluster);
+    set_setting("ShowGreetingMessage", "1");
+    setenv("KV_BOX_ANSWERS", "-=-", 1);
+
+    KV::ChildProcess kv;
+    ASSERT_EQ(kv.start(KV_BINARY), 0);
+    ASSERT_TRUE(KVTest::wait_for([&] { return log_text().find("welcome message: ") != std::string::npos; }, 120s))
+        << log_text();
+    // The greeting's bubble shows for 60 s from about now, then fades out.
+    const auto greeted = std::chrono::steady_clock::now();
+
+    // The stop request's history row waits behind the lock, and the message thread with it, until the
+    // bubble's time is over: its fade-out then begins in the same pass of the message loop that quits.
+    HistoryLock lock(cluster);
+    ::kill(kv.process_id(), SIGTERM);
+    ASSERT_TRUE(KVTest::wait_for([&] { return lock.kv_waits(); }, 60s)) << log_text();
+    std::this_thread::sleep_until(greeted + 65s);
+    lock.release();
+
+    EXPECT_EQ(wait_for_end(kv), 0) << log_text();
+    EXPECT_NE(log_text().find("exiting main() with rc=0"), std::string::npos) << log_text();
+    EXPECT_EQ(running_rows(cluster),
+              (std::vector<std::string>{"starting KV v7.0.1-2382",
+                                        "caught signal \"software termination/kill\" [signal #15] in KV v7.0.1-2382",
+                                        "stopping KV v7.0.1-2382"}));
+}
+
+TEST_F(KvProcessTest, ASecondStopRequestEndsTheProgramWhileTheFirstWaitsForTheServer)
+{
+    KVTest::PrivateCluster cluster;
+    write_settings(cluster);
+    setenv("KV_BOX_ANSWERS", "-=-", 1);
+    const std::vector<std::pair<int, std::string>> signals = {
+        {SIGTERM, "\"software termination/kill\" [signal #15]"},
+        {SIGINT, "\"interrupt\" [signal #2]"},
+    };
+    for (const auto& [signal_number, text] : signals)
+    {
+        SCOPED_TRACE(text);
+        home.getChildFile("tmp").deleteRecursively();
+        ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
+        KV::ChildProcess kv;
+        ASSERT_EQ(kv.start(KV_BINARY), 0);
+        ASSERT_TRUE(KVTest::wait_for([&] { return log_text().find("main window shown") != std::string::npos; }, 120s))
+            << log_text();
+
+        HistoryLock lock(cluster);
+        ::kill(kv.process_id(), signal_number);
+        ASSERT_TRUE(KVTest::wait_for([&] { return lock.kv_waits(); }, 60s)) << log_text();
+        ::kill(kv.process_id(), signal_number);
+        // Ends while the server still keeps it waiting (two minutes at most, else it is killed).
+        EXPECT_EQ(wait_for_end_or_kill(kv), 128 + signal_number) << log_text();
+        EXPECT_NE(log_text().find("second stop request " + text + ": ending at once"), std::string::npos)
+            << log_text();
+        lock.release();
+    }
+}
+
+TEST_F(KvProcessTest, AFaultWhoseReportHangsEndsWithTheFaultsOwnSignal)
+{
+    KVTest::PrivateCluster cluster;
+    write_settings(cluster);
+    setenv("KV_BOX_ANSWERS", "-=-", 1);
+    // No core file of kv's end in the test's folder.
+    const rlimit no_core{0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
+
+    KV::ChildProcess kv;
+    ASSERT_EQ(kv.start(KV_BINARY), 0);
+    ASSERT_TRUE(KVTest::wait_for([&] { return log_text().find("main window shown") != std::string::npos; }, 120s))
+        << log_text();
+    HistoryLock lock(cluster);
+    // A fault of the main thread (the signal handler's watcher reports it); its history row hangs.
+    ASSERT_EQ(::syscall(SYS_tgkill, kv.process_id(), kv.process_id(), SIGSEGV), 0);
+    EXPECT_EQ(wait_for_end_or_kill(kv), 128 + SIGSEGV) << log_text();
+    EXPECT_NE(log_text().find("signal handler called for \"segfault\" [signal #11]"), std::string::npos)
+        << log_text();
+    lock.release();
 }

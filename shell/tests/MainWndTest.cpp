@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <pqxx/pqxx>
@@ -14,6 +15,7 @@
 #include "KVDialogs.h"
 #include "KVKeyPresses.h"
 #include "KVLogging.h"
+#include "KVLookupCaches.h"
 #include "KVLookAndFeel.h"
 #include "MainComponent.h"
 #include "MainWnd.h"
@@ -433,6 +435,64 @@ TEST_F(MainWndTest, NotificationsArriveAndALostConnectionIsReportedOnce)
     const auto shown = boxes.requests();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Kelvane problem detected!");
+}
+
+TEST_F(MainWndTest, AfterALostConnectionTheChatAndHistoryReadWhatCameMeanwhile)
+{
+    KV::config->set_string(KV::key::ChatHistoryInDays, "7");
+    KV::config->set_string(KV::key::OrderHistoryInDays, "7");
+    // What the lookup caches hold at start-up: the history window shows these events.
+    KV::history_event_types.clear();
+    for (const auto& row : db->exec("SELECT UNNEST(ENUM_RANGE(NULL::kelvane.history_event_type))", ""))
+        KV::history_event_types.push_back(row[0].c_str());
+    open();
+    KV::show_history_window();
+    ASSERT_NE(KV::chat_wnd, nullptr);
+    ASSERT_NE(KV::history_wnd, nullptr);
+    auto has_chat = [](const std::string& message) {
+        for (const auto& row : KV::chat_wnd->get_component().rows())
+            if (row["message"].c_str() == message)
+                return true;
+        return false;
+    };
+    auto has_history = [](const std::string& description) {
+        for (const auto& row : KV::history_wnd->get_component().rows())
+            if (row["description"].c_str() == description)
+                return true;
+        return false;
+    };
+    /// Runs the window's timer, as its second-ticks would, until `done` holds (30 s at most).
+    auto tick_until = [this](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < until)
+        {
+            window->timerCallback();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
+        return done();
+    };
+    KVShellTest::LogCapture log;
+    pqxx::connection other(scratch->conninfo());
+    {
+        pqxx::connection admin(scratch->admin_conninfo());
+        pqxx::nontransaction(admin).exec("SELECT pg_terminate_backend(" + std::to_string(db->backendpid()) + ")");
+    }
+    // Sent while kv has no connection: its notifications never reach it.
+    pqxx::nontransaction(other).exec(
+        "INSERT INTO kelvane.chat (username, message) VALUES ('bob@shop', 'sent while you were away')");
+    pqxx::nontransaction(other).exec("INSERT INTO kelvane.order_history (username, event, version, description) "
+                                     "VALUES ('bob@shop', 'running', '7.0.1-2382', 'started while you were away')");
+    EXPECT_TRUE(tick_until([&] { return has_chat("sent while you were away"); })) << log.text();
+    EXPECT_TRUE(has_history("started while you were away")) << log.text();
+    EXPECT_FALSE(log.starting_with("info|database notifications are received again").empty()) << log.text();
+    EXPECT_EQ(boxes.requests().size(), 1u) << "the loss is reported once";
+
+    // Listening again: a new row arrives through its notification.
+    pqxx::nontransaction(other).exec(
+        "INSERT INTO kelvane.chat (username, message) VALUES ('bob@shop', 'and now')");
+    EXPECT_TRUE(tick_until([&] { return has_chat("and now"); })) << log.text();
+    KV::history_wnd->closeButtonPressed();
+    KV::history_event_types.clear();
 }
 
 TEST(MainComponent, OrderIdsComeFromTheTabNames)

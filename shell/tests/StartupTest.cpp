@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <juce_core/juce_core.h>
+
 #include "KVCrashHandlers.h"
 #include "KVLogging.h"
 #include "Kelvane.h"
@@ -25,4 +30,45 @@ TEST(Startup, StopRowsAndSignalNames)
     EXPECT_EQ(KV::get_signal_name(6), "abort compat");
     EXPECT_EQ(KV::get_signal_name(3), "other signal");
     EXPECT_EQ(KV::signal_text(11), "\"segfault\" [signal #11]");
+}
+
+namespace
+{
+    volatile bool stop_recursing = false;
+
+    /// Recurses until the stack runs out.
+    [[gnu::noinline]] int overflow_the_stack(int depth)
+    {
+        volatile char frame[1024];
+        frame[0] = static_cast<char>(depth);
+        if (stop_recursing)
+            return 0;
+        return overflow_the_stack(depth + 1) + frame[0];
+    }
+}
+
+TEST(CrashHandlers, AStackOverflowIsReportedBeforeTheProcessEndsWithItsSignal)
+{
+    auto folder = juce::File::createTempFile("overflow");
+    ASSERT_TRUE(folder.createDirectory());
+    const char* previous = std::getenv("TMPDIR");
+    const bool had_tmpdir = previous != nullptr;
+    const std::string previous_tmpdir = had_tmpdir ? previous : "";
+    setenv("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+    const auto log = juce::File(KV::get_log_filename());
+
+    EXPECT_EXIT(
+        {
+            KV::initialize_logging("KV");
+            KV::install_crash_handlers();
+            overflow_the_stack(0);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const auto text = log.loadFileAsString();
+    EXPECT_TRUE(text.contains("signal handler called for \"segfault\" [signal #11]")) << text;
+    if (had_tmpdir)
+        setenv("TMPDIR", previous_tmpdir.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    folder.deleteRecursively();
 }
