@@ -2,9 +2,10 @@
 
 #include <cerrno>
 #include <ctime>
-#include <memory>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -58,6 +59,8 @@ std::vector<std::string> KV::curl_arguments(const std::string& url, const std::s
             "--max-time", "60",
             "--connect-timeout", "10",
             "--location",
+            // A reply larger than any notice or answer the programs expect is refused, not kept.
+            "--max-filesize", std::to_string(max_download_size),
             "--user-agent", get_product_title() + "/" + get_version() + " (Linux)",
             "--output", output_file,
             "--url", url};
@@ -90,8 +93,28 @@ std::string KV::download_with_curl(const std::string& url, const std::function<b
 
     std::string text;
     if (rc == 0 && juce::File(reply_file).existsAsFile())
-        text = Vtl::readFile(reply_file);
+        text = read_download_reply(reply_file);
     return text;
+}
+
+std::string KV::read_download_reply(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    // At most one byte more than allowed is read: enough to know the reply is too large.
+    std::string reply(max_download_size + 1, '\0');
+    in.read(reply.data(), static_cast<std::streamsize>(reply.size()));
+    if (in.bad())
+        throw Vtl::Exception(VTL_HERE, "Failed to read " + path + ".");
+    reply.resize(static_cast<std::size_t>(in.gcount()));
+    if (reply.size() > max_download_size)
+    {
+        KV_LOG_ERROR << "curl: the reply in " << path << " is larger than " << max_download_size
+                     << " bytes; it is ignored";
+        return {};
+    }
+    return reply;
 }
 
 bool KV::is_local_database_address(const std::string& address)

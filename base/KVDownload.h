@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,12 +30,21 @@ namespace KV
 
     /// Fetches `url` with curl into a temporary file of the user's own, in the folder that
     /// get_private_folder gives, and returns its bytes; blocks until curl ends (at most 60 s, 10 s to
-    /// connect). A failed request, an HTTP error status included, gives an empty text and an error line
+    /// connect). A failed request, an HTTP error status or a reply over max_download_size included,
+    /// gives an empty text and an error line
     /// in the log; so does a private folder that is refused, and then curl is not run. curl verifies the server's
     /// certificate and follows redirects without handing credentials to another host; it is started
     /// without a shell, the URL as one argument. Safe on any thread. While curl runs, `should_stop`
     /// (when given) is asked every 50 ms; once it says so curl is ended and the reply is empty.
     std::string download_with_curl(const std::string& url, const std::function<bool()>& should_stop = {});
+
+    /// The largest reply a download keeps, in bytes (4 MiB): curl refuses a larger file and a reply
+    /// file that grew larger anyway is not read.
+    constexpr std::size_t max_download_size = 4 * 1024 * 1024;
+
+    /// The bytes of a reply file, read only up to max_download_size: a larger file gives an empty
+    /// text and an error line, a file that cannot be opened an empty text; a failing read throws.
+    std::string read_download_reply(const std::string& path);
 
     /// The curl arguments download_with_curl runs (program name first), for `url` and `output_file`.
     std::vector<std::string> curl_arguments(const std::string& url, const std::string& output_file);

@@ -41,7 +41,16 @@ namespace KV
 
         juce::String box_text()
         {
-            return "An error or exception was detected.\r\n\r\nThe file " + juce::String(get_log_filename())
+            // Only a log in the user's own folder is named: another user's file is no help and no one
+            // should be sent to read it.
+            std::string why;
+            const auto log = get_checked_log_filename(&why);
+            if (log.empty())
+                return "An error or exception was detected.\r\n\r\nThere is no log file with details on the cause "
+                       "of the error: "
+                       + juce::String(why)
+                       + ".\r\n\r\nPlease try again, or contact Kelvane Support at support@kelvane.example.";
+            return "An error or exception was detected.\r\n\r\nThe file " + juce::String(log)
                    + " may have some additional details on the cause of the error.\r\n\r\n"
                      "Please try again, consult the log file, or contact Kelvane Support at support@kelvane.example.";
         }

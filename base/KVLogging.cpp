@@ -131,6 +131,21 @@ namespace KV
         return dir;
     }
 
+    std::string get_checked_log_filename(std::string* why)
+    {
+        try
+        {
+            get_private_folder();
+            return get_log_filename();
+        }
+        catch (const std::exception& e)
+        {
+            if (why != nullptr)
+                *why = e.what();
+            return {};
+        }
+    }
+
     bool initialize_logging(const std::string& name)
     {
         if (!name.empty())

@@ -87,6 +87,12 @@ namespace KV
     /// folder throws std::runtime_error saying why.
     void make_private_folder(const std::string& dir);
 
+    /// The log file's path, for offering or opening the log to the user: only when its folder passes
+    /// the check of get_private_folder. Otherwise an empty text, and `why` (when given) says why; a
+    /// folder that is a link, not a directory or another user's in the shared temporary directory
+    /// could hand the user someone else's file. The file itself need not exist yet.
+    std::string get_checked_log_filename(std::string* why = nullptr);
+
     /// Sets up logging once, at the start of a program's entry point: names the program, cuts a log
     /// over 2 MiB back to two lines, adds the console sink (std::clog, message only) and the file sink
     /// (appending, flushed after every record) and writes the start-up lines. The log folder is created

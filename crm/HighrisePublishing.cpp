@@ -101,7 +101,7 @@ namespace KV::Highrise
         if (run_highrise_curl(account.token, account.base_url + "deals/new.xml", "", template_file->path(), "") != 0)
             return;
 
-        auto deal = juce::XmlDocument::parse(juce::File(template_file->path()));
+        auto deal = juce::XmlDocument::parse(KV::read_download_reply(template_file->path()));
         if (deal == nullptr)
             return;
 
@@ -134,7 +134,7 @@ namespace KV::Highrise
         KV_LOG_ERROR << "XML OUTPUT == " << reply_file->path();
 
         // The reply of a refused post is an error document, whatever it holds.
-        const auto reply = posted == 0 ? juce::XmlDocument::parse(juce::File(reply_file->path())) : nullptr;
+        const auto reply = posted == 0 ? juce::XmlDocument::parse(KV::read_download_reply(reply_file->path())) : nullptr;
         const auto* id = reply == nullptr ? nullptr : reply->getChildByName("id");
         if (id == nullptr)
             return;

@@ -4,6 +4,7 @@
 
 #include "KVChildProcess.h"
 #include "KVConfig.h"
+#include "KVDownload.h"
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "VtlException.h"
@@ -63,7 +64,10 @@ namespace KV::Highrise
                                               std::to_string(limits.connect_timeout_seconds),
                                               // Redirects are followed, but the credentials go only to
                                               // the host the request was made for.
-                                              "--location"};
+                                              "--location",
+                                              // No answer of the service comes near this size.
+                                              "--max-filesize",
+                                              std::to_string(KV::max_download_size)};
         if (!request_file.empty())
             arguments.insert(arguments.end(),
                              {"--header", "Content-Type: application/xml", "--data-binary", "@" + request_file});

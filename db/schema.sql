@@ -1233,14 +1233,13 @@ SELECT o.id,
 ------------------------------------------------------------------------------
 
 -- Three rows: free units, total units, bytes per unit.  Without the right to run
--- programs on the server the disk cannot be seen; the function then reports the
--- space the database's tablespace occupies as both total and used, and nothing
--- free.
+-- programs on the server the disk cannot be seen; the function then reports no
+-- units at all (of the server's block size), which the statistics window shows as
+-- an unknown total rather than as a full disk.
 CREATE FUNCTION kelvane.get_disk_space() RETURNS SETOF bigint
     LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     fields  text[];
-    used    bigint;
     unit    bigint := current_setting('block_size')::bigint;
 BEGIN
     IF pg_has_role(current_user, 'pg_execute_server_program', 'USAGE') THEN
@@ -1260,11 +1259,8 @@ BEGIN
         END IF;
     END IF;
 
-    SELECT pg_tablespace_size(d.dattablespace) INTO used
-      FROM pg_database d
-     WHERE d.datname = current_database();
     RETURN NEXT 0::bigint;
-    RETURN NEXT GREATEST((used + unit - 1) / unit, 1);
+    RETURN NEXT 0::bigint;
     RETURN NEXT unit;
 END
 $$;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds every target into build/ (or $KV_BUILD_DIR).
+# Configures and builds every target into build/ (or $KV_BUILD_DIR); $KV_CMAKE_ARGS holds extra
+# configure arguments (for example -DCMAKE_BUILD_TYPE=Debug).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
 build=${KV_BUILD_DIR:-$top/build}
 jobs=${KV_JOBS:-$(nproc)}
-cmake -S "$top" -B "$build" -G Ninja >/dev/null
+# shellcheck disable=SC2086
+cmake -S "$top" -B "$build" -G Ninja ${KV_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$jobs"

@@ -100,7 +100,8 @@ KV::MainWnd::MainWnd()
     };
     for (const auto& tool : tools)
     {
-        addAndMakeVisible(tool.button);
+        // The toolbar sits on the title bar of the window, beside its content: a child of the window itself.
+        Component::addAndMakeVisible(tool.button);
         juce::RelativeRectangle(tool.position).applyToComponent(tool.button);
         tool.button.addListener(this);
         tool.button.setTooltip(tool.tooltip);
@@ -249,7 +250,17 @@ void KV::MainWnd::open_log_file(const juce::KeyPress& key)
 {
     ++log_key_presses;
     flush_log();
-    const auto path = get_log_filename();
+    std::string why;
+    const auto path = get_checked_log_filename(&why);
+    if (path.empty())
+    {
+        // Opening the file of a folder someone else controls could show that user's file.
+        KV_LOG_WARNING << log_key_presses << ": detected " << key.getTextDescription()
+                       << " hotkey: there is no log file to display: " << why;
+        flush_log();
+        show_message_box_async(BoxIcon::info, get_title_and_version(), "There is no log file: " + why + ".", this);
+        return;
+    }
     const auto size = juce::File(path).getSize();
     KV_LOG_TRACE << log_key_presses << ": detected " << key.getTextDescription() << " hotkey: displaying "
                  << Vtl::approximateSize(static_cast<std::uint64_t>(size)) << " log file " << path;

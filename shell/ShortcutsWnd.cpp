@@ -163,7 +163,8 @@ std::vector<KV::ShortcutLine> KV::lay_out_shortcuts(const std::vector<Shortcut>&
 KV::ShortcutsWnd::ShortcutsWnd()
     : juce::DialogWindow(get_title_and_version(), get_background_colour(), true, true)
 {
-    addAndMakeVisible(copy_button);
+    // Beside the content, on the window itself.
+    Component::addAndMakeVisible(copy_button);
     copy_button.setComponentID("export");
     copy_button.setButtonText("copy");
     juce::RelativeRectangle("parent.width - 80, parent.height - 40, left + 70, top + 30").applyToComponent(copy_button);

@@ -149,15 +149,50 @@ namespace
         return units == Vtl::units_imperial ? value * Vtl::inches_to_mm : value;
     }
 
-    // Six decimals without trailing zeros or a trailing point, then " mm": "12.5 mm", "100 mm".
-    std::string millimetreText(double mm)
+    // Six decimals without trailing zeros or a trailing point: "12.5", "100".
+    std::string plainNumberText(double x)
     {
-        std::string text = Vtl::toString(mm);
+        std::string text = Vtl::toString(x);
         if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0)
             text.resize(text.size() - 2);
         if (text == "-0")
             text = "0";
-        return text + " mm";
+        return text;
+    }
+
+    bool readsBackAs(const std::string& text, double mm)
+    {
+        double back = 0;
+        return Vtl::measurementToMm(text, back) && std::fabs(back - mm) < 0.0001;
+    }
+
+    // The millimetre text, "12.5 mm", "100 mm". A length reads with at most six whole digits: from
+    // 1,000,000 mm on it is written in centimetres ("100000 cm"), and from 10,000,000 mm in decimal
+    // inches ("393700.787402""), each kept only when it reads back. Past 999,999.999999 inches no
+    // text reads back and the millimetre text stays.
+    std::string millimetreText(double mm)
+    {
+        std::string text = plainNumberText(mm) + " mm";
+        if (!(mm >= 999999.0) || !std::isfinite(mm) || readsBackAs(text, mm))
+            return text;
+        for (std::string other : {plainNumberText(mm / 10) + " cm", plainNumberText(mm * Vtl::mm_to_inches) + "\""})
+            if (readsBackAs(other, mm))
+                return other;
+        return text;
+    }
+
+    // Millimetres with a fixed number of decimals, "12.35 mm"; past six whole digits the same length
+    // in centimetres with one decimal more, then in inches with six decimals, when that reads back.
+    std::string fixedMillimetreText(double mm, int decimals)
+    {
+        const std::string text = Vtl::toString(mm, decimals) + " mm";
+        if (!(mm >= 999999.0) || !std::isfinite(mm) || readsBackAs(text, mm))
+            return text;
+        for (std::string other : {Vtl::toString(mm / 10, decimals + 1) + " cm",
+                                  Vtl::toString(mm * Vtl::mm_to_inches, 6) + "\""})
+            if (readsBackAs(other, mm))
+                return other;
+        return text;
     }
 
     // Reads the integer at the start of a text, clamped to the int range.
@@ -319,13 +354,13 @@ std::string Vtl::mmToRoundedText(double mm, int mode)
     case 2:
         return toString(rounded * mm_to_inches, 2) + "\"";
     case 3:
-        return toString(rounded, 2) + " mm";
+        return fixedMillimetreText(rounded, 2);
     case 4:
     case 5:
-        return toString(rounded, 1) + " mm";
+        return fixedMillimetreText(rounded, 1);
     case 6:
         // The whole millimetres, cut towards zero; "+ 0.0" turns a negative zero into "0".
-        return toString(std::trunc(rounded) + 0.0, 0) + " mm";
+        return fixedMillimetreText(std::trunc(rounded) + 0.0, 0);
     default:
         return mode > 8 ? std::string() : mmToText(rounded, 4);
     }
@@ -345,6 +380,35 @@ void Vtl::inchesToFraction(double inches, int& whole, int& numerator, int& denom
         return;
     }
     const std::string text = mmToRoundedText(inches * inches_to_mm, 1);
+    if (!isInchesText(text) || text.find('.') != std::string::npos)
+    {
+        // Beyond the inch texts (a million inches and more): split the nearest 32nd directly.
+        const double rounded = roundMm(inches * inches_to_mm, 1) * mm_to_inches;
+        if (std::isnan(rounded))
+        {
+            whole = numerator = 0;
+            denominator = 1;
+            return;
+        }
+        double whole_inches = 0;
+        const double fraction = std::modf(rounded, &whole_inches);
+        long long c = std::llround(fraction * 32);
+        if (c >= 32)
+        {
+            whole_inches += 1;
+            c -= 32;
+        }
+        long long d = 32;
+        while (c > 1 && c % 2 == 0)
+        {
+            c /= 2;
+            d /= 2;
+        }
+        whole = whole_inches >= INT_MAX ? INT_MAX : static_cast<int>(whole_inches);
+        numerator = c > 0 && whole_inches < INT_MAX ? static_cast<int>(c) : 0;
+        denominator = numerator > 0 ? static_cast<int>(d) : 1;
+        return;
+    }
     const std::size_t slash = text.find('/');
     const std::size_t blank = text.find(' ');
     whole = (slash != std::string::npos && blank == std::string::npos) ? 0 : leadingInt(text.c_str());

@@ -56,10 +56,13 @@ namespace Vtl
     /// ("1 1/2\"", "13/32\""). Mode 3: inches only for exact 32nds whose reduced denominator is at most
     /// 8, else millimetres. Mode 4: inches for exact 32nds that read back within 1/48 inch, else
     /// millimetres ("10 mm"). Every other mode: millimetres with trailing zeros dropped
-    /// ("12.5 mm", "100 mm"). A negative length in modes 2 and 3 is written as the text of its
-    /// magnitude with a leading '-' ("-1 1/2\"", "-10 mm"); in mode 4 it is written in millimetres.
-    /// A length of a billion inches or more, or one that is not finite, is written in millimetres in
-    /// every mode.
+    /// ("12.5 mm", "100 mm"). From 1,000,000 mm on, where the millimetres would need more than six
+    /// whole digits, the millimetre text becomes centimetres ("100000 cm") and from 10,000,000 mm
+    /// decimal inches ("393700.787402\""), so that the text still reads back; past 999,999.999999
+    /// inches no text reads back and millimetres stay. A negative length in modes 2 and 3 is written
+    /// as the text of its magnitude with a leading '-' ("-1 1/2\"", "-10 mm"); in mode 4 it is
+    /// written in millimetres. A length of a billion inches or more, or one that is not finite, is
+    /// written in millimetres in every mode.
     std::string mmToText(double mm, int mode);
 
     /// mmToText(inches × 25.4, 4).
@@ -67,7 +70,9 @@ namespace Vtl
 
     /// Rounds with roundMm(mm, mode), then: 2: inches with 2 decimals and the inch mark ("1.50\"");
     /// 3: mm with 2 decimals and " mm"; 4 and 5: mm with 1 decimal and " mm"; 6: whole mm (cut to an
-    /// integer) and " mm"; 0, 1, 7, 8: mmToText(rounded, 4); any other mode: "".
+    /// integer) and " mm"; 0, 1, 7, 8: mmToText(rounded, 4); any other mode: "". Millimetres that
+    /// would need more than six whole digits are written in centimetres with one decimal more, or
+    /// in inches with six decimals, when that reads back.
     std::string mmToRoundedText(double mm, int mode);
 
     /// Splits a length in inches, taken to the nearest 32nd with a reduced fraction, into whole inches,

@@ -15,11 +15,74 @@ namespace
     using Vtl::detail::isDigit;
 
     // strtod in the C locale: money text always has '.' as its decimal point.
-    double readLeadingNumber(const std::string& text)
+    double readLeadingNumber(const char* text, char** end)
     {
         static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        return c_locale != static_cast<locale_t>(nullptr) ? strtod_l(text.c_str(), nullptr, c_locale)
-                                                           : std::strtod(text.c_str(), nullptr);
+        return c_locale != static_cast<locale_t>(nullptr) ? strtod_l(text, end, c_locale) : std::strtod(text, end);
+    }
+
+    // Reads a money text: after dropping every ',' it is optional blanks, '-', '$', blanks, '-', up
+    // to 19 digits and an optional point with up to 19 digits (at least one of the two digit groups
+    // non-empty), then anything but a line break. The amount is the number that starts at the digits
+    // (an exponent included: "1e3" is 1000), negative when a minus sign stood before it. A text whose
+    // number cannot be read is refused rather than taken as zero: two minus signs ("-$-5"), a point
+    // without digits (".e5") or a hexadecimal form ("0x10").
+    bool readMoneyText(const std::string& text, double& value)
+    {
+        value = 0;
+        bool has_digit = false;
+        for (char c : text)
+            has_digit = has_digit || isDigit(c);
+        if (!has_digit)
+            return false;
+        std::string s;
+        s.reserve(text.size());
+        for (char c : text)
+            if (c != ',')
+                s += c;
+        std::size_t i = 0;
+        int minus_signs = 0;
+        while (i < s.size() && isBlankChar(s[i]))
+            ++i;
+        if (i < s.size() && s[i] == '-')
+        {
+            ++i;
+            ++minus_signs;
+        }
+        if (i < s.size() && s[i] == '$')
+            ++i;
+        while (i < s.size() && isBlankChar(s[i]))
+            ++i;
+        if (i < s.size() && s[i] == '-')
+        {
+            ++i;
+            ++minus_signs;
+        }
+        const std::size_t number_start = i;
+        std::size_t digits = 0;
+        while (i < s.size() && isDigit(s[i]) && digits < 19)
+        {
+            ++i;
+            ++digits;
+        }
+        const bool has_fraction_group = i < s.size() && s[i] == '.';
+        if (s.find_first_of("\r\n", i) != std::string::npos)
+            return false;
+        if (digits == 0 && !has_fraction_group)
+            return false;
+        if (minus_signs > 1)
+            return false;
+        if (s[number_start] == '0' && number_start + 1 < s.size()
+            && (s[number_start + 1] == 'x' || s[number_start + 1] == 'X'))
+            return false;
+        const std::string number = s.substr(number_start);
+        const char* begin = number.c_str();
+        char* end = nullptr;
+        const double read = readLeadingNumber(begin, &end);
+        if (end == begin)
+            return false;
+        value = minus_signs > 0 ? -read : read;
+        return true;
     }
 
     // The digits of a whole, non-negative number with a ',' between groups of three.
@@ -45,14 +108,9 @@ Vtl::Money::Money(double value) : amount(roundToCents(value)) {}
 
 Vtl::Money::Money(const std::string& text)
 {
-    if (!is_valid(text))
-        return;
-    std::string number;
-    number.reserve(text.size());
-    for (char c : text)
-        if (c != '$' && c != ',')
-            number += c;
-    amount = roundToCents(readLeadingNumber(number));
+    double value = 0;
+    if (readMoneyText(text, value))
+        amount = roundToCents(value);
 }
 
 Vtl::Money::Money(const char* text) : Money(std::string(text != nullptr ? text : "")) {}
@@ -117,39 +175,8 @@ bool Vtl::Money::is_non_zero() const { return !is_zero(); }
 
 bool Vtl::Money::is_valid(const std::string& text)
 {
-    bool has_digit = false;
-    for (char c : text)
-        has_digit = has_digit || isDigit(c);
-    if (!has_digit)
-        return false;
-    // ^\s*-?\$?\s*-?([0-9]{0,19})?(\.[0-9]{0,19})?.* after removing every ','. The tail ".*" takes
-    // anything but a line break, so the greedy reading is the match when its rest holds none.
-    std::string s;
-    s.reserve(text.size());
-    for (char c : text)
-        if (c != ',')
-            s += c;
-    std::size_t i = 0;
-    while (i < s.size() && isBlankChar(s[i]))
-        ++i;
-    if (i < s.size() && s[i] == '-')
-        ++i;
-    if (i < s.size() && s[i] == '$')
-        ++i;
-    while (i < s.size() && isBlankChar(s[i]))
-        ++i;
-    if (i < s.size() && s[i] == '-')
-        ++i;
-    std::size_t digits = 0;
-    while (i < s.size() && isDigit(s[i]) && digits < 19)
-    {
-        ++i;
-        ++digits;
-    }
-    const bool has_fraction_group = i < s.size() && s[i] == '.';
-    if (s.find_first_of("\r\n", i) != std::string::npos)
-        return false;
-    return digits > 0 || has_fraction_group;
+    double ignored = 0;
+    return readMoneyText(text, ignored);
 }
 
 void Vtl::Money::clear() { amount = 0.0; }

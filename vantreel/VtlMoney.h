@@ -20,8 +20,9 @@ namespace Vtl
         Money() = default;
         Money(int value);
         Money(double value);
-        /// 0 unless is_valid(text); then every '$' and ',' is dropped and the leading number is read
-        /// with strtod ("1e3" is 1000), rounded to cents.
+        /// 0 unless is_valid(text); then the amount the text shows: the number after the signs and
+        /// blanks, read with strtod ("1e3" is 1000), negative after a minus sign ("- 5" and "-$ 5"
+        /// are -5), rounded to cents.
         Money(const std::string& text);
         Money(const char* text);
         /// Copies the amount only.
@@ -55,8 +56,10 @@ namespace Vtl
         /// Whether a text holds a money amount: at least one digit, and after dropping every ',' it
         /// matches optional blanks, '-', '$', blanks, '-', up to 19 digits and an optional point with
         /// up to 19 digits, with at least one of those two digit groups non-empty; then anything but a
-        /// line break.
-        /// "$1,234.56", "-$5.00", "$-5", "12" and "5 dollars" are valid; "abc5" and "$" are not.
+        /// line break; and that number must be readable: at most one minus sign, no hexadecimal form,
+        /// at least one digit in it.
+        /// "$1,234.56", "-$5.00", "$-5", "12" and "5 dollars" are valid; "abc5", "$", "-$-5" and
+        /// "0x10" are not.
         static bool is_valid(const std::string& text);
 
         void clear();

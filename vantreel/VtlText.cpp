@@ -166,8 +166,9 @@ bool Vtl::toInt(const std::string& text, int& value)
 {
     double whole, fraction;
     const bool ok = parseNumber(text, whole, fraction);
-    // At most six digits: always within the int range.
-    value = static_cast<int>(whole + fraction + 0.5);
+    // Halves round up, for negative numbers too ("-3.5" is -3, "-5" stays -5); at most six digits
+    // are read, so the result is always within the int range.
+    value = static_cast<int>(std::floor(whole + fraction + 0.5));
     return ok;
 }
 

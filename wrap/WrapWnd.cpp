@@ -121,19 +121,31 @@ namespace KVWrap
         }
         show_status();
 
-        if (result != 0 && wait_for_answer() == 0)
+        if (result != 0)
         {
-            status << "opening log file " << log_file << "\n";
-            show_status();
-            KV::open_with_desktop(log_file);
-            KV::open_with_desktop(log_folder);
+            // The log lies in a shared temporary folder: only a folder that passes the private-folder
+            // check is offered, or the user could be handed a file someone else put there.
+            std::string why;
+            const bool log_usable = !KV::get_checked_log_filename(&why).empty();
+            if (!log_usable)
+            {
+                status << "no log file: " << why << "\n";
+                show_status();
+            }
+            if (wait_for_answer(log_usable ? std::string() : why) == 0 && log_usable)
+            {
+                status << "opening log file " << log_file << "\n";
+                show_status();
+                KV::open_with_desktop(log_file);
+                KV::open_with_desktop(log_folder);
+            }
         }
 
         // Nothing after this may wait for the message thread: the window's destructor joins this thread.
         juce::MessageManager::callAsync(finished);
     }
 
-    int Wnd::wait_for_answer()
+    int Wnd::wait_for_answer(const std::string& no_log_reason)
     {
         auto answer = std::make_shared<std::promise<int>>();
         auto future = answer->get_future();
@@ -143,9 +155,10 @@ namespace KVWrap
                 return -1;
             pending_answer = answer;
         }
-        juce::MessageManager::callAsync([safe = self, answer]
+        juce::MessageManager::callAsync([safe = self, answer, no_log_reason]
                                         {
-                                            const int choice = safe != nullptr ? safe->ask_to_view_log() : -1;
+                                            const int choice =
+                                                safe != nullptr ? safe->ask_to_view_log(no_log_reason) : -1;
                                             try
                                             {
                                                 answer->set_value(choice);
@@ -164,7 +177,7 @@ namespace KVWrap
         }
     }
 
-    int Wnd::ask_to_view_log()
+    int Wnd::ask_to_view_log(const std::string& no_log_reason)
     {
         TopLevelWindow::addToDesktop();
         // A new native window: give it the logo again.
@@ -174,6 +187,14 @@ namespace KVWrap
         setAlwaysOnTop(true);
         toFront(true);
         grabKeyboardFocus();
+        if (!no_log_reason.empty())
+        {
+            KV::show_message_box(KV::BoxIcon::warning, "No error log",
+                                 "The Kelvane application has terminated abnormally. There is no log file to view: "
+                                     + juce::String(no_log_reason) + ".",
+                                 this);
+            return 1;
+        }
         const juce::String text = "The Kelvane application has terminated abnormally. There may be some additional error "
                                   "information at the bottom of the log file "
                                   + juce::String(log_file) + ".\r\n\r\nWould you like to view the log file?";

@@ -20,8 +20,9 @@ namespace KVWrap
     /// The launcher's status window. Constructing it chooses the program by the command-line
     /// parameters and starts the launcher thread, which runs the program, waits for it and, when it
     /// ends abnormally or cannot be started, shows this window with every step tried and offers the
-    /// log file. The window stays hidden otherwise. When the thread is done it asks the application
-    /// to quit. Message thread only, apart from start_application, which is the thread's body.
+    /// log file when its folder passes the private-folder check (else says there is no log). The
+    /// window stays hidden otherwise. When the thread is done it asks the application to quit.
+    /// Message thread only, apart from start_application, which is the thread's body.
     class Wnd : public juce::DocumentWindow
     {
     public:
@@ -44,10 +45,12 @@ namespace KVWrap
         /// Posts a copy of the status text to the label.
         void show_status();
         /// Posts the question about the log file and waits for the answer: 0 for "Yes", 1 for "No", -1
-        /// when it was never shown. Launcher thread.
-        int wait_for_answer();
-        /// Shows the window in front of everything and asks the question. Message thread.
-        int ask_to_view_log();
+        /// when it was never shown. With a reason there is no log to offer: the user is told so
+        /// instead, and the answer is 1. Launcher thread.
+        int wait_for_answer(const std::string& no_log_reason);
+        /// Shows the window in front of everything and asks the question, or says why there is no
+        /// log when `no_log_reason` is not empty. Message thread.
+        int ask_to_view_log(const std::string& no_log_reason);
 
         juce::Label label;
         const SafePointer<Wnd> self{this};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -42,6 +43,45 @@ TEST(Download, FetchesRepliesButNoErrorPagesAndLeavesNoFile)
     folder.deleteRecursively();
     // Nothing listens any more: an empty reply.
     EXPECT_EQ(KV::download_with_curl("http://127.0.0.1:1/motd.txt"), "");
+}
+
+TEST(Download, ARepliesSizeIsCapped)
+{
+    // curl is told the limit, so a server that names a larger size is refused before any byte is kept.
+    const auto args = KV::curl_arguments("http://127.0.0.1/", "/tmp/x");
+    const auto limit = std::find(args.begin(), args.end(), "--max-filesize");
+    ASSERT_NE(limit, args.end());
+    ASSERT_NE(limit + 1, args.end());
+    EXPECT_EQ(*(limit + 1), std::to_string(KV::max_download_size));
+    EXPECT_GE(KV::max_download_size, 1024u * 1024u);
+    EXPECT_LE(KV::max_download_size, 16u * 1024u * 1024u);
+
+    const auto folder = juce::File::createTempFile("kvweb");
+    ASSERT_TRUE(folder.createDirectory());
+    const std::string fits(KV::max_download_size, 'a');
+    const std::string too_large = fits + "b";
+    ASSERT_TRUE(folder.getChildFile("fits.txt").replaceWithData(fits.data(), fits.size()));
+    ASSERT_TRUE(folder.getChildFile("large.txt").replaceWithData(too_large.data(), too_large.size()));
+    {
+        KVTest::LoopbackWebServer server(folder);
+        EXPECT_EQ(KV::download_with_curl(server.url("/fits.txt")).size(), fits.size());
+        KVTest::LogCapture log;
+        EXPECT_EQ(KV::download_with_curl(server.url("/large.txt")), "");
+        EXPECT_EQ(log.starting_with("error|rc=").size(), 1u) << log.text();
+    }
+
+    // A reply file that grew past the limit anyway (a server that names no size) is not read whole.
+    const auto reply = folder.getChildFile("reply.output").getFullPathName().toStdString();
+    ASSERT_TRUE(folder.getChildFile("reply.output").replaceWithData(too_large.data(), too_large.size()));
+    {
+        KVTest::LogCapture log;
+        EXPECT_EQ(KV::read_download_reply(reply), "");
+        EXPECT_EQ(log.starting_with("error|curl: the reply in ").size(), 1u) << log.text();
+    }
+    ASSERT_TRUE(folder.getChildFile("reply.output").replaceWithData(fits.data(), fits.size()));
+    EXPECT_EQ(KV::read_download_reply(reply), fits);
+    EXPECT_EQ(KV::read_download_reply(reply + ".missing"), "");
+    folder.deleteRecursively();
 }
 
 TEST(Download, WithoutCurlGivesAnEmptyReply)

@@ -7,6 +7,7 @@
 
 #include "KVDialogs.h"
 #include "KVLogging.h"
+#include "PlantedLogFolder.h"
 #include "VtlException.h"
 
 namespace
@@ -66,6 +67,22 @@ TEST_F(FailureSink, ReportsEachKindOnceWithRowAndBox)
                                              + KV::get_log_filename() + " may have some additional details"))
             << shown[0].text;
     }
+}
+
+TEST_F(FailureSink, ABoxNamesNoLogThatFailsTheFolderCheck)
+{
+    // Sending the user to a file in a folder someone else controls would show that user's file.
+    KVTest::PlantedLogFolder planted;
+    std::runtime_error failure("out of glue");
+    KV::log_and_show_exception(&failure, "Glue.cpp", 7);
+    const auto shown = boxes.requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith("An error or exception was detected.\r\n\r\nThere is no log file with "
+                                         "details on the cause of the error: "))
+        << shown[0].text;
+    EXPECT_TRUE(shown[0].text.contains(planted.log_folder())) << shown[0].text;
+    EXPECT_FALSE(shown[0].text.contains("kv.log")) << shown[0].text;
+    EXPECT_FALSE(shown[0].text.contains("consult the log file")) << shown[0].text;
 }
 
 TEST_F(FailureSink, ClearedFlagReportsNothing)

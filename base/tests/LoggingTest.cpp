@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <fstream>
 #include <regex>
@@ -205,6 +206,48 @@ TEST_F(LoggingStart, UnusableFolderDisablesFileLogging)
             << c.what;
         EXPECT_FALSE(exists(c.tmpdir + "/kelvane-" + std::to_string(geteuid()) + "/kv.log")) << c.what;
         EXPECT_FALSE(exists(elsewhere + "/kv.log")) << c.what;
+    }
+}
+
+TEST_F(LoggingStart, TheLogIsOfferedOnlyFromAFolderThatPassesTheCheck)
+{
+    const std::string elsewhere = tmp + "/elsewhere";
+    mkdir(elsewhere.c_str(), 0755);
+    write_file(elsewhere + "/kv.log", 10, 'x');
+    struct
+    {
+        const char* what;
+        std::function<void()> prepare;
+        bool offered;
+    } cases[] = {
+        {"a link to someone's folder", [&] { symlink(elsewhere.c_str(), folder.c_str()); }, false},
+        {"a file", [&] { write_file(folder, 1, 'x'); }, false},
+        {"missing", [] {}, true},
+        {"open to others", [&] { mkdir(folder.c_str(), 0755); chmod(folder.c_str(), 0755); }, true},
+        {"another user's folder",
+         [&] {
+             mkdir(folder.c_str(), 0700);
+             if (geteuid() == 0 && chown(folder.c_str(), 65534, 65534) != 0)
+                 ADD_FAILURE() << "cannot give the folder away";
+         },
+         geteuid() != 0},
+    };
+    for (const auto& c : cases)
+    {
+        std::system(("rm -rf '" + folder + "'").c_str());
+        c.prepare();
+        std::string why = "untouched";
+        const auto path = KV::get_checked_log_filename(&why);
+        if (c.offered)
+        {
+            EXPECT_EQ(path, log_path) << c.what;
+            EXPECT_EQ(mode_of(folder), 0700u) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(path, "") << c.what;
+            EXPECT_NE(why.find(folder), std::string::npos) << c.what << ": " << why;
+        }
     }
 }
 

@@ -87,11 +87,8 @@ TEST_F(ServerFunctionsTest, OwnerGetsWellFormedFallbacksAndSeesNoFiles)
     t.exec("SET LOCAL kelvane.backup_directory = " + t.quote(folder.path));
 
     const std::vector<long long> disk = column(t, "SELECT * FROM get_disk_space()");
-    ASSERT_GE(disk.size(), 3u);
-    EXPECT_GE(disk[0], 0) << "free units";
-    EXPECT_GT(disk[1], 0) << "total units: the window divides by them";
-    EXPECT_LE(disk[0], disk[1]);
-    EXPECT_GT(disk[2], 0) << "bytes per unit";
+    // The disk cannot be seen: no units of a real size, not a full disk of the database's size.
+    EXPECT_EQ(disk, (std::vector<long long>{0, 0, std::stoll(value(t, "SHOW block_size"))}));
 
     EXPECT_EQ(value(t, "SELECT get_backup_dir_size() AS size"), "0");
     EXPECT_EQ(column(t, "SELECT get_backup_file_info()"), (std::vector<long long>{0, 0, 0, 0, 0}));

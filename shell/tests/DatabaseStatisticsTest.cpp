@@ -132,6 +132,51 @@ TEST_F(StatisticsDatabaseTest, ColumnsShowTheServerAndTheContents)
     EXPECT_EQ(counts.substr(counts.size() - expected_end.size()), expected_end) << counts;
 }
 
+TEST_F(StatisticsDatabaseTest, DiskSpaceOfEachKindOfRole)
+{
+    // The program's role may not run programs on the server: the disk is unknown, not full.
+    {
+        const auto server = KV::read_database_statistics(*db).server_text;
+        EXPECT_TRUE(contains(server, "Server disk space\n"
+                                     "    Total ................... 0 bytes\n"
+                                     "    Used .................... 0 bytes [total is zero]\n"
+                                     "    Available ............... 0 bytes [total is zero]\n"))
+            << server;
+    }
+    // A role that may (a superuser of the test's own): the real disk, with its percentages.
+    const std::string role = KVTest::unique_name("stats_admin");
+    const std::string password = "Pw-" + role;
+    {
+        pqxx::connection admin(KVTest::db_admin_conninfo());
+        pqxx::nontransaction w(admin);
+        w.exec("CREATE ROLE " + w.quote_name(role) + " LOGIN SUPERUSER PASSWORD " + w.quote(password));
+        w.exec("ALTER ROLE " + w.quote_name(role) + " SET search_path = kelvane, public");
+    }
+    db.reset();
+    KV::config->set_string(KV::key::DatabaseUsername, juce::String(role));
+    KV::config->set_string(KV::key::DatabasePassword, juce::String(password));
+    std::string server;
+    try
+    {
+        db = KVShellTest::connect(scratch->name());
+        server = KV::read_database_statistics(*db).server_text;
+    }
+    catch (const std::exception& e)
+    {
+        ADD_FAILURE() << e.what();
+    }
+    db.reset();
+    {
+        pqxx::connection admin(KVTest::db_admin_conninfo());
+        pqxx::nontransaction(admin).exec("DROP ROLE " + admin.quote_name(role));
+    }
+    EXPECT_FALSE(contains(server, "[total is zero]")) << server;
+    EXPECT_FALSE(contains(server, "    Total ................... 0 bytes\n")) << server;
+    const auto used = server.find("    Used .................... ");
+    ASSERT_NE(used, std::string::npos) << server;
+    EXPECT_NE(server.find("%]\n", used), std::string::npos) << server;
+}
+
 TEST_F(StatisticsDatabaseTest, SessionsWhoseStartIsHiddenShowAsUnknown)
 {
     // A superuser's session over the socket: the application role sees neither its address nor its start.

@@ -19,6 +19,7 @@
 #include "KVLookAndFeel.h"
 #include "MainComponent.h"
 #include "MainWnd.h"
+#include "PlantedLogFolder.h"
 #include "OrderEditor.h"
 #include "ScratchDatabase.h"
 #include "ShellTestSupport.h"
@@ -339,6 +340,27 @@ TEST_F(MainWndTest, F4OpensTheLogAndCountsItsPresses)
 
     const juce::String log_path(KV::get_log_filename());
     EXPECT_EQ(opener.opened(2), juce::StringArray(log_path, log_path));
+}
+
+TEST_F(MainWndTest, F4OpensNoLogFromAFolderThatFailsTheCheck)
+{
+    KVShellTest::FakeOpener opener;
+    KVShellTest::LogCapture log;
+    open();
+    {
+        KVTest::PlantedLogFolder planted;
+        boxes.clear();
+        ASSERT_TRUE(window->keyPressed(KV::key_presses().f4, window.get()));
+        const auto shown = boxes.requests();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].text.startsWith("There is no log file: ")) << shown[0].text;
+        EXPECT_TRUE(shown[0].text.contains(planted.log_folder())) << shown[0].text;
+        EXPECT_FALSE(shown[0].waits);
+        EXPECT_EQ(log.starting_with("warning|").size(), 1u) << log.text();
+    }
+    // CTRL + M opens something after it: only that arrives, the planted log was never handed over.
+    ASSERT_TRUE(window->keyPressed(KV::key_presses().ctrl_m, window.get()));
+    EXPECT_EQ(opener.opened(), juce::StringArray(juce::String("http://" + KVTest::db_host() + "/munin/kv_events-day.html")));
 }
 
 TEST_F(MainWndTest, CtrlMOpensTheMonitoringPageOfTheDatabaseHost)

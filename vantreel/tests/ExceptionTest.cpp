@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -234,6 +235,17 @@ TEST(VtlException, WrapsLibpqxxExceptions)
     EXPECT_STREQ(broken->what(), "server went away");
 }
 
+namespace
+{
+    // In a sanitizer build backtrace() runs through the sanitizer's interceptor, which adds one frame
+    // at the top of every capture.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t sanitizer_frames = 1;
+#else
+    constexpr std::size_t sanitizer_frames = 0;
+#endif
+}
+
 TEST(VtlException, StackTraceNamesTheCallers)
 {
     std::unique_ptr<Vtl::Exception> e;
@@ -248,16 +260,19 @@ TEST(VtlException, StackTraceNamesTheCallers)
         }
     });
     ASSERT_TRUE(e);
-    const auto& frames = e->backtrace;
+    const std::vector<std::string> frames(e->backtrace.begin() + std::min(sanitizer_frames, e->backtrace.size()),
+                                          e->backtrace.end());
     ASSERT_GE(frames.size(), 5u);
-    EXPECT_LE(frames.size(), 20u);
+    EXPECT_LE(e->backtrace.size(), 20u);
     EXPECT_EQ(frames[0].rfind("Vtl::Exception::Exception(", 0), 0u) << "the first frame is the constructor: "
                                                                      << frames[0];
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(frames[i], "vtlTestThrowDeep(int)") << "frame " << i;
     EXPECT_EQ(frames[4], "vtlTestCallsThrower(int)");
     const std::string description = e->to_string();
-    EXPECT_NE(description.find("\nThe backtrace is:\n    Vtl::Exception::Exception("), std::string::npos);
+    EXPECT_NE(description.find(sanitizer_frames == 0 ? "\nThe backtrace is:\n    Vtl::Exception::Exception("
+                                                      : "\n    Vtl::Exception::Exception("),
+              std::string::npos);
     EXPECT_NE(description.find("\n    vtlTestCallsThrower(int)\n"), std::string::npos) << description;
     EXPECT_EQ(e->function, "vtlTestThrowDeep");
     EXPECT_EQ(e->file, __FILE__);
@@ -283,7 +298,8 @@ TEST(VtlException, StackTraceKeepsTwentyFrames)
 
     const std::vector<std::string> here = Vtl::getBacktrace(0);
     ASSERT_FALSE(here.empty());
-    EXPECT_EQ(here[0], "Vtl::getBacktrace[abi:cxx11](int)") << "demangled, ABI tag included";
+    ASSERT_GT(here.size(), sanitizer_frames + 1);
+    EXPECT_EQ(here[sanitizer_frames], "Vtl::getBacktrace[abi:cxx11](int)") << "demangled, ABI tag included";
     EXPECT_EQ(Vtl::getBacktrace(1).front(), here[1]);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -167,6 +168,14 @@ TEST(VtlMeasurement, FormatsInEveryMode)
         {600.075, 4, "23 5/8\""},
         {254.396875, 4, "254.396875 mm"},
         {-38.1, 4, "-38.1 mm"},
+        // Past six whole digits of millimetres: centimetres, then decimal inches, so the text reads.
+        {999999, 4, "999999 mm"},
+        {1000000, 4, "100000 cm"},
+        {1234567.891, 1, "123456.7891 cm"},
+        {9999999.99, 4, "999999.999 cm"},
+        {10000000, 4, "393700.787402\""},
+        {25.4 * 999999 + 1, 4, "999999.03937\""},
+        // A million inches and more: no text reads back.
         {25.4 * 1000000, 4, "25400000 mm"},
         // Every other mode: millimetres.
         {12.5, 1, "12.5 mm"},
@@ -200,6 +209,10 @@ TEST(VtlMeasurement, FormatsRounded)
         {12.2, 5, "12.0 mm"},  {12.6, 5, "12.5 mm"},    {12.6, 6, "13 mm"},       {-0.4, 6, "0 mm"},
         {10, 1, "13/32\""},    {25.4, 0, "1\""},        {100, 7, "4\""},          {95, 7, "3 3/4\""},
         {100, 8, "4\""},       {12.6, 9, ""},           {12.6, 100, ""},
+        // Past six whole digits of millimetres the rounded texts turn to centimetres, then inches.
+        {999999.4, 6, "999999 mm"},            {1234567.8912, 3, "123456.789 cm"},
+        {1234567.8912, 4, "123456.79 cm"},     {1234567.8, 6, "123456.8 cm"},
+        {12345678.9, 3, "486050.350394\""},     {25.4 * 2000000, 3, "50800000.00 mm"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Vtl::mmToRoundedText(c.mm, c.mode), c.expected) << "mm: " << c.mm << " mode: " << c.mode;
@@ -251,6 +264,9 @@ TEST(VtlMeasurement, SplitsInchesIntoFractions)
     } cases[] = {
         {1.5, 1, 1, 2},  {0.5, 0, 1, 2},    {3, 3, 0, 1},      {2.40625, 2, 13, 32}, {0.99, 1, 0, 1},
         {0, 0, 0, 1},    {23.62, 23, 5, 8}, {-1.5, -1, 1, 2},  {-0.5, 0, -1, 2},
+        // A million inches and more are still inches, not the millimetres of their text.
+        {999999.5, 999999, 1, 2},         {1000000, 1000000, 0, 1},     {1000000.25, 1000000, 1, 4},
+        {123456789.75, 123456789, 3, 4},  {-2000000.5, -2000000, 1, 2}, {1e12, INT_MAX, 0, 1},
     };
     for (const auto& c : cases)
     {
@@ -260,6 +276,27 @@ TEST(VtlMeasurement, SplitsInchesIntoFractions)
         EXPECT_EQ(numerator, c.numerator) << "inches: " << c.inches;
         EXPECT_EQ(denominator, c.denominator) << "inches: " << c.inches;
     }
+}
+
+TEST(VtlMeasurement, EveryWrittenLengthReadsBack)
+{
+    // Up to the largest length a text can hold (999,999.999999 inches), in each writing mode, as
+    // long as the rounding of the mode stays below it.
+    const double lengths[] = {0.1,       12.7,      999.999999, 999998.5,  999999.0000004, 999999.9999997,
+                              1000000,   1000000.5, 3175000.25, 9999999.5, 9999999.999996, 10000000,
+                              12345678.9, 25.4 * 999999, 25.4 * 999999.25, 25399980};
+    for (double mm : lengths)
+        for (int mode = 0; mode <= 8; ++mode)
+        {
+            const std::string text = Vtl::mmToText(mm, mode);
+            double back = -1;
+            ASSERT_TRUE(Vtl::measurementToMm(text, back)) << "mm: " << mm << " mode: " << mode << " text: " << text;
+            // Mode 2 shows the nearest 32nd of an inch; every other mode the length itself.
+            EXPECT_NEAR(back, mm, mode == 2 ? 25.4 / 64 : 0.0001) << "mm: " << mm << " mode: " << mode << " text: " << text;
+            const std::string rounded = Vtl::mmToRoundedText(mm, mode);
+            ASSERT_TRUE(Vtl::measurementToMm(rounded, back)) << "mm: " << mm << " mode: " << mode << " text: " << rounded;
+            EXPECT_NEAR(back, Vtl::roundMm(mm, mode), 0.0001) << "mm: " << mm << " mode: " << mode << " text: " << rounded;
+        }
 }
 
 TEST(VtlMeasurement, NormalizesAndRecognisesTexts)

@@ -35,6 +35,13 @@ TEST(VtlMoney, ReadsText)
         {" $ 1,000,000 ", true, 1000000},                      {"2.675", true, 2.68},
         {"abc5", false, 0},           {"$", false, 0},         {"", false, 0},            {"n/a", false, 0},
         {"$-", false, 0},
+        // Blanks after the sign are skipped: the text reads as the amount it shows.
+        {"-$ 5", true, -5},           {"- 5", true, -5},       {" - $ 1,234.50", false, 0}, {"-\t$5", false, 0},
+        {"-$\t12.25", true, -12.25}, {"$ -7", true, -7},      {"-5", true, -5},          {"-.5", true, -0.5},
+        // What cannot be read as the amount shown is not money.
+        {"-$-5", false, 0},           {"--5", false, 0},       {"0x10", false, 0},        {"$0X1F", false, 0},
+        {"-0x10", false, 0},          {"$.e5", false, 0},      {"0", true, 0},
+        {"0.x", true, 0},             {"10x", true, 10},
     };
     for (const auto& c : cases)
     {
@@ -153,6 +160,7 @@ TEST(VtlMoney, CopiesAndCText)
 TEST(VtlMoney, ValidityAgreesWithThePattern)
 {
     static const std::regex pattern(R"(^\s*-?\$?\s*-?([0-9]{0,19})?(\.[0-9]{0,19})?.*)");
+    static const std::regex signs(R"(^\s*(-?)\$?\s*(-?)(.*))");
     static const char* const pieces[] = {"",  " ", "\t", "\n", "-", "$", ",", ".", "0", "5",
                                          "12", "x", "e3", "1234567890", "1234567890"};
     std::mt19937 random(4711);
@@ -168,8 +176,26 @@ TEST(VtlMoney, ValidityAgreesWithThePattern)
             if (c != ',')
                 without_commas += c;
         std::smatch m;
-        const bool expected = text.find_first_of("0123456789") != std::string::npos
-                              && std::regex_match(without_commas, m, pattern) && (m[1].length() > 0 || m[2].length() > 0);
+        bool expected = text.find_first_of("0123456789") != std::string::npos
+                        && std::regex_match(without_commas, m, pattern) && (m[1].length() > 0 || m[2].length() > 0);
+        if (expected)
+        {
+            // Beyond the pattern the number itself must be readable: one minus sign at most, no
+            // hexadecimal form, a digit in it.
+            std::smatch parts;
+            ASSERT_TRUE(std::regex_match(without_commas, parts, signs));
+            const std::string number = parts[3].str();
+            char* end = nullptr;
+            const double read = std::strtod(number.c_str(), &end);
+            const bool hexadecimal = number.size() > 1 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
+            expected = !(parts[1].length() > 0 && parts[2].length() > 0) && !hexadecimal && end != number.c_str();
+            const double amount = parts[1].length() + parts[2].length() > 0 ? -read : read;
+            if (expected && std::isfinite(amount))
+            {
+                ASSERT_DOUBLE_EQ(Vtl::Money(text).amount, std::round(100 * amount + 0.0000005) / 100)
+                    << "text: \"" << text << "\"";
+            }
+        }
         ASSERT_EQ(Vtl::Money::is_valid(text), expected) << "text: \"" << text << "\"";
     }
 }

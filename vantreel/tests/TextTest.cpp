@@ -125,6 +125,8 @@ TEST(VtlText, ToDoubleToIntAndNormalize)
         int as_int;
     } cases[] = {
         {"-3.5", true, -3.5, -3}, {"-0.25", true, -0.25, 0}, {"2.5", true, 2.5, 3}, {"2.4", true, 2.4, 2},
+        {"-5", true, -5, -5},     {"-1", true, -1, -1},      {"-2.6", true, -2.6, -3}, {"-0.5", true, -0.5, 0},
+        {"-0.6", true, -0.6, -1}, {"-123456", true, -123456, -123456},
         {"x", false, 0, 0},
     };
     for (const auto& c : cases)
@@ -140,6 +142,8 @@ TEST(VtlText, ToDoubleToIntAndNormalize)
     EXPECT_EQ(Vtl::normalizeNumber("x"), "x");
     EXPECT_EQ(Vtl::normalizeInteger("7.5"), "8");
     EXPECT_EQ(Vtl::normalizeInteger("n/a"), "n/a");
+    // A field that loses focus again and again keeps its negative quantity.
+    EXPECT_EQ(Vtl::normalizeInteger(Vtl::normalizeInteger("-5")), "-5");
 }
 
 TEST(VtlText, ComparisonsAndCents)

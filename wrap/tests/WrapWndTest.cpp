@@ -210,6 +210,35 @@ TEST_F(WrapWndTest, YesOpensTheLogFileAndItsFolder)
     EXPECT_TRUE(wnd->get_status_text().endsWith(juce::String("opening log file ") + log_file + "\n"));
 }
 
+TEST_F(WrapWndTest, ALogFolderThatFailsTheCheckIsNotOffered)
+{
+    // Someone else's folder of that name (here a link to a folder with a log in it) in the shared
+    // temporary folder: the user is told there is no log and nothing is opened.
+    stand_in_exits_with(3);
+    const std::string folder = KVWrap::log_folder_of(log_file);
+    const std::string elsewhere = scratch + "/elsewhere";
+    std::system(("rm -rf '" + folder + "'").c_str());
+    mkdir(elsewhere.c_str(), 0755);
+    std::ofstream(elsewhere + "/kv.log") << "someone else's log\n";
+    ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+    KV::ScopedBoxResponder boxes([](const KV::BoxRequest& box) { return box.button_index("Yes"); });
+    ASSERT_TRUE(run({}, {programs}));
+
+    const auto requests = boxes.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "No error log");
+    EXPECT_EQ(requests[0].buttons, juce::StringArray("OK"));
+    EXPECT_TRUE(requests[0].text.startsWith("The Kelvane application has terminated abnormally. There is no log file "
+                                            "to view: "))
+        << requests[0].text;
+    EXPECT_TRUE(requests[0].text.contains(folder)) << requests[0].text;
+    const auto status = wnd->get_status_text();
+    EXPECT_TRUE(status.contains("no log file: ")) << status;
+    EXPECT_FALSE(status.contains("opening log file")) << status;
+    EXPECT_TRUE(wnd->isVisible());
+    EXPECT_EQ(read_all(scratch + "/opened"), "");
+}
+
 TEST_F(WrapWndTest, NoProgramFoundListsEveryAttemptAndAsks)
 {
     KV::ScopedBoxResponder boxes(1);

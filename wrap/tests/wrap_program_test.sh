@@ -45,10 +45,12 @@ rm -f "$scratch/ran"
 (cd "$scratch/tmp" && TMPDIR="$scratch/tmp" KV_STAND_IN_EXIT=3 "$scratch/bin/KVWrap") > "$scratch/out.txt" 2>&1 &
 pid=$!
 
+# The box exists a little before it is shown and takes keys: wait until it is visible, give it the
+# keyboard focus, and press Return again only while the same box is still there unanswered.
 question=""
 i=0
-while [ $i -lt 300 ] && [ -z "$question" ]; do
-  question=$(xdotool search --name '^View error log\?$' 2>/dev/null | head -n 1)
+while [ $i -lt 600 ] && [ -z "$question" ]; do
+  question=$(xdotool search --onlyvisible --name '^View error log\?$' 2>/dev/null | head -n 1)
   [ -n "$question" ] || sleep 0.1
   i=$((i + 1))
 done
@@ -56,11 +58,22 @@ done
 xdotool search --name '^Ostravik Kelvane v' >/dev/null 2>&1 || fail "the status window is not shown"
 [ "$(cat "$scratch/ran")" = "kv 0" ] || fail "expected kv without arguments, ran: $(cat "$scratch/ran")"
 
-xdotool windowfocus "$question" 2>/dev/null
-xdotool key --window "$question" Return
+presses=0
 i=0
-while [ $i -lt 300 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
-kill -0 $pid 2>/dev/null && fail "the launcher did not end after the answer"
+while [ $i -lt 600 ] && kill -0 $pid 2>/dev/null; do
+  if [ $((i % 50)) = 0 ] && xdotool search --onlyvisible --name '^View error log\?$' 2>/dev/null | grep -qx "$question"; then
+    timeout 10 xdotool windowfocus --sync "$question" 2>/dev/null
+    xdotool key --window "$question" Return
+    presses=$((presses + 1))
+  fi
+  sleep 0.1
+  i=$((i + 1))
+done
+if kill -0 $pid 2>/dev/null; then
+  xdotool search --onlyvisible --name '^View error log\?$' >/dev/null 2>&1 \
+    && fail "the question took no answer (Return pressed $presses times)"
+  fail "the launcher did not end after the answer (Return pressed $presses times)"
+fi
 pid=""
 # The openers run on their own, side by side, and may still be running when the launcher has ended.
 i=0
