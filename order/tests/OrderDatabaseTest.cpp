@@ -302,6 +302,28 @@ TEST_F(OrderDatabase, TheLockButtonReleasesTakesBackAndRespectsAnotherHolder)
     EXPECT_EQ(lock_user(id), KV::get_user_and_host());
 }
 
+TEST_F(OrderDatabase, TheLockButtonGivesUpALockWhoseRowNamesSomeoneElse)
+{
+    const auto id = new_order();
+    const auto ids = std::to_string(id);
+    auto& editor = open(id);
+    run("UPDATE kelvane.orders SET lock_username='eve@lathe' WHERE id=" + ids);
+    BubbleLog bubbles;
+    LogCapture log;
+    {
+        KV::ScopedBoxResponder answers(1);  // "Cancel" at "Acquire Lock"
+        editor.buttonClicked(&editor.pblock);
+        ASSERT_EQ(answers.requests().size(), 1u);
+        EXPECT_EQ(answers.requests()[0].text,
+                  "This order is locked by eve@lathe. Continue with the attempt to acquire the lock?");
+    }
+    EXPECT_TRUE(editor.is_read_only());
+    EXPECT_FALSE(advisory_lock_held(id));
+    EXPECT_EQ(bubbles.texts, std::vector<std::string>{"Editing lock is now owned by eve@lathe."});
+    EXPECT_NE(log.text().find("warning|" + ids + ": the editing lock seems to now be owned by eve@lathe"),
+              std::string::npos);
+}
+
 TEST_F(OrderDatabase, ALoadFailingInTheConstructorGivesTheLockBack)
 {
     const auto id = new_order();
