@@ -57,6 +57,11 @@ namespace KV
         /// connection cannot take another, so the row waits and is written once the last one has ended.
         void write_failure_row(const std::string& description);
 
+        /// Whether a transaction or non-transaction of this connection is open. The connection takes
+        /// one at a time, so code run by timers and notifications (inside a modal box of a save, say)
+        /// waits for its next turn while this holds.
+        bool has_open_transaction() const { return open_transactions > 0; }
+
         /// The connection settings as read and resolved before the connection object is made.
         struct Prepared
         {

@@ -1,5 +1,6 @@
 #include "BaseTab.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <pqxx/except>
@@ -92,6 +93,36 @@ namespace KV
     {
         KV_LOG_TRACE << order_id_text() << ": destroying notebook tab: " << tab_name;
         setViewedComponent(nullptr, false);
+    }
+
+    void BaseTab::register_save_id(std::uint64_t& id)
+    {
+        unregister_save_id(id);
+        save_ids.emplace_back(&id, id);
+    }
+
+    void BaseTab::unregister_save_id(std::uint64_t& id)
+    {
+        save_ids.erase(std::remove_if(save_ids.begin(), save_ids.end(),
+                                      [&id](const auto& entry) { return entry.first == &id; }),
+                       save_ids.end());
+    }
+
+    void BaseTab::remember_save_ids()
+    {
+        for (auto& entry : save_ids)
+            entry.second = *entry.first;
+    }
+
+    void BaseTab::restore_save_ids()
+    {
+        for (auto& entry : save_ids)
+            if (*entry.first != entry.second)
+            {
+                KV_LOG_WARNING << order_id_text() << ": " << tab_name << " tab: the rolled-back save drew id "
+                               << *entry.first << "; it goes back to " << entry.second;
+                *entry.first = entry.second;
+            }
     }
 
     juce::String BaseTab::order_id_text() const

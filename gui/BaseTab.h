@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,8 +13,8 @@ namespace KV
 {
     class DBT;
 
-    /// The columns a tab contributes to the order row: column name of the table orders → the SQL text
-    /// of its value (a quoted text, a number or "NULL").
+    /// The columns a tab contributes to the order row: column name of the table orders → the text of
+    /// its value, unquoted; the text "NULL" stands for SQL NULL. The save quotes and escapes the rest.
     using ColumnMap = std::map<std::string, std::string>;
 
     /// The background of a tab in its notebook: 0xFFFFE8FF while shown as modified, else 0xFFFFFF80
@@ -64,6 +66,18 @@ namespace KV
         virtual void update_tab_colour();
         /// Adds the tab's rows to the invoice being built; empty by default.
         virtual void rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, bool retail_sale);
+        /// Ids a tab draws while it saves (the id of a header row it inserts, say) are registered here,
+        /// so that a save that rolls back puts them back as they were before it began: the next save
+        /// then neither updates a row that does not exist nor inserts a second copy. The variable must
+        /// live as long as the tab or until unregistered. A tab that holds sub-tabs overrides the two
+        /// operations below and passes them on.
+        void register_save_id(std::uint64_t& id);
+        void unregister_save_id(std::uint64_t& id);
+        /// Remembers the current value of every registered id (the save calls it before it begins).
+        virtual void remember_save_ids();
+        /// Puts every registered id back to its remembered value (after a rolled-back save).
+        virtual void restore_save_ids();
+
         /// Sets needs_attention; a call that changes nothing does nothing, not even at the parent tab.
         virtual void set_needs_attention(bool flag);
         /// Sets modified and show_modified; always passed on to the parent tab.
@@ -113,6 +127,8 @@ namespace KV
 
     private:
         juce::String order_id_text() const;
+        /// The registered ids and the values remembered before the current save.
+        std::vector<std::pair<std::uint64_t*, std::uint64_t>> save_ids;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BaseTab)
     };

@@ -2,15 +2,22 @@
 
 #include <algorithm>
 
+#include "KVConfig.h"
+#include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
+#include "KVIdentity.h"
+#include "KVLookupCaches.h"
 #include "KVEntryPoints.h"
 #include "KVKeyPresses.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "KVReport.h"
 #include "KVUtilities.h"
 #include "MainComponent.h"
 #include "OrderBubble.h"
 #include "OrderLength.h"
+#include "OrderStatements.h"
+#include "VtlException.h"
 
 namespace
 {
@@ -18,6 +25,21 @@ namespace
     constexpr juce::uint32 red = 0xFFFF0000u;
     /// The notebook position of the invoice tab, which keeps its own colour.
     constexpr int invoice_position = 16;
+
+    KV::DatabaseAccess& db()
+    {
+        if (KV::database_access == nullptr)
+            throw Vtl::Exception(VTL_HERE, "There is no database connection.");
+        return *KV::database_access;
+    }
+
+    /// Creates the CRM deal of a newly saved order. The CRM library is not part of this build yet, so
+    /// no deal is created; the save calls this one place only.
+    void create_highrise_deal(std::uint64_t customer_id, std::uint64_t order_id)
+    {
+        KV_LOG_DEBUG << order_id << ": no CRM deal is created for customer #" << customer_id
+                     << ": this build publishes nothing to the CRM";
+    }
 }
 
 KV::OrderComponent::OrderComponent(std::uint64_t order_id)
@@ -27,6 +49,7 @@ KV::OrderComponent::OrderComponent(std::uint64_t order_id)
       pblock(get_unlocked_icon()),
       pbclose(get_close_icon()),
       notebook(juce::TabbedButtonBar::TabsAtTop),
+      assembly_list(*this),
       order_tab(*this),
       customer_tab(*this),
       status_tab(*this),
@@ -116,8 +139,26 @@ KV::OrderComponent::OrderComponent(std::uint64_t order_id)
     if (order_ids.id != 0)
     {
         if (!locked)
-            KV_LOG_WARNING << id_text() << ": order is locked by another user";
-        load(order_ids.id);
+            report_lock();
+        try
+        {
+            load(order_ids.id);
+        }
+        catch (...)
+        {
+            // The destructor does not run for an editor that was never built: the lock goes back here.
+            try
+            {
+                unlock_order();
+            }
+            catch (...)
+            {
+                KV_LOG_ERROR << id_text() << ": exception caught while attempting to unlock order";
+            }
+            delete_order_bubbles(*this);
+            notebook.clearTabs();
+            throw;
+        }
     }
 
     addKeyListener(this);
@@ -176,9 +217,14 @@ std::string KV::OrderComponent::format_length_without_units(const double& length
     return strip_units(format_length(length_mm));
 }
 
-std::string KV::OrderComponent::format_length_rounded(const double& length_mm, int rounding_type) const
+std::string KV::OrderComponent::format_length_rounded(double length_mm, int rounding_type) const
 {
     return format_rounded_length(length_mm, rounding_type);
+}
+
+int KV::OrderComponent::get_cutlist_rounding() const
+{
+    return config != nullptr ? config->get_int(key::CutlistRounding, 0) : 0;
 }
 
 std::string KV::OrderComponent::strip_units(const std::string& text) const
@@ -245,6 +291,27 @@ std::vector<std::string> KV::OrderComponent::get_modified_tab_names()
 
 bool KV::OrderComponent::lock_order()
 {
+    if (order_ids.id != 0)
+    {
+        KV_LOG_TRACE << id_text() << ": attempting to lock order";
+        auto& database = db();
+        const bool locked =
+            database.exec1("SELECT pg_try_advisory_lock(id) FROM kelvane.orders WHERE id=" + id_text(), "")[0][0]
+                .as<bool>();
+        if (!locked)
+        {
+            KV_LOG_WARNING << id_text()
+                           << ": failed to lock order; pg_try_advisory_lock() failed to complete successfully";
+            set_read_only(true);
+            pblock.set_image(get_locked_icon());
+            pbsave.setEnabled(false);
+            return false;
+        }
+        KV_LOG_TRACE << id_text() << ": order successfully locked so we can edit the order";
+        database.exec("UPDATE kelvane.orders SET lock_timestamp=NOW(), lock_username="
+                          + database.quote(get_user_and_host()) + " WHERE id=" + id_text(),
+                      "");
+    }
     set_read_only(false);
     pblock.set_image(get_unlocked_icon());
     pblock.setEnabled(true);
@@ -257,6 +324,67 @@ void KV::OrderComponent::unlock_order()
     if (order_ids.id == 0 || read_only)
         return;
     KV_LOG_DEBUG << id_text() << ": unlocking so others can edit the order";
+    auto& database = db();
+    database.exec("UPDATE kelvane.orders SET lock_username=NULL, lock_timestamp=NULL WHERE id=" + id_text(), "");
+    database.exec("SELECT pg_advisory_unlock(id) FROM kelvane.orders WHERE id=" + id_text(), "");
+    pblock.set_image(get_locked_icon());
+    pbsave.setEnabled(false);
+    set_read_only(true);
+}
+
+void KV::OrderComponent::report_lock()
+{
+    const auto row = db().exec1("SELECT lock_username, lock_timestamp FROM kelvane.orders WHERE id=" + id_text(), "")[0];
+    auto text = [](const pqxx::field& field) { return field.is_null() ? std::string("'unknown'") : field.c_str(); };
+    const std::string user = text(row["lock_username"]);
+    KV_LOG_WARNING << id_text() << ": order locked by " << user << " on " << text(row["lock_timestamp"]);
+    show_message_box_async(BoxIcon::warning, "Order #" + juce::String(id_text()) + " locked!",
+                           juce::String::fromUTF8(("Order is already opened for editing by " + user + ".").c_str()),
+                           this);
+}
+
+std::string KV::OrderComponent::read_lock_user()
+{
+    const auto field = db().exec1("SELECT lock_username, lock_timestamp FROM kelvane.orders WHERE id=" + id_text(),
+                                  "")[0]["lock_username"];
+    return field.is_null() ? std::string() : field.c_str();
+}
+
+bool KV::OrderComponent::still_holds_lock()
+{
+    auto& database = db();
+    const auto key = order_ids.id;
+    const bool held =
+        database
+            .exec1("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype='advisory' AND "
+                   "pid=pg_backend_pid() AND granted AND objsubid=1 AND classid="
+                       + std::to_string(key >> 32) + " AND objid=" + std::to_string(key & 0xFFFFFFFFu) + ") AS held",
+                   "")[0][0]
+            .as<bool>();
+    if (held)
+        return true;
+    KV_LOG_WARNING << id_text() << ": this program no longer holds the order's editing lock (its connection was renewed)";
+    const bool taken =
+        database.exec1("SELECT pg_try_advisory_lock(id) FROM kelvane.orders WHERE id=" + id_text(), "")[0][0].as<bool>();
+    if (taken)
+    {
+        KV_LOG_WARNING << id_text() << ": the editing lock was free and has been taken again";
+        database.exec("UPDATE kelvane.orders SET lock_timestamp=NOW(), lock_username="
+                          + database.quote(get_user_and_host()) + " WHERE id=" + id_text(),
+                      "");
+        return true;
+    }
+    std::string user = read_lock_user();
+    if (user.empty())
+        user = "'unknown'";
+    KV_LOG_ERROR << id_text() << ": cannot save: the editing lock is now held by " << user;
+    show_message_box(BoxIcon::warning, "Cannot save order #" + juce::String(id_text()) + "!",
+                     juce::String::fromUTF8(("This program lost the editing lock of this order, and it is now held by "
+                                             + user
+                                             + ". The order was not saved; your changes are still in the editor.")
+                                                .c_str()),
+                     this);
+    return false;
 }
 
 void KV::OrderComponent::load(std::uint64_t order_id)
@@ -278,6 +406,7 @@ void KV::OrderComponent::load(std::uint64_t order_id)
     add_tab_at(invoice_tab, 16);
     add_tab_at(history_tab, 17);
     update_tab_colours();
+    assembly_list.clear();
 
     static const char* const stages[] = {
         "Reload Order",         "Reload Customer",       "Reload Status",      "Reload Schedule",
@@ -295,6 +424,7 @@ void KV::OrderComponent::load(std::uint64_t order_id)
     if (!order_ids.messages.empty())
         show_message_box_async(BoxIcon::warning, "Order #" + juce::String(order_id) + " warnings!",
                                warnings_text(order_id, order_ids.messages), this);
+    assembly_list.log();
 
     progress.progress = 1;
     set_progress("Done Reloading Order");
@@ -325,7 +455,172 @@ bool KV::OrderComponent::save()
                          this);
         return false;
     }
-    show_feature_missing("Saving an order");
+
+    KV_LOG_INFO << std::string(45, '=');
+    KV_LOG_INFO << id_text() << ": saving order #" << id_text();
+    progress.start(0.02);
+    set_progress("Save Order");
+    if (order_ids.id != 0 && !still_holds_lock())
+    {
+        set_progress("");
+        return false;
+    }
+
+    // What a rolled-back save puts back: every id drawn during it, the order's own included.
+    const bool new_order = order_ids.id == 0;
+    const OrderIds ids_before = order_ids;
+    const juce::String name_before = getName();
+    const auto tabs = get_all_tabs();
+    for (auto* tab : tabs)
+        tab->remember_save_ids();
+
+    try
+    {
+        DBT transaction(db(), "save order");
+        order_ids.messages.clear();
+
+        if (new_order)
+        {
+            set_progress("Create New Order");
+            order_ids.id = transaction
+                               .exec1("INSERT INTO kelvane.orders (created) VALUES (NOW()) RETURNING id",
+                                      "creating a new order")[0]["id"]
+                               .as<std::uint64_t>();
+            KV_LOG_INFO << id_text() << ": creating a new work order: assigned it id #" << id_text();
+            setName("#" + juce::String(id_text()));
+            history_tab.add_history_event(transaction, "created", "order created");
+        }
+        KV_LOG_INFO << id_text() << ": saving work order id #" << id_text();
+
+        static const char* const stages[] = {
+            "Save Order",        "Save Customer",       "Save Status",        "Save Schedule",
+            "Save Wood",         "Save Profile",        "Save Doors",         "Save Drawers",
+            "Save Solids",       "Save Plywood",        "Save DTDB",          "Save Butcher Blocks",
+            "Save Misc. Items",  "Save Frame Cutlist",  "Save Panel Cutlist", "Save DTDB Cutlist",
+            "Save Invoice",      "Save History"};
+        {
+            ColumnMap columns;
+            for (std::size_t i = 0; i < tabs.size(); ++i)
+            {
+                set_progress(stages[i]);
+                tabs[i]->try_save_order(columns);
+            }
+
+            auto summary = empty_square_footage_summary();
+            door_tab.summarize_square_footage(summary);
+            drawer_tab.summarize_square_footage(summary);
+            solid_tab.summarize_square_footage(summary);
+            plywood_tab.summarize_square_footage(summary);
+            box_tab.summarize_square_footage(summary);
+            butcher_block_tab.summarize_square_footage(summary);
+            for (const auto& [key, value] : summary)
+            {
+                const auto column = summary_column(key, value);
+                KV_LOG_INFO << id_text() << ": summary of square footage: " << column.log_text;
+                columns["sf_summary_" + key] = column.value;
+            }
+
+            const auto esc = [&transaction](const std::string& text) { return transaction.esc(text); };
+            set_progress("Save Sq Ft Summary");
+            transaction.exec(order_update_statement(columns, order_ids.id, esc), "saving order " + id_text());
+        }
+
+        for (std::size_t i = 0; i < tabs.size(); ++i)
+        {
+            set_progress(i == 5 ? "Save Profiles" : stages[i]);
+            tabs[i]->try_save_order(transaction);
+        }
+
+        if (!door_tab.has_groups() && !drawer_tab.has_groups() && !solid_tab.has_groups() && !plywood_tab.has_groups()
+            && !box_tab.has_groups() && !butcher_block_tab.has_groups() && !misc_tab.has_items())
+            order_ids.messages.insert("Order is empty.");
+
+        for (const auto& message : order_ids.messages)
+            KV_LOG_WARNING << id_text() << ": warning message: " << message;
+        set_progress("Save Messages");
+        transaction.exec(messages_statement(order_ids.messages, order_ids.id,
+                                            [&transaction](const std::string& text) { return transaction.esc(text); }),
+                         "");
+
+        set_progress("Commit Order");
+        transaction.commit();
+        KV_LOG_INFO << id_text() << ": work order id #" << id_text() << " has been committed to the database";
+
+        if (order_ids.highrise_deal_id == 0 && highrise_settings.publish_order_creation)
+        {
+            set_progress("Update Highrise");
+            try
+            {
+                create_highrise_deal(order_ids.customers_id, order_ids.id);
+            }
+            catch (...)
+            {
+                try
+                {
+                    rethrow_reported("KV::OrderComponent::save", __FILE__, __LINE__);
+                }
+                catch (const std::exception& e)
+                {
+                    KV_LOG_ERROR << id_text() << ": " << e.what();
+                }
+            }
+        }
+    }
+    catch (...)
+    {
+        // The transaction has rolled back as it went.
+        try
+        {
+            throw;
+        }
+        catch (const pqxx::pqxx_exception& e)
+        {
+            KV_LOG_ERROR << id_text() << ": database exception: "
+                         << Vtl::Exception("KV::OrderComponent::save", __FILE__, __LINE__, e).describe();
+        }
+        catch (const Vtl::Exception& e)
+        {
+            KV_LOG_ERROR << id_text() << ": failed to save order: " << e.describe();
+        }
+        catch (...)
+        {
+            KV_LOG_ERROR << id_text() << ": failed to save order due to unknown exception";
+        }
+
+        const std::string text = save_failure_text(order_ids.id, get_log_filename());
+        KV_LOG_ERROR << id_text() << ": " << text;
+        show_message_box(BoxIcon::warning,
+                         "Failed to save order #" + juce::String(order_ids.id == 0 ? "NULL" : id_text()) + "!",
+                         juce::String::fromUTF8(text.c_str()), this);
+
+        if (new_order)
+            KV_LOG_WARNING << id_text() << ": due to the previous error, changing the order id back to 0";
+        // Everything drawn during the save goes back, so that the next save neither updates a row
+        // that was rolled back nor inserts a second copy of one that was kept.
+        order_ids = ids_before;
+        for (auto* tab : tabs)
+            tab->restore_save_ids();
+        setName(name_before);
+        set_progress("");
+        return true;
+    }
+
+    if (new_order)
+        lock_order();
+
+    progress.progress = 1;
+    set_progress("Done Saving Order");
+    reload(order_ids.id);
+    refresh();
+
+    if (order_ids.messages.empty() && config != nullptr && config->get_bool(key::InvoiceOnSave, false))
+    {
+        KV_LOG_INFO << id_text() << ": automatically generating a new invoice";
+        invoice_tab.pbgenerate.triggerClick();
+    }
+
+    show_order_bubble(pbsave, "Order #" + juce::String(id_text()) + " saved.", 2000);
+    set_progress("");
     return true;
 }
 
@@ -351,7 +646,72 @@ void KV::OrderComponent::lock_button()
         show_order_bubble(pblock, "Order must be saved before it can be locked or unlocked.");
         return;
     }
-    show_feature_missing("Locking and unlocking an order");
+    const juce::String title = "Lock order #" + juce::String(id_text()) + "?";
+    if (!read_only)
+    {
+        const auto modified = get_modified_tab_names();
+        if (!modified.empty())
+        {
+            if (ask(BoxIcon::question, title, drop_changes_question(modified.size()),
+                    {"Drop Changes And Lock", "Cancel"}, &pblock)
+                != 0)
+            {
+                show_order_bubble(pblock, "Cancelled lock due to unsaved changes.");
+                return;
+            }
+            reload(order_ids.id);
+        }
+    }
+
+    const std::string lock_user = read_lock_user();
+    std::string message;
+    if (!read_only && lock_user != get_user_and_host())
+    {
+        KV_LOG_WARNING << id_text() << ": the editing lock seems to now be owned by " << lock_user;
+        unlock_order();
+        message = "Editing lock is now owned by " + lock_user + ".";
+    }
+
+    if (!read_only)
+    {
+        unlock_order();
+        message = "Editing lock was released.";
+    }
+    else if (lock_user.empty())
+    {
+        if (lock_order())
+        {
+            reload(order_ids.id);
+            message = "Editing lock was acquired.";
+        }
+        else
+            message = "Failed to acquire editing lock: another program holds it although the order names nobody.";
+    }
+    else
+    {
+        KV_LOG_WARNING << id_text() << ": editing lock is already owned by " << lock_user;
+        if (ask(BoxIcon::question, title,
+                juce::String::fromUTF8(("This order is locked by " + lock_user
+                                        + ". Continue with the attempt to acquire the lock?")
+                                           .c_str()),
+                {"Acquire Lock", "Cancel"}, &pblock)
+            == 0)
+        {
+            if (lock_order())
+            {
+                reload(order_ids.id);
+                message = "Editing lock was acquired from " + lock_user + ".";
+            }
+            else
+                message = "Failed to acquire editing lock from " + lock_user + ".";
+        }
+    }
+
+    if (!message.empty())
+    {
+        KV_LOG_INFO << id_text() << ": " << message;
+        show_order_bubble(pblock, juce::String::fromUTF8(message.c_str()));
+    }
 }
 
 void KV::OrderComponent::print_order()

@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "AssemblyList.h"
+#include "AssemblyListOwner.h"
 #include "BoxCutlistTab.h"
 #include "BoxTab.h"
 #include "ButcherBlockTab.h"
@@ -43,13 +45,15 @@ namespace KV
     class OrderComponent : public juce::Component,
                            public juce::Button::Listener,
                            public juce::KeyListener,
-                           public OrderEditor
+                           public OrderEditor,
+                           public AssemblyListOwner
     {
     public:
         /// Builds the window for the order `order_id` (named "#" and the id), then, for an existing
-        /// order, loads it into every tab. 0 builds a new, empty order and reads nothing. A failure to
-        /// read the order has been reported through the failure sink and leaves the constructor as a
-        /// Vtl::Exception.
+        /// order, takes its editing lock (or tells the user who holds it and opens it read-only) and
+        /// loads it into every tab. 0 builds a new, empty order and reads nothing. A failure to read
+        /// the order has been reported through the failure sink, gives back a lock already taken and
+        /// leaves the constructor as a Vtl::Exception.
         explicit OrderComponent(std::uint64_t order_id);
         /// Gives the editing lock back (a failure is only logged), deletes the balloons still pointing
         /// into the editor, then the tabs.
@@ -66,6 +70,10 @@ namespace KV
 
         // What the tabs and their widgets need of their editor.
         std::uint64_t get_order_id() const override { return order_ids.id; }
+        // What the assembly list needs of its editor.
+        std::uint64_t get_wood_types_id() const override { return order_ids.wood_types_id; }
+        /// The user setting CutlistRounding (default 0).
+        int get_cutlist_rounding() const override;
         bool is_read_only() const override { return read_only; }
         std::string format_length(double mm) const override;
         TabbedComponent2& get_notebook() override { return notebook; }
@@ -86,11 +94,13 @@ namespace KV
         std::string format_length_without_units(const double& length_mm) const;
         /// `length_mm` rounded by Vtl::roundMm with `rounding_type`, in the auto-detect form without
         /// units, whatever the display mode.
-        std::string format_length_rounded(const double& length_mm, int rounding_type) const;
+        std::string format_length_rounded(double length_mm, int rounding_type) const override;
         /// The text without its trailing unit characters (double quote, c, m).
         std::string strip_units(const std::string& text) const;
 
-        /// Takes the order's editing lock; true when the editor may edit (always for a new order).
+        /// Takes the order's editing lock (the program-wide connection's advisory lock on the order id,
+        /// and the row's lock columns naming this user); true when the editor may edit (always for a new
+        /// order). False leaves the editor read-only.
         bool lock_order();
         /// Gives the editing lock back and makes the editor read-only; nothing for a new order or a
         /// read-only editor.
@@ -102,13 +112,17 @@ namespace KV
         void reload(std::uint64_t order_id);
         /// Lets every tab recompute what depends on the others.
         void refresh();
-        /// Saves the order; a read-only order is refused with a box (false).
+        /// Saves the whole order in one transaction, then takes the lock of a new order, reloads and
+        /// refreshes every tab. A read-only order, or one whose editing lock another program took after
+        /// this program's connection lost it, is refused with a box (false). A failed save rolls back
+        /// whole, tells the user and leaves the editor as it was before (true).
         bool save();
 
         /// The notebook's tabs in notebook order, as the editor holds all eighteen: order, customer,
         /// status, schedule, wood, profile, doors, drawers, solid, plywood, dtdb, b. blocks, misc,
         /// frame cl, panel cl, dtdb cl, invoice, history.
-        std::array<BaseTab*, 18> get_all_tabs();
+        /// Virtual so that a test can stand one in for a tab of this build.
+        virtual std::array<BaseTab*, 18> get_all_tabs();
 
         // Members, in the order in which they are built.
         OrderIds order_ids;
@@ -132,6 +146,8 @@ namespace KV
         TextLabel panelprofile;
         EditLabelMultiLine comment;
         TabbedComponent2 notebook;
+        /// The cut-list view of the order: cleared at every load, filled by the door and drawer tabs.
+        AssemblyList assembly_list;
 
         OrderTab order_tab;
         CustomerTab customer_tab;
@@ -156,6 +172,14 @@ namespace KV
         void print_order();
         void close_order();
         void lock_button();
+        /// Tells the user who holds the lock of an order that opened read-only.
+        void report_lock();
+        /// The lock user of the order row, empty for NULL.
+        std::string read_lock_user();
+        /// Before a save: whether this program's connection still holds the order's advisory lock.
+        /// When a renewed connection lost it and nobody holds it, it is taken again (true); when
+        /// another program holds it, the save is refused with a box (false).
+        bool still_holds_lock();
         /// Colours every notebook tab from its flags, except the invoice tab at position 16.
         void update_tab_colours();
         /// Adds `tab` at `position` in white unless it is there already.

@@ -1,8 +1,19 @@
-// The door from the main window, the find field and the other windows into the order editor.
+// The doors from the main window, the find field and the other windows into the order editor.
+#include "FindComponent.h"
 #include "KVEntryPoints.h"
 #include "OrderComponent.h"
 
 std::unique_ptr<juce::Component> KV::create_order_editor(std::uint64_t order_id)
 {
     return std::make_unique<OrderComponent>(order_id);
+}
+
+std::unique_ptr<juce::Component> KV::create_find_component()
+{
+    return std::make_unique<FindComponent>();
+}
+
+bool KV::open_order_document(std::uint64_t order_id)
+{
+    return FindComponent::open_order(order_id);
 }

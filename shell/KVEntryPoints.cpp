@@ -1,5 +1,5 @@
-// Stand-ins for the find field, the order list and the production schedule, which this build does not
-// contain: each says so instead of doing nothing. The order editor's door is in order/.
+// Stand-ins for the order list and the production schedule, which this build does not
+// contain: each says so instead of doing nothing. The order editor's and the find field's doors are in order/.
 #include "KVEntryPoints.h"
 
 #include "KVDialogs.h"
@@ -11,12 +11,6 @@ void KV::show_feature_missing(const juce::String& feature)
     KV_LOG_WARNING << feature << " is not available in this build of KV";
     show_message_box_async(BoxIcon::info, get_title_and_version(),
                            feature + " is not available in this build of KV yet.");
-}
-
-std::unique_ptr<juce::Component> KV::create_find_component()
-{
-    show_feature_missing("Finding an order by its number");
-    return nullptr;
 }
 
 void KV::show_list_window()

@@ -14,9 +14,13 @@ namespace KV
     /// been reported and leaves as a Vtl::Exception.
     std::unique_ptr<juce::Component> create_order_editor(std::uint64_t order_id);
 
-    /// The field for opening an order by its number (320 × 80), for a call-out box to own; null when
-    /// this build has none (the user has been told).
+    /// The field for opening an order by its number (320 × 80), for a call-out box to own.
     std::unique_ptr<juce::Component> create_find_component();
+
+    /// Brings the document of the existing order `order_id` to the front, or opens an editor for it in
+    /// the document area; false when no order row has that id. A failure to open it has been
+    /// reported and is thrown on.
+    bool open_order_document(std::uint64_t order_id);
 
     /// Shows the one order-list window, made on first use, and brings it to the front.
     void show_list_window();

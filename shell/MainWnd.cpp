@@ -270,7 +270,9 @@ void KV::MainWnd::open_log_file(const juce::KeyPress& key)
 
 void KV::MainWnd::timerCallback()
 {
-    if (database_access == nullptr)
+    // While a save holds the connection's transaction open (a box inside it runs this timer), the
+    // notifications and the statements they start wait for a later tick.
+    if (database_access == nullptr || database_access->has_open_transaction())
         return;
     const int count = notifications.poll();
     if (count != 0)

@@ -1,4 +1,7 @@
 #pragma once
+#include <map>
+#include <string>
+
 #include "PlaceholderTab.h"
 
 namespace KV
@@ -11,6 +14,11 @@ namespace KV
 
         /// The notebook of shape sub-tabs; null while the tab holds none.
         TabbedComponent2* get_shape_notebook() { return nullptr; }
+
+        /// Adds the tab's square feet and piece counts to the save's summary; this build holds none.
+        void summarize_square_footage(std::map<std::string, double>&) {}
+        /// Whether the tab holds at least one group of lines; never in this build.
+        bool has_groups() const { return false; }
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DrawerTab)

@@ -14,6 +14,10 @@ namespace KV
         /// Whether the loaded invoice carries a warning; printing asks first when it does.
         bool has_warning() const { return false; }
 
+        /// The button that generates the invoice; a save with InvoiceOnSave posts a click to it. This
+        /// build generates nothing when it is clicked.
+        juce::TextButton pbgenerate{"Generate Invoice"};
+
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(InvoiceTab)
     };

@@ -9,6 +9,9 @@ namespace KV
     public:
         explicit MiscTab(OrderEditor& owner) : PlaceholderTab(owner, "misc") {}
 
+        /// Whether the tab holds at least one item; never in this build.
+        bool has_items() const { return false; }
+
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MiscTab)
     };

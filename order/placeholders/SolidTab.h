@@ -1,4 +1,7 @@
 #pragma once
+#include <map>
+#include <string>
+
 #include "PlaceholderTab.h"
 
 namespace KV
@@ -8,6 +11,11 @@ namespace KV
     {
     public:
         explicit SolidTab(OrderEditor& owner) : PlaceholderTab(owner, "solid") {}
+
+        /// Adds the tab's square feet and piece counts to the save's summary; this build holds none.
+        void summarize_square_footage(std::map<std::string, double>&) {}
+        /// Whether the tab holds at least one group of lines; never in this build.
+        bool has_groups() const { return false; }
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SolidTab)

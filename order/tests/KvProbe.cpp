@@ -11,7 +11,11 @@
 // KV_BOX_ANSWERS says ("Title=Button" pairs separated by ";"), else with its last button.
 //
 // Actions:
-//   load   prints one line per tab of the order's notebook: its caption.
+//   load      prints one line per tab of the order's notebook: its caption.
+//   save [N]  saves the order N times (default 1) in the same editor, as pressing its save button N
+//             times does, and prints one line per save: "save <i>: saved order #<id>" or
+//             "save <i>: failed"; every failure is reported and the next save goes on. Exit 1 when any
+//             save failed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -99,12 +103,24 @@ namespace
         return true;
     }
 
-    /// The actions and whether each takes ARG.
+    /// The actions and whether each may take ARG.
     const std::map<std::string, bool>& actions()
     {
-        static const std::map<std::string, bool> known = {{"load", false}};
+        static const std::map<std::string, bool> known = {{"load", false}, {"save", true}};
         return known;
     }
+
+    /// The save count: a decimal number from 1 to 10000.
+    bool parse_count(const std::string& text, int& count)
+    {
+        if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        count = std::stoi(text);
+        return count >= 1 && count <= 10000;
+    }
+
+    /// Boxes that say a save did not happen, counted while the probe runs.
+    int failed_save_boxes = 0;
 
     bool parse_arguments(int argc, char* argv[], Arguments& arguments)
     {
@@ -115,7 +131,10 @@ namespace
         if (arguments.has_argument)
             arguments.argument = argv[3];
         const auto found = actions().find(arguments.action);
-        return found != actions().end() && found->second == arguments.has_argument;
+        if (found == actions().end() || (arguments.has_argument && !found->second))
+            return false;
+        int count = 0;
+        return !arguments.has_argument || parse_count(arguments.argument, count);
     }
 
     void answer_boxes()
@@ -127,6 +146,8 @@ namespace
                             pair.fromFirstOccurrenceOf("=", false, false));
         KV::set_box_responder([answers](const KV::BoxRequest& box) {
             std::cerr << "box: " << box.title << ": " << box.text << std::endl;
+            if (box.title.startsWith("Failed to save order #") || box.title.startsWith("Cannot save order #"))
+                ++failed_save_boxes;
             KV_LOG_INFO << "box \"" << box.title << "\": " << box.text;
             if (answers.containsKey(box.title))
                 return box.button_index(answers[box.title]);
@@ -169,6 +190,24 @@ namespace
         {
             for (const auto& caption : editor.notebook.getTabNames())
                 print_line(caption.toStdString());
+        }
+        else if (arguments.action == "save")
+        {
+            int count = 1;
+            if (arguments.has_argument)
+                parse_count(arguments.argument, count);
+            int failures = 0;
+            for (int i = 1; i <= count; ++i)
+            {
+                const int boxes_before = failed_save_boxes;
+                const bool saved = editor.save() && failed_save_boxes == boxes_before;
+                if (!saved)
+                    ++failures;
+                print_line("save " + std::to_string(i) + ": "
+                           + (saved ? "saved order #" + std::to_string(editor.get_order_id()) : std::string("failed")));
+            }
+            if (failures != 0)
+                throw ProbeFailure{std::to_string(failures) + " of " + std::to_string(count) + " saves failed"};
         }
     }
 
@@ -230,7 +269,8 @@ int main(int argc, char* argv[])
     {
         std::cerr << "usage: kvprobe ORDER_ID ACTION [ARG]\n"
                      "  ORDER_ID  a decimal order id, 0 for a new order\n"
-                     "  ACTION    load (prints the captions of the order's tabs)\n";
+                     "  ACTION    load (prints the captions of the order's tabs)\n"
+                     "            save [N] (saves the order N times, default 1)\n";
         return exit_bad_arguments;
     }
 

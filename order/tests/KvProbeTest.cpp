@@ -186,8 +186,9 @@ TEST_F(KvProbe, AMissingOrderIsAReportedFailure)
     const auto run = run_probe({"987654321", "load"});
     EXPECT_EQ(run.code, 1) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_NE(run.err.find("box: Kelvane problem detected!: "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("kvprobe: "), std::string::npos) << run.err;
+    // Orders are opened only once their row has been found, so no editor is built for it.
+    EXPECT_NE(run.err.find("kvprobe: the order editor of order #987654321 did not open"), std::string::npos)
+        << run.err;
 }
 
 TEST_F(KvProbe, BoxesTakeTheirLastButtonUnlessKvBoxAnswersSaysOtherwise)
@@ -206,4 +207,55 @@ TEST_F(KvProbe, BoxesTakeTheirLastButtonUnlessKvBoxAnswersSaysOtherwise)
     EXPECT_EQ(retried.code, 1) << retried.err;
     EXPECT_NE(retried.err.find("kvprobe: kv would open its settings window first"), std::string::npos)
         << retried.err;
+}
+
+TEST_F(KvProbe, SaveSavesTheOrderNTimesAndReportsEveryFailure)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto id = insert_order(c, "NULL");
+    const auto ids = std::to_string(id);
+    const auto saved = run_probe({ids, "save", "3"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(saved.out_lines(), (std::vector<std::string>{"save 1: saved order #" + ids, "save 2: saved order #" + ids,
+                                                           "save 3: saved order #" + ids}));
+    auto count = [&c](const std::string& sql) {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::nontransaction t(connection);
+        return t.exec1(sql)[0].as<std::string>();
+    };
+    EXPECT_EQ(count("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + ids), "3");
+    EXPECT_EQ(count("SELECT count(*) FROM kelvane.orders WHERE lock_username IS NULL AND id=" + ids), "1")
+        << "the lock is given back when the probe ends";
+
+    const auto once = run_probe({"0", "save"});
+    ASSERT_EQ(once.code, 0) << once.err;
+    ASSERT_EQ(once.out_lines().size(), 1u);
+    EXPECT_EQ(once.out_lines()[0].rfind("save 1: saved order #", 0), 0u) << once.out;
+
+    // Every save fails at its history row: each is reported, the next goes on, and the probe fails.
+    {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        work.exec("CREATE FUNCTION kelvane.refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
+                  "'refused'; END $$; CREATE TRIGGER refuse BEFORE INSERT ON kelvane.order_history FOR EACH ROW WHEN "
+                  "(NEW.event = 'saved') EXECUTE FUNCTION kelvane.refuse()");
+        work.commit();
+    }
+    const auto failed = run_probe({ids, "save", "2"});
+    {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        work.exec("DROP TRIGGER refuse ON kelvane.order_history; DROP FUNCTION kelvane.refuse()");
+        work.commit();
+    }
+    EXPECT_EQ(failed.code, 1) << failed.err;
+    EXPECT_EQ(failed.out_lines(), (std::vector<std::string>{"save 1: failed", "save 2: failed"}));
+    EXPECT_NE(failed.err.find("box: Failed to save order #" + ids + "!: Encountered an error while saving order #"),
+              std::string::npos)
+        << failed.err;
+    EXPECT_EQ(count("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + ids), "3");
+
+    for (const auto& bad : std::vector<std::vector<std::string>>{{ids, "save", "0"}, {ids, "save", "x"}})
+        EXPECT_EQ(run_probe(bad).code, 2) << bad[2];
 }

@@ -132,6 +132,26 @@ namespace
 
         std::unique_ptr<KVTest::ScratchDatabase> scratch;
         std::unique_ptr<KVShellTest::ScopedSettings> settings;
+        /// Whether a call-out box holding the find box ("orderid") is on the desktop; it is closed and
+        /// gone before this returns.
+        static bool close_find_box()
+        {
+            juce::CallOutBox* found = nullptr;
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* box = dynamic_cast<juce::CallOutBox*>(desktop.getComponent(i)))
+                    for (auto* child : box->getChildren())
+                        if (child->findChildWithID("orderid") != nullptr)
+                            found = box;
+            if (found == nullptr)
+                return false;
+            juce::Component::SafePointer<juce::CallOutBox> box(found);
+            found->dismiss();
+            for (int i = 0; i < 500 && box != nullptr; ++i)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+            return box == nullptr;
+        }
+
         std::unique_ptr<KV::DatabaseAccess> db;
         KV::ScopedBoxResponder boxes{1};
         std::unique_ptr<KV::MainWnd> window;
@@ -228,7 +248,6 @@ TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
         juce::KeyPress key;
         const char* box_text;
     } missing[] = {
-        {keys.ctrl_o, "Finding an order by its number is not available"},
         {keys.ctrl_r, "The production schedule is not available"},
         {keys.ctrl_t, "The list of work orders is not available"},
     };
@@ -240,6 +259,12 @@ TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
         ASSERT_EQ(shown.size(), 1u) << m.key.getTextDescription();
         EXPECT_TRUE(shown[0].text.startsWith(m.box_text)) << shown[0].text;
     }
+
+    // CTRL+O opens the find box in a call-out box, without a box.
+    boxes.clear();
+    EXPECT_TRUE(window->keyPressed(keys.ctrl_o, window.get()));
+    EXPECT_TRUE(boxes.requests().empty());
+    EXPECT_TRUE(close_find_box());
 
     // CTRL+N opens a new order's editor in the document area, without a box.
     boxes.clear();
@@ -295,7 +320,7 @@ TEST_F(MainWndTest, ButtonsDoWhatTheirKeysDo)
     {
         int index;
         const char* box_text;
-    } cases[] = {{2, "The production schedule"}, {3, "The list of work orders"}, {4, "Finding an order"}};
+    } cases[] = {{2, "The production schedule"}, {3, "The list of work orders"}};
     for (const auto& c : cases)
     {
         boxes.clear();
@@ -304,6 +329,12 @@ TEST_F(MainWndTest, ButtonsDoWhatTheirKeysDo)
         ASSERT_EQ(shown.size(), 1u) << c.box_text;
         EXPECT_TRUE(shown[0].text.startsWith(c.box_text)) << shown[0].text;
     }
+
+    // The find button opens the find box.
+    boxes.clear();
+    window->buttonClicked(buttons[4]);
+    EXPECT_TRUE(boxes.requests().empty());
+    EXPECT_TRUE(close_find_box());
 
     // The new-order button opens a new order's editor in white, without a box.
     boxes.clear();
@@ -515,6 +546,50 @@ TEST_F(MainWndTest, AfterALostConnectionTheChatAndHistoryReadWhatCameMeanwhile)
     EXPECT_TRUE(tick_until([&] { return has_chat("and now"); })) << log.text();
     KV::history_wnd->closeButtonPressed();
     KV::history_event_types.clear();
+}
+
+TEST_F(MainWndTest, NotificationsWaitWhileTheConnectionHoldsATransactionOpen)
+{
+    auto& own = db;
+    // Like the chat window, the receiver runs a statement of its own on the connection.
+    struct Receiver : pqxx::notification_receiver
+    {
+        Receiver(KV::DatabaseAccess& db) : pqxx::notification_receiver(db, "chat"), db(db) {}
+        void operator()(const std::string&, int) override
+        {
+            db.exec("SELECT 1", "");
+            ++count;
+        }
+        KV::DatabaseAccess& db;
+        int count = 0;
+    } receiver(*own);
+    own->exec("SELECT 1", "");
+    open();
+    boxes.clear();
+    {
+        // A save's transaction, with a box inside it that runs the timer.
+        KV::DBT transaction(*own, "save order");
+        {
+            pqxx::connection other(scratch->conninfo());
+            pqxx::nontransaction(other).exec("NOTIFY chat");
+        }
+        for (int tick = 0; tick < 10; ++tick)
+        {
+            window->timerCallback();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(receiver.count, 0);
+        transaction.exec("SELECT 1");
+        transaction.commit();
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (receiver.count == 0 && std::chrono::steady_clock::now() < until)
+    {
+        window->timerCallback();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(receiver.count, 1) << "delivered at the next tick after the transaction";
+    EXPECT_TRUE(boxes.requests().empty());
 }
 
 TEST(MainComponent, OrderIdsComeFromTheTabNames)

@@ -1,0 +1,127 @@
+#include "HistoryTab.h"
+
+#include "KVConfig.h"
+#include "KVDatabaseAccess.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "KVLookAndFeel.h"
+#include "KVPictures.h"
+#include "KVUtilities.h"
+#include "OrderStatements.h"
+#include "VtlException.h"
+
+namespace
+{
+    constexpr const char* headers_setting = "HistoryTabHeaders";
+}
+
+KV::HistoryTab::HistoryTab(OrderEditor& owner) : BaseTab(owner, "history"), table("history table", nullptr)
+{
+    struct Column
+    {
+        const char* caption;
+        int width;
+    };
+    const Column columns[] = {{"Timestamp", 150}, {"Address", 150}, {"Name", 200}, {"Version", 80},
+                              {"Do", 60},         {"Dw", 60},       {"So", 60},    {"Pl", 60},
+                              {"DTDB", 60},       {"BB", 60},       {"MI", 60},    {"Description", 150}};
+    constexpr int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
+    auto& header = table.getHeader();
+    int id = 1;
+    for (const auto& column : columns)
+        header.addColumn(column.caption, id++, column.width, 30, -1, flags);
+    header.setPopupMenuActive(false);
+    juce::RelativeRectangle("0, 0, parent.width, parent.height").applyToComponent(table);
+    table.setModel(this);
+
+    const auto layout = config != nullptr ? config->get_string(headers_setting, "") : juce::String();
+    if (layout.isEmpty())
+        header.setStretchToFitActive(true);
+    else
+        header.restoreFromString(layout);
+
+    canvas.addAndMakeVisible(table);
+    juce::RelativeRectangle("0, 0, parent.width, parent.height").applyToComponent(canvas);
+}
+
+KV::HistoryTab::~HistoryTab()
+{
+    if (config != nullptr)
+        config->set_string(headers_setting, table.getHeader().toString());
+    table.setModel(nullptr);
+}
+
+void KV::HistoryTab::load_order(std::uint64_t order_id)
+{
+    // No history row belongs to a new order (id 0).
+    if (order_id == 0)
+    {
+        rows = pqxx::result();
+        table.updateContent();
+        table.repaint();
+        set_needs_attention(true);
+        return;
+    }
+    if (database_access == nullptr)
+        throw Vtl::Exception(VTL_HERE, "There is no database connection to read the order's history from.");
+    auto result = database_access->exec(
+        "SELECT event_timestamp, ip_address, username, version, number_of_doors, number_of_drawers, "
+        "number_of_solids, number_of_plywood, number_of_boxes, number_of_butcher_blocks, number_of_misc_items, "
+        "description FROM kelvane.order_history WHERE orders_id="
+            + id_or_null(order_id) + " ORDER BY id DESC",
+        "");
+    rows = result;
+    table.updateContent();
+    table.repaint();
+    set_needs_attention(rows.empty());
+}
+
+void KV::HistoryTab::save_order(DBT& transaction)
+{
+    add_history_event(transaction, "saved", "order saved");
+}
+
+void KV::HistoryTab::add_history_event(DBT& transaction, const std::string& event, const std::string& description,
+                                       std::uint64_t order_id)
+{
+    const std::uint64_t id = order_id != 0 ? order_id : order_component.get_order_id();
+    // The counts view keeps one row per order; an id it does not know has no row and fails here.
+    const auto row = transaction.exec1("SELECT * FROM kelvane.count_all WHERE id=" + id_or_null(id), "")[0];
+    PieceCounts counts{};
+    const char* names[] = {"number_of_doors",   "number_of_drawers", "number_of_solids",    "number_of_plywood",
+                           "number_of_dtdb",    "number_of_bblocks", "number_of_misc_items"};
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        counts[i] = row[names[i]].as<long long>(0);
+    transaction.exec(history_insert_statement(id, get_user_and_host(), get_version(), event, counts, description,
+                                              [&transaction](const std::string& text) { return transaction.esc(text); }),
+                     "");
+}
+
+int KV::HistoryTab::getNumRows()
+{
+    return static_cast<int>(rows.size());
+}
+
+void KV::HistoryTab::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
+{
+    if (row < 0 || row >= getNumRows())
+        return;
+    g.fillAll(selected ? get_background_colour() : juce::Colours::white);
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+}
+
+void KV::HistoryTab::paintCell(juce::Graphics& g, int row, int column_id, int width, int height, bool)
+{
+    if (row < 0 || row >= getNumRows() || column_id < 1 || column_id > static_cast<int>(rows.columns()))
+        return;
+    const auto field = rows[row][column_id - 1];
+    std::string text = field.is_null() ? std::string() : field.c_str();
+    if (column_id == 1)
+        text = trim_timestamp(text);
+    g.setColour(juce::Colours::black);
+    g.drawFittedText(juce::String::fromUTF8(text.c_str()), 4, 0, width - 8, height,
+                     juce::Justification::centredLeft, 1);
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+}

@@ -1,0 +1,569 @@
+// The order editor against a sample database of the test's own: the editing lock between two
+// connections, loading, saving (and failing to save), the history tab and the find box. Boxes are
+// answered through the dialog layer and bubbles recorded, never shown.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CacheDatabaseFixture.h"
+#include "FindComponent.h"
+#include "GuiTestSupport.h"
+#include "KVConfig.h"
+#include "KVDatabaseAccess.h"
+#include "KVIdentity.h"
+#include "KVKeyPresses.h"
+#include "TestDb.h"
+#include "KVUtilities.h"
+#include "MainComponent.h"
+#include "OrderBubble.h"
+#include "OrderComponent.h"
+#include "VtlException.h"
+
+using KV::test::LogCapture;
+
+namespace
+{
+    /// Records the bubbles shown while it lives.
+    class BubbleLog
+    {
+    public:
+        BubbleLog()
+        {
+            previous = KV::set_bubble_recorder(
+                [this](juce::Component&, const juce::String& text) { texts.push_back(text.toStdString()); });
+        }
+        ~BubbleLog() { KV::set_bubble_recorder(previous); }
+        std::vector<std::string> texts;
+
+    private:
+        KV::BubbleRecorder previous;
+    };
+
+    /// Writes solid lines as the solid tab does: its header row once (its id kept in the order's ids),
+    /// then its lines deleted and inserted again at every save; a line header id of its own is
+    /// registered with the tab base. It can be told to fail after it has written its rows.
+    class SolidRowsTab : public KV::BaseTab
+    {
+    public:
+        SolidRowsTab(KV::OrderComponent& owner) : BaseTab(owner, "solid"), editor(owner)
+        {
+            register_save_id(own_header_id);
+        }
+        ~SolidRowsTab() override { unregister_save_id(own_header_id); }
+
+        void load_order(std::uint64_t) override {}
+        void save_order(KV::ColumnMap&) override {}
+        void refresh_order() override {}
+        void save_order(KV::DBT& transaction) override
+        {
+            auto& header = editor.order_ids.solid_orders_id;
+            if (header == 0)
+            {
+                header = transaction
+                             .exec1("INSERT INTO kelvane.solid_orders (orders_id) VALUES ("
+                                    + std::to_string(editor.order_ids.id) + ") RETURNING id")[0][0]
+                             .as<std::uint64_t>();
+                own_header_id = header;
+            }
+            EXPECT_EQ(own_header_id, header) << "the registered id follows the order's";
+            transaction.exec("DELETE FROM kelvane.solid WHERE solid_orders_id=" + std::to_string(header));
+            transaction.exec("INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, length_mm) "
+                             "SELECT "
+                             + std::to_string(header) + ", min(t), 2, 100, 200 FROM unnest(enum_range(NULL::kelvane.solid_type)) t");
+            if (fail_after_writing)
+                throw Vtl::Exception(VTL_HERE, "the solid tab failed on purpose");
+        }
+
+        KV::OrderComponent& editor;
+        std::uint64_t own_header_id = 0;
+        bool fail_after_writing = false;
+    };
+
+    /// An order editor whose solid tab writes rows.
+    class SolidEditor : public KV::OrderComponent
+    {
+    public:
+        using OrderComponent::OrderComponent;
+        std::array<KV::BaseTab*, 18> get_all_tabs() override
+        {
+            auto tabs = OrderComponent::get_all_tabs();
+            tabs[8] = &rows_tab;
+            return tabs;
+        }
+        SolidRowsTab rows_tab{*this};
+    };
+
+    class OrderDatabase : public KVTest::CachesDatabaseTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CachesDatabaseTest::SetUp();
+            KV::test::ensure_look_and_feel();
+            window.setSize(1000, 600);
+            window.addAndMakeVisible(area);
+            area.setBounds(0, 0, 1000, 600);
+        }
+
+        void TearDown() override
+        {
+            while (area.getNumDocuments() > 0)
+                area.closeDocument(area.getDocument(0), false);
+            other.reset();
+            CachesDatabaseTest::TearDown();
+        }
+
+        template <typename Editor = KV::OrderComponent>
+        Editor& open(std::uint64_t order_id = 0)
+        {
+            auto editor = std::make_unique<Editor>(order_id);
+            auto& shown = *editor;
+            EXPECT_TRUE(area.add_order_document(std::move(editor), juce::Colours::white));
+            return shown;
+        }
+
+        std::uint64_t new_order()
+        {
+            return std::stoull(value("INSERT INTO kelvane.orders DEFAULT VALUES RETURNING id"));
+        }
+
+        /// A second program's connection to the test's database.
+        pqxx::connection& other_program()
+        {
+            if (!other)
+                {
+                const KVTest::Cluster cluster{KVTest::db_admin_conninfo(), KVTest::db_host(), KVTest::db_port(),
+                                              KVTest::db_user(), KVTest::db_password()};
+                other = std::make_unique<pqxx::connection>(KVTest::conninfo_for(cluster, database));
+            }
+            return *other;
+        }
+
+        std::string other_value(const std::string& sql)
+        {
+            pqxx::nontransaction t(other_program());
+            const auto field = t.exec1(sql)[0];
+            return field.is_null() ? std::string() : field.c_str();
+        }
+
+        /// Whether any connection to the test's database holds the advisory lock on `id`.
+        bool advisory_lock_held(std::uint64_t id)
+        {
+            return value("SELECT count(*) FROM pg_catalog.pg_locks WHERE locktype='advisory' AND database=(SELECT oid "
+                         "FROM pg_catalog.pg_database WHERE datname=current_database()) AND classid=0 AND objid="
+                         + std::to_string(id) + " AND objsubid=1 AND granted")
+                   != "0";
+        }
+
+        /// A closed connection's locks go once its server process has ended.
+        void wait_until_free(std::uint64_t id)
+        {
+            for (int i = 0; i < 1000 && advisory_lock_held(id); ++i)
+                juce::Thread::sleep(20);
+            ASSERT_FALSE(advisory_lock_held(id));
+        }
+
+        std::string lock_user(std::uint64_t id)
+        {
+            return value("SELECT lock_username FROM kelvane.orders WHERE id=" + std::to_string(id));
+        }
+
+        std::string history(std::uint64_t id)
+        {
+            return value("SELECT string_agg(event || ':' || description || ':' || number_of_solids, ',' ORDER BY id) "
+                         "FROM kelvane.order_history WHERE orders_id="
+                         + std::to_string(id));
+        }
+
+        KV::test::FocusWindow window;
+        KV::MainComponent area;
+        std::unique_ptr<pqxx::connection> other;
+    };
+}
+
+TEST_F(OrderDatabase, AnOpenedOrderHoldsBothHalvesOfItsLockUntilItCloses)
+{
+    const auto id = new_order();
+    run("UPDATE kelvane.orders SET lock_username='gone@old-desk' WHERE id=" + std::to_string(id));
+    boxes->clear();
+    auto& editor = open(id);
+    EXPECT_TRUE(boxes->requests().empty()) << "a departed holder's name is overwritten silently";
+    EXPECT_FALSE(editor.is_read_only());
+    EXPECT_TRUE(editor.pbsave.isEnabled());
+    EXPECT_EQ(lock_user(id), KV::get_user_and_host());
+    EXPECT_NE(value("SELECT lock_timestamp IS NOT NULL FROM kelvane.orders WHERE id=" + std::to_string(id)), "f");
+    EXPECT_TRUE(advisory_lock_held(id));
+    EXPECT_EQ(other_value("SELECT pg_try_advisory_lock(" + std::to_string(id) + ")"), "f");
+
+    area.closeDocument(&editor, false);
+    EXPECT_EQ(lock_user(id), "");
+    EXPECT_EQ(value("SELECT lock_timestamp IS NULL FROM kelvane.orders WHERE id=" + std::to_string(id)), "t");
+    EXPECT_FALSE(advisory_lock_held(id));
+}
+
+TEST_F(OrderDatabase, AnOrderHeldByAnotherProgramOpensReadOnlyWithTheLockReport)
+{
+    struct
+    {
+        const char* lock_columns;
+        const char* holder;
+    } cases[] = {
+        {"lock_username='bob@saw', lock_timestamp=NOW()", "bob@saw"},
+        {"lock_username=NULL, lock_timestamp=NULL", "'unknown'"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto id = new_order();
+        const auto ids = std::to_string(id);
+        run("UPDATE kelvane.orders SET " + std::string(c.lock_columns) + " WHERE id=" + ids);
+        ASSERT_EQ(other_value("SELECT pg_try_advisory_lock(" + ids + ")"), "t");
+        boxes->clear();
+        LogCapture log;
+        auto& editor = open(id);
+        ASSERT_EQ(boxes->requests().size(), 1u) << c.holder;
+        EXPECT_EQ(boxes->requests()[0].title.toStdString(), "Order #" + ids + " locked!");
+        EXPECT_EQ(boxes->requests()[0].text.toStdString(), "Order is already opened for editing by " + std::string(c.holder) + ".");
+        EXPECT_NE(log.text().find("warning|" + ids + ": order locked by " + c.holder + " on "), std::string::npos);
+        EXPECT_TRUE(editor.is_read_only());
+        EXPECT_FALSE(editor.pbsave.isEnabled());
+        EXPECT_EQ(editor.notebook.getNumTabs(), 18) << "loaded all the same";
+
+        area.closeDocument(&editor, false);
+        EXPECT_EQ(lock_user(id), c.holder == std::string("bob@saw") ? "bob@saw" : "")
+            << "a read-only editor leaves the row alone";
+        other_value("SELECT pg_advisory_unlock(" + ids + ")");
+    }
+}
+
+TEST_F(OrderDatabase, TheLockButtonReleasesTakesBackAndRespectsAnotherHolder)
+{
+    const auto id = new_order();
+    const auto ids = std::to_string(id);
+    auto& editor = open(id);
+    BubbleLog bubbles;
+
+    editor.customer_tab.set_modified(true);
+    editor.wood_tab.set_modified(true);
+    {
+        KV::ScopedBoxResponder answers(1);  // "Cancel"
+        editor.keyPressed(KV::key_presses().ctrl_l, &editor);
+        ASSERT_EQ(answers.requests().size(), 1u);
+        EXPECT_EQ(answers.requests()[0].title.toStdString(), "Lock order #" + ids + "?");
+        EXPECT_EQ(answers.requests()[0].text,
+                  "This order has 2 tabs with unsaved modifications.  Drop all changes and lock the order?");
+        EXPECT_EQ(answers.requests()[0].buttons, juce::StringArray({"Drop Changes And Lock", "Cancel"}));
+    }
+    EXPECT_FALSE(editor.is_read_only());
+    {
+        KV::ScopedBoxResponder answers(0);  // "Drop Changes And Lock": reloads, then releases
+        editor.buttonClicked(&editor.pblock);
+    }
+    EXPECT_TRUE(editor.get_modified_tab_names().empty());
+    EXPECT_TRUE(editor.is_read_only());
+    EXPECT_FALSE(editor.pbsave.isEnabled());
+    EXPECT_EQ(lock_user(id), "");
+    EXPECT_FALSE(advisory_lock_held(id));
+
+    editor.buttonClicked(&editor.pblock);
+    EXPECT_FALSE(editor.is_read_only());
+    EXPECT_EQ(lock_user(id), KV::get_user_and_host());
+    EXPECT_TRUE(advisory_lock_held(id));
+
+    // Another program takes the lock while the row names it.
+    editor.buttonClicked(&editor.pblock);
+    ASSERT_EQ(other_value("SELECT pg_try_advisory_lock(" + ids + ")"), "t");
+    other_value("UPDATE kelvane.orders SET lock_username='bob@saw' WHERE id=" + ids + " RETURNING id");
+    {
+        KV::ScopedBoxResponder answers(0);  // "Acquire Lock"
+        editor.buttonClicked(&editor.pblock);
+        ASSERT_EQ(answers.requests().size(), 1u);
+        EXPECT_EQ(answers.requests()[0].text,
+                  "This order is locked by bob@saw. Continue with the attempt to acquire the lock?");
+    }
+    EXPECT_TRUE(editor.is_read_only());
+    EXPECT_EQ(lock_user(id), "bob@saw");
+    EXPECT_EQ(bubbles.texts, (std::vector<std::string>{"Cancelled lock due to unsaved changes.",
+                                                       "Editing lock was released.", "Editing lock was acquired.",
+                                                       "Editing lock was released.",
+                                                       "Failed to acquire editing lock from bob@saw."}));
+
+    // The holder ends; its name stays in the row, and "Acquire Lock" now succeeds.
+    other.reset();
+    wait_until_free(id);
+    bubbles.texts.clear();
+    {
+        KV::ScopedBoxResponder answers(0);
+        editor.buttonClicked(&editor.pblock);
+    }
+    EXPECT_FALSE(editor.is_read_only());
+    EXPECT_EQ(bubbles.texts, std::vector<std::string>{"Editing lock was acquired from bob@saw."});
+    EXPECT_EQ(lock_user(id), KV::get_user_and_host());
+}
+
+TEST_F(OrderDatabase, TheLockButtonGivesUpALockWhoseRowNamesSomeoneElse)
+{
+    const auto id = new_order();
+    const auto ids = std::to_string(id);
+    auto& editor = open(id);
+    run("UPDATE kelvane.orders SET lock_username='eve@lathe' WHERE id=" + ids);
+    BubbleLog bubbles;
+    LogCapture log;
+    {
+        KV::ScopedBoxResponder answers(1);  // "Cancel" at "Acquire Lock"
+        editor.buttonClicked(&editor.pblock);
+        ASSERT_EQ(answers.requests().size(), 1u);
+        EXPECT_EQ(answers.requests()[0].text,
+                  "This order is locked by eve@lathe. Continue with the attempt to acquire the lock?");
+    }
+    EXPECT_TRUE(editor.is_read_only());
+    EXPECT_FALSE(advisory_lock_held(id));
+    EXPECT_EQ(bubbles.texts, std::vector<std::string>{"Editing lock is now owned by eve@lathe."});
+    EXPECT_NE(log.text().find("warning|" + ids + ": the editing lock seems to now be owned by eve@lathe"),
+              std::string::npos);
+}
+
+TEST_F(OrderDatabase, ALoadFailingInTheConstructorGivesTheLockBack)
+{
+    const auto id = new_order();
+    // The history tab's query fails; the failure's own history row still has its columns.
+    run("ALTER TABLE kelvane.order_history RENAME COLUMN number_of_boxes TO boxes_away");
+    EXPECT_THROW(KV::OrderComponent editor(id), Vtl::Exception);
+    EXPECT_EQ(lock_user(id), "");
+    EXPECT_FALSE(advisory_lock_held(id));
+}
+
+TEST_F(OrderDatabase, SavingANewOrderWritesItLocksItAndReloadsIt)
+{
+    KV::config->set_bool(KV::key::InvoiceOnSave, true);
+    auto& editor = open();
+    int clicks = 0;
+    editor.invoice_tab.pbgenerate.onClick = [&clicks] { ++clicks; };
+    BubbleLog bubbles;
+    boxes->clear();
+    ASSERT_TRUE(editor.save());
+    const auto id = editor.get_order_id();
+    ASSERT_NE(id, 0u);
+    const auto ids = std::to_string(id);
+    EXPECT_EQ(editor.getName().toStdString(), "#" + ids);
+    EXPECT_EQ(editor.notebook.getNumTabs(), 18);
+    EXPECT_FALSE(editor.is_read_only());
+    EXPECT_EQ(lock_user(id), KV::get_user_and_host());
+    EXPECT_TRUE(advisory_lock_held(id));
+    EXPECT_EQ(value("SELECT messages::text FROM kelvane.orders WHERE id=" + ids), "{\"Order is empty.\"}");
+    EXPECT_EQ(value("SELECT sf_summary_number_of_pieces + sf_summary_solid_flat_panel_drawer FROM kelvane.orders "
+                    "WHERE id=" + ids),
+              "0");
+    EXPECT_EQ(history(id), "created:order created:0,saved:order saved:0");
+    ASSERT_EQ(boxes->requests().size(), 1u);
+    EXPECT_EQ(boxes->requests()[0].title.toStdString(), "Order #" + ids + " warnings!");
+    EXPECT_EQ(bubbles.texts, std::vector<std::string>{"Order #" + ids + " saved."});
+    // The history tab shows the two rows, newest first.
+    EXPECT_EQ(editor.history_tab.getNumRows(), 2);
+    EXPECT_FALSE(editor.history_tab.is_needing_attention());
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(clicks, 0) << "InvoiceOnSave generates no invoice for an order with warnings";
+}
+
+TEST_F(OrderDatabase, AFailedSaveRollsBackWholeAndLeavesTheEditorAsItWas)
+{
+    // The history row of the save fails: everything before it is rolled back.
+    run("CREATE FUNCTION kelvane.refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; "
+        "END $$; CREATE TRIGGER refuse BEFORE INSERT ON kelvane.order_history FOR EACH ROW WHEN (NEW.event = "
+        "'saved') EXECUTE FUNCTION kelvane.refuse()");
+    auto& editor = open<SolidEditor>();
+    editor.customer_tab.set_modified(true);
+    boxes->clear();
+    ASSERT_TRUE(editor.save());
+    auto shown = boxes->requests();
+    ASSERT_GE(shown.size(), 2u) << "the failure sink's box, then the save's";
+    const auto failed_title = shown.back().title;
+    EXPECT_TRUE(failed_title.startsWith("Failed to save order #")) << failed_title;
+    EXPECT_NE(failed_title, "Failed to save order #NULL!");
+    EXPECT_TRUE(shown.back().text.startsWith("Encountered an error while saving order #")) << shown.back().text;
+    EXPECT_EQ(editor.get_order_id(), 0u);
+    EXPECT_EQ(editor.getName(), "#0");
+    EXPECT_EQ(editor.order_ids.solid_orders_id, 0u);
+    EXPECT_EQ(editor.rows_tab.own_header_id, 0u);
+    EXPECT_EQ(editor.get_modified_tab_names(), std::vector<std::string>{"customer"});
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid_orders"), "0");
+    const auto failed_id = failed_title.fromFirstOccurrenceOf("#", false, false).upToFirstOccurrenceOf("!", false, false);
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders WHERE id=" + failed_id.toStdString()), "0");
+
+    run("DROP TRIGGER refuse ON kelvane.order_history");
+    boxes->clear();
+    ASSERT_TRUE(editor.save());
+    const auto id = editor.get_order_id();
+    ASSERT_NE(id, 0u);
+    EXPECT_NE(std::to_string(id), failed_id.toStdString()) << "a fresh order row";
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid_orders WHERE orders_id=" + std::to_string(id)), "1");
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid"), "1");
+    EXPECT_EQ(history(id), "created:order created:0,saved:order saved:2") << "the counts after the rewrite";
+}
+
+TEST_F(OrderDatabase, AFailedSaveOfAStoredOrderRestoresTheIdsItDrew)
+{
+    const auto id = new_order();
+    const auto ids = std::to_string(id);
+    auto& editor = open<SolidEditor>(id);
+    editor.rows_tab.fail_after_writing = true;
+    boxes->clear();
+    ASSERT_TRUE(editor.save());
+    ASSERT_FALSE(boxes->requests().empty());
+    EXPECT_EQ(boxes->requests().back().title.toStdString(), "Failed to save order #" + ids + "!");
+    EXPECT_EQ(editor.get_order_id(), id);
+    EXPECT_EQ(editor.order_ids.solid_orders_id, 0u) << "the header row was rolled back, and so is its id";
+    EXPECT_EQ(editor.rows_tab.own_header_id, 0u);
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid_orders"), "0");
+
+    editor.rows_tab.fail_after_writing = false;
+    for (int i = 0; i < 2; ++i)
+    {
+        boxes->clear();
+        ASSERT_TRUE(editor.save());
+        ASSERT_EQ(boxes->requests().size(), 1u);
+        EXPECT_EQ(boxes->requests()[0].title.toStdString(), "Order #" + ids + " warnings!");
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid_orders WHERE orders_id=" + ids), "1");
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid"), "1") << "no line lost or doubled";
+    EXPECT_EQ(history(id), "saved:order saved:2,saved:order saved:2");
+
+    // A failing insertion of a new order names it #NULL.
+    run("CREATE FUNCTION kelvane.refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; "
+        "END $$; CREATE TRIGGER refuse BEFORE INSERT ON kelvane.orders FOR EACH ROW EXECUTE FUNCTION kelvane.refuse()");
+    auto& fresh = open();
+    boxes->clear();
+    ASSERT_TRUE(fresh.save());
+    ASSERT_FALSE(boxes->requests().empty());
+    EXPECT_EQ(boxes->requests().back().title.toStdString(), "Failed to save order #NULL!");
+    EXPECT_EQ(fresh.getName(), "#0");
+}
+
+TEST_F(OrderDatabase, ASaveTakesBackALockItsConnectionLostOrIsRefusedWhenAnotherHoldsIt)
+{
+    const auto id = new_order();
+    const auto ids = std::to_string(id);
+    auto& editor = open(id);
+    // A renewed connection holds no advisory lock: here the lock is simply given up behind the editor.
+    db->exec("SELECT pg_advisory_unlock(" + ids + ")", "");
+    ASSERT_FALSE(advisory_lock_held(id));
+    boxes->clear();
+    ASSERT_TRUE(editor.save());
+    EXPECT_TRUE(advisory_lock_held(id));
+    EXPECT_EQ(history(id), "saved:order saved:0");
+
+    // Taken once, so one unlock frees it for the other program.
+    db->exec("SELECT pg_advisory_unlock(" + ids + ")", "");
+    ASSERT_EQ(other_value("SELECT pg_try_advisory_lock(" + ids + ")"), "t");
+    other_value("UPDATE kelvane.orders SET lock_username='bob@saw' WHERE id=" + ids + " RETURNING id");
+    editor.customer_tab.set_modified(true);
+    boxes->clear();
+    EXPECT_FALSE(editor.save());
+    ASSERT_EQ(boxes->requests().size(), 1u);
+    EXPECT_EQ(boxes->requests()[0].title.toStdString(), "Cannot save order #" + ids + "!");
+    EXPECT_TRUE(boxes->requests()[0].text.contains("bob@saw")) << boxes->requests()[0].text;
+    EXPECT_EQ(history(id), "saved:order saved:0") << "nothing written";
+    EXPECT_EQ(editor.get_modified_tab_names(), std::vector<std::string>{"customer"});
+    EXPECT_FALSE(editor.is_read_only());
+}
+
+TEST_F(OrderDatabase, HistoryEventsStoreTheirTextsUnchangedAndTheTabShowsThemNewestFirst)
+{
+    const auto id = new_order();
+    auto& editor = open(id);
+    EXPECT_EQ(editor.history_tab.getNumRows(), 0);
+    EXPECT_TRUE(editor.history_tab.is_needing_attention());
+    {
+        KV::DBT transaction(*db, "history test");
+        editor.history_tab.add_history_event(transaction, "status", "it's \"done\"\r\nnext line");
+        editor.history_tab.add_history_event(transaction, "printed", "second");
+        transaction.commit();
+    }
+    EXPECT_EQ(value("SELECT string_agg(description, '|' ORDER BY id) FROM kelvane.order_history WHERE orders_id="
+                    + std::to_string(id)),
+              "it's \"done\"\r\nnext line|second");
+    EXPECT_EQ(value("SELECT string_agg(username || '/' || version, '|') FROM kelvane.order_history WHERE orders_id="
+                    + std::to_string(id)),
+              KV::get_user_and_host() + "/" + KV::get_version() + "|" + KV::get_user_and_host() + "/"
+                  + KV::get_version());
+    editor.reload(id);
+    ASSERT_EQ(editor.history_tab.getNumRows(), 2);
+    EXPECT_FALSE(editor.history_tab.is_needing_attention());
+    // A rolled-back caller leaves no row; an order the counts view does not know fails the statement.
+    {
+        KV::DBT transaction(*db, "history test");
+        editor.history_tab.add_history_event(transaction, "status", "rolled back");
+        EXPECT_THROW(editor.history_tab.add_history_event(transaction, "status", "nobody", 987654321),
+                     Vtl::Exception);
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.order_history WHERE orders_id=" + std::to_string(id)), "2");
+
+    // The column layout is stored when the tab goes and restored by the next.
+    EXPECT_EQ(editor.history_tab.table.getHeader().getNumColumns(true), 12);
+    EXPECT_TRUE(KV::config->get_string("HistoryTabHeaders", "").isEmpty());
+    area.closeDocument(&editor, false);
+    const auto stored = KV::config->get_string("HistoryTabHeaders", "");
+    EXPECT_TRUE(stored.isNotEmpty());
+    auto& next = open(id);
+    EXPECT_EQ(next.history_tab.table.getHeader().toString(), stored);
+}
+
+TEST_F(OrderDatabase, TheFindBoxDescribesCompletesAndOpensOrders)
+{
+    run("INSERT INTO kelvane.orders (id, last_updated) VALUES (12345, NOW() - interval '2 days'), (22345, NOW() - "
+        "interval '1 day'), (700, NOW())");
+    run("UPDATE kelvane.orders SET lock_username='ann@desk' WHERE id=700");
+    const auto lowest = value("SELECT min(id) FROM kelvane.orders");
+    ASSERT_EQ(value("SELECT max(id) FROM kelvane.orders"), "22345");
+    KV::FindComponent find;
+    EXPECT_EQ(find.getWidth(), 320);
+    auto tick = [&find](const juce::String& text, juce::int64 rested_ms = 300) {
+        find.orderid.setText(text, true);
+        find.last_change = juce::Time::currentTimeMillis() - rested_ms;
+        find.last_handled = 0;
+        find.timerCallback();
+        return find.description.getText().toStdString();
+    };
+    const std::string range = "Order IDs must be between " + lowest + " and 22345.";
+    EXPECT_EQ(tick(""), range);
+    EXPECT_EQ(tick("12a"), range);
+    EXPECT_EQ(tick("700").rfind("Order #700 was updated ", 0), 0u);
+    EXPECT_NE(find.description.getText().indexOf(" Order is locked by ann@desk."), -1);
+    EXPECT_EQ(find.description.findColour(juce::Label::backgroundColourId), KV::get_order_colour(700));
+
+    EXPECT_EQ(tick("345"), "Order #345 not found.");
+    EXPECT_EQ(find.orderid.getText(), "345") << "not completed before five seconds";
+    tick("345", 6000);
+    EXPECT_EQ(find.orderid.getText(), "22345") << "the most recently updated id ending in 345";
+    tick("99999", 6000);
+    EXPECT_EQ(find.orderid.getText(), "99999") << "as long as the largest id: never completed";
+
+    // Numbers no order id can have are not looked up.
+    for (const char* text : {"9223372036854775808", "123456789012345678901234"})
+    {
+        LogCapture log;
+        EXPECT_EQ(tick(text, 6000), "Order #" + std::string(text) + " not found.");
+        EXPECT_EQ(log.text().find("SQL:"), std::string::npos) << log.text();
+    }
+
+    // While the connection holds a transaction open, the text waits for a later tick.
+    {
+        KV::DBT transaction(*db, "held open");
+        EXPECT_EQ(tick("700", 300), "Order #123456789012345678901234 not found.");
+        EXPECT_EQ(tick("12a", 300), "Order #123456789012345678901234 not found.");
+    }
+    EXPECT_EQ(tick("12a"), range);
+
+    // Opening: a missing order is not opened, an open one is brought to the front.
+    EXPECT_FALSE(KV::FindComponent::open_order(0));
+    EXPECT_FALSE(KV::FindComponent::open_order(987654));
+    EXPECT_FALSE(KV::FindComponent::open_order(18446744073709551615ull));
+    ASSERT_TRUE(KV::FindComponent::open_order(12345));
+    ASSERT_TRUE(KV::FindComponent::open_order(22345));
+    EXPECT_EQ(area.getNumDocuments(), 2);
+    ASSERT_TRUE(KV::FindComponent::open_order(12345));
+    EXPECT_EQ(area.getNumDocuments(), 2) << "no second editor";
+    EXPECT_EQ(area.getActiveDocument()->getName(), "#12345");
+}
