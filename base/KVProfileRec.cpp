@@ -4,6 +4,7 @@
 
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
+#include "KVLazyPicture.h"
 #include "KVLogging.h"
 #include "KVRowFields.h"
 #include "KVUtilities.h"
@@ -19,13 +20,6 @@ namespace
         juce::MemoryBlock bytes;
     };
 
-    juce::Image decode(const juce::MemoryBlock& bytes)
-    {
-        if (bytes.getSize() == 0)
-            return {};
-        return juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
-    }
-
     /// The picture of one profile column: from its cache file when there is one, else from the database,
     /// written to the cache when `path` names a file.
     Picture read_picture(const std::string& what, const std::string& name, const std::string& column, std::uint64_t id,
@@ -37,7 +31,7 @@ namespace
         {
             KV_LOG_TRACE << "loading " << what << " " << name << " from " << path;
             file.loadFileAsData(picture.bytes);
-            picture.image = decode(picture.bytes);
+            picture.image = KV::decode_picture_lazily(picture.bytes);
             return picture;
         }
 
@@ -46,7 +40,7 @@ namespace
             KV::database_access->exec1("SELECT " + column + " FROM kelvane.profiles WHERE id=" + std::to_string(id), "");
         const pqxx::binarystring data(result[0][0]);
         picture.bytes.replaceAll(data.data(), data.size());
-        picture.image = decode(picture.bytes);
+        picture.image = KV::decode_picture_lazily(picture.bytes);
         if (!path.empty())
         {
             KV_LOG_TRACE << "caching " << what << " " << name << " as " << path;

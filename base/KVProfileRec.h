@@ -42,7 +42,8 @@ namespace KV
         Vtl::Money upcharge_per_sq_ft;
         /// The only rail and stile widths (mm) the profile allows, in array order; empty for any.
         std::vector<double> restrict_rails_and_stiles;
-        /// The full-size picture; a null image when it is missing or cannot be decoded.
+        /// The full-size picture; a null image when it is missing or cannot be decoded. A sound PNG is
+        /// decoded on its first use (KV::decode_picture_lazily), once for every copy of the record.
         juce::Image image;
         /// The 36-pixel thumbnail.
         juce::Image thumb_36;

@@ -1,7 +1,10 @@
-// How long kv takes from its start to its first shown window, against a bare connection plus
-// "SELECT 1" over the same server in the same run. Run under a display, with the server's settings
-// in PGTMP_HOST, PGTMP_PORT, PGTMP_USER and PGTMP_PASSWORD (scripts/testdb.sh or scripts/localdb.sh):
-//   xvfb-run -a build/bench/kv_startup_bench [runs]
+// How long kv takes from its start to its first shown window, against its floor (kv_startup_floor: the
+// same framework, one window, an SSL connection and the cache load's SELECT statements) and against a
+// bare connection plus "SELECT 1", all started in turn in the same run. Prints the medians, the median
+// of the run-by-run ratios kv / floor, and where kv's time went by step (from its log's time stamps).
+// Run under a display, with the server's settings in PGTMP_HOST, PGTMP_PORT, PGTMP_USER and
+// PGTMP_PASSWORD (scripts/testdb.sh or scripts/localdb.sh):
+//   xvfb-run -a build/bench/kv_startup_bench [runs [kv-binary]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,9 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <ctime>
+#include <iomanip>
 
 #include <csignal>
 #include <fcntl.h>
@@ -56,13 +63,84 @@ namespace
         return v[v.size() / 2];
     }
 
-    /// One start of kv in a fresh home: seconds until its log says the main window is shown.
-    double time_kv_start(const std::string& home)
+    /// Seconds since the epoch of a log line's time stamp ("2026-12-13 19:49:15.813868", UTC).
+    double stamp_of(const std::string& line)
     {
-        const std::string log = home + "/tmp/kelvane-" + std::to_string(::geteuid()) + "/kv.log";
-        std::remove(log.c_str());
-        const std::string kv = KV_BINARY;
-        char* argv[] = {const_cast<char*>(kv.c_str()), nullptr};
+        std::tm tm{};
+        std::istringstream in(line.substr(0, 19));
+        in >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
+        if (in.fail() || line.size() < 26 || line[19] != '.')
+            return -1;
+        return static_cast<double>(::timegm(&tm)) + std::atof(line.substr(19, 7).c_str());
+    }
+
+    /// kv's start-up steps, each ending at the first log line that holds its text (at the last one
+    /// before the next step's line when `last`).
+    struct Step
+    {
+        const char* name;
+        const char* ends_at;
+        bool last = false;
+    };
+    const Step steps[] = {
+        {"process start, libraries, logging", "logging for KV initialized"},
+        {"framework start, settings file", "connecting to the database"},
+        {"connect (SSL), first statement", "to_regclass('kelvane.order_history')"},
+        {"table check, start row", "attempting to validate the database revision"},
+        {"revision check", "total number of rows in the result"},
+        {"splash, look-and-feel, load window opens", "number_of_items_to_load_from_database FROM"},
+        {"cache load (to its last step)", "trace  - Loading ", true},
+        {"load window closes, main window's parts", "creating the main window"},
+        {"main window", "main window shown"},
+    };
+    constexpr std::size_t step_count = sizeof(steps) / sizeof(steps[0]);
+
+    /// Each step's seconds in one start's log, measured from `started` (seconds since the epoch);
+    /// a step whose line is missing gets -1.
+    std::vector<double> step_times(const std::string& log, double started)
+    {
+        std::vector<double> ends(step_count, -1);
+        std::istringstream in(log);
+        std::string line;
+        std::size_t next = 0;
+        while (next < step_count && std::getline(in, line))
+        {
+            if (steps[next].last && next + 1 < step_count && line.find(steps[next + 1].ends_at) != std::string::npos)
+                ++next;
+            if (line.find(steps[next].ends_at) == std::string::npos)
+                continue;
+            ends[next] = stamp_of(line);
+            if (!steps[next].last)
+                ++next;
+        }
+        std::vector<double> times(step_count, -1);
+        double previous = started;
+        for (std::size_t i = 0; i < step_count && ends[i] >= 0; ++i)
+        {
+            times[i] = ends[i] - previous;
+            previous = ends[i];
+        }
+        return times;
+    }
+
+    struct Start
+    {
+        double seconds = -1;
+        std::string log;
+        double started = 0; // seconds since the epoch
+    };
+
+    /// One start of a program: seconds until the file `marker` says the main window is shown.
+    Start time_start(const std::vector<std::string>& args, const std::string& marker)
+    {
+        std::remove(marker.c_str());
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const std::string& program = args.front();
+        const double started =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         const auto start = Clock::now();
         // kv's console copy of its log would drown the figures.
         posix_spawn_file_actions_t quiet;
@@ -70,19 +148,21 @@ namespace
         posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
         pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, kv.c_str(), &quiet, nullptr, argv, environ);
+        const int spawned = posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&quiet);
         if (spawned != 0)
         {
-            std::perror("kv");
+            std::perror(program.c_str());
             std::exit(1);
         }
-        double elapsed = -1;
+        Start result;
+        result.started = started;
         while (seconds_since(start) < 120)
         {
-            if (read_all(log).find("main window shown") != std::string::npos)
+            result.log = read_all(marker);
+            if (result.log.find("main window shown") != std::string::npos)
             {
-                elapsed = seconds_since(start);
+                result.seconds = seconds_since(start);
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -90,12 +170,12 @@ namespace
         ::kill(pid, SIGTERM);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (elapsed < 0)
+        if (result.seconds < 0)
         {
-            std::fprintf(stderr, "kv showed no window within two minutes; see %s\n", log.c_str());
+            std::fprintf(stderr, "%s showed no window within two minutes; see %s\n", program.c_str(), marker.c_str());
             std::exit(1);
         }
-        return elapsed;
+        return result;
     }
 
     double time_bare_connect(const std::string& conninfo)
@@ -110,6 +190,7 @@ namespace
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::string kv = argc > 2 ? argv[2] : KV_BINARY;
     const auto host = env("PGTMP_HOST"), port = env("PGTMP_PORT"), user = env("PGTMP_USER"),
                password = env("PGTMP_PASSWORD");
 
@@ -133,17 +214,44 @@ int main(int argc, char** argv)
     const std::string conninfo = "host=" + host + " port=" + port + " user=" + user + " password=" + password
                                  + " dbname=ostravik sslmode=require";
 
-    time_kv_start(home); // warm-up: file caches, the server's first connection
-    std::vector<double> kv_times, connect_times;
+    const std::string kv_log = home + "/tmp/kelvane-" + std::to_string(::geteuid()) + "/kv.log";
+    const std::string floor_log = home + "/tmp/floor.log";
+    const std::vector<std::string> kv_args = {kv}, floor_args = {FLOOR_BINARY, floor_log};
+
+    // Warm-up: file caches, the picture cache, the server's first connections.
+    time_start(kv_args, kv_log);
+    time_start(floor_args, floor_log);
+    std::vector<double> kv_times, floor_times, connect_times, ratios;
+    std::vector<std::vector<double>> per_step(step_count);
     for (int i = 0; i < runs; ++i)
     {
-        kv_times.push_back(time_kv_start(home));
+        const auto k = time_start(kv_args, kv_log);
+        const auto f = time_start(floor_args, floor_log);
+        kv_times.push_back(k.seconds);
+        floor_times.push_back(f.seconds);
+        ratios.push_back(k.seconds / f.seconds);
         connect_times.push_back(time_bare_connect(conninfo));
+        const auto times = step_times(k.log, k.started);
+        for (std::size_t s = 0; s < step_count; ++s)
+            if (times[s] >= 0)
+                per_step[s].push_back(times[s]);
     }
-    const double kv = median(kv_times), bare = median(connect_times);
-    std::printf("kv start to first shown window: median %.3f s over %d runs\n", kv, runs);
-    std::printf("bare connect + SELECT 1:         median %.4f s\n", bare);
-    std::printf("ratio: %.1f\n", kv / bare);
+    std::printf("kv start to first shown window:    median %.3f s over %d runs (%.3f to %.3f)\n", median(kv_times),
+                runs, *std::min_element(kv_times.begin(), kv_times.end()),
+                *std::max_element(kv_times.begin(), kv_times.end()));
+    std::printf("floor start to first shown window: median %.3f s (%.3f to %.3f)\n", median(floor_times),
+                *std::min_element(floor_times.begin(), floor_times.end()),
+                *std::max_element(floor_times.begin(), floor_times.end()));
+    std::printf("bare connect + SELECT 1:           median %.4f s\n", median(connect_times));
+    std::printf("kv / floor, run by run: median %.2f (%.2f to %.2f)\n", median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("kv / bare connect: %.1f\n", median(kv_times) / median(connect_times));
+    std::printf("kv's steps (median ms):\n");
+    for (std::size_t s = 0; s < step_count; ++s)
+        if (per_step[s].empty())
+            std::printf("  %-42s (not in the log)\n", steps[s].name);
+        else
+            std::printf("  %-42s %7.1f\n", steps[s].name, median(per_step[s]) * 1e3);
     std::filesystem::remove_all(home);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "CacheDatabaseFixture.h"
 #include "KVLoadWnd.h"
+#include "KVLazyPicture.h"
 #include "KVLookupCaches.h"
 
 using KVTest::CachesDatabaseTest;
@@ -302,6 +303,40 @@ TEST_F(CachesDatabaseTest, PicturesComeFromTheirCacheFileOnceWritten)
     EXPECT_EQ(profile.image_path, cache_folder().getChildFile(digest).getFullPathName().toStdString());
     EXPECT_TRUE(cache_folder().getChildFile(digest).existsAsFile());
     EXPECT_TRUE(juce::File(old_file).existsAsFile());
+}
+
+// The load leaves the pictures to be decoded on first use; then every caller, through any copy of the
+// record, sees the picture the framework decodes from the cache file, and the cache files are those the
+// eager load wrote.
+TEST_F(CachesDatabaseTest, PicturesAreDecodedOnFirstUseAsFromTheirFile)
+{
+    db->load_all_lookup_tables();
+    ASSERT_FALSE(KV::profiles.empty());
+    for (const auto& [id, profile] : KV::profiles)
+    {
+        SCOPED_TRACE(profile.name);
+        EXPECT_TRUE(KV::is_waiting_to_be_decoded(profile.image));
+        EXPECT_TRUE(KV::is_waiting_to_be_decoded(profile.thumb_36));
+        const KV::ProfileRec copy = profile;
+        for (const auto& [picture, path] : {std::pair{&copy.image, profile.image_path}, {&copy.thumb_36, profile.thumb_path}})
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE(juce::File(path).loadFileAsData(bytes));
+            const auto eager = KV::decode_picture_now(bytes);
+            ASSERT_TRUE(eager.isValid());
+            ASSERT_EQ(picture->getWidth(), eager.getWidth());
+            ASSERT_EQ(picture->getHeight(), eager.getHeight());
+            EXPECT_EQ(picture->getFormat(), eager.getFormat());
+            int differing = 0;
+            for (int y = 0; y < eager.getHeight(); ++y)
+                for (int x = 0; x < eager.getWidth(); ++x)
+                    differing += picture->getPixelAt(x, y) != eager.getPixelAt(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << path;
+        }
+        // Decoded once, through the copy, for the record in the cache as well.
+        EXPECT_FALSE(KV::is_waiting_to_be_decoded(profile.image));
+        EXPECT_TRUE(copy.image == profile.image);
+    }
 }
 
 // Only a digest of exactly 32 hexadecimal digits names a cache file. Anything else is read from the
