@@ -6,7 +6,10 @@ top=$(dirname "$here")
 build=${KV_BUILD_DIR:-$top/build}
 
 "$here/setup.sh"
-"$here/build.sh"
+# Only what it runs: kv and its libraries (and kv-admin where it exists), not the tests and benchmarks.
+programs=(kv)
+if grep -qs 'kv_program(kv-admin' "$top"/*/CMakeLists.txt; then programs+=(kv-admin); fi
+"$here/build.sh" "${programs[@]}"
 "$here/localdb.sh" start
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
