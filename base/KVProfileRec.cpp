@@ -1,6 +1,11 @@
 #include "KVProfileRec.h"
 
 #include <cctype>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
@@ -20,20 +25,47 @@ namespace
         juce::MemoryBlock bytes;
     };
 
+    /// The whole of the cache file at `path` into `bytes`; false when there is no such file. One open,
+    /// size and read: the start-up reads hundreds of these.
+    bool read_cache_file(const std::string& path, juce::MemoryBlock& bytes)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info{};
+        bool read_all = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (read_all)
+        {
+            bytes.setSize(static_cast<std::size_t>(info.st_size));
+            std::size_t done = 0;
+            while (done < bytes.getSize())
+            {
+                const auto got = ::read(fd, static_cast<char*>(bytes.getData()) + done, bytes.getSize() - done);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                done += static_cast<std::size_t>(got);
+            }
+            bytes.setSize(done);
+        }
+        ::close(fd);
+        return read_all;
+    }
+
     /// The picture of one profile column: from its cache file when there is one, else from the database,
     /// written to the cache when `path` names a file.
     Picture read_picture(const std::string& what, const std::string& name, const std::string& column, std::uint64_t id,
                          const std::string& path)
     {
         Picture picture;
-        const juce::File file(path);
-        if (!path.empty() && file.existsAsFile())
+        if (!path.empty() && read_cache_file(path, picture.bytes))
         {
             KV_LOG_TRACE << "loading " << what << " " << name << " from " << path;
-            file.loadFileAsData(picture.bytes);
             picture.image = KV::decode_picture_lazily(picture.bytes);
             return picture;
         }
+        const juce::File file(path);
 
         KV_LOG_TRACE << "loading " << what << " " << name << " from database";
         const auto result =

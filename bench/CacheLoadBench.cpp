@@ -1,6 +1,7 @@
 // The start-up's cache load against the SELECT statements it runs, over one connection to a database
 // holding ten times the sample lookup data. Prints both times and their ratio: what building the
-// records, the pictures (from a warm picture cache) and the weekends costs on top of the statements.
+// records, the pictures (from a warm picture cache) and the weekends costs on top of the statements,
+// first as two separate benchmarks, then the two in turn round by round (KV_BENCH_ROUNDS, 60).
 //
 //     scripts/testdb.sh start /tmp/db.env && . /tmp/db.env && build/bench/cache_load_bench
 #include <benchmark/benchmark.h>
@@ -8,12 +9,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -127,23 +131,57 @@ INSERT INTO minimum_square_footage (customers_id, door_msf, drawer_msf, plywood_
 
     // The same statements, including the per-profile restriction query the loader sends, with their
     // results read but nothing built.
+    std::size_t run_statements_alone()
+    {
+        std::size_t rows = 0;
+        for (const char* sql : KVBench::section_statements)
+        {
+            const auto result = setup->db->exec(sql, "");
+            rows += result.size();
+            if (sql == KVBench::section_statements[0])
+                for (const auto& row : result)
+                    if (!row["restrict_rails_and_stiles"].is_null())
+                        rows += setup->db->exec(KVBench::restriction_statement + std::string(row["id"].c_str()), "")
+                                    .size();
+        }
+        return rows;
+    }
+
     void BM_SelectStatementsAlone(benchmark::State& state)
     {
         for (auto _ : state)
+            benchmark::DoNotOptimize(run_statements_alone());
+    }
+
+    double median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+
+    /// The load and its statements in turn, round by round, so that both see the same machine: the
+    /// median, lowest and highest ratio of the rounds.
+    void report_interleaved(int rounds)
+    {
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> loads, statements, ratios;
+        for (int i = 0; i < rounds; ++i)
         {
-            std::size_t rows = 0;
-            for (const char* sql : KVBench::section_statements)
-            {
-                const auto result = setup->db->exec(sql, "");
-                rows += result.size();
-                if (sql == KVBench::section_statements[0])
-                    for (const auto& row : result)
-                        if (!row["restrict_rails_and_stiles"].is_null())
-                            rows += setup->db->exec(KVBench::restriction_statement + std::string(row["id"].c_str()), "")
-                                        .size();
-            }
-            benchmark::DoNotOptimize(rows);
+            const auto t0 = Clock::now();
+            KV::clear_lookup_caches();
+            setup->db->load_all_lookup_tables();
+            const auto t1 = Clock::now();
+            benchmark::DoNotOptimize(run_statements_alone());
+            const auto t2 = Clock::now();
+            loads.push_back(std::chrono::duration<double>(t1 - t0).count());
+            statements.push_back(std::chrono::duration<double>(t2 - t1).count());
+            ratios.push_back(loads.back() / statements.back());
         }
+        std::fprintf(stderr,
+                     "interleaved over %d rounds: cache load median %.1f ms, its SELECT statements alone median %.1f "
+                     "ms; ratio round by round: median %.2f (%.2f to %.2f)\n",
+                     rounds, median(loads) * 1e3, median(statements) * 1e3, median(ratios),
+                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     }
 
     BENCHMARK(BM_LoadAllLookupTables)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -226,6 +264,8 @@ int main(int argc, char** argv)
         if (load != reporter.seconds.end() && statements != reporter.seconds.end() && statements->second > 0)
             std::fprintf(stderr, "cache load / its SELECT statements alone: %.2f (%.1f ms against %.1f ms)\n",
                         load->second / statements->second, load->second * 1e3, statements->second * 1e3);
+        const char* rounds = std::getenv("KV_BENCH_ROUNDS");
+        report_interleaved(rounds != nullptr ? std::max(1, std::atoi(rounds)) : 60);
     }
     catch (const std::exception& e)
     {
