@@ -130,7 +130,14 @@ bool KV::run_load_window()
     std::string failed_at;
     {
         LoadWnd window;
-        window.runThread(juce::Thread::Priority::normal);
+        // As the framework's runThread, but its timer, which closes the window once the worker has
+        // ended, looks every 20 ms instead of every 100: otherwise every start waits up to a tenth of a
+        // second after the load. The timer is a private base of the framework's window, hence the cast.
+        auto& timer = (juce::Timer&)window;
+        window.launchThread(juce::Thread::Priority::normal);
+        timer.startTimer(20);
+        while (timer.isTimerRunning())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
         if (window.failed())
             failed_at = window.failed_section();
     }
