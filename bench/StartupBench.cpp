@@ -4,7 +4,8 @@
 // of the run-by-run ratios kv / floor, and where kv's time went by step (from its log's time stamps).
 // Run under a display, with the server's settings in PGTMP_HOST, PGTMP_PORT, PGTMP_USER and
 // PGTMP_PASSWORD (scripts/testdb.sh or scripts/localdb.sh):
-//   xvfb-run -a build/bench/kv_startup_bench [runs [kv-binary]]
+//   xvfb-run -a build/bench/kv_startup_bench [runs [kv-binary ...]]
+// Several kv binaries (say, before and after a change) are started in turn in every run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -74,15 +75,17 @@ namespace
         return static_cast<double>(::timegm(&tm)) + std::atof(line.substr(19, 7).c_str());
     }
 
-    /// kv's start-up steps, each ending at the first log line that holds its text (at the last one
-    /// before the next step's line when `last`).
+    /// Start-up steps, each ending at the first log line that holds its text (at the last one before
+    /// the next step's line when `last`).
     struct Step
     {
         const char* name;
         const char* ends_at;
         bool last = false;
     };
-    const Step steps[] = {
+    using Steps = std::vector<Step>;
+
+    const Steps kv_steps = {
         {"process start, libraries, logging", "logging for KV initialized"},
         {"framework start, settings file", "connecting to the database"},
         {"connect (SSL), first statement", "to_regclass('kelvane.order_history')"},
@@ -93,12 +96,19 @@ namespace
         {"load window closes, main window's parts", "creating the main window"},
         {"main window", "main window shown"},
     };
-    constexpr std::size_t step_count = sizeof(steps) / sizeof(steps[0]);
+
+    const Steps floor_steps = {
+        {"process start, framework start", "framework started"},
+        {"connect (SSL)", "connected"},
+        {"the cache load's statements", "statements read"},
+        {"window", "main window shown"},
+    };
 
     /// Each step's seconds in one start's log, measured from `started` (seconds since the epoch);
-    /// a step whose line is missing gets -1.
-    std::vector<double> step_times(const std::string& log, double started)
+    /// a step whose line is missing gets -1, and so do the steps after it.
+    std::vector<double> step_times(const Steps& steps, const std::string& log, double started)
     {
+        const std::size_t step_count = steps.size();
         std::vector<double> ends(step_count, -1);
         std::istringstream in(log);
         std::string line;
@@ -122,6 +132,20 @@ namespace
         }
         return times;
     }
+
+    struct Start;
+
+    /// The figures of one program over the runs.
+    struct Figures
+    {
+        std::string name;
+        const Steps* steps;
+        std::vector<double> seconds, ratios;
+        std::vector<std::vector<double>> per_step;
+
+        void add(const Start& start, double floor_seconds);
+        void print() const;
+    };
 
     struct Start
     {
@@ -185,12 +209,43 @@ namespace
         pqxx::nontransaction(c).exec("SELECT 1");
         return seconds_since(start);
     }
+
+    void Figures::add(const Start& start, double floor_seconds)
+    {
+        seconds.push_back(start.seconds);
+        if (floor_seconds > 0)
+            ratios.push_back(start.seconds / floor_seconds);
+        const auto times = step_times(*steps, start.log, start.started);
+        per_step.resize(steps->size());
+        for (std::size_t s = 0; s < times.size(); ++s)
+            if (times[s] >= 0)
+                per_step[s].push_back(times[s]);
+    }
+
+    void Figures::print() const
+    {
+        std::printf("%s\n  start to first shown window: median %.3f s (%.3f to %.3f)\n", name.c_str(), median(seconds),
+                    *std::min_element(seconds.begin(), seconds.end()), *std::max_element(seconds.begin(), seconds.end()));
+        if (!ratios.empty())
+            std::printf("  against the floor, run by run: median %.2f (%.2f to %.2f)\n", median(ratios),
+                        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        std::printf("  steps (median ms):\n");
+        for (std::size_t s = 0; s < steps->size(); ++s)
+            if (s >= per_step.size() || per_step[s].empty())
+                std::printf("    %-42s (not in the log)\n", (*steps)[s].name);
+            else
+                std::printf("    %-42s %7.1f\n", (*steps)[s].name, median(per_step[s]) * 1e3);
+    }
 }
 
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const std::string kv = argc > 2 ? argv[2] : KV_BINARY;
+    std::vector<std::string> kvs;
+    for (int i = 2; i < argc; ++i)
+        kvs.emplace_back(argv[i]);
+    if (kvs.empty())
+        kvs.emplace_back(KV_BINARY);
     const auto host = env("PGTMP_HOST"), port = env("PGTMP_PORT"), user = env("PGTMP_USER"),
                password = env("PGTMP_PASSWORD");
 
@@ -216,42 +271,37 @@ int main(int argc, char** argv)
 
     const std::string kv_log = home + "/tmp/kelvane-" + std::to_string(::geteuid()) + "/kv.log";
     const std::string floor_log = home + "/tmp/floor.log";
-    const std::vector<std::string> kv_args = {kv}, floor_args = {FLOOR_BINARY, floor_log};
+    const std::vector<std::string> floor_args = {FLOOR_BINARY, floor_log};
 
     // Warm-up: file caches, the picture cache, the server's first connections.
-    time_start(kv_args, kv_log);
+    for (const auto& kv : kvs)
+        time_start({kv}, kv_log);
     time_start(floor_args, floor_log);
-    std::vector<double> kv_times, floor_times, connect_times, ratios;
-    std::vector<std::vector<double>> per_step(step_count);
+
+    std::vector<Figures> figures;
+    for (const auto& kv : kvs)
+        figures.push_back({kv, &kv_steps, {}, {}, {}});
+    Figures floor{"floor (" + std::string(FLOOR_BINARY) + ")", &floor_steps, {}, {}, {}};
+    std::vector<double> connect_times;
     for (int i = 0; i < runs; ++i)
     {
-        const auto k = time_start(kv_args, kv_log);
+        std::vector<Start> starts;
+        for (const auto& kv : kvs)
+            starts.push_back(time_start({kv}, kv_log));
         const auto f = time_start(floor_args, floor_log);
-        kv_times.push_back(k.seconds);
-        floor_times.push_back(f.seconds);
-        ratios.push_back(k.seconds / f.seconds);
+        floor.add(f, -1);
+        for (std::size_t k = 0; k < kvs.size(); ++k)
+            figures[k].add(starts[k], f.seconds);
         connect_times.push_back(time_bare_connect(conninfo));
-        const auto times = step_times(k.log, k.started);
-        for (std::size_t s = 0; s < step_count; ++s)
-            if (times[s] >= 0)
-                per_step[s].push_back(times[s]);
     }
-    std::printf("kv start to first shown window:    median %.3f s over %d runs (%.3f to %.3f)\n", median(kv_times),
-                runs, *std::min_element(kv_times.begin(), kv_times.end()),
-                *std::max_element(kv_times.begin(), kv_times.end()));
-    std::printf("floor start to first shown window: median %.3f s (%.3f to %.3f)\n", median(floor_times),
-                *std::min_element(floor_times.begin(), floor_times.end()),
-                *std::max_element(floor_times.begin(), floor_times.end()));
-    std::printf("bare connect + SELECT 1:           median %.4f s\n", median(connect_times));
-    std::printf("kv / floor, run by run: median %.2f (%.2f to %.2f)\n", median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
-    std::printf("kv / bare connect: %.1f\n", median(kv_times) / median(connect_times));
-    std::printf("kv's steps (median ms):\n");
-    for (std::size_t s = 0; s < step_count; ++s)
-        if (per_step[s].empty())
-            std::printf("  %-42s (not in the log)\n", steps[s].name);
-        else
-            std::printf("  %-42s %7.1f\n", steps[s].name, median(per_step[s]) * 1e3);
+    std::printf("%d runs, each program in turn\n", runs);
+    for (const auto& f : figures)
+    {
+        f.print();
+        std::printf("  against a bare connect + SELECT 1: %.1f\n", median(f.seconds) / median(connect_times));
+    }
+    floor.print();
+    std::printf("bare connect + SELECT 1: median %.4f s\n", median(connect_times));
     std::filesystem::remove_all(home);
     return 0;
 }

@@ -1,10 +1,14 @@
 // The floor kv's start-up is measured against: the least a program on the same framework must do to
 // reach the same point. It connects to the database with SSL, runs the SELECT statements of the
 // start-up's cache load (reading their rows, building nothing), opens one window and then writes
-// "main window shown" to the file named by its one argument, as kv writes it to its log.
+// "main window shown" to the file named by its one argument, as kv writes it to its log (with time-stamped
+// lines for its steps before it).
 // kv_startup_bench starts it with the server's settings in PGTMP_HOST, PGTMP_PORT, PGTMP_USER and
 // PGTMP_PASSWORD.
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <iomanip>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -21,6 +25,21 @@ namespace
     {
         const char* value = std::getenv(name);
         return value == nullptr ? std::string() : std::string(value);
+    }
+
+    /// One line of the marker file, with a time stamp as kv's log writes it (UTC, microseconds).
+    void mark(const juce::String& marker, const char* text)
+    {
+        const auto now = std::chrono::system_clock::now();
+        const auto seconds = std::chrono::system_clock::to_time_t(now);
+        const auto micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+        std::tm tm{};
+        ::gmtime_r(&seconds, &tm);
+        char stamp[40];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+        std::ofstream(marker.unquoted().toStdString(), std::ios::app)
+            << stamp << "." << std::setw(6) << std::setfill('0') << micros << "  " << text << "\n";
     }
 
     std::size_t run_cache_load_statements(pqxx::connection& connection)
@@ -62,12 +81,15 @@ namespace
 
         void initialise(const juce::String& marker) override
         {
+            mark(marker, "framework started");
             try
             {
                 pqxx::connection connection("host=" + env("PGTMP_HOST") + " port=" + env("PGTMP_PORT") + " user="
                                             + env("PGTMP_USER") + " password=" + env("PGTMP_PASSWORD")
                                             + " dbname=ostravik sslmode=require");
+                mark(marker, "connected");
                 run_cache_load_statements(connection);
+                mark(marker, "statements read");
             }
             catch (const std::exception& e)
             {
@@ -77,7 +99,7 @@ namespace
                 return;
             }
             window = std::make_unique<FloorWindow>();
-            std::ofstream(marker.unquoted().toStdString(), std::ios::app) << "main window shown\n";
+            mark(marker, "main window shown");
         }
 
         void shutdown() override { window.reset(); }
