@@ -339,6 +339,28 @@ TEST_F(CachesDatabaseTest, PicturesAreDecodedOnFirstUseAsFromTheirFile)
     }
 }
 
+// Two profiles naming the same cache files (a copied row) both get the cached pictures, read once for
+// both: the cache file still wins over the database.
+TEST_F(CachesDatabaseTest, ProfilesSharingAPictureBothReadItsCacheFile)
+{
+    db->load_all_lookup_tables();
+    run("INSERT INTO kelvane.profiles (type, name, is_flat_panel, is_solid_panel, is_raised_panel, is_mitre_frame, "
+        "is_deep, is_mini, allow_multiple_panels, requires_mitre_frame, is_grooved, image, thumb_36, md5_image, "
+        "md5_thumb_36) SELECT type, 'Shaker Copy', is_flat_panel, is_solid_panel, is_raised_panel, is_mitre_frame, "
+        "is_deep, is_mini, allow_multiple_panels, requires_mitre_frame, is_grooved, thumb_36, image, md5_image, "
+        "md5_thumb_36 FROM kelvane.profiles WHERE name='Shaker'");
+    KV::clear_lookup_caches();
+    db->load_all_lookup_tables();
+    const auto& shaker = KV::profiles.at(std::stoull(value("SELECT id FROM kelvane.profiles WHERE name='Shaker'")));
+    const auto& copy = KV::profiles.at(std::stoull(value("SELECT id FROM kelvane.profiles WHERE name='Shaker Copy'")));
+    EXPECT_EQ(copy.image_path, shaker.image_path);
+    EXPECT_EQ(copy.image_base64, shaker.image_base64);
+    EXPECT_EQ(copy.image.getWidth(), 128); // from the file, not the swapped database columns
+    EXPECT_EQ(copy.thumb_36.getWidth(), 36);
+    EXPECT_FALSE(copy.image == shaker.image); // each record its own picture, alike pixel for pixel
+    EXPECT_EQ(copy.image.getPixelAt(64, 64), shaker.image.getPixelAt(64, 64));
+}
+
 // Only a digest of exactly 32 hexadecimal digits names a cache file. Anything else is read from the
 // database at every start and written nowhere, so no stored text can place a file outside the cache.
 TEST_F(CachesDatabaseTest, ADigestThatIsNoMd5NeverBecomesAFileName)
