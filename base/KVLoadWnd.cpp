@@ -130,7 +130,22 @@ bool KV::run_load_window()
     std::string failed_at;
     {
         LoadWnd window;
-        window.runThread(juce::Thread::Priority::normal);
+        // As the framework's runThread, except that the window's timer, which shows the progress and
+        // closes the window once the worker has ended, is told to look again at once when the worker
+        // ends: otherwise every start waits up to a tenth of a second after the load. The timer is a
+        // private base of the framework's window, hence the cast.
+        auto& timer = (juce::Timer&)window;
+        window.launchThread(juce::Thread::Priority::normal);
+        bool worker_ended = false;
+        while (timer.isTimerRunning())
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+            if (!worker_ended && !window.isThreadRunning() && timer.isTimerRunning())
+            {
+                worker_ended = true;
+                timer.startTimer(1);
+            }
+        }
         if (window.failed())
             failed_at = window.failed_section();
     }

@@ -58,11 +58,13 @@ void KV::DatabaseAccess::load_all_lookup_tables()
     auto& db = *this;
 
     section("Profile images ...");
-    for (const auto& row : db.exec("SELECT id, type, name, upcharge_per_sq_ft, restrict_rails_and_stiles, is_flat_panel, "
-                                   "is_solid_panel, is_raised_panel, is_mitre_frame, is_deep, is_mini, related_mini_id, "
-                                   "allow_multiple_panels, requires_mitre_frame, is_grooved, md5_image, md5_thumb_36 FROM "
-                                   "kelvane.profiles ORDER BY name",
-                                   "load profile images"))
+    const auto profile_rows = db.exec("SELECT id, type, name, upcharge_per_sq_ft, restrict_rails_and_stiles, is_flat_panel, "
+                                      "is_solid_panel, is_raised_panel, is_mitre_frame, is_deep, is_mini, related_mini_id, "
+                                      "allow_multiple_panels, requires_mitre_frame, is_grooved, md5_image, md5_thumb_36 FROM "
+                                      "kelvane.profiles ORDER BY name",
+                                      "load profile images");
+    const ProfilePicturesReadAhead pictures(profile_rows);
+    for (const auto& row : profile_rows)
     {
         ProfileRec profile(row);
         step("Profile", profile.name);

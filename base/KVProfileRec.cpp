@@ -1,9 +1,21 @@
 #include "KVProfileRec.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <map>
+#include <system_error>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
+#include "KVLazyPicture.h"
 #include "KVLogging.h"
 #include "KVRowFields.h"
 #include "KVUtilities.h"
@@ -19,11 +31,53 @@ namespace
         juce::MemoryBlock bytes;
     };
 
-    juce::Image decode(const juce::MemoryBlock& bytes)
+    /// The whole of the cache file at `path` into `bytes`; false when there is no such file. One open,
+    /// size and read: the start-up reads hundreds of these.
+    bool read_cache_file(const std::string& path, juce::MemoryBlock& bytes)
     {
-        if (bytes.getSize() == 0)
-            return {};
-        return juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info{};
+        bool read_all = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (read_all)
+        {
+            bytes.setSize(static_cast<std::size_t>(info.st_size));
+            std::size_t done = 0;
+            while (done < bytes.getSize())
+            {
+                const auto got = ::read(fd, static_cast<char*>(bytes.getData()) + done, bytes.getSize() - done);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                done += static_cast<std::size_t>(got);
+            }
+            bytes.setSize(done);
+        }
+        ::close(fd);
+        return read_all;
+    }
+
+    /// The cache folder's path with its separator, without creating or reporting it.
+    std::string cache_folder_path()
+    {
+        return KV::Config::get_default_file().getParentDirectory().getChildFile("cache").getFullPathName().toStdString()
+               + std::string(juce::File::getSeparatorString().text);
+    }
+
+    /// Cache files read ahead for the records being built, by path (see KV::ProfilePicturesReadAhead).
+    std::mutex read_ahead_mutex;
+    std::map<std::string, juce::MemoryBlock> read_ahead;
+
+    bool take_read_ahead(const std::string& path, juce::MemoryBlock& bytes)
+    {
+        const std::lock_guard<std::mutex> lock(read_ahead_mutex);
+        const auto found = read_ahead.find(path);
+        if (found == read_ahead.end())
+            return false;
+        bytes = found->second; // a picture may serve several profiles
+        return true;
     }
 
     /// The picture of one profile column: from its cache file when there is one, else from the database,
@@ -32,21 +86,20 @@ namespace
                          const std::string& path)
     {
         Picture picture;
-        const juce::File file(path);
-        if (!path.empty() && file.existsAsFile())
+        if (!path.empty() && (take_read_ahead(path, picture.bytes) || read_cache_file(path, picture.bytes)))
         {
             KV_LOG_TRACE << "loading " << what << " " << name << " from " << path;
-            file.loadFileAsData(picture.bytes);
-            picture.image = decode(picture.bytes);
+            picture.image = KV::decode_picture_lazily(picture.bytes);
             return picture;
         }
+        const juce::File file(path);
 
         KV_LOG_TRACE << "loading " << what << " " << name << " from database";
         const auto result =
             KV::database_access->exec1("SELECT " + column + " FROM kelvane.profiles WHERE id=" + std::to_string(id), "");
         const pqxx::binarystring data(result[0][0]);
         picture.bytes.replaceAll(data.data(), data.size());
-        picture.image = decode(picture.bytes);
+        picture.image = KV::decode_picture_lazily(picture.bytes);
         if (!path.empty())
         {
             KV_LOG_TRACE << "caching " << what << " " << name << " as " << path;
@@ -94,11 +147,62 @@ bool KV::is_cache_file_name(const std::string& digest)
 
 std::string KV::get_image_cache_folder()
 {
-    const auto folder = Config::get_default_file().getParentDirectory().getChildFile("cache");
-    folder.createDirectory();
-    const std::string path = folder.getFullPathName().toStdString() + std::string(juce::File::getSeparatorString().text);
+    Config::get_default_file().getParentDirectory().getChildFile("cache").createDirectory();
+    const std::string path = cache_folder_path();
     KV_LOG_INFO << "cache path: " << path;
     return path;
+}
+
+KV::ProfilePicturesReadAhead::ProfilePicturesReadAhead(const pqxx::result& rows)
+{
+    const auto folder = cache_folder_path();
+    std::vector<std::string> paths;
+    for (const auto& row : rows)
+        for (const char* column : {"md5_image", "md5_thumb_36"})
+        {
+            const auto& field = row[column];
+            if (!field.is_null() && is_cache_file_name(field.c_str()))
+                paths.push_back(folder + field.c_str());
+        }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+
+    // A few readers share the files; each slot is written by one reader only.
+    std::vector<juce::MemoryBlock> bytes(paths.size());
+    std::vector<char> found(paths.size(), 0);
+    const std::size_t readers = std::min<std::size_t>(4, (paths.size() + 31) / 32);
+    const auto read_share = [&](std::size_t first) {
+        for (std::size_t i = first; i < paths.size(); i += std::max<std::size_t>(readers, 1))
+            found[i] = read_cache_file(paths[i], bytes[i]) ? 1 : 0;
+    };
+    std::vector<std::thread> threads;
+    std::size_t started = 1;
+    try
+    {
+        for (; started < readers; ++started)
+            threads.emplace_back(read_share, started);
+    }
+    catch (const std::system_error&)
+    {
+        // No more threads to be had: this one reads the shares that found no reader.
+    }
+    read_share(0);
+    for (std::size_t r = started; r < readers; ++r)
+        read_share(r);
+    for (auto& t : threads)
+        t.join();
+
+    const std::lock_guard<std::mutex> lock(read_ahead_mutex);
+    read_ahead.clear();
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (found[i] != 0)
+            read_ahead.emplace(paths[i], std::move(bytes[i]));
+}
+
+KV::ProfilePicturesReadAhead::~ProfilePicturesReadAhead()
+{
+    const std::lock_guard<std::mutex> lock(read_ahead_mutex);
+    read_ahead.clear();
 }
 
 KV::ProfileRec::ProfileRec(const pqxx::row& row)

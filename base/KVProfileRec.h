@@ -33,6 +33,19 @@ namespace KV
     /// text (empty, a path, "../x") never becomes a file name.
     bool is_cache_file_name(const std::string& digest);
 
+    /// While it lives, the records built from `rows` (the loader's profiles query) take the bytes of
+    /// their cache files from memory: every file the rows name is read once, ahead and by a few
+    /// threads, rather than one file after another (a picture named by several rows is read once).
+    /// Files missing then are read or fetched by the records as usual.
+    class ProfilePicturesReadAhead
+    {
+    public:
+        explicit ProfilePicturesReadAhead(const pqxx::result& rows);
+        ~ProfilePicturesReadAhead();
+        ProfilePicturesReadAhead(const ProfilePicturesReadAhead&) = delete;
+        ProfilePicturesReadAhead& operator=(const ProfilePicturesReadAhead&) = delete;
+    };
+
     /// One row of kelvane.profiles with its pictures.
     struct ProfileRec
     {
@@ -42,7 +55,8 @@ namespace KV
         Vtl::Money upcharge_per_sq_ft;
         /// The only rail and stile widths (mm) the profile allows, in array order; empty for any.
         std::vector<double> restrict_rails_and_stiles;
-        /// The full-size picture; a null image when it is missing or cannot be decoded.
+        /// The full-size picture; a null image when it is missing or cannot be decoded. A sound PNG is
+        /// decoded on its first use (KV::decode_picture_lazily), once for every copy of the record.
         juce::Image image;
         /// The 36-pixel thumbnail.
         juce::Image thumb_36;

@@ -1,6 +1,7 @@
 // The start-up's cache load against the SELECT statements it runs, over one connection to a database
 // holding ten times the sample lookup data. Prints both times and their ratio: what building the
-// records, the pictures (from a warm picture cache) and the weekends costs on top of the statements.
+// records, the pictures (from a warm picture cache) and the weekends costs on top of the statements,
+// first as two separate benchmarks, then the two in turn round by round (KV_BENCH_ROUNDS, 60).
 //
 //     scripts/testdb.sh start /tmp/db.env && . /tmp/db.env && build/bench/cache_load_bench
 #include <benchmark/benchmark.h>
@@ -8,12 +9,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,6 +25,7 @@
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
 #include "KVLookupCaches.h"
+#include "CacheLoadStatements.h"
 #include "SampleDatabase.h"
 
 namespace
@@ -104,49 +109,6 @@ INSERT INTO minimum_square_footage (customers_id, door_msf, drawer_msf, plywood_
     JOIN customers n ON n.name = o.name || ' ' || g;
 )SQL";
 
-    /// The statements of the load's sections, as the loader sends them.
-    const char* const section_statements[] = {
-        "SELECT id, type, name, upcharge_per_sq_ft, restrict_rails_and_stiles, is_flat_panel, is_solid_panel, "
-        "is_raised_panel, is_mitre_frame, is_deep, is_mini, related_mini_id, allow_multiple_panels, "
-        "requires_mitre_frame, is_grooved, md5_image, md5_thumb_36 FROM kelvane.profiles ORDER BY name",
-        "SELECT * FROM kelvane.wood_types ORDER BY name",
-        "SELECT * FROM kelvane.finish_types ORDER BY name",
-        "SELECT * FROM kelvane.finish_details ORDER BY name",
-        "SELECT * FROM kelvane.default_values WHERE name=''",
-        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.history_event_type)) AS history_event_type",
-        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.status_type)) AS status_type",
-        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.solid_type)) AS name",
-        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.plywood_type)) AS name",
-        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.tape_type)) AS name",
-        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.spray_type)) AS name",
-        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.notch_type)) AS name",
-        "SELECT name, content FROM kelvane.html_text",
-        "SELECT customers.*, shipping_types.name AS shipping_type_name, credit_terms.name   AS credit_terms_name FROM "
-        "kelvane.customers LEFT OUTER JOIN kelvane.shipping_types ON "
-        "kelvane.customers.shipping_id=kelvane.shipping_types.id LEFT OUTER JOIN kelvane.credit_terms   ON "
-        "kelvane.customers.credit_terms_id=kelvane.credit_terms.id ORDER BY customers.name",
-        "SELECT name FROM kelvane.credit_terms ORDER BY name",
-        "SELECT name FROM kelvane.shipping_types ORDER BY name",
-        "SELECT UNNEST(ENUM_RANGE(NULL::kelvane.butcher_block_type)) AS name",
-        "SELECT * FROM kelvane.misc_categories ORDER BY NAME",
-        "SELECT * FROM kelvane.misc_items ORDER BY name",
-        "SELECT *, EXTRACT(EPOCH FROM start_time) AS start_time_epoch, EXTRACT(EPOCH FROM end_time) AS end_time_epoch "
-        "FROM kelvane.shifts ORDER BY start_time",
-        "SELECT id, day_off::DATE, description FROM kelvane.schedule_days ORDER BY day_off",
-        "SELECT * FROM kelvane.door_shapes ORDER BY idx, name",
-        "SELECT * FROM kelvane.drawer_shapes ORDER BY idx, name",
-        "SELECT * FROM kelvane.moulding",
-        "SELECT * FROM kelvane.wood_costs ORDER BY wood_types_id, customers_id NULLS FIRST",
-        "SELECT * FROM kelvane.minimum_square_footage",
-        "SELECT * FROM kelvane.highrisehq",
-        "SELECT * FROM kelvane.named_costs",
-        "SELECT * FROM kelvane.numbers",
-        "SELECT * FROM kelvane.moulding",
-        "SELECT * FROM kelvane.finish_types_costs",
-        "SELECT * FROM kelvane.finish_details_costs",
-        "SELECT * FROM kelvane.employees",
-    };
-
     struct Setup
     {
         KVTest::Cluster cluster;
@@ -169,27 +131,57 @@ INSERT INTO minimum_square_footage (customers_id, door_msf, drawer_msf, plywood_
 
     // The same statements, including the per-profile restriction query the loader sends, with their
     // results read but nothing built.
+    std::size_t run_statements_alone()
+    {
+        std::size_t rows = 0;
+        for (const char* sql : KVBench::section_statements)
+        {
+            const auto result = setup->db->exec(sql, "");
+            rows += result.size();
+            if (sql == KVBench::section_statements[0])
+                for (const auto& row : result)
+                    if (!row["restrict_rails_and_stiles"].is_null())
+                        rows += setup->db->exec(KVBench::restriction_statement + std::string(row["id"].c_str()), "")
+                                    .size();
+        }
+        return rows;
+    }
+
     void BM_SelectStatementsAlone(benchmark::State& state)
     {
         for (auto _ : state)
+            benchmark::DoNotOptimize(run_statements_alone());
+    }
+
+    double median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+
+    /// The load and its statements in turn, round by round, so that both see the same machine: the
+    /// median, lowest and highest ratio of the rounds.
+    void report_interleaved(int rounds)
+    {
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> loads, statements, ratios;
+        for (int i = 0; i < rounds; ++i)
         {
-            std::size_t rows = 0;
-            for (const char* sql : section_statements)
-            {
-                const auto result = setup->db->exec(sql, "");
-                rows += result.size();
-                if (sql == section_statements[0])
-                    for (const auto& row : result)
-                        if (!row["restrict_rails_and_stiles"].is_null())
-                            rows += setup->db
-                                        ->exec("SELECT UNNEST( restrict_rails_and_stiles ) AS restrict FROM "
-                                               "kelvane.profiles WHERE id= "
-                                                   + std::string(row["id"].c_str()),
-                                               "")
-                                        .size();
-            }
-            benchmark::DoNotOptimize(rows);
+            const auto t0 = Clock::now();
+            KV::clear_lookup_caches();
+            setup->db->load_all_lookup_tables();
+            const auto t1 = Clock::now();
+            benchmark::DoNotOptimize(run_statements_alone());
+            const auto t2 = Clock::now();
+            loads.push_back(std::chrono::duration<double>(t1 - t0).count());
+            statements.push_back(std::chrono::duration<double>(t2 - t1).count());
+            ratios.push_back(loads.back() / statements.back());
         }
+        std::fprintf(stderr,
+                     "interleaved over %d rounds: cache load median %.1f ms, its SELECT statements alone median %.1f "
+                     "ms; ratio round by round: median %.2f (%.2f to %.2f)\n",
+                     rounds, median(loads) * 1e3, median(statements) * 1e3, median(ratios),
+                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     }
 
     BENCHMARK(BM_LoadAllLookupTables)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -272,6 +264,8 @@ int main(int argc, char** argv)
         if (load != reporter.seconds.end() && statements != reporter.seconds.end() && statements->second > 0)
             std::fprintf(stderr, "cache load / its SELECT statements alone: %.2f (%.1f ms against %.1f ms)\n",
                         load->second / statements->second, load->second * 1e3, statements->second * 1e3);
+        const char* rounds = std::getenv("KV_BENCH_ROUNDS");
+        report_interleaved(rounds != nullptr ? std::max(1, std::atoi(rounds)) : 60);
     }
     catch (const std::exception& e)
     {

@@ -7,7 +7,8 @@ top=$(dirname "$here")
 build=${KV_BUILD_DIR:-$top/build}
 
 "$here/setup.sh"
-"$here/build.sh"
+# Only what it runs: the two programs and their libraries, not the tests and benchmarks.
+"$here/build.sh" kv kv-admin
 "$here/localdb.sh" start
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -7,6 +7,7 @@
 
 #include "CacheDatabaseFixture.h"
 #include "KVLoadWnd.h"
+#include "KVLazyPicture.h"
 #include "KVLookupCaches.h"
 
 using KVTest::CachesDatabaseTest;
@@ -302,6 +303,62 @@ TEST_F(CachesDatabaseTest, PicturesComeFromTheirCacheFileOnceWritten)
     EXPECT_EQ(profile.image_path, cache_folder().getChildFile(digest).getFullPathName().toStdString());
     EXPECT_TRUE(cache_folder().getChildFile(digest).existsAsFile());
     EXPECT_TRUE(juce::File(old_file).existsAsFile());
+}
+
+// The load leaves the pictures to be decoded on first use; then every caller, through any copy of the
+// record, sees the picture the framework decodes from the cache file, and the cache files are those the
+// eager load wrote.
+TEST_F(CachesDatabaseTest, PicturesAreDecodedOnFirstUseAsFromTheirFile)
+{
+    db->load_all_lookup_tables();
+    ASSERT_FALSE(KV::profiles.empty());
+    for (const auto& [id, profile] : KV::profiles)
+    {
+        SCOPED_TRACE(profile.name);
+        EXPECT_TRUE(KV::is_waiting_to_be_decoded(profile.image));
+        EXPECT_TRUE(KV::is_waiting_to_be_decoded(profile.thumb_36));
+        const KV::ProfileRec copy = profile;
+        for (const auto& [picture, path] : {std::pair{&copy.image, profile.image_path}, {&copy.thumb_36, profile.thumb_path}})
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE(juce::File(path).loadFileAsData(bytes));
+            const auto eager = KV::decode_picture_now(bytes);
+            ASSERT_TRUE(eager.isValid());
+            ASSERT_EQ(picture->getWidth(), eager.getWidth());
+            ASSERT_EQ(picture->getHeight(), eager.getHeight());
+            EXPECT_EQ(picture->getFormat(), eager.getFormat());
+            int differing = 0;
+            for (int y = 0; y < eager.getHeight(); ++y)
+                for (int x = 0; x < eager.getWidth(); ++x)
+                    differing += picture->getPixelAt(x, y) != eager.getPixelAt(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << path;
+        }
+        // Decoded once, through the copy, for the record in the cache as well.
+        EXPECT_FALSE(KV::is_waiting_to_be_decoded(profile.image));
+        EXPECT_TRUE(copy.image == profile.image);
+    }
+}
+
+// Two profiles naming the same cache files (a copied row) both get the cached pictures, read once for
+// both: the cache file still wins over the database.
+TEST_F(CachesDatabaseTest, ProfilesSharingAPictureBothReadItsCacheFile)
+{
+    db->load_all_lookup_tables();
+    run("INSERT INTO kelvane.profiles (type, name, is_flat_panel, is_solid_panel, is_raised_panel, is_mitre_frame, "
+        "is_deep, is_mini, allow_multiple_panels, requires_mitre_frame, is_grooved, image, thumb_36, md5_image, "
+        "md5_thumb_36) SELECT type, 'Shaker Copy', is_flat_panel, is_solid_panel, is_raised_panel, is_mitre_frame, "
+        "is_deep, is_mini, allow_multiple_panels, requires_mitre_frame, is_grooved, thumb_36, image, md5_image, "
+        "md5_thumb_36 FROM kelvane.profiles WHERE name='Shaker'");
+    KV::clear_lookup_caches();
+    db->load_all_lookup_tables();
+    const auto& shaker = KV::profiles.at(std::stoull(value("SELECT id FROM kelvane.profiles WHERE name='Shaker'")));
+    const auto& copy = KV::profiles.at(std::stoull(value("SELECT id FROM kelvane.profiles WHERE name='Shaker Copy'")));
+    EXPECT_EQ(copy.image_path, shaker.image_path);
+    EXPECT_EQ(copy.image_base64, shaker.image_base64);
+    EXPECT_EQ(copy.image.getWidth(), 128); // from the file, not the swapped database columns
+    EXPECT_EQ(copy.thumb_36.getWidth(), 36);
+    EXPECT_FALSE(copy.image == shaker.image); // each record its own picture, alike pixel for pixel
+    EXPECT_EQ(copy.image.getPixelAt(64, 64), shaker.image.getPixelAt(64, 64));
 }
 
 // Only a digest of exactly 32 hexadecimal digits names a cache file. Anything else is read from the
