@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "HighrisePublishing.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
@@ -31,14 +32,6 @@ namespace
         if (KV::database_access == nullptr)
             throw Vtl::Exception(VTL_HERE, "There is no database connection.");
         return *KV::database_access;
-    }
-
-    /// Creates the CRM deal of a newly saved order. The CRM library is not part of this build yet, so
-    /// no deal is created; the save calls this one place only.
-    void create_highrise_deal(std::uint64_t customer_id, std::uint64_t order_id)
-    {
-        KV_LOG_DEBUG << order_id << ": no CRM deal is created for customer #" << customer_id
-                     << ": this build publishes nothing to the CRM";
     }
 }
 
@@ -546,12 +539,12 @@ bool KV::OrderComponent::save()
         transaction.commit();
         KV_LOG_INFO << id_text() << ": work order id #" << id_text() << " has been committed to the database";
 
-        if (order_ids.highrise_deal_id == 0 && highrise_settings.publish_order_creation)
+        if (KV::Highrise::wants_highrise_deal(order_ids.highrise_deal_id))
         {
             set_progress("Update Highrise");
             try
             {
-                create_highrise_deal(order_ids.customers_id, order_ids.id);
+                KV::Highrise::create_highrise_deal(order_ids.customers_id, order_ids.id);
             }
             catch (...)
             {
