@@ -218,6 +218,7 @@ TEST_F(CustomerTabTest, AStoredOrderLoadsItsColumnsAndSavesThemBack)
     EXPECT_EQ(editor.measurements, 1);
     EXPECT_EQ(editor.comment.getText(), "two spaces");
     EXPECT_TRUE(tab.copy2.isVisible());
+    pump();
     EXPECT_FALSE(tab.is_modified());
     EXPECT_FALSE(tab.is_needing_attention());
 
@@ -246,9 +247,11 @@ TEST_F(CustomerTabTest, AnOrderStillOnItsPlaceholdersNeedsAttentionUntilAFieldIs
                                  "VALUES ('SHIP TO', 'P.O. #', 'VIA', 'TERMS') RETURNING id");
     auto& editor = open(std::stoull(id));
     auto& tab = editor.customer_tab;
+    pump();  // the drop-downs' notices of the load arrive after it
     EXPECT_TRUE(tab.is_needing_attention());
     EXPECT_FALSE(tab.is_modified());
     EXPECT_FALSE(tab.copy2.isVisible());
+    EXPECT_EQ(tab.special2.getText(), "No special instructions for this order.");
 
     tab.via.set_text("Courier");
     ASSERT_TRUE(wait_for([&] { return tab.is_modified(); }));
@@ -257,6 +260,18 @@ TEST_F(CustomerTabTest, AnOrderStillOnItsPlaceholdersNeedsAttentionUntilAFieldIs
     tab.po.set_text("PO-1");
     EXPECT_FALSE(tab.is_needing_attention());
     EXPECT_EQ(editor.po.getText(), "PO-1");
+}
+
+TEST_F(CustomerTabTest, AnOrderRowWithoutARetailSaleValueLoadsAsNoRetailSale)
+{
+    // Rows from before the column became NOT NULL.
+    run("ALTER TABLE kelvane.orders ALTER COLUMN retail_sale DROP NOT NULL");
+    const std::string id = value("INSERT INTO kelvane.orders (retail_sale) VALUES (NULL) RETURNING id");
+    auto& tab = open(std::stoull(id)).customer_tab;
+    EXPECT_FALSE(tab.retailsale.get_state());
+    EXPECT_FALSE(tab.retailsale.get_saved_state());
+    EXPECT_EQ(tab.shipto.getText(), "");
+    EXPECT_EQ(tab.measurements.getText(), "auto-detect");
 }
 
 TEST_F(CustomerTabTest, TheQuickLookUpPicksACustomerAtEveryKeystrokeAndEmptiesOnLeaving)
@@ -281,4 +296,27 @@ TEST_F(CustomerTabTest, TheSeasonalPictureFadesAwayFromTheCanvas)
     EXPECT_EQ(tab.egg.getParentComponent(), &tab.get_canvas());
     ASSERT_TRUE(wait_for([&] { return tab.egg.getParentComponent() == nullptr; }, 120.0));
     EXPECT_LE(tab.egg.getAlpha(), 0.02f + 1e-6f);
+}
+
+TEST_F(CustomerTabTest, TheInvoiceStepWritesTheRowsOfTheCustomerShownAndItsTerms)
+{
+    const std::string id = value(
+        "INSERT INTO kelvane.orders (customers_id, ship_via, credit_terms) VALUES ((SELECT id FROM kelvane.customers "
+        "WHERE name='Prairie Cabinet Works'), 'Local delivery', 'Prepaid') RETURNING id");
+    const std::string invoice = value("INSERT INTO kelvane.invoices (orders_id, username) VALUES (" + id +
+                                      ", 'test@host') RETURNING id");
+    run("INSERT INTO kelvane.invoice_records (invoices_id, invoice_record_type, subtotal) VALUES (" + invoice +
+        ", 'door', '$1,000.00')");
+    auto& tab = open(std::stoull(id)).customer_tab;
+    tab.terms.set_text("No charge - warranty");
+    {
+        KV::DBT transaction(*db, "invoice");
+        tab.try_rebuild_invoice(transaction, std::stoull(invoice), false);
+        transaction.commit();
+    }
+    EXPECT_EQ(value("SELECT string_agg(invoice_record_type || ' ' || description || ' ' || subtotal::text, '; ' "
+                    "ORDER BY invoice_record_type, id) FROM kelvane.invoice_records WHERE invoices_id=" + invoice +
+                    " AND invoice_record_type >= 'discount'"),
+              "discount no charge -$1,000.00; ship Packaging fee $0.00; subtotal Subtotal $0.00; "
+              "tax GST $0.00; tax PST $0.00");
 }
