@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "BaseTestSupport.h"
 #include "GuiTestSupport.h"
+#include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
 #include "KVKeyPresses.h"
 #include "MainComponent.h"
 #include "OrderBubble.h"
 #include "OrderComponent.h"
+#include "TestDb.h"
 
 using KV::test::LogCapture;
 
@@ -57,6 +60,10 @@ namespace
     protected:
         void SetUp() override
         {
+            // The customer picker reads its names from the shared test database.
+            settings = std::make_unique<KVTest::TestSettings>();
+            db = std::make_unique<KV::DatabaseAccess>(KVTest::db_name(), false);
+            KV::database_access = db.get();
             KV::test::ensure_look_and_feel();
             window.setSize(1000, 600);
             window.addAndMakeVisible(area);
@@ -79,6 +86,16 @@ namespace
             return false;
         }
 
+        void TearDown() override
+        {
+            area.closeAllDocumentsAsync(false, nullptr);
+            KV::database_access = nullptr;
+            db.reset();
+            settings.reset();
+        }
+
+        std::unique_ptr<KVTest::TestSettings> settings;
+        std::unique_ptr<KV::DatabaseAccess> db;
         const KV::KeyPresses& keys = KV::key_presses();
         KV::test::FocusWindow window;
         KV::MainComponent area;
