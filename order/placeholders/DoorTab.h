@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "PlaceholderTab.h"
 
 namespace KV
@@ -11,6 +14,10 @@ namespace KV
 
         /// The notebook of shape sub-tabs; null while the tab holds none.
         TabbedComponent2* get_shape_notebook() { return nullptr; }
+
+        /// Restricts the rail and stile widths of every line to `widths_mm` (empty: any width), as the
+        /// frame and panel profiles allow. Nothing while the tab holds no shape pages.
+        void restrict_rails_and_stiles(const std::vector<double>&) {}
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DoorTab)

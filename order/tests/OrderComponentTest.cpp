@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheDatabaseFixture.h"
 #include "GuiTestSupport.h"
 #include "KVDialogs.h"
 #include "KVKeyPresses.h"
@@ -52,11 +53,15 @@ namespace
         KV::BubbleRecorder previous;
     };
 
-    class OrderWindow : public ::testing::Test
+    /// The editor's tabs read their pickers' rows when they are built, so every editor here runs over
+    /// a sample database of the test's own.
+    class OrderWindow : public KVTest::CachesDatabaseTest
     {
     protected:
         void SetUp() override
         {
+            CachesDatabaseTest::SetUp();
+            db->load_all_lookup_tables();
             KV::test::ensure_look_and_feel();
             window.setSize(1000, 600);
             window.addAndMakeVisible(area);
