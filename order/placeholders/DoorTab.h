@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "PlaceholderTab.h"
 
@@ -19,6 +20,10 @@ namespace KV
         void summarize_square_footage(std::map<std::string, double>&) {}
         /// Whether the tab holds at least one group of lines; never in this build.
         bool has_groups() const { return false; }
+
+        /// Restricts the rail and stile widths of every line to `widths_mm` (empty: any width), as the
+        /// frame and panel profiles allow. Nothing while the tab holds no shape pages.
+        void restrict_rails_and_stiles(const std::vector<double>&) {}
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DoorTab)

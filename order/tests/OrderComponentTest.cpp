@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "BaseTestSupport.h"
+#include "CacheDatabaseFixture.h"
 #include "GuiTestSupport.h"
-#include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
 #include "KVKeyPresses.h"
 #include "MainComponent.h"
 #include "OrderBubble.h"
 #include "OrderComponent.h"
-#include "TestDb.h"
 
 using KV::test::LogCapture;
 
@@ -55,15 +53,15 @@ namespace
         KV::BubbleRecorder previous;
     };
 
-    class OrderWindow : public ::testing::Test
+    /// The editor's tabs read their pickers' rows when they are built, so every editor here runs over
+    /// a sample database of the test's own.
+    class OrderWindow : public KVTest::CachesDatabaseTest
     {
     protected:
         void SetUp() override
         {
-            // The customer picker reads its names from the shared test database.
-            settings = std::make_unique<KVTest::TestSettings>();
-            db = std::make_unique<KV::DatabaseAccess>(KVTest::db_name(), false);
-            KV::database_access = db.get();
+            CachesDatabaseTest::SetUp();
+            db->load_all_lookup_tables();
             KV::test::ensure_look_and_feel();
             window.setSize(1000, 600);
             window.addAndMakeVisible(area);
@@ -88,14 +86,11 @@ namespace
 
         void TearDown() override
         {
+            // The editors go before the connection their tabs read through.
             area.closeAllDocumentsAsync(false, nullptr);
-            KV::database_access = nullptr;
-            db.reset();
-            settings.reset();
+            CachesDatabaseTest::TearDown();
         }
 
-        std::unique_ptr<KVTest::TestSettings> settings;
-        std::unique_ptr<KV::DatabaseAccess> db;
         const KV::KeyPresses& keys = KV::key_presses();
         KV::test::FocusWindow window;
         KV::MainComponent area;
