@@ -35,6 +35,9 @@ namespace KVAdmin
         /// The form's text for a component id.
         std::string text(const std::string& id) const { return form.text(id); }
         void set_text(const std::string& id, const std::string& value) { form.set_text(id, value); }
+        /// Whether a check box of the form is ticked; ticks or clears it.
+        bool is_on(const std::string& id) const { return form.is_on(id); }
+        void set_on(const std::string& id, bool on) { form.set_on(id, on); }
         juce::Component* find(const std::string& id) const { return form.find(id); }
 
     protected:

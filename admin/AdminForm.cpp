@@ -7,7 +7,10 @@ std::vector<KVAdmin::Placement> KVAdmin::place_two_columns(const FormGrid& grid,
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         const auto& row = rows[i];
-        const std::string bottom = row.kind == FieldKind::multi_line ? "save.top - 5" : "top + 20";
+        const bool has_caption = !row.caption_id.empty();
+        const std::string bottom = row.height > 0                    ? "top + " + std::to_string(row.height)
+                                   : row.kind == FieldKind::multi_line ? "save.top - 5"
+                                                                       : "top + 20";
         std::string caption;
         std::string value;
         if (i == 0)
@@ -18,22 +21,28 @@ std::vector<KVAdmin::Placement> KVAdmin::place_two_columns(const FormGrid& grid,
                                                              + (grid.gap != 0 ? " + " + std::to_string(grid.gap) : ""))
                     + ", 5, parent.right - 5, " + bottom;
         }
-        else if (grid.style == FormStyle::anchored)
-        {
-            const std::string top = "5 + " + rows[i - 1].caption_id + ".bottom";
-            caption = "5, " + top + ", left + " + width + ", top + 20";
-            value = "5 + " + rows[0].caption_id + ".right, " + top + ", parent.right - 5, " + bottom;
-        }
         else
         {
-            const auto& first = rows[0];
-            caption = first.caption_id + ".left, " + rows[i - 1].caption_id + ".bottom + 5, " + first.caption_id
-                      + ".right, top + 20";
-            value = first.value_id + ".left, " + rows[i - 1].value_id + ".bottom + 5, " + first.value_id
-                    + ".right, " + bottom;
+            // What the row goes under: the caption above, or the value of a row without one.
+            const auto& previous = rows[i - 1];
+            const std::string above = previous.caption_id.empty() ? previous.value_id : previous.caption_id;
+            if (grid.style == FormStyle::anchored)
+            {
+                const std::string top = "5 + " + above + ".bottom";
+                caption = "5, " + top + ", left + " + width + ", top + 20";
+                value = "5 + " + rows[0].caption_id + ".right, " + top + ", parent.right - 5, " + bottom;
+            }
+            else
+            {
+                const auto& first = rows[0];
+                caption = first.caption_id + ".left, " + above + ".bottom + 5, " + first.caption_id + ".right, top + 20";
+                value = first.value_id + ".left, " + previous.value_id + ".bottom + 5, " + first.value_id + ".right, "
+                        + bottom;
+            }
         }
-        out.push_back({row.caption_id, true, FieldKind::plain_label, row.caption, caption});
-        out.push_back({row.value_id, false, row.kind, "", value});
+        if (has_caption)
+            out.push_back({row.caption_id, true, FieldKind::plain_label, row.caption, caption});
+        out.push_back({row.value_id, false, row.kind, has_caption ? std::string() : row.caption, value});
     }
     return out;
 }
@@ -55,9 +64,14 @@ void KVAdmin::FormFields::build(juce::Component& parent, const FormGrid& grid, c
             }
             c = std::move(editor);
         }
+        else if (p.kind == FieldKind::toggle)
+        {
+            c = std::make_unique<juce::ToggleButton>(juce::String::fromUTF8(p.text.c_str()));
+            c->setName(p.id);
+        }
         else
         {
-            auto label = std::make_unique<juce::Label>(p.id, p.text);
+            auto label = std::make_unique<juce::Label>(p.id, juce::String::fromUTF8(p.text.c_str()));
             if (p.kind == FieldKind::id_label)
                 label->setColour(juce::Label::outlineColourId, juce::Colours::black);
             c = std::move(label);
@@ -93,4 +107,16 @@ void KVAdmin::FormFields::set_text(const std::string& id, const std::string& tex
         editor->setText(juce::String::fromUTF8(text.c_str()), false);
     else if (auto* label = dynamic_cast<juce::Label*>(c))
         label->setText(juce::String::fromUTF8(text.c_str()), juce::dontSendNotification);
+}
+
+bool KVAdmin::FormFields::is_on(const std::string& id) const
+{
+    auto* toggle = dynamic_cast<juce::ToggleButton*>(find(id));
+    return toggle != nullptr && toggle->getToggleState();
+}
+
+void KVAdmin::FormFields::set_on(const std::string& id, bool on)
+{
+    if (auto* toggle = dynamic_cast<juce::ToggleButton*>(find(id)))
+        toggle->setToggleState(on, juce::dontSendNotification);
 }

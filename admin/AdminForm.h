@@ -21,16 +21,21 @@ namespace KVAdmin
         id_label,    ///< the row's id in a label with a black outline
         plain_label, ///< a label without outline
         text,        ///< a one-line text field with a black outline
-        multi_line   ///< a multi-line text field reaching down to 5 pixels above "Save"
+        multi_line,  ///< a multi-line text field reaching down to 5 pixels above "Save"
+        toggle       ///< a check box with its own caption
     };
 
-    /// One row of the form: caption label and value component with their component ids.
+    /// One row of the form: caption label and value component with their component ids. A row without
+    /// a caption id has only its value component in the value column, and `caption` is that component's
+    /// own text (a check box's); the next caption then goes under this row's value.
     struct FormRow
     {
         std::string caption_id;
         std::string caption;
         std::string value_id;
         FieldKind kind = FieldKind::text;
+        /// The value's height; 0 for the kind's own (20, a multi-line field down to "Save").
+        int height = 0;
     };
 
     enum class FormStyle
@@ -76,6 +81,10 @@ namespace KVAdmin
         std::string text(const std::string& id) const;
         /// Shows `text` in a label or field; an unknown id does nothing.
         void set_text(const std::string& id, const std::string& text);
+        /// Whether the check box with this id is ticked (false for any other id).
+        bool is_on(const std::string& id) const;
+        /// Ticks or clears the check box with this id; any other id does nothing.
+        void set_on(const std::string& id, bool on);
         /// The component with this id, or nullptr.
         juce::Component* find(const std::string& id) const;
 

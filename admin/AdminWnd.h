@@ -5,6 +5,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "AdminTabBase.h"
+#include "AdminTabCustomers.h"
+#include "AdminTabHighrise.h"
 #include "AdminTabsCalendar.h"
 #include "AdminTabsNamed.h"
 
@@ -46,7 +48,7 @@ namespace KVAdmin
         AdminTabNotBuilt door_shapes{"door shapes"};
         AdminTabNotBuilt drawer_shapes{"drawer shapes"};
         AdminTabNotBuilt moulding{"moulding"};
-        AdminTabNotBuilt customers{"customers"};
+        AdminTabCustomers customers;
         AdminTabNotBuilt misc_categories{"misc categories"};
         AdminTabNotBuilt misc_items{"misc items"};
         AdminTabNamedValues named_values;
@@ -61,7 +63,7 @@ namespace KVAdmin
         AdminTabNotBuilt barcode{"barcodes"};
         AdminTabNotBuilt msf{"msf"};
         AdminTabNotBuilt dtdb{"dtdb"};
-        AdminTabNotBuilt highrise{"highrise"};
+        AdminTabHighrise highrise;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AdminWnd)
     };

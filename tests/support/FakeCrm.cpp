@@ -92,6 +92,11 @@ class Crm(http.server.BaseHTTPRequestHandler):
                 deal.insert(0, new_id)
                 reply = '<?xml version="1.0" encoding="UTF-8"?>\n' + ET.tostring(deal, encoding="unicode")
             return self.answer(201, reply.encode("utf-8"), [("Location", site + "/deals/4711.xml")])
+        match = re.fullmatch(r"/companies/(\d+)\.xml", path)
+        if method == "GET" and match:
+            company = state("company-%s.xml" % match.group(1))
+            if company is not None:
+                return self.answer(200, company.encode("utf-8"))
         match = re.fullmatch(r"/deals/(\d+)/notes\.xml", path)
         if method == "POST" and match:
             try:
@@ -152,6 +157,12 @@ void KVTest::FakeCrm::set_template(const std::string& xml)
 void KVTest::FakeCrm::set_deal_reply(const std::string& xml)
 {
     folder.getChildFile("deal-reply.xml").replaceWithText(juce::String::fromUTF8(xml.c_str()), false, false, nullptr);
+}
+
+void KVTest::FakeCrm::set_company(const std::string& id, const std::string& xml)
+{
+    folder.getChildFile("company-" + juce::String(id) + ".xml")
+        .replaceWithText(juce::String::fromUTF8(xml.c_str()), false, false, nullptr);
 }
 
 void KVTest::FakeCrm::answer_with_status(int status, int retry_after)

@@ -18,6 +18,7 @@ namespace KVTest
     ///                                deal carries a nested <party>;
     ///   POST /deals/<id>/notes.xml   201 and the note with an id;
     ///   PUT  /deals/<id>.xml         200; 422 when the deal carries a nested <party>;
+    ///   GET  /companies/<id>.xml     the company's record as set_company gave it (404 without one);
     ///   /moved/<path>                302 to http://localhost:<port>/<path> (another host name);
     ///   anything else                404.
     /// answer_with_status makes it answer every request with that status (503 with Retry-After when
@@ -55,6 +56,8 @@ namespace KVTest
         /// What GET /deals/new.xml and POST /deals.xml answer; an empty text gives the built-in answer.
         void set_template(const std::string& xml);
         void set_deal_reply(const std::string& xml);
+        /// What GET /companies/<id>.xml answers with 200: `xml` as it stands, an empty text too.
+        void set_company(const std::string& id, const std::string& xml);
         /// Every request from now on gets `status`; with `retry_after` (seconds) a Retry-After header.
         void answer_with_status(int status, int retry_after = 0);
         /// Every request from now on waits `seconds` before its answer.
