@@ -12,6 +12,7 @@
 #include "AdminTestSupport.h"
 #include "CacheDatabaseFixture.h"
 #include "KVCostLookups.h"
+#include "KVLogging.h"
 #include "KVLookupCaches.h"
 #include "LogCapture.h"
 #include "VtlException.h"
@@ -461,4 +462,43 @@ TEST_F(AdminPriceTabTest, PricesEditedHereAreWhatKvLoadsAtItsNextStart)
     EXPECT_DOUBLE_EQ(KV::get_finish_detail_cost_per_sq_ft(glaze, 0).to_double(), 1.25);
     EXPECT_DOUBLE_EQ(KV::get_finish_detail_cost_per_sq_ft(glaze, customer).to_double(), 0.85);
     EXPECT_DOUBLE_EQ(KV::mouldings.at(moulding_id).cost.to_double(), 3.40);
+}
+
+TEST_F(AdminPriceTabTest, AMouldingThatAnOrderUsesIsKeptAndTheBoxNamesIt)
+{
+    const auto used = id_of("moulding", "Rosette Onlay");
+    run("INSERT INTO kelvane.orders (normal_moulding_id) VALUES (" + used + ")");
+    KVAdmin::AdminTabMoulding tab;
+    press(tab, tab.get_reload_button());
+    const auto rows = tab.getNumRows();
+    const auto row_of = [&](const std::string& name) {
+        for (int i = 0; i < tab.getNumRows(); ++i)
+            if (name == tab.get_result()[i][1].c_str())
+                return i;
+        return -1;
+    };
+
+    const int row = row_of("Rosette Onlay");
+    ASSERT_GT(row, 0);
+    tab.get_table().selectRow(row);
+    EXPECT_TRUE(tab.get_delete_button().isEnabled());
+    press(tab, tab.get_delete_button());
+    ASSERT_EQ(boxes->requests().size(), 2u);
+    EXPECT_EQ(boxes->requests()[1].title, "Error detected!");
+    EXPECT_EQ(boxes->requests()[1].text.toStdString(),
+              "Failed to delete moulding id #" + used
+                  + ", \"Rosette Onlay\".\r\n\r\n(Is this moulding still referenced by an existing order in the "
+                    "database?)\r\n\r\nSee the log file "
+                  + KV::get_log_filename() + " for details.");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.moulding WHERE id=" + used), "1");
+    EXPECT_EQ(tab.getNumRows(), rows);
+    EXPECT_TRUE(admin_rows().empty());
+
+    // An unused one goes, with its name in the history row.
+    const int unused = row_of("Ogee Moulding");
+    ASSERT_GT(unused, 0);
+    tab.get_table().selectRow(unused);
+    press(tab, tab.get_delete_button());
+    EXPECT_EQ(admin_rows(), std::vector<std::string>{"delete moulding Ogee Moulding"});
+    EXPECT_TRUE(pump_until([&] { return tab.getNumRows() == rows - 1; }));
 }
