@@ -502,3 +502,26 @@ TEST_F(AdminPriceTabTest, AMouldingThatAnOrderUsesIsKeptAndTheBoxNamesIt)
     EXPECT_EQ(admin_rows(), std::vector<std::string>{"delete moulding Ogee Moulding"});
     EXPECT_TRUE(pump_until([&] { return tab.getNumRows() == rows - 1; }));
 }
+
+TEST_F(AdminPriceTabTest, TogglesSitInTheValueColumnAndTheMouldingCostRowUnderTheToggle)
+{
+    KVAdmin::AdminEditMoulding moulding(-1, 0);
+    const auto at = [](juce::Component& editor, const char* id) {
+        auto* c = editor.findChildWithID(id);
+        return c != nullptr ? c->getBounds() : juce::Rectangle<int>();
+    };
+    EXPECT_EQ(moulding.getWidth(), 250);
+    EXPECT_EQ(moulding.getHeight(), 150);
+    EXPECT_EQ(at(moulding, "A"), juce::Rectangle<int>(5, 5, 75, 20));
+    EXPECT_EQ(at(moulding, "D"), juce::Rectangle<int>(80, 30, 165, 20));
+    EXPECT_EQ(at(moulding, "E"), juce::Rectangle<int>(80, 55, 165, 20));
+    EXPECT_EQ(at(moulding, "F"), juce::Rectangle<int>(5, 80, 75, 20));
+    EXPECT_EQ(at(moulding, "G"), juce::Rectangle<int>(80, 80, 165, 20));
+    EXPECT_EQ(dynamic_cast<juce::ToggleButton*>(moulding.findChildWithID("E")), &moulding.get_onlay());
+
+    KVAdmin::AdminEditFinishTypes finish(-1, 0);
+    EXPECT_EQ(finish.getWidth(), 300);
+    EXPECT_EQ(at(finish, "H"), juce::Rectangle<int>(105, 80, 190, 20));
+    EXPECT_EQ(at(finish, "I"), juce::Rectangle<int>(105, 105, 190, 20));
+    EXPECT_EQ(finish.get_adjustable().getButtonText(), "can be cost adjusted");
+}
