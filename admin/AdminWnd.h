@@ -8,7 +8,9 @@
 #include "AdminTabCustomers.h"
 #include "AdminTabHighrise.h"
 #include "AdminTabsCalendar.h"
+#include "AdminTabsMaterials.h"
 #include "AdminTabsNamed.h"
+#include "AdminTabsPrices.h"
 
 namespace KVAdmin
 {
@@ -38,16 +40,16 @@ namespace KVAdmin
 
         AdminTabShipVia ship_via;
         AdminTabCreditTerms credit_terms;
-        AdminTabNotBuilt wood{"wood"};
-        AdminTabNotBuilt wood_cost{"wood cost"};
-        AdminTabNotBuilt finish_types{"finish types"};
-        AdminTabNotBuilt finish_types_cost{"finish type costs"};
-        AdminTabNotBuilt finish_details{"finish details"};
-        AdminTabNotBuilt finish_details_cost{"finish detail costs"};
+        AdminTabWood wood;
+        AdminTabWoodCost wood_cost;
+        AdminTabFinishTypes finish_types;
+        AdminTabFinishTypesCost finish_types_cost;
+        AdminTabFinishDetails finish_details;
+        AdminTabFinishDetailsCost finish_details_cost;
         AdminTabNamedCosts named_costs;
         AdminTabNotBuilt door_shapes{"door shapes"};
         AdminTabNotBuilt drawer_shapes{"drawer shapes"};
-        AdminTabNotBuilt moulding{"moulding"};
+        AdminTabMoulding moulding;
         AdminTabCustomers customers;
         AdminTabNotBuilt misc_categories{"misc categories"};
         AdminTabNotBuilt misc_items{"misc items"};
@@ -61,8 +63,8 @@ namespace KVAdmin
         AdminTabNotBuilt station{"stations"};
         AdminTabNotBuilt employee{"employees"};
         AdminTabNotBuilt barcode{"barcodes"};
-        AdminTabNotBuilt msf{"msf"};
-        AdminTabNotBuilt dtdb{"dtdb"};
+        AdminTabMSF msf;
+        AdminTabDTDB dtdb;
         AdminTabHighrise highrise;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AdminWnd)

@@ -1,0 +1,97 @@
+#pragma once
+#include "AdminTabBase.h"
+
+// The price tables that hold a default row (customers_id NULL) and rows that override it for one
+// customer: minimum square footage, dovetail drawer boxes, wood costs and finish costs. kv reads them
+// at start-up and falls back to the default row; "Delete" never removes a default row.
+namespace KVAdmin
+{
+    /// A typed customer id of the dovetail-box editor for SQL: NULL for an empty (or blank) text, else
+    /// the whole text must be a whole number, written in decimal; anything else throws a Vtl::Exception
+    /// that names `caption`.
+    std::string whole_number_or_null(const std::string& text, const std::string& caption);
+    /// A typed size of the dovetail-box editor for SQL: the whole text (blanks around it aside) must be
+    /// a decimal number, written as typed; anything else, the empty text too, throws a Vtl::Exception
+    /// that names `caption`.
+    std::string decimal_number(const std::string& text, const std::string& caption);
+
+    class AdminTabMSF : public AdminTabBase
+    {
+    public:
+        AdminTabMSF();
+        void reload() override;
+        std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) override;
+    };
+
+    /// Saving replaces the edited row by a new one.
+    class AdminEditMSF : public AdminEditBase
+    {
+    public:
+        AdminEditMSF(int row, std::uint64_t db_id);
+        void save(std::uint64_t db_id) override;
+    };
+
+    class AdminTabDTDB : public AdminTabBase
+    {
+    public:
+        AdminTabDTDB();
+        void reload() override;
+        std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) override;
+    };
+
+    /// Saving replaces the edited row by a new one.
+    class AdminEditDTDB : public AdminEditBase
+    {
+    public:
+        AdminEditDTDB(int row, std::uint64_t db_id);
+        void save(std::uint64_t db_id) override;
+    };
+
+    /// Sorted by customer, then by wood type, in turn.
+    class AdminTabWoodCost : public AdminTabBase
+    {
+    public:
+        AdminTabWoodCost();
+        void reload() override;
+        std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) override;
+    };
+
+    class AdminEditWoodCost : public AdminEditBase
+    {
+    public:
+        AdminEditWoodCost(int row, std::uint64_t db_id);
+        void save(std::uint64_t db_id) override;
+    };
+
+    /// Sorted by customer, by finish type and by cost, in turn.
+    class AdminTabFinishTypesCost : public AdminTabBase
+    {
+    public:
+        AdminTabFinishTypesCost();
+        void reload() override;
+        std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) override;
+    };
+
+    class AdminEditFinishTypesCost : public AdminEditBase
+    {
+    public:
+        AdminEditFinishTypesCost(int row, std::uint64_t db_id);
+        void save(std::uint64_t db_id) override;
+    };
+
+    /// Sorted by customer, by finish detail and by cost, in turn.
+    class AdminTabFinishDetailsCost : public AdminTabBase
+    {
+    public:
+        AdminTabFinishDetailsCost();
+        void reload() override;
+        std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) override;
+    };
+
+    class AdminEditFinishDetailsCost : public AdminEditBase
+    {
+    public:
+        AdminEditFinishDetailsCost(int row, std::uint64_t db_id);
+        void save(std::uint64_t db_id) override;
+    };
+}
