@@ -5,7 +5,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "AdminTabBase.h"
+#include "AdminTabDefaultValues.h"
 #include "AdminTabsCalendar.h"
+#include "AdminTabsMisc.h"
+#include "AdminTabsShapes.h"
 #include "AdminTabsNamed.h"
 
 namespace KVAdmin
@@ -43,17 +46,17 @@ namespace KVAdmin
         AdminTabNotBuilt finish_details{"finish details"};
         AdminTabNotBuilt finish_details_cost{"finish detail costs"};
         AdminTabNamedCosts named_costs;
-        AdminTabNotBuilt door_shapes{"door shapes"};
-        AdminTabNotBuilt drawer_shapes{"drawer shapes"};
+        AdminTabDoorShapes door_shapes;
+        AdminTabDrawerShapes drawer_shapes;
         AdminTabNotBuilt moulding{"moulding"};
         AdminTabNotBuilt customers{"customers"};
-        AdminTabNotBuilt misc_categories{"misc categories"};
-        AdminTabNotBuilt misc_items{"misc items"};
+        AdminTabMiscCategories misc_categories;
+        AdminTabMiscItems misc_items;
         AdminTabNamedValues named_values;
         AdminTabDays days;
         AdminTabShifts shifts;
         AdminTabNotBuilt production_schedules{"prod scheds"};
-        AdminTabNotBuilt default_values{"default values"};
+        AdminTabDefaultValues default_values;
         AdminTabHtmlText html_text;
         AdminTabNotBuilt images{"images"};
         AdminTabNotBuilt station{"stations"};

@@ -38,7 +38,9 @@ TEST_F(AdminWndTest, HoldsTheTwentyEightTabsInOrderAndFillsMostOfTheScreen)
     ASSERT_EQ(tabs.getNumTabs(), 28);
     EXPECT_EQ(tabs.getCurrentTabIndex(), 0);
     EXPECT_EQ(tabs.getTabBarDepth(), 28);
-    const std::set<std::string> built = {"ship via", "credit terms", "other costs", "other values", "days closed", "shifts", "html text"};
+    const std::set<std::string> built = {"ship via", "credit terms", "other costs", "other values", "days closed", "shifts", "html text",
+                                      "default values", "misc categories", "misc items",
+                                      "door shapes", "drawer shapes"};
     for (int i = 0; i < 28; ++i)
     {
         EXPECT_EQ(tabs.getTabNames()[i].toStdString(), captions[static_cast<std::size_t>(i)]);

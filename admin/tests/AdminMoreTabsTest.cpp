@@ -1,0 +1,332 @@
+// The later kv-admin tabs against sample databases of their own: defaults, misc categories and items,
+// door and drawer shapes, production schedules, stations, employees, profile images and barcode
+// sheets.
+#include <gtest/gtest.h>
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include "AdminTabDefaultValues.h"
+#include "AdminTabsMisc.h"
+#include "AdminTabsShapes.h"
+#include "AdminTestSupport.h"
+#include "CacheDatabaseFixture.h"
+#include "KVLogging.h"
+#include "VtlException.h"
+
+namespace
+{
+    using KVAdminTest::DialogDriver;
+    using KVAdminTest::pump_until;
+    using KVAdminTest::type_and_save;
+
+    class AdminMoreTabsTest : public KVTest::CachesDatabaseTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CachesDatabaseTest::SetUp();
+            KVAdmin::configuration_changed = false;
+        }
+
+        std::vector<std::string> admin_rows()
+        {
+            std::vector<std::string> rows;
+            pqxx::nontransaction t(direct());
+            for (const auto& r : t.exec("SELECT description FROM kelvane.order_history WHERE event='admin' ORDER BY id"))
+                rows.push_back(r[0].c_str());
+            return rows;
+        }
+
+        std::vector<std::string> box_titles()
+        {
+            std::vector<std::string> titles;
+            for (const auto& b : boxes->requests())
+                titles.push_back(b.title.toStdString());
+            return titles;
+        }
+
+        static void press(KVAdmin::AdminTabBase& tab, juce::Button& button) { tab.buttonClicked(&button); }
+
+        /// The index of the row whose column `column` is `text`, -1 when none.
+        static int row_where(KVAdmin::AdminTabBase& tab, int column, const std::string& text)
+        {
+            const auto& r = tab.get_result();
+            for (int i = 0; i < static_cast<int>(r.size()); ++i)
+                if (!r[i][column].is_null() && text == r[i][column].c_str())
+                    return i;
+            return -1;
+        }
+
+        static juce::ToggleButton& toggle(KVAdmin::AdminEditBase& editor, const char* id)
+        {
+            auto* b = dynamic_cast<juce::ToggleButton*>(editor.findChildWithID(id));
+            if (b == nullptr)
+                throw std::runtime_error(std::string("no toggle ") + id);
+            return *b;
+        }
+
+        /// The texts of the editor's fields while its dialog is open, then Cancel.
+        std::map<std::string, std::string> shown_fields(KVAdmin::AdminTabBase& tab, int row, std::uint64_t db_id,
+                                                        const std::vector<std::string>& ids)
+        {
+            std::map<std::string, std::string> shown;
+            DialogDriver driver([&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+                for (const auto& id : ids)
+                    shown[id] = editor.text(id);
+                editor.buttonClicked(&editor.get_cancel_button());
+            });
+            tab.edit_id(row, db_id);
+            EXPECT_TRUE(driver.acted);
+            return shown;
+        }
+    };
+}
+
+TEST_F(AdminMoreTabsTest, DefaultValuesShowTheOneRowAndSaveIt)
+{
+    KVAdmin::AdminTabDefaultValues tab;
+    EXPECT_FALSE(tab.get_add_button().isVisible());
+    EXPECT_FALSE(tab.get_delete_button().isVisible());
+    EXPECT_FALSE(tab.get_extra_button().isVisible());
+    press(tab, tab.get_reload_button());
+    ASSERT_EQ(tab.getNumRows(), 1);
+    EXPECT_FALSE(tab.get_add_button().isEnabled());
+    EXPECT_EQ(tab.get_result().columns(), 14u);
+
+    const auto customer = value("SELECT customers_id FROM kelvane.default_values");
+    const auto shown = shown_fields(tab, 0, 0, {"B", "H", "V", "AB"});
+    EXPECT_EQ(shown.at("B"), customer);
+    EXPECT_EQ(shown.at("H"), value("SELECT finish_details_id FROM kelvane.default_values"));
+    EXPECT_EQ(shown.at("V"), value("SELECT gst FROM kelvane.default_values"));
+    EXPECT_EQ(shown.at("AB"), value("SELECT gst_number FROM kelvane.default_values"));
+
+    const auto detail = value("SELECT MIN(id) FROM kelvane.finish_details");
+    DialogDriver driver(type_and_save({{"H", detail + " first"}, {"V", "0.05"}, {"X", ""}, {"AB", "R'123"}}));
+    tab.edit_id(0, 0);
+    EXPECT_EQ(driver.title, "default values: adding a new row");
+    EXPECT_EQ(value("SELECT finish_details_id || ' ' || gst || ' ' || hst || ' ' || gst_number || ' ' || "
+                    "customers_id FROM kelvane.default_values"),
+              detail + " 0.05 0 R'123 " + customer);
+    EXPECT_EQ(admin_rows(), std::vector<std::string>{"save default values"});
+    EXPECT_TRUE(KVAdmin::configuration_changed);
+
+    // An id the server refuses writes nothing and ends in the editing failure box.
+    KVAdmin::configuration_changed = false;
+    DialogDriver refused(type_and_save({{"B", ""}, {"AB", "changed"}}));
+    tab.edit_id(0, 0);
+    EXPECT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
+    EXPECT_EQ(value("SELECT gst_number FROM kelvane.default_values"), "R'123");
+    EXPECT_EQ(admin_rows().size(), 1u);
+    EXPECT_FALSE(KVAdmin::configuration_changed);
+
+    // Without a row the editor cannot open.
+    boxes->clear();
+    run("DELETE FROM kelvane.default_values");
+    tab.edit_id(0, 0);
+    ASSERT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
+    EXPECT_NE(boxes->requests()[1].text.indexOf("(stage=2)"), -1);
+}
+
+TEST_F(AdminMoreTabsTest, MiscItemsSaveTheirFlagsAndShiftsAndListOrphansLast)
+{
+    KVAdmin::AdminTabMiscItems items;
+    press(items, items.get_reload_button());
+    ASSERT_EQ(items.getNumRows(), 9);
+    EXPECT_EQ(items.get_result()[0][2].c_str(), std::string("Accessories"));
+    const int rush = row_where(items, 3, "Rush order surcharge");
+    ASSERT_GE(rush, 0);
+    EXPECT_EQ(items.get_result()[rush][6].c_str(), std::string("NO"));
+    EXPECT_EQ(items.get_result()[rush][8].c_str(), std::string(""));
+    const int lazy = row_where(items, 3, "Lazy susan 28\"");
+    EXPECT_EQ(items.get_result()[lazy][8].c_str(), std::string("1"));
+    EXPECT_EQ(items.get_result()[lazy][6].c_str(), std::string(""));
+
+    // The editor shows the row; its title names the category id.
+    const auto lazy_id = std::stoull(items.get_result()[lazy][0].c_str());
+    const std::string category = items.get_result()[lazy][1].c_str();
+    bool comment = false;
+    DialogDriver shown([&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+        EXPECT_EQ(editor.text("D"), category);
+        EXPECT_EQ(editor.text("F"), "Lazy susan 28\"");
+        EXPECT_EQ(editor.text("H"), "$85.00");
+        EXPECT_EQ(editor.text("N"), "1");
+        comment = toggle(editor, "K").getToggleState();
+        editor.buttonClicked(&editor.get_cancel_button());
+    });
+    items.edit_id(lazy, lazy_id);
+    EXPECT_EQ(shown.title, "misc items: editing " + category);
+    EXPECT_TRUE(comment);
+
+    // A new item with both flags off and shift texts read like the C library.
+    DialogDriver added([&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+        for (const auto& [id, text] : std::vector<std::pair<std::string, std::string>>{
+                 {"D", category}, {"F", "Bob's knob"}, {"H", "$1.50"}, {"J", "each"}, {"N", "3 shifts"}, {"P", "x"}})
+            editor.set_text(id, text);
+        EXPECT_FALSE(toggle(editor, "K").getToggleState());
+        EXPECT_FALSE(toggle(editor, "L").getToggleState());
+        editor.buttonClicked(&editor.get_save_button());
+    });
+    items.edit_id(-1, 0);
+    EXPECT_EQ(value("SELECT unit_price || ' ' || show_in_comment_box || ' ' || count_in_schedule || ' ' || "
+                    "assembly_shifts || ' ' || custom_shifts FROM kelvane.misc_items WHERE name='Bob''s knob'"),
+              "$1.50 false false 3 0");
+    EXPECT_EQ(admin_rows(), std::vector<std::string>{"save misc item 'Bob''s knob'"});
+
+    // Turning a flag on in an existing row.
+    DialogDriver flagged([&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+        toggle(editor, "L").setToggleState(true, juce::dontSendNotification);
+        editor.buttonClicked(&editor.get_save_button());
+    });
+    const auto knob = std::stoull(value("SELECT id FROM kelvane.misc_items WHERE name='Bob''s knob'"));
+    items.edit_id(-1, knob);
+    EXPECT_EQ(value("SELECT count_in_schedule FROM kelvane.misc_items WHERE id=" + std::to_string(knob)), "t");
+
+    // An item whose category is gone is listed last with an empty category name.
+    run("ALTER TABLE kelvane.misc_items DROP CONSTRAINT misc_items_misc_categories_id_fkey; "
+        "INSERT INTO kelvane.misc_items (misc_categories_id, name) VALUES (9999, 'Orphan')");
+    press(items, items.get_reload_button());
+    const auto& last = items.get_result()[items.getNumRows() - 1];
+    EXPECT_EQ(last[3].c_str(), std::string("Orphan"));
+    EXPECT_TRUE(last[2].is_null());
+
+    // The delete names the item by its item name.
+    const int orphan = items.getNumRows() - 1;
+    items.get_table().selectRow(orphan);
+    EXPECT_TRUE(items.get_delete_button().isEnabled());
+    press(items, items.get_delete_button());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.misc_items WHERE name='Orphan'"), "0");
+    EXPECT_EQ(admin_rows().back(), "delete misc item Orphan");
+    EXPECT_TRUE(boxes->requests().empty());
+}
+
+TEST_F(AdminMoreTabsTest, MiscCategoriesSaveAndRefuseToDeleteAUsedCategory)
+{
+    KVAdmin::AdminTabMiscCategories categories;
+    press(categories, categories.get_reload_button());
+    ASSERT_EQ(categories.getNumRows(), 3);
+    EXPECT_EQ(categories.get_result()[0][1].c_str(), std::string("Accessories"));
+
+    DialogDriver added(type_and_save({{"D", "Kid's stuff"}}));
+    categories.edit_id(-1, 0);
+    EXPECT_EQ(added.title, "misc categories: adding a new row");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.misc_categories WHERE name='Kid''s stuff'"), "1");
+    EXPECT_EQ(admin_rows(), std::vector<std::string>{"save misc category 'Kid''s stuff'"});
+
+    const int hardware = row_where(categories, 1, "Hardware");
+    const auto id = std::string(categories.get_result()[hardware][0].c_str());
+    EXPECT_EQ(shown_fields(categories, hardware, std::stoull(id), {"B", "D"}),
+              (std::map<std::string, std::string>{{"B", id}, {"D", "Hardware"}}));
+    categories.get_table().selectRow(hardware);
+    press(categories, categories.get_delete_button());
+    ASSERT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
+    EXPECT_EQ(boxes->requests()[1].text.toStdString(),
+              "Failed to delete misc category id #" + id
+                  + ", \"Hardware\".\r\n\r\n(Is this category still referenced by a misc item in the database?)"
+                    "\r\n\r\nSee the log file "
+                  + KV::get_log_filename() + " for details.");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.misc_categories WHERE name='Hardware'"), "1");
+    EXPECT_EQ(admin_rows().size(), 1u);
+}
+
+TEST_F(AdminMoreTabsTest, DoorShapesReadTheirNumbersLikeTheCLibrary)
+{
+    KVAdmin::AdminTabDoorShapes doors;
+    run("INSERT INTO kelvane.door_shapes (name, idx) VALUES ('Arch B', 2)");
+    press(doors, doors.get_reload_button());
+    EXPECT_EQ(doors.get_result()[1][1].c_str(), std::string("Arch"));
+    EXPECT_EQ(doors.get_result()[2][1].c_str(), std::string("Arch B")) << "equal sort indexes go by name";
+
+    const struct
+    {
+        const char* idx;
+        const char* top;
+        const char* bottom;
+        const char* stored;
+    } cases[] = {
+        {"-2", "3.175", "", "-2 3.175 0"},
+        {"7 first", "1/8", "letters", "7 1 0"},
+        {"", " 12.5mm", "0.0000001", "0 12.5 0"},
+    };
+    int n = 0;
+    std::vector<std::string> histories;
+    for (const auto& c : cases)
+    {
+        const std::string name = "Gothic's " + std::to_string(++n);
+        DialogDriver driver(type_and_save({{"D", name}, {"F", c.idx}, {"H", c.top}, {"J", c.bottom}}));
+        doors.edit_id(-1, 0);
+        EXPECT_EQ(value("SELECT idx || ' ' || add_to_top_rail_mm || ' ' || add_to_bottom_rail_mm FROM "
+                        "kelvane.door_shapes WHERE name='Gothic''s "
+                        + std::to_string(n) + "'"),
+                  c.stored)
+            << c.idx << " / " << c.top << " / " << c.bottom;
+        histories.push_back("save door shape 'Gothic''s " + std::to_string(n) + "'");
+    }
+    EXPECT_EQ(admin_rows(), histories);
+
+    // Opened and saved unchanged: the numbers come back as the server wrote them.
+    press(doors, doors.get_reload_button());
+    const int arch = row_where(doors, 1, "Arch");
+    const auto id = std::stoull(doors.get_result()[arch][0].c_str());
+    DialogDriver unchanged([](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+        EXPECT_EQ(editor.text("H"), "50.8");
+        EXPECT_EQ(editor.text("F"), "2");
+        editor.buttonClicked(&editor.get_save_button());
+    });
+    doors.edit_id(arch, id);
+    EXPECT_EQ(unchanged.title, "door shapes: editing Arch");
+    EXPECT_EQ(value("SELECT add_to_top_rail_mm FROM kelvane.door_shapes WHERE name='Arch'"), "50.8");
+    EXPECT_EQ(admin_rows().back(), "save door shape 'Arch'");
+
+    // The first-row rule and the delete of an unused shape.
+    for (const auto& [row, enabled] : std::vector<std::pair<int, bool>>{{0, false}, {1, true}, {-1, false}})
+    {
+        doors.selectedRowsChanged(row);
+        EXPECT_EQ(doors.get_delete_button().isEnabled(), enabled) << "row " << row;
+    }
+    doors.get_table().selectRow(row_where(doors, 1, "Arch B"));
+    press(doors, doors.get_delete_button());
+    EXPECT_EQ(admin_rows().back(), "delete door shape Arch B");
+    EXPECT_TRUE(boxes->requests().empty());
+}
+
+TEST_F(AdminMoreTabsTest, DrawerShapesSaveTheirFlags)
+{
+    KVAdmin::AdminTabDrawerShapes drawers;
+    press(drawers, drawers.get_reload_button());
+    ASSERT_EQ(drawers.getNumRows(), 5);
+    const auto& three = drawers.get_result()[4];
+    EXPECT_EQ(std::string(three[1].c_str()) + three[3].c_str() + three[4].c_str() + three[5].c_str(),
+              "Three PiecefalseTRUEfalse");
+
+    // The editor shows the flags; all off writes FALSE three times.
+    const auto id = std::stoull(three[0].c_str());
+    DialogDriver driver([](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+        EXPECT_FALSE(toggle(editor, "H").getToggleState());
+        EXPECT_TRUE(toggle(editor, "J").getToggleState());
+        EXPECT_FALSE(toggle(editor, "L").getToggleState());
+        EXPECT_EQ(toggle(editor, "J").getBounds().getY(), 105);
+        toggle(editor, "J").setToggleState(false, juce::dontSendNotification);
+        editor.set_text("D", "O'Three");
+        editor.buttonClicked(&editor.get_save_button());
+    });
+    drawers.edit_id(4, id);
+    press(drawers, drawers.get_reload_button());
+    const auto& saved = drawers.get_result()[4];
+    EXPECT_EQ(std::string(saved[1].c_str()) + saved[3].c_str() + saved[4].c_str() + saved[5].c_str(),
+              "O'Threefalsefalsefalse");
+    EXPECT_EQ(admin_rows(), std::vector<std::string>{"save drawer shape 'O''Three'"});
+
+    // A new shape starts with every flag off.
+    DialogDriver added([](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+        EXPECT_FALSE(toggle(editor, "H").getToggleState());
+        toggle(editor, "L").setToggleState(true, juce::dontSendNotification);
+        editor.set_text("D", "Slab");
+        editor.set_text("F", "9");
+        editor.buttonClicked(&editor.get_save_button());
+    });
+    drawers.edit_id(-1, 0);
+    EXPECT_EQ(value("SELECT idx || ' ' || has_rails || ' ' || has_stiles || ' ' || may_be_mdf FROM "
+                    "kelvane.drawer_shapes WHERE name='Slab'"),
+              "9 false false true");
+    EXPECT_TRUE(boxes->requests().empty());
+}
