@@ -9,6 +9,7 @@
 #include "AdminTabsCalendar.h"
 #include "AdminTabsMisc.h"
 #include "AdminTabsShapes.h"
+#include "AdminTabsShopFloor.h"
 #include "AdminTabsNamed.h"
 
 namespace KVAdmin
@@ -55,12 +56,12 @@ namespace KVAdmin
         AdminTabNamedValues named_values;
         AdminTabDays days;
         AdminTabShifts shifts;
-        AdminTabNotBuilt production_schedules{"prod scheds"};
+        AdminTabProductionSchedules production_schedules;
         AdminTabDefaultValues default_values;
         AdminTabHtmlText html_text;
         AdminTabNotBuilt images{"images"};
-        AdminTabNotBuilt station{"stations"};
-        AdminTabNotBuilt employee{"employees"};
+        AdminTabStation station;
+        AdminTabEmployee employee;
         AdminTabNotBuilt barcode{"barcodes"};
         AdminTabNotBuilt msf{"msf"};
         AdminTabNotBuilt dtdb{"dtdb"};

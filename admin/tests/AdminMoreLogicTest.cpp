@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AdminTabDefaultValues.h"
+#include "AdminTabsShopFloor.h"
 
 namespace
 {
@@ -37,4 +38,27 @@ TEST(AdminDefaultValues, WritesIdsPercentagesAndTextsOfEveryRow)
     };
     for (const auto& c : cases)
         EXPECT_EQ(build_default_values_update(esc, c.typed), c.expected);
+}
+
+TEST(AdminActiveStations, SummarisesAndGroupsByAddress)
+{
+    const struct
+    {
+        std::vector<ActiveStation> rows;
+        std::string expected;
+    } cases[] = {
+        {{}, "0 active stations across 0 unique IP addresses over the last 7 days.\n"},
+        {{{"10.0.0.5", 1, "breakout", "breakout and glue"}, {"10.0.0.5", 3, "assembly", "assembly"}},
+         "2 active stations across 1 unique IP addresses over the last 7 days.\n\n"
+         "10.0.0.5 -> 1 -> breakout -> breakout and glue\n10.0.0.5 -> 3 -> assembly -> assembly\n"},
+        {{{"10.0.0.5", 1, "breakout", "x"}, {"10.0.0.7", 999, "", ""}, {"", 0, "", ""}},
+         "3 active stations across 3 unique IP addresses over the last 7 days.\n\n10.0.0.5 -> 1 -> breakout -> x\n"
+         "\n10.0.0.7 -> 999 ->  -> \n\n -> 0 ->  -> \n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format_active_stations(c.rows, "7 days"), c.expected) << c.rows.size() << " rows";
+    EXPECT_EQ(active_stations_sql("7 days"),
+              "SELECT DISTINCT ip_address, station_id, stations.name, stations.status FROM kelvane.barcode_scans LEFT "
+              "JOIN kelvane.stations ON stations.id=station_id WHERE scan_time > NOW() - INTERVAL '7 days' ORDER BY "
+              "ip_address, station_id");
 }

@@ -8,6 +8,7 @@
 #include "AdminTabDefaultValues.h"
 #include "AdminTabsMisc.h"
 #include "AdminTabsShapes.h"
+#include "AdminTabsShopFloor.h"
 #include "AdminTestSupport.h"
 #include "CacheDatabaseFixture.h"
 #include "KVLogging.h"
@@ -328,5 +329,143 @@ TEST_F(AdminMoreTabsTest, DrawerShapesSaveTheirFlags)
     EXPECT_EQ(value("SELECT idx || ' ' || has_rails || ' ' || has_stiles || ' ' || may_be_mdf FROM "
                     "kelvane.drawer_shapes WHERE name='Slab'"),
               "9 false false true");
+    EXPECT_TRUE(boxes->requests().empty());
+}
+
+TEST_F(AdminMoreTabsTest, ProductionSchedulesRoundTripTheirColumnArrays)
+{
+    KVAdmin::AdminTabProductionSchedules schedules;
+    press(schedules, schedules.get_reload_button());
+    ASSERT_EQ(schedules.getNumRows(), 3);
+    EXPECT_EQ(schedules.get_result()[0][1].c_str(), std::string("Shipping"));
+    EXPECT_FALSE(schedules.get_delete_button().isEnabled());
+    schedules.selectedRowsChanged(0);
+    EXPECT_TRUE(schedules.get_delete_button().isEnabled());
+
+    // {a,b,c} shows with blanks after the commas and is stored again unchanged; an entry with a blank
+    // comes quoted and keeps its blank.
+    run("INSERT INTO kelvane.production_schedules (name, basename, column_primary, column_names) VALUES "
+        "('Alpha', 'alpha', 'Spray', '{a,b,\"Ship date:12\",c}')");
+    press(schedules, schedules.get_reload_button());
+    EXPECT_EQ(schedules.get_result()[0][5].c_str(), std::string("{a,b,\"Ship date:12\",c}"));
+    const auto id = std::stoull(schedules.get_result()[0][0].c_str());
+    std::string shown;
+    DialogDriver unchanged([&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+        shown = editor.text("L");
+        EXPECT_EQ(editor.text("H"), "Spray");
+        editor.set_text("H", "");
+        editor.buttonClicked(&editor.get_save_button());
+    });
+    schedules.edit_id(0, id);
+    EXPECT_EQ(unchanged.title, "production schedules: editing Alpha");
+    EXPECT_EQ(shown, "{a, b, \"Ship date:12\", c}");
+    EXPECT_EQ(value("SELECT array_length(column_names, 1) || ' ' || column_names[3] || ' ' || column_names::text || ' ' "
+                    "|| (column_primary IS NULL) || ' [' || column_primary || ']' FROM kelvane.production_schedules "
+                    "WHERE name='Alpha'"),
+              "4 Ship date:12 {a,b,\"Ship date:12\",c} false []");
+    EXPECT_EQ(admin_rows(), std::vector<std::string>{"save production schedule 'Alpha'"});
+
+    // A new schedule; a text that is no array literal is refused and writes nothing.
+    DialogDriver added(type_and_save({{"D", "Beta's"}, {"F", "beta"}, {"L", "{x, y}"}}));
+    schedules.edit_id(-1, 0);
+    EXPECT_EQ(value("SELECT column_names::text || ' ' || column_is_empty FROM kelvane.production_schedules WHERE "
+                    "basename='beta'"),
+              "{x,y} ");
+    DialogDriver refused(type_and_save({{"D", "Gamma"}, {"F", "gamma"}, {"L", "x, y"}}));
+    schedules.edit_id(-1, 0);
+    EXPECT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.production_schedules WHERE name='Gamma'"), "0");
+    EXPECT_EQ(admin_rows().size(), 2u);
+
+    // The plain delete names the id.
+    boxes->clear();
+    press(schedules, schedules.get_reload_button());
+    schedules.get_table().selectRow(0);
+    press(schedules, schedules.get_delete_button());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.production_schedules WHERE name='Alpha'"), "0");
+    EXPECT_EQ(admin_rows().back(), "delete production schedule #" + std::to_string(id));
+    EXPECT_TRUE(pump_until([&] { return schedules.getNumRows() == 4; }));
+    EXPECT_TRUE(boxes->requests().empty());
+}
+
+TEST_F(AdminMoreTabsTest, StationsListTheActiveOnesAlsoWithUnknownStations)
+{
+    KVAdmin::AdminTabStation stations;
+    EXPECT_TRUE(stations.get_extra_button().isVisible());
+    EXPECT_FALSE(stations.get_extra_button().isEnabled());
+    EXPECT_FALSE(stations.get_delete_button().isVisible());
+    press(stations, stations.get_reload_button());
+    EXPECT_TRUE(stations.get_extra_button().isEnabled());
+    EXPECT_EQ(stations.get_extra_button().getButtonText(), "List active stations");
+
+    // Nothing scanned yet.
+    press(stations, stations.get_extra_button());
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Active Stations"});
+    EXPECT_FALSE(boxes->requests()[0].waits);
+    EXPECT_EQ(boxes->requests()[0].text, "0 active stations across 0 unique IP addresses over the last 7 days.\n");
+
+    // One address as two stations, a station that no longer exists, a scan without address, an old scan.
+    const auto first = value("SELECT MIN(id) FROM kelvane.stations");
+    const auto last = value("SELECT MAX(id) FROM kelvane.stations");
+    run("INSERT INTO kelvane.barcode_scans (station_id, ip_address) VALUES (" + first + ", '10.0.0.5'), (" + last
+        + ", '10.0.0.5'), (" + first + ", '10.0.0.5'), (999, '10.0.0.7'), (NULL, '10.0.0.7'), (" + first
+        + ", NULL); INSERT INTO kelvane.barcode_scans (station_id, ip_address, scan_time) VALUES (" + first
+        + ", '10.9.9.9', NOW() - INTERVAL '8 days')");
+    boxes->clear();
+    press(stations, stations.get_extra_button());
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Active Stations"});
+    EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+              "5 active stations across 3 unique IP addresses over the last 7 days.\n\n10.0.0.5 -> " + first
+                  + " -> breakout -> breakout and glue\n10.0.0.5 -> " + last
+                  + " -> ready to ship -> ready to ship\n\n10.0.0.7 -> 999 ->  -> \n10.0.0.7 -> 0 ->  -> \n\n -> " + first
+                  + " -> breakout -> breakout and glue\n");
+
+    // Editing: the id label, the save and a status the server does not know.
+    const int row = 0;
+    const auto id = std::stoull(first);
+    DialogDriver edited([&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+        EXPECT_EQ(editor.text("B"), first);
+        EXPECT_EQ(editor.text("D"), "breakout");
+        editor.set_text("D", "break'out");
+        editor.set_text("F", "assembly");
+        editor.buttonClicked(&editor.get_save_button());
+    });
+    stations.edit_id(row, id);
+    EXPECT_EQ(edited.title, "station: editing breakout");
+    EXPECT_EQ(value("SELECT name || ' ' || status FROM kelvane.stations WHERE id=" + first), "break'out assembly");
+    EXPECT_EQ(admin_rows(), std::vector<std::string>{"save station 'break''out'"});
+    boxes->clear();
+    DialogDriver refused(type_and_save({{"D", "new"}, {"F", "no such status"}}));
+    stations.edit_id(-1, 0);
+    EXPECT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.stations WHERE name='new'"), "0");
+}
+
+TEST_F(AdminMoreTabsTest, EmployeesAreSavedWithTheirLastNameInTheHistory)
+{
+    KVAdmin::AdminTabEmployee employees;
+    EXPECT_FALSE(employees.get_extra_button().isVisible());
+    EXPECT_FALSE(employees.get_delete_button().isVisible());
+    press(employees, employees.get_reload_button());
+    ASSERT_EQ(employees.getNumRows(), 6);
+    EXPECT_EQ(employees.get_result()[0][2].c_str(), std::string("Brandt"));
+
+    DialogDriver added(type_and_save({{"D", "Sean"}, {"F", "O'Neil"}}));
+    employees.edit_id(-1, 0);
+    EXPECT_EQ(added.title, "employee: adding a new row");
+    EXPECT_EQ(admin_rows(), std::vector<std::string>{"save employee 'O''Neil'"});
+
+    const auto id = std::stoull(employees.get_result()[0][0].c_str());
+    DialogDriver edited([&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+        EXPECT_EQ(editor.text("B"), std::to_string(id));
+        EXPECT_EQ(editor.text("D"), "Lukas");
+        editor.set_text("D", "");
+        editor.buttonClicked(&editor.get_save_button());
+    });
+    employees.edit_id(0, id);
+    EXPECT_EQ(edited.title, "employee: editing Lukas");
+    EXPECT_EQ(value("SELECT (first_name IS NULL) || '[' || first_name || ']' FROM kelvane.employees WHERE id="
+                    + std::to_string(id)),
+              "false[]");
     EXPECT_TRUE(boxes->requests().empty());
 }
