@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "AdminTabBarcode.h"
 #include "AdminTabBase.h"
 #include "AdminTabDefaultValues.h"
 #include "AdminTabsCalendar.h"
@@ -62,7 +63,7 @@ namespace KVAdmin
         AdminTabNotBuilt images{"images"};
         AdminTabStation station;
         AdminTabEmployee employee;
-        AdminTabNotBuilt barcode{"barcodes"};
+        AdminTabBarcode barcode;
         AdminTabNotBuilt msf{"msf"};
         AdminTabNotBuilt dtdb{"dtdb"};
         AdminTabNotBuilt highrise{"highrise"};

@@ -2,6 +2,9 @@
 // images, barcode sheets), without a window or a database.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "AdminTabBarcode.h"
 #include "AdminTabDefaultValues.h"
 #include "AdminTabsShopFloor.h"
 
@@ -61,4 +64,31 @@ TEST(AdminActiveStations, SummarisesAndGroupsByAddress)
               "SELECT DISTINCT ip_address, station_id, stations.name, stations.status FROM kelvane.barcode_scans LEFT "
               "JOIN kelvane.stations ON stations.id=station_id WHERE scan_time > NOW() - INTERVAL '7 days' ORDER BY "
               "ip_address, station_id");
+}
+
+TEST(AdminBarcodeSheets, BoxesEscapeTheirTextsAndHeadAndTailEndLinesWithCrLf)
+{
+    std::ostringstream box;
+    AdminTabBarcode::write_barcode_box(box, "E1", "Tom & <Jerry> \"T\" O'Neil");
+    const auto text = box.str();
+    EXPECT_EQ(text.substr(0, 77), "<div class=\"box\">\r\n\t<p>Tom &amp; &lt;Jerry&gt; &quot;T&quot; O&#39;Neil</p>\r\n");
+    EXPECT_NE(text.find("\t\t</div>\r\n\t<p>E1</p>\r\n</div>\r\n\r\n"), std::string::npos);
+    // Quiet zone, start, E, 1, stop, quiet zone.
+    std::size_t images = 0;
+    for (auto at = text.find("\t\t<img alt=\"\" src=\"data:image/png;base64,"); at != std::string::npos;
+         at = text.find("\t\t<img alt=\"\" src=\"data:image/png;base64,", at + 1))
+        ++images;
+    EXPECT_EQ(images, 6u);
+
+    std::ostringstream script;
+    AdminTabBarcode::write_barcode_box(script, "<b>", "x");
+    EXPECT_NE(script.str().find("<p>&lt;b&gt;</p>"), std::string::npos);
+
+    std::ostringstream head;
+    AdminTabBarcode::write_html_head(head);
+    EXPECT_EQ(head.str().substr(0, 33), "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n");
+    EXPECT_EQ(head.str().substr(head.str().size() - 21), "</head>\r\n\r\n<body>\r\n\r\n");
+    std::ostringstream tail;
+    AdminTabBarcode::write_html_tail(tail);
+    EXPECT_EQ(tail.str(), "</body>\r\n</html>\r\n\r\n");
 }

@@ -5,17 +5,79 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "AdminTabBarcode.h"
 #include "AdminTabDefaultValues.h"
 #include "AdminTabsMisc.h"
 #include "AdminTabsShapes.h"
 #include "AdminTabsShopFloor.h"
 #include "AdminTestSupport.h"
 #include "CacheDatabaseFixture.h"
+#include "KVConfig.h"
 #include "KVLogging.h"
 #include "VtlException.h"
 
 namespace
 {
+    /// Reads the Code 39 images of one sheet back into the text they draw ("*" for start and stop,
+    /// quiet zones left out).
+    std::string read_sheet_barcode(const std::string& html)
+    {
+        const char* bars[] = {"WnnnW", "nWnnW", "WWnnn", "nnWnW", "WnWnn", "nWWnn", "nnnWW", "WnnWn", "nWnWn", "nnWWn"};
+        const struct
+        {
+            const char* characters;
+            const char* spaces;
+        } groups[] = {{"1234567890", "nwnn"}, {"ABCDEFGHIJ", "nnwn"}, {"KLMNOPQRST", "nnnw"}, {"UVWXYZ-. *", "wnnn"}};
+        std::map<std::string, char> symbols;
+        for (const auto& group : groups)
+            for (int i = 0; i < 10; ++i)
+            {
+                std::string elements;
+                for (int e = 0; e < 9; ++e)
+                    elements += e % 2 == 0 ? bars[i][e / 2] : group.spaces[e / 2];
+                symbols[elements] = group.characters[i];
+            }
+
+        std::string text;
+        const std::string marker = "data:image/png;base64,";
+        for (auto at = html.find(marker); at != std::string::npos; at = html.find(marker, at + 1))
+        {
+            const auto begin = at + marker.size();
+            const auto base64 = html.substr(begin, html.find('"', begin) - begin);
+            juce::MemoryOutputStream bytes;
+            if (!juce::Base64::convertFromBase64(bytes, base64))
+                return "bad base64";
+            const auto image = juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getDataSize());
+            if (!image.isValid())
+                return "bad png";
+            std::string runs;   // one letter per element: W/n for bars, w/n for spaces
+            int width = 0;
+            bool black = false;
+            const auto flush = [&] {
+                if (width > 0)
+                    runs += width > 15 ? (black ? 'W' : 'w') : 'n';
+            };
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto pixel = image.getPixelAt(x, image.getHeight() / 2);
+                const bool is_black = pixel.getAlpha() > 128 && pixel.getBrightness() < 0.5f;
+                if (x == 0 || is_black != black)
+                {
+                    if (x > 0)
+                        flush();
+                    black = is_black;
+                    width = 0;
+                }
+                ++width;
+            }
+            if (runs.size() <= 1)
+                continue;   // quiet zone
+            const auto it = symbols.find(runs.substr(0, 9));
+            text += it == symbols.end() ? '?' : it->second;
+        }
+        return text;
+    }
+
     using KVAdminTest::DialogDriver;
     using KVAdminTest::pump_until;
     using KVAdminTest::type_and_save;
@@ -467,5 +529,61 @@ TEST_F(AdminMoreTabsTest, EmployeesAreSavedWithTheirLastNameInTheHistory)
     EXPECT_EQ(value("SELECT (first_name IS NULL) || '[' || first_name || ']' FROM kelvane.employees WHERE id="
                     + std::to_string(id)),
               "false[]");
+    EXPECT_TRUE(boxes->requests().empty());
+}
+
+TEST_F(AdminMoreTabsTest, BarcodeSheetsListEveryCodeAndWriteFilesThatScanBack)
+{
+    run("DELETE FROM kelvane.employees; DELETE FROM kelvane.stations; "
+        "INSERT INTO kelvane.employees (id, first_name, last_name) VALUES (1, 'Ada', 'O''Kay & <Co>'), (12, NULL, 'Nil'); "
+        "INSERT INTO kelvane.stations (id, name) VALUES (3, 'spray'), (10, 'ship')");
+    KV::config->set_string(KV::key::DatabaseIpAddress, "10.1.2.3");
+    KVAdmin::AdminTabBarcode tab;
+    EXPECT_FALSE(tab.get_add_button().isVisible());
+    EXPECT_FALSE(tab.get_delete_button().isVisible());
+    EXPECT_FALSE(tab.get_extra_button().isVisible());
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        press(tab, tab.get_reload_button());
+        std::vector<std::string> barcodes;
+        for (const auto& row : tab.get_result())
+            barcodes.push_back(row[1].c_str());
+        EXPECT_EQ(barcodes, (std::vector<std::string>{"CD10.1.2.3", "CS10", "CS3", "E1", "E12", "REBOOT", "SHUTDOWN"}))
+            << "pass " << pass;
+    }
+    EXPECT_EQ(tab.get_result()[3][2].c_str(), std::string("Ada O'Kay & <Co>"));
+    EXPECT_EQ(tab.get_result()[4][2].c_str(), std::string(" Nil"));
+
+    const juce::File folder(tab.get_barcode_folder());
+    EXPECT_EQ(folder, KV::Config::get_default_file().getParentDirectory().getChildFile("barcodes"));
+    for (const char* name : {"E1.html", "E12.html", "CS3.html", "CS10.html", "config_db.html", "command_reboot.html",
+                             "command_shutdown.html", "all_barcodes.html"})
+        EXPECT_TRUE(folder.getChildFile(name).existsAsFile()) << name;
+
+    const auto one = folder.getChildFile("E1.html").loadFileAsString().toStdString();
+    EXPECT_EQ(read_sheet_barcode(one), "*E1*");
+    EXPECT_NE(one.find("\t<p>Ada O&#39;Kay &amp; &lt;Co&gt;</p>\r\n"), std::string::npos);
+    EXPECT_EQ(read_sheet_barcode(folder.getChildFile("config_db.html").loadFileAsString().toStdString()),
+              "*CD10.1.2.3*");
+    const auto all = folder.getChildFile("all_barcodes.html").loadFileAsString().toStdString();
+    EXPECT_EQ(read_sheet_barcode(all), "*CD10.1.2.3**CS10**CS3**E1**E12**REBOOT**SHUTDOWN*");
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(all, "<!DOCTYPE html>"), 1u);
+    EXPECT_EQ(count(all, "<div class=\"box\">"), 7u);
+    EXPECT_EQ(count(all, "</html>"), 1u);
+    EXPECT_EQ(count(one, "<div class=\"box\">"), 1u);
+
+    // Without an address the code is "CD"; a double-click edits nothing.
+    KV::config->set_string(KV::key::DatabaseIpAddress, "");
+    press(tab, tab.get_reload_button());
+    EXPECT_EQ(tab.get_result()[0][1].c_str(), std::string("CD"));
+    tab.edit_id(0, 0);
+    EXPECT_FALSE(KVAdmin::configuration_changed);
+    EXPECT_TRUE(admin_rows().empty());
     EXPECT_TRUE(boxes->requests().empty());
 }
