@@ -7,6 +7,7 @@
 #include "AdminTabBarcode.h"
 #include "AdminTabBase.h"
 #include "AdminTabDefaultValues.h"
+#include "AdminTabImages.h"
 #include "AdminTabsCalendar.h"
 #include "AdminTabsMisc.h"
 #include "AdminTabsShapes.h"
@@ -60,7 +61,7 @@ namespace KVAdmin
         AdminTabProductionSchedules production_schedules;
         AdminTabDefaultValues default_values;
         AdminTabHtmlText html_text;
-        AdminTabNotBuilt images{"images"};
+        AdminTabImages images;
         AdminTabStation station;
         AdminTabEmployee employee;
         AdminTabBarcode barcode;

@@ -4,8 +4,11 @@
 
 #include <sstream>
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include "AdminTabBarcode.h"
 #include "AdminTabDefaultValues.h"
+#include "AdminTabImages.h"
 #include "AdminTabsShopFloor.h"
 
 namespace
@@ -91,4 +94,50 @@ TEST(AdminBarcodeSheets, BoxesEscapeTheirTextsAndHeadAndTailEndLinesWithCrLf)
     std::ostringstream tail;
     AdminTabBarcode::write_html_tail(tail);
     EXPECT_EQ(tail.str(), "</body>\r\n</html>\r\n\r\n");
+}
+
+TEST(AdminProfileImages, SizesThumbnailsAndDigests)
+{
+    int w = -1;
+    int h = -1;
+    const struct
+    {
+        const char* type;
+        bool known;
+        int width;
+        int height;
+    } types[] = {{"frame", true, 314, 150}, {"panel", true, 400, 150}, {"outside", true, 0, 0},
+                 {"Frame", false, 0, 0},    {"frame ", false, 0, 0},   {"", false, 0, 0}};
+    for (const auto& c : types)
+    {
+        w = h = 0;
+        EXPECT_EQ(required_picture_size(c.type, w, h), c.known) << c.type;
+        EXPECT_EQ(w, c.width) << c.type;
+        EXPECT_EQ(h, c.height) << c.type;
+    }
+
+    const struct
+    {
+        int width;
+        int height;
+        bool outside;
+        int thumb_width;
+        int thumb_height;
+    } pictures[] = {{314, 150, false, 75, 36}, {400, 150, false, 96, 36}, {201, 99, true, 100, 49}};
+    for (const auto& c : pictures)
+    {
+        juce::Image picture(juce::Image::ARGB, c.width, c.height, true);
+        picture.clear({0, 0, c.width / 2, c.height}, juce::Colours::darkred);
+        const auto encoded = encode_profile_picture(picture, c.outside, 100);
+        const auto image = juce::ImageFileFormat::loadFrom(encoded.image.getData(), encoded.image.getSize());
+        const auto thumb = juce::ImageFileFormat::loadFrom(encoded.thumb.getData(), encoded.thumb.getSize());
+        EXPECT_EQ(image.getBounds(), picture.getBounds()) << c.width;
+        EXPECT_EQ(thumb.getWidth(), c.thumb_width) << c.width;
+        EXPECT_EQ(thumb.getHeight(), c.thumb_height) << c.width;
+        EXPECT_EQ(image.getPixelAt(1, 1).getRed(), juce::Colours::darkred.getRed());
+        EXPECT_EQ(encoded.md5_image, juce::MD5(encoded.image).toHexString().toStdString());
+        EXPECT_EQ(encoded.md5_thumb, juce::MD5(encoded.thumb).toHexString().toStdString());
+        EXPECT_EQ(encoded.md5_image.size(), 32u);
+        EXPECT_EQ(encoded.md5_image.find_first_not_of("0123456789abcdef"), std::string::npos);
+    }
 }

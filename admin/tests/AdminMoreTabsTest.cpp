@@ -3,10 +3,12 @@
 // sheets.
 #include <gtest/gtest.h>
 
+#include <juce_cryptography/juce_cryptography.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "AdminTabBarcode.h"
 #include "AdminTabDefaultValues.h"
+#include "AdminTabImages.h"
 #include "AdminTabsMisc.h"
 #include "AdminTabsShapes.h"
 #include "AdminTabsShopFloor.h"
@@ -586,4 +588,127 @@ TEST_F(AdminMoreTabsTest, BarcodeSheetsListEveryCodeAndWriteFilesThatScanBack)
     EXPECT_FALSE(KVAdmin::configuration_changed);
     EXPECT_TRUE(admin_rows().empty());
     EXPECT_TRUE(boxes->requests().empty());
+}
+
+namespace
+{
+    /// A PNG file of the given size in the test's temporary folder.
+    juce::File picture_file(const juce::String& name, int width, int height)
+    {
+        auto file = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(name);
+        file.deleteFile();
+        juce::Image picture(juce::Image::RGB, width, height, true);
+        picture.clear(picture.getBounds(), juce::Colours::burlywood);
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(picture, out);
+        return file;
+    }
+}
+
+TEST_F(AdminMoreTabsTest, ProfileImagesCheckTypeAndSizeAndStoreDigestsOfTheStoredBytes)
+{
+    const auto frame_file = picture_file("i34-frame.png", 314, 150);
+    const auto wide_file = picture_file("i34-wide.png", 315, 150);
+    const auto outside_file = picture_file("i34-outside.png", 201, 99);
+    juce::File next_pick;
+    int picks = 0;
+    KVAdmin::AdminEditImages::pick_file = [&](const juce::String& title) {
+        ++picks;
+        EXPECT_EQ(title, "Select 314 x 150 Profile Image");
+        return next_pick;
+    };
+
+    KVAdmin::AdminTabImages tab;
+    EXPECT_TRUE(tab.get_extra_button().isEnabled());
+    EXPECT_EQ(tab.get_extra_button().getButtonText(), "Open profile images");
+    press(tab, tab.get_reload_button());
+    ASSERT_GT(tab.getNumRows(), 1);
+
+    // A new profile: the type is checked before any chooser, then the size; a refused file changes nothing.
+    DialogDriver added([&](juce::DialogWindow&, KVAdmin::AdminEditBase& base) {
+        auto& editor = dynamic_cast<KVAdmin::AdminEditImages&>(base);
+        editor.set_text("D", "Frame");
+        editor.choose_picture();
+        editor.set_text("D", "frame");
+        next_pick = wide_file;
+        editor.choose_picture();
+        EXPECT_FALSE(editor.has_chosen_picture());
+        next_pick = frame_file;
+        editor.choose_picture();
+        EXPECT_TRUE(editor.has_chosen_picture());
+        EXPECT_EQ(editor.text("N"), frame_file.getFullPathName().toStdString());
+        editor.set_text("F", "Ogee's");
+        editor.set_text("H", "$1.25");
+        editor.buttonClicked(&editor.get_save_button());
+    });
+    tab.edit_id(-1, 0);
+    EXPECT_EQ(picks, 2);
+    ASSERT_EQ(box_titles(), (std::vector<std::string>{"Invalid Type!", "Invalid Image!"}));
+    EXPECT_EQ(boxes->requests()[0].text, "The image type \"Frame\" is unknown.\r\n\r\nType must be 'frame', "
+                                         "'panel', or 'outside'.");
+    EXPECT_EQ(boxes->requests()[1].text, "The image must be 314 x 150 to be a valid frame image.");
+    EXPECT_EQ(value("SELECT (md5(image) = md5_image) || ' ' || (md5(thumb_36) = md5_thumb_36) || ' ' || "
+                    "(restrict_rails_and_stiles IS NULL) || ' ' || (related_mini_id IS NULL) || ' ' || length(md5_image) "
+                    "FROM kelvane.profiles WHERE name='Ogee''s'"),
+              "true true true true 32");
+    EXPECT_EQ(admin_rows(), std::vector<std::string>{"save profile 'Ogee''s'"});
+    {
+        pqxx::nontransaction t(direct());
+        const auto r = t.exec("SELECT thumb_36 FROM kelvane.profiles WHERE name='Ogee''s'");
+        const pqxx::binarystring thumb(r[0][0]);
+        const auto image = juce::ImageFileFormat::loadFrom(thumb.data(), thumb.size());
+        EXPECT_EQ(image.getWidth(), 75);
+        EXPECT_EQ(image.getHeight(), 36);
+    }
+
+    // Saving without a new picture keeps the picture; the type changed to outside after the choice
+    // gives a half-size thumbnail.
+    const auto id = std::stoull(value("SELECT id FROM kelvane.profiles WHERE name='Ogee''s'"));
+    const auto digest = value("SELECT md5_image FROM kelvane.profiles WHERE id=" + std::to_string(id));
+    DialogDriver kept(type_and_save({{"F", "Ogee 2"}, {"L", "abc"}}));
+    tab.edit_id(-1, id);
+    EXPECT_EQ(value("SELECT md5_image || ' ' || name FROM kelvane.profiles WHERE id=" + std::to_string(id)),
+              digest + " Ogee 2");
+    DialogDriver outside([&](juce::DialogWindow&, KVAdmin::AdminEditBase& base) {
+        auto& editor = dynamic_cast<KVAdmin::AdminEditImages&>(base);
+        EXPECT_EQ(editor.text("N"), digest);
+        EXPECT_TRUE(editor.take_picture(frame_file));
+        editor.set_text("D", "outside");
+        editor.buttonClicked(&editor.get_save_button());
+    });
+    tab.edit_id(-1, id);
+    {
+        pqxx::nontransaction t(direct());
+        const auto r = t.exec("SELECT thumb_36 FROM kelvane.profiles WHERE id=" + std::to_string(id));
+        const pqxx::binarystring thumb(r[0][0]);
+        const auto image = juce::ImageFileFormat::loadFrom(thumb.data(), thumb.size());
+        EXPECT_EQ(image.getWidth(), 157);
+        EXPECT_EQ(image.getHeight(), 75);
+    }
+
+    // An outside picture that no longer decodes at save time is refused and nothing is written.
+    boxes->clear();
+    const auto rows = admin_rows().size();
+    DialogDriver broken([&](juce::DialogWindow&, KVAdmin::AdminEditBase& base) {
+        auto& editor = dynamic_cast<KVAdmin::AdminEditImages&>(base);
+        EXPECT_TRUE(editor.take_picture(outside_file));
+        outside_file.replaceWithText("no picture");
+        editor.set_text("F", "Broken");
+        editor.buttonClicked(&editor.get_save_button());
+    });
+    tab.edit_id(-1, id);
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Invalid Image!"});
+    EXPECT_EQ(value("SELECT name FROM kelvane.profiles WHERE id=" + std::to_string(id)), "Ogee 2");
+    EXPECT_EQ(admin_rows().size(), rows);
+
+    // A new row needs a picture.
+    boxes->clear();
+    DialogDriver empty(type_and_save({{"D", "panel"}, {"F", "No picture"}}));
+    tab.edit_id(-1, 0);
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Invalid Image!"});
+    EXPECT_EQ(boxes->requests()[0].text, "A new image cannot be created without specifying an image file to use.");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.profiles WHERE name='No picture'"), "0");
+
+    for (const auto& f : {frame_file, wide_file, outside_file})
+        f.deleteFile();
 }

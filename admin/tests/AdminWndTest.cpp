@@ -40,7 +40,7 @@ TEST_F(AdminWndTest, HoldsTheTwentyEightTabsInOrderAndFillsMostOfTheScreen)
     EXPECT_EQ(tabs.getTabBarDepth(), 28);
     const std::set<std::string> built = {"ship via", "credit terms", "other costs", "other values", "days closed", "shifts", "html text",
                                       "default values", "misc categories", "misc items",
-                                      "door shapes", "drawer shapes", "prod scheds", "stations", "employees", "barcodes"};
+                                      "door shapes", "drawer shapes", "prod scheds", "stations", "employees", "barcodes", "images"};
     for (int i = 0; i < 28; ++i)
     {
         EXPECT_EQ(tabs.getTabNames()[i].toStdString(), captions[static_cast<std::size_t>(i)]);
