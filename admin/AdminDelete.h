@@ -43,6 +43,8 @@ namespace KVAdmin
         std::string history_prefix;
         /// The operation a failure is named after ("KVAdmin::AdminTabCreditTerms::delete_id").
         std::string function;
+        /// Guarded: the held result's column that names the row in the history and the failure box.
+        std::string name_column = "name";
 
         /// The transaction's name.
         std::string transaction_name() const;

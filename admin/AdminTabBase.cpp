@@ -337,14 +337,14 @@ void KVAdmin::AdminTabBase::guarded_delete(int row, std::uint64_t db_id)
     if (row >= 0 && row < getNumRows() && held.columns() > 0)
     {
         for (pqxx::row::size_type i = 0; i < held.columns(); ++i)
-            if (std::string(held.column_name(i)) == "name" && !held[row][i].is_null())
+            if (held.column_name(i) == deleting.name_column && !held[row][i].is_null())
                 name = held[row][i].c_str();
     }
     try
     {
         KV::DBT t(admin_database(), deleting.transaction_name());
         t.exec(build_delete(deleting.table, db_id), "");
-        const auto& field = held.at(static_cast<pqxx::result::size_type>(row))["name"];
+        const auto& field = held.at(static_cast<pqxx::result::size_type>(row))[deleting.name_column];
         name = field.is_null() ? std::string() : std::string(field.c_str());
         record_admin_change(t, deleting.history_text(db_id, name));
         t.commit();

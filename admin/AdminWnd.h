@@ -4,11 +4,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "AdminTabBarcode.h"
 #include "AdminTabBase.h"
 #include "AdminTabCustomers.h"
+#include "AdminTabDefaultValues.h"
 #include "AdminTabHighrise.h"
+#include "AdminTabImages.h"
 #include "AdminTabsCalendar.h"
 #include "AdminTabsMaterials.h"
+#include "AdminTabsMisc.h"
+#include "AdminTabsShapes.h"
+#include "AdminTabsShopFloor.h"
 #include "AdminTabsNamed.h"
 #include "AdminTabsPrices.h"
 
@@ -47,22 +53,22 @@ namespace KVAdmin
         AdminTabFinishDetails finish_details;
         AdminTabFinishDetailsCost finish_details_cost;
         AdminTabNamedCosts named_costs;
-        AdminTabNotBuilt door_shapes{"door shapes"};
-        AdminTabNotBuilt drawer_shapes{"drawer shapes"};
+        AdminTabDoorShapes door_shapes;
+        AdminTabDrawerShapes drawer_shapes;
         AdminTabMoulding moulding;
         AdminTabCustomers customers;
-        AdminTabNotBuilt misc_categories{"misc categories"};
-        AdminTabNotBuilt misc_items{"misc items"};
+        AdminTabMiscCategories misc_categories;
+        AdminTabMiscItems misc_items;
         AdminTabNamedValues named_values;
         AdminTabDays days;
         AdminTabShifts shifts;
-        AdminTabNotBuilt production_schedules{"prod scheds"};
-        AdminTabNotBuilt default_values{"default values"};
+        AdminTabProductionSchedules production_schedules;
+        AdminTabDefaultValues default_values;
         AdminTabHtmlText html_text;
-        AdminTabNotBuilt images{"images"};
-        AdminTabNotBuilt station{"stations"};
-        AdminTabNotBuilt employee{"employees"};
-        AdminTabNotBuilt barcode{"barcodes"};
+        AdminTabImages images;
+        AdminTabStation station;
+        AdminTabEmployee employee;
+        AdminTabBarcode barcode;
         AdminTabMSF msf;
         AdminTabDTDB dtdb;
         AdminTabHighrise highrise;

@@ -41,7 +41,9 @@ TEST_F(AdminWndTest, HoldsTheTwentyEightTabsInOrderAndFillsMostOfTheScreen)
     const std::set<std::string> built = {"ship via", "credit terms", "other costs", "other values", "days closed", "shifts", "html text",
         "customers", "highrise",
         "wood", "wood cost", "finish types", "finish type costs", "finish details", "finish detail costs", "moulding",
-        "msf", "dtdb"};
+        "msf", "dtdb",
+        "default values", "misc categories", "misc items",
+        "door shapes", "drawer shapes", "prod scheds", "stations", "employees", "barcodes", "images"};
     for (int i = 0; i < 28; ++i)
     {
         EXPECT_EQ(tabs.getTabNames()[i].toStdString(), captions[static_cast<std::size_t>(i)]);

@@ -1,0 +1,35 @@
+#pragma once
+#include <array>
+#include <string>
+
+#include "AdminTabBase.h"
+#include "AdminValues.h"
+
+// The one row of order entry's defaults: the default customer, wood, finish, profiles and misc item,
+// and the three sales taxes with their registration numbers.
+namespace KVAdmin
+{
+    /// The fourteen fields of the defaults editor in their order, as typed.
+    using DefaultValuesTexts = std::array<std::string, 14>;
+
+    /// The UPDATE of every row of kelvane.default_values: the eight ids read as C integers (0 gives
+    /// NULL), the three percentages read as C numbers in six decimals, the three numbers quoted.
+    std::string build_default_values_update(const Escape& escape, const DefaultValuesTexts& texts);
+
+    /// The list of the table's rows (normally one); no "Add", no "Delete".
+    class AdminTabDefaultValues : public AdminTabBase
+    {
+    public:
+        AdminTabDefaultValues();
+        void reload() override;
+        std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) override;
+    };
+
+    /// Always edits the first row that the server returns, whatever row and id it is given.
+    class AdminEditDefaultValues : public AdminEditBase
+    {
+    public:
+        AdminEditDefaultValues(int row, std::uint64_t db_id);
+        void save(std::uint64_t db_id) override;
+    };
+}

@@ -1,0 +1,143 @@
+// The statements and texts of the later kv-admin tabs (defaults, misc items, shapes, shop floor,
+// images, barcode sheets), without a window or a database.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include "AdminTabBarcode.h"
+#include "AdminTabDefaultValues.h"
+#include "AdminTabImages.h"
+#include "AdminTabsShopFloor.h"
+
+namespace
+{
+    using namespace KVAdmin;
+
+    std::string double_apostrophes(const std::string& text)
+    {
+        std::string out;
+        for (const char c : text)
+        {
+            out += c;
+            if (c == '\'')
+                out += '\'';
+        }
+        return out;
+    }
+    const Escape esc = double_apostrophes;
+}
+
+TEST(AdminDefaultValues, WritesIdsPercentagesAndTextsOfEveryRow)
+{
+    const struct
+    {
+        DefaultValuesTexts typed;
+        std::string expected;
+    } cases[] = {
+        {{"12", "", "abc", "12abc", "-3", " 7", "0", "9", "13", "", "5.5%", "R'1", "", "x"},
+         "UPDATE kelvane.default_values SET customers_id=12, wood_types_id=NULL, finish_types_id=NULL, "
+         "finish_details_id=12, frame_profiles_id=-3, panel_profiles_id=7, outside_profiles_id=NULL, "
+         "misc_items_id=9, gst=13.000000, hst=0.000000, pst=5.500000, gst_number='R''1', hst_number='', "
+         "pst_number='x'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(build_default_values_update(esc, c.typed), c.expected);
+}
+
+TEST(AdminActiveStations, SummarisesAndGroupsByAddress)
+{
+    const struct
+    {
+        std::vector<ActiveStation> rows;
+        std::string expected;
+    } cases[] = {
+        {{}, "0 active stations across 0 unique IP addresses over the last 7 days.\n"},
+        {{{"10.0.0.5", 1, "breakout", "breakout and glue"}, {"10.0.0.5", 3, "assembly", "assembly"}},
+         "2 active stations across 1 unique IP addresses over the last 7 days.\n\n"
+         "10.0.0.5 -> 1 -> breakout -> breakout and glue\n10.0.0.5 -> 3 -> assembly -> assembly\n"},
+        {{{"10.0.0.5", 1, "breakout", "x"}, {"10.0.0.7", 999, "", ""}, {"", 0, "", ""}},
+         "3 active stations across 3 unique IP addresses over the last 7 days.\n\n10.0.0.5 -> 1 -> breakout -> x\n"
+         "\n10.0.0.7 -> 999 ->  -> \n\n -> 0 ->  -> \n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format_active_stations(c.rows, "7 days"), c.expected) << c.rows.size() << " rows";
+    EXPECT_EQ(active_stations_sql("7 days"),
+              "SELECT DISTINCT ip_address, station_id, stations.name, stations.status FROM kelvane.barcode_scans LEFT "
+              "JOIN kelvane.stations ON stations.id=station_id WHERE scan_time > NOW() - INTERVAL '7 days' ORDER BY "
+              "ip_address, station_id");
+}
+
+TEST(AdminBarcodeSheets, BoxesEscapeTheirTextsAndHeadAndTailEndLinesWithCrLf)
+{
+    std::ostringstream box;
+    AdminTabBarcode::write_barcode_box(box, "E1", "Tom & <Jerry> \"T\" O'Neil");
+    const auto text = box.str();
+    EXPECT_EQ(text.substr(0, 77), "<div class=\"box\">\r\n\t<p>Tom &amp; &lt;Jerry&gt; &quot;T&quot; O&#39;Neil</p>\r\n");
+    EXPECT_NE(text.find("\t\t</div>\r\n\t<p>E1</p>\r\n</div>\r\n\r\n"), std::string::npos);
+    // Quiet zone, start, E, 1, stop, quiet zone.
+    std::size_t images = 0;
+    for (auto at = text.find("\t\t<img alt=\"\" src=\"data:image/png;base64,"); at != std::string::npos;
+         at = text.find("\t\t<img alt=\"\" src=\"data:image/png;base64,", at + 1))
+        ++images;
+    EXPECT_EQ(images, 6u);
+
+    std::ostringstream script;
+    AdminTabBarcode::write_barcode_box(script, "<b>", "x");
+    EXPECT_NE(script.str().find("<p>&lt;b&gt;</p>"), std::string::npos);
+
+    std::ostringstream head;
+    AdminTabBarcode::write_html_head(head);
+    EXPECT_EQ(head.str().substr(0, 33), "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n");
+    EXPECT_EQ(head.str().substr(head.str().size() - 21), "</head>\r\n\r\n<body>\r\n\r\n");
+    std::ostringstream tail;
+    AdminTabBarcode::write_html_tail(tail);
+    EXPECT_EQ(tail.str(), "</body>\r\n</html>\r\n\r\n");
+}
+
+TEST(AdminProfileImages, SizesThumbnailsAndDigests)
+{
+    int w = -1;
+    int h = -1;
+    const struct
+    {
+        const char* type;
+        bool known;
+        int width;
+        int height;
+    } types[] = {{"frame", true, 314, 150}, {"panel", true, 400, 150}, {"outside", true, 0, 0},
+                 {"Frame", false, 0, 0},    {"frame ", false, 0, 0},   {"", false, 0, 0}};
+    for (const auto& c : types)
+    {
+        w = h = 0;
+        EXPECT_EQ(required_picture_size(c.type, w, h), c.known) << c.type;
+        EXPECT_EQ(w, c.width) << c.type;
+        EXPECT_EQ(h, c.height) << c.type;
+    }
+
+    const struct
+    {
+        int width;
+        int height;
+        bool outside;
+        int thumb_width;
+        int thumb_height;
+    } pictures[] = {{314, 150, false, 75, 36}, {400, 150, false, 96, 36}, {201, 99, true, 100, 49}};
+    for (const auto& c : pictures)
+    {
+        juce::Image picture(juce::Image::ARGB, c.width, c.height, true);
+        picture.clear({0, 0, c.width / 2, c.height}, juce::Colours::darkred);
+        const auto encoded = encode_profile_picture(picture, c.outside, 100);
+        const auto image = juce::ImageFileFormat::loadFrom(encoded.image.getData(), encoded.image.getSize());
+        const auto thumb = juce::ImageFileFormat::loadFrom(encoded.thumb.getData(), encoded.thumb.getSize());
+        EXPECT_EQ(image.getBounds(), picture.getBounds()) << c.width;
+        EXPECT_EQ(thumb.getWidth(), c.thumb_width) << c.width;
+        EXPECT_EQ(thumb.getHeight(), c.thumb_height) << c.width;
+        EXPECT_EQ(image.getPixelAt(1, 1).getRed(), juce::Colours::darkred.getRed());
+        EXPECT_EQ(encoded.md5_image, juce::MD5(encoded.image).toHexString().toStdString());
+        EXPECT_EQ(encoded.md5_thumb, juce::MD5(encoded.thumb).toHexString().toStdString());
+        EXPECT_EQ(encoded.md5_image.size(), 32u);
+        EXPECT_EQ(encoded.md5_image.find_first_not_of("0123456789abcdef"), std::string::npos);
+    }
+}
