@@ -18,6 +18,7 @@
 #include "OrderBubble.h"
 #include "OrderLength.h"
 #include "OrderStatements.h"
+#include "PlaceChildren.h"
 #include "VtlException.h"
 
 namespace
@@ -75,14 +76,7 @@ KV::OrderComponent::OrderComponent(std::uint64_t order_id)
                         &frameprofile, &panelprofile})
         field->set_outline(true);
 
-    struct Child
-    {
-        juce::Component& component;
-        const char* id;
-        const char* position;
-        const char* tooltip;
-    };
-    const Child children[] = {
+    KV::place_children(*this, {
         {pbsave, "pbsave", "parent.width - 70, 6, left + 32, top + 32", "Save the work order. \t CTRL+S"},
         {pbprint, "pbprint", "pbsave.right + 2, pbsave.top, left + 32, top + 32", "Print the work order. \t CTRL+P"},
         {pblock, "pblock", "pbsave.left, pbsave.bottom + 2, left + 32, top + 32",
@@ -101,19 +95,7 @@ KV::OrderComponent::OrderComponent(std::uint64_t order_id)
         {panelprofile, "panelprofile", "shipdate.left, woodtype.bottom + 2, left + 100, top + 25", "Panel profile."},
         {comment, "comment", "shipdate.right + 2, shipdate.top, pbsave.left - 2, panelprofile.bottom",
          "Comments for this order."},
-    };
-    // Every child gets its name first, so that the positions can refer to any of them.
-    for (const auto& child : children)
-    {
-        addAndMakeVisible(child.component);
-        child.component.setComponentID(child.id);
-    }
-    for (const auto& child : children)
-    {
-        juce::RelativeRectangle(child.position).applyToComponent(child.component);
-        if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(&child.component))
-            client->setTooltip(child.tooltip);
-    }
+    });
     for (auto* button : {&pbsave, &pbprint, &pblock, &pbclose})
         button->addListener(this);
     comment.setColour(juce::Label::textColourId, juce::Colour(red));

@@ -3,6 +3,7 @@
 #include "KVLogging.h"
 #include "KVNameMatching.h"
 #include "OrderComponent.h"
+#include "PlaceChildren.h"
 #include "WoodChoices.h"
 
 KV::WoodTab::WoodTab(OrderComponent& owner_)
@@ -15,14 +16,7 @@ KV::WoodTab::WoodTab(OrderComponent& owner_)
     canvas.setSize(530, 95);
     // A new order starts from the shop's defaults without asking for attention; a load decides.
     needs_attention = false;
-    struct Child
-    {
-        juce::Component& component;
-        const char* id;
-        const char* position;
-        const char* tooltip;
-    };
-    const Child children[] = {
+    KV::place_children(canvas, {
         {wood_lookup_field, "A", "10, 10, left + 100, top + 25", "Quickly look up the wood type."},
         {wood_type, "B", "A.right + 5, A.top, left + 400, A.bottom", "Wood type."},
         {finish_type_lookup_field, "C", "A.left, A.bottom + 5, A.right, top + A.height", "Quickly look up the finish type."},
@@ -30,18 +24,7 @@ KV::WoodTab::WoodTab(OrderComponent& owner_)
         {finish_details_lookup_field, "E", "A.left, C.bottom + 5, A.right, top + A.height",
          "Quickly look up the finish details."},
         {finish_details, "F", "B.left, E.top, left + B.width, E.bottom", "Finish details."},
-    };
-    for (const auto& child : children)
-    {
-        canvas.addAndMakeVisible(child.component);
-        child.component.setComponentID(child.id);
-    }
-    for (const auto& child : children)
-    {
-        juce::RelativeRectangle(child.position).applyToComponent(child.component);
-        if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(&child.component))
-            client->setTooltip(child.tooltip);
-    }
+    });
     for (auto* field : {&wood_lookup_field, &finish_type_lookup_field, &finish_details_lookup_field})
     {
         field->setMultiLine(false);

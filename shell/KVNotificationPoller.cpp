@@ -34,17 +34,7 @@ int KV::NotificationPoller::poll()
             next_pause = std::min(2 * next_pause, 30);
             return 0;
         }
-        failing = true;
-        rounds_to_skip = 0;
-        next_pause = 1;
-        try
-        {
-            rethrow_reported("KV::NotificationPoller::poll", __FILE__, __LINE__);
-        }
-        catch (...)
-        {
-            KV_LOG_WARNING << "database notifications are not received until the connection works again";
-        }
+        report_lost();
         return 0;
     }
 
@@ -59,18 +49,23 @@ int KV::NotificationPoller::poll()
         catch (...)
         {
             // Lost again while reading: the next rounds try again and read again once it works.
-            failing = true;
-            rounds_to_skip = 0;
-            next_pause = 1;
-            try
-            {
-                rethrow_reported("KV::NotificationPoller::poll", __FILE__, __LINE__);
-            }
-            catch (...)
-            {
-                KV_LOG_WARNING << "database notifications are not received until the connection works again";
-            }
+            report_lost();
         }
     }
     return count;
+}
+
+void KV::NotificationPoller::report_lost()
+{
+    failing = true;
+    rounds_to_skip = 0;
+    next_pause = 1;
+    try
+    {
+        rethrow_reported("KV::NotificationPoller::poll", __FILE__, __LINE__);
+    }
+    catch (...)
+    {
+        KV_LOG_WARNING << "database notifications are not received until the connection works again";
+    }
 }

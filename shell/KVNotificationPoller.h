@@ -29,6 +29,10 @@ namespace KV
         bool is_failing() const { return failing; }
 
     private:
+        /// Starts failing with the next round and reports the failure being handled: from a catch
+        /// block only.
+        void report_lost();
+
         std::function<int()> receive;
         std::function<void()> round_trip;
         std::function<void()> recovered;

@@ -5,20 +5,11 @@
 
 #include "AdminForm.h"
 #include "AdminTabCustomers.h"
+#include "AdminTestSupport.h"
 
 namespace
 {
-    std::string double_apostrophes(const std::string& text)
-    {
-        std::string out;
-        for (const char c : text)
-        {
-            out += c;
-            if (c == '\'')
-                out += '\'';
-        }
-        return out;
-    }
+    using KVAdminTest::double_apostrophes;
 
     std::string shown(const std::optional<KVAdmin::CompanyAddress>& a)
     {

@@ -8,8 +8,8 @@
 
 #include "AdminTabCustomers.h"
 #include "AdminTabHighrise.h"
+#include "AdminTabFixture.h"
 #include "AdminTestSupport.h"
-#include "CacheDatabaseFixture.h"
 #include "FakeCrm.h"
 #include "KVConfig.h"
 #include "KVLogging.h"
@@ -23,43 +23,9 @@ namespace
     using KVAdminTest::pump_until;
     using KVAdminTest::type_and_save;
 
-    class AdminCustomersTest : public KVTest::CachesDatabaseTest
+    class AdminCustomersTest : public KVAdminTest::AdminTabFixture
     {
     protected:
-        void SetUp() override
-        {
-            CachesDatabaseTest::SetUp();
-            KVAdmin::configuration_changed = false;
-        }
-
-        std::vector<std::string> admin_rows()
-        {
-            std::vector<std::string> rows;
-            pqxx::nontransaction t(direct());
-            for (const auto& r : t.exec("SELECT description FROM kelvane.order_history WHERE event='admin' ORDER BY id"))
-                rows.push_back(r[0].c_str());
-            return rows;
-        }
-
-        std::vector<std::string> box_titles()
-        {
-            std::vector<std::string> titles;
-            for (const auto& b : boxes->requests())
-                titles.push_back(b.title.toStdString());
-            return titles;
-        }
-
-        static void press(KVAdmin::AdminTabBase& tab, juce::Button& button) { tab.buttonClicked(&button); }
-
-        static int row_named(KVAdmin::AdminTabBase& tab, const std::string& name)
-        {
-            const auto& r = tab.get_result();
-            for (int i = 0; i < static_cast<int>(r.size()); ++i)
-                if (name == r[i][1].c_str())
-                    return i;
-            return -1;
-        }
-
         std::string customer(const std::string& name, const std::string& columns)
         {
             return value("SELECT " + columns + " FROM kelvane.customers WHERE name='" + direct().esc(name) + "'");

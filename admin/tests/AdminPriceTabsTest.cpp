@@ -9,8 +9,8 @@
 
 #include "AdminTabsMaterials.h"
 #include "AdminTabsPrices.h"
+#include "AdminTabFixture.h"
 #include "AdminTestSupport.h"
-#include "CacheDatabaseFixture.h"
 #include "KVCostLookups.h"
 #include "KVLogging.h"
 #include "KVLookupCaches.h"
@@ -23,24 +23,9 @@ namespace
     using KVAdminTest::pump_until;
     using Typed = std::vector<std::pair<std::string, std::string>>;
 
-    class AdminPriceTabTest : public KVTest::CachesDatabaseTest
+    class AdminPriceTabTest : public KVAdminTest::AdminTabFixture
     {
     protected:
-        void SetUp() override
-        {
-            CachesDatabaseTest::SetUp();
-            KVAdmin::configuration_changed = false;
-        }
-
-        std::vector<std::string> admin_rows()
-        {
-            std::vector<std::string> rows;
-            pqxx::nontransaction t(direct());
-            for (const auto& r : t.exec("SELECT description FROM kelvane.order_history WHERE event='admin' ORDER BY id"))
-                rows.push_back(r[0].c_str());
-            return rows;
-        }
-
         std::string last_admin_row()
         {
             const auto rows = admin_rows();
@@ -61,8 +46,6 @@ namespace
         }
 
         std::string birchwood() { return id_of("customers", "Birchwood Kitchens Ltd."); }
-
-        static void press(KVAdmin::AdminTabBase& tab, juce::Button& button) { tab.buttonClicked(&button); }
     };
 
     /// A row's columns joined by "|", NULL as NULL.

@@ -6,24 +6,14 @@
 
 #include "AdminDelete.h"
 #include "AdminStatements.h"
+#include "AdminTestSupport.h"
 #include "AdminValues.h"
 
 namespace
 {
     using namespace KVAdmin;
 
-    /// The server's escaping for texts between apostrophes, as the transaction does it.
-    std::string double_apostrophes(const std::string& text)
-    {
-        std::string out;
-        for (const char c : text)
-        {
-            out += c;
-            if (c == '\'')
-                out += '\'';
-        }
-        return out;
-    }
+    using KVAdminTest::double_apostrophes;
     const Escape esc = double_apostrophes;
 }
 

@@ -21,16 +21,8 @@ namespace
 TEST(OrderScreenshot, ANewOrderInsideTheMainWindow)
 {
     KVTest::PrivateCluster cluster;
-    const auto home = juce::File::createTempFile("kvordershot");
-    ASSERT_TRUE(home.createDirectory());
-    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv("XDG_CONFIG_HOME", home.getChildFile("config").getFullPathName().toRawUTF8(), 1);
-    setenv("TMPDIR", home.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
-    ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
-    KVTest::write_kv_settings(home.getChildFile("config/Kelvane/Ostravik.xml"), cluster.get("HOST"),
-                              cluster.get("PORT"), cluster.get("USER"), cluster.get("PASSWORD"));
-    setenv("KV_BOX_ANSWERS", "-=-", 1);
-    KVTest::keep_kv_off_the_network();
+    juce::File home;
+    ASSERT_NO_FATAL_FAILURE(KVTest::set_up_kv_home("kvordershot", cluster, home));
     const auto log = home.getChildFile("tmp/kelvane-" + juce::String(geteuid()) + "/kv.log");
 
     KV::ChildProcess kv;
@@ -59,8 +51,7 @@ TEST(OrderScreenshot, ANewOrderInsideTheMainWindow)
     std::this_thread::sleep_for(1500ms);
 
     const auto shot = juce::File(SCREENSHOT_DIR).getChildFile("new_order.png");
-    shot.deleteFile();
-    ASSERT_EQ(KVTest::run_program("import", {"-window", "root", shot.getFullPathName().toStdString()}), 0);
+    ASSERT_NO_FATAL_FAILURE(KVTest::take_screenshot(shot));
     ::kill(kv.process_id(), SIGTERM);
     EXPECT_EQ(kv.wait(), 0);
     const auto text = log.loadFileAsString();

@@ -16,24 +16,13 @@
 namespace
 {
     using namespace std::chrono_literals;
-
-
 }
 
 TEST(MainWndScreenshot, MainWindowOverTheSampleData)
 {
     KVTest::PrivateCluster cluster;
-    const auto home = juce::File::createTempFile("kvshot");
-    ASSERT_TRUE(home.createDirectory());
-    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv("XDG_CONFIG_HOME", home.getChildFile("config").getFullPathName().toRawUTF8(), 1);
-    setenv("TMPDIR", home.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
-    ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
-    KVTest::write_kv_settings(home.getChildFile("config/Kelvane/Ostravik.xml"), cluster.get("HOST"),
-                              cluster.get("PORT"), cluster.get("USER"), cluster.get("PASSWORD"));
-    // Boxes are answered and logged instead of shown.
-    setenv("KV_BOX_ANSWERS", "-=-", 1);
-    KVTest::keep_kv_off_the_network();
+    juce::File home;
+    ASSERT_NO_FATAL_FAILURE(KVTest::set_up_kv_home("kvshot", cluster, home));
 
     KV::ChildProcess kv;
     ASSERT_EQ(kv.start(KV_BINARY), 0);
@@ -44,8 +33,7 @@ TEST(MainWndScreenshot, MainWindowOverTheSampleData)
     std::this_thread::sleep_for(1500ms);
 
     const auto shot = juce::File(SCREENSHOT_DIR).getChildFile("mainwnd.png");
-    shot.deleteFile();
-    ASSERT_EQ(KVTest::run_program("import", {"-window", "root", shot.getFullPathName().toStdString()}), 0);
+    ASSERT_NO_FATAL_FAILURE(KVTest::take_screenshot(shot));
     ::kill(kv.process_id(), SIGTERM);
     EXPECT_EQ(kv.wait(), 0);
     home.deleteRecursively();

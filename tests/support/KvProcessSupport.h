@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include "PrivateCluster.h"
+
 // What tests that run kv as a whole process share.
 namespace KVTest
 {
@@ -57,4 +59,28 @@ namespace KVTest
         add("ShowGreetingMessage", "0");
         ASSERT_TRUE(root.writeTo(file));
     }
+    /// Makes `home` a new temporary folder for a kv process against `cluster`: HOME, XDG_CONFIG_HOME and
+    /// TMPDIR point into it, kv's settings there name the cluster, boxes are answered and logged instead
+    /// of shown, and kv is kept off the network. The caller removes the folder.
+    inline void set_up_kv_home(const char* prefix, const PrivateCluster& cluster, juce::File& home)
+    {
+        home = juce::File::createTempFile(prefix);
+        ASSERT_TRUE(home.createDirectory());
+        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv("XDG_CONFIG_HOME", home.getChildFile("config").getFullPathName().toRawUTF8(), 1);
+        setenv("TMPDIR", home.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
+        ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
+        write_kv_settings(home.getChildFile("config/Kelvane/Ostravik.xml"), cluster.get("HOST"), cluster.get("PORT"),
+                          cluster.get("USER"), cluster.get("PASSWORD"));
+        setenv("KV_BOX_ANSWERS", "-=-", 1);
+        keep_kv_off_the_network();
+    }
+
+    /// Photographs the whole screen into `shot`, replacing what was there.
+    inline void take_screenshot(const juce::File& shot)
+    {
+        shot.deleteFile();
+        ASSERT_EQ(run_program("import", {"-window", "root", shot.getFullPathName().toStdString()}), 0);
+    }
 }
+
