@@ -50,23 +50,30 @@ TEST(OrderScreenshot, ANewOrderInsideTheMainWindow)
     KVTest::run_program("xdotool", {"mousemove", "0", "0"});
     std::this_thread::sleep_for(1500ms);
 
+    // Without a window manager the window has no frame: 1000 × 600 in the middle of the screen. The
+    // editor stands 30 pixels below the top of the document area (under its document tab).
     const auto shot = juce::File(SCREENSHOT_DIR).getChildFile("new_order.png");
-    ASSERT_NO_FATAL_FAILURE(KVTest::take_screenshot(shot));
+    juce::Image image;
+    int left = 0, editor_top = 0;
+    const auto notebook_pixel = [&] { return image.getPixelAt(left + 500, editor_top + 300).getARGB(); };
+    // On a loaded machine the page may not be painted yet: photographed again until it is (bounded).
+    KVTest::wait_for(
+        [&] {
+            KVTest::take_screenshot(shot);
+            image = juce::ImageFileFormat::loadFrom(shot);
+            left = (image.getWidth() - 1000) / 2;
+            editor_top = (image.getHeight() - 600) / 2 + 30;
+            return image.isValid() && notebook_pixel() == 0xFFFFFF80u;
+        },
+        20s);
     ::kill(kv.process_id(), SIGTERM);
     EXPECT_EQ(kv.wait(), 0);
     const auto text = log.loadFileAsString();
     home.deleteRecursively();
-
-    const auto image = juce::ImageFileFormat::loadFrom(shot);
     ASSERT_TRUE(image.isValid()) << shot.getFullPathName();
-    // Without a window manager the window has no frame: 1000 × 600 in the middle of the screen.
-    const int left = (image.getWidth() - 1000) / 2;
-    const int top = (image.getHeight() - 600) / 2;
 
-    // The editor stands 30 pixels below the top of the document area (under its document tab) and
-    // fills its width. Its four header buttons form a block of 2 × 2 framed 32 × 32 buttons showing
-    // their icons, 70 pixels from the right edge and 6 from the editor's top.
-    const int editor_top = top + 30;
+    // The editor's four header buttons form a block of 2 × 2 framed 32 × 32 buttons showing their
+    // icons, 70 pixels from the right edge and 6 from the editor's top.
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 2; ++column)
         {
@@ -86,6 +93,6 @@ TEST(OrderScreenshot, ANewOrderInsideTheMainWindow)
     EXPECT_LT(image.getPixelAt(left + 10, editor_top + 5 + 12).getBrightness(), 0.3f) << "summary field outline";
     // The notebook below the header shows the first tab's page in the tab's colour: yellow, since none
     // of the new order's tabs holds what the shop must fill in yet.
-    EXPECT_EQ(image.getPixelAt(left + 500, editor_top + 300).getARGB(), 0xFFFFFF80u);
+    EXPECT_EQ(notebook_pixel(), 0xFFFFFF80u);
     EXPECT_NE(text.indexOf("0: creating the order editor"), -1);
 }
