@@ -8,6 +8,7 @@
 
 #include "AdminTabBarcode.h"
 #include "AdminTabDefaultValues.h"
+#include "AdminTabFixture.h"
 #include "AdminTabImages.h"
 #include "AdminTabsMisc.h"
 #include "AdminTabsShapes.h"
@@ -84,34 +85,9 @@ namespace
     using KVAdminTest::pump_until;
     using KVAdminTest::type_and_save;
 
-    class AdminMoreTabsTest : public KVTest::CachesDatabaseTest
+    class AdminMoreTabsTest : public KVAdminTest::AdminTabFixture
     {
     protected:
-        void SetUp() override
-        {
-            CachesDatabaseTest::SetUp();
-            KVAdmin::configuration_changed = false;
-        }
-
-        std::vector<std::string> admin_rows()
-        {
-            std::vector<std::string> rows;
-            pqxx::nontransaction t(direct());
-            for (const auto& r : t.exec("SELECT description FROM kelvane.order_history WHERE event='admin' ORDER BY id"))
-                rows.push_back(r[0].c_str());
-            return rows;
-        }
-
-        std::vector<std::string> box_titles()
-        {
-            std::vector<std::string> titles;
-            for (const auto& b : boxes->requests())
-                titles.push_back(b.title.toStdString());
-            return titles;
-        }
-
-        static void press(KVAdmin::AdminTabBase& tab, juce::Button& button) { tab.buttonClicked(&button); }
-
         /// The index of the row whose column `column` is `text`, -1 when none.
         static int row_where(KVAdmin::AdminTabBase& tab, int column, const std::string& text)
         {
