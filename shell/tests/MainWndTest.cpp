@@ -13,6 +13,7 @@
 #include "HistoryWnd.h"
 #include "BaseTab.h"
 #include "KVDialogs.h"
+#include "Kelvane.h"
 #include "KVKeyPresses.h"
 #include "KVLogging.h"
 #include "KVLookupCaches.h"
@@ -95,6 +96,8 @@ namespace
         void TearDown() override
         {
             window.reset();
+            // Greeting bubbles outlive their window for a minute; kv deletes them at its shutdown.
+            KV::delete_transient_windows();
             KV::database_access = nullptr;
             db.reset();
             settings.reset();
