@@ -272,9 +272,10 @@ std::string KV::door_table_of(const std::string& kind)
     return kind + "s";
 }
 
-std::string KV::piece_update_sql(const std::string& kind, std::uint64_t piece_id, const DPieceCosts& c)
+std::string KV::piece_update_sql(const std::string& kind, std::uint64_t piece_id, const DPieceCosts& c,
+                                 const std::function<std::string(const std::string&)>& escape)
 {
-    const auto q = [](const Vtl::Money& m) { return "'" + m.to_string() + "'"; };
+    const auto q = [&](const Vtl::Money& m) { return "'" + (escape ? escape(m.to_string()) : m.to_string()) + "'"; };
     return "UPDATE kelvane." + door_table_of(kind) + " SET cost_wood=" + q(c.cost_wood)
            + ", cost_glass=" + q(c.cost_glass)
            + ", cost_slab=" + q(c.cost_slab)

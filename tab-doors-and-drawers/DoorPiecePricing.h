@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,11 @@ namespace KV
                             std::vector<std::string>* log = nullptr);
 
     /// "UPDATE kelvane.doors SET cost_wood='$20.83', cost_glass='$0.00', … cost_discount_other='$0.00',
-    /// sq_ft_exact=1.041667, sq_ft_msf_and_round_up=1.040000 WHERE id=17" (drawers alike). The values
-    /// are the program's own money and number texts, which hold no quote. Throws Vtl::Exception for a
-    /// kind other than "door" or "drawer".
-    std::string piece_update_sql(const std::string& kind, std::uint64_t piece_id, const DPieceCosts& costs);
+    /// sq_ft_exact=1.041667, sq_ft_msf_and_round_up=1.040000 WHERE id=17" (drawers alike). Each money
+    /// text goes through `escape` (the transaction's escaping; the texts hold no quote, so the default
+    /// leaves them as they are). Throws Vtl::Exception for a kind other than "door" or "drawer".
+    std::string piece_update_sql(const std::string& kind, std::uint64_t piece_id, const DPieceCosts& costs,
+                                 const std::function<std::string(const std::string&)>& escape = {});
 
     /// All six widths are 0 within 1/48 inch: a piece without rails and stiles (a slab).
     bool rails_and_stiles_are_zero(const RailsStilesRec& rails_and_stiles);

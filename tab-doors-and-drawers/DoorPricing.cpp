@@ -174,7 +174,8 @@ void KV::price_pieces(DCostRates& rates, const DPricingInputs& page, DBT& transa
             KV_LOG_TRACE << line;
         rates.extra_rails += costs.extra_rails;
         rates.extra_stiles += costs.extra_stiles;
-        transaction.exec(piece_update_sql(page.kind, piece.id, costs));
+        transaction.exec(piece_update_sql(page.kind, piece.id, costs,
+                                          [&](const std::string& text) { return transaction.esc(text); }));
         ++count;
     }
     KV_LOG_TRACE << page_text(page) << ": finished assigning individual costs; number of " << page.kind

@@ -345,6 +345,12 @@ TEST(DoorPiecePricing, StatementsNameOnlyTheDoorAndDrawerTables)
     EXPECT_EQ(sql.rfind("UPDATE kelvane.drawers SET cost_wood='$0.00', ", 0), 0u) << sql;
     EXPECT_NE(sql.find("cost_discount_other='-$1,234.50', sq_ft_exact=0.000000"), std::string::npos) << sql;
     EXPECT_NE(sql.find(" WHERE id=NULL"), std::string::npos) << sql;
+    // Every money text passes the transaction's escaping.
+    const std::string escaped = KV::piece_update_sql("door", 5, c, [](const std::string&) { return std::string("e"); });
+    std::size_t count = 0;
+    for (auto at = escaped.find("='e'"); at != std::string::npos; at = escaped.find("='e'", at + 1))
+        ++count;
+    EXPECT_EQ(count, 20u) << escaped;
     for (const char* kind : {"", "Door", "doors", "door; DROP TABLE kelvane.orders; --"})
         EXPECT_THROW(KV::piece_update_sql(kind, 1, c), Vtl::Exception) << kind;
 }
