@@ -166,7 +166,10 @@ KV::ScheduleTab::~ScheduleTab()
 
 std::string KV::ScheduleTab::order_id_text() const { return std::to_string(owner.order_ids.id); }
 
-std::pair<std::string, std::string> KV::ScheduleTab::order_status() { return owner.status_tab.get_old_and_new_status(); }
+std::pair<std::string, std::string> KV::ScheduleTab::order_status()
+{
+    return owner.status_tab.get_old_and_new_status();
+}
 
 void KV::ScheduleTab::load_order(std::uint64_t)
 {
@@ -194,7 +197,10 @@ void KV::ScheduleTab::load_order(std::uint64_t)
     }
     // After the counts, whose changes tick the boxes. A NULL mark counts as not edited.
     for (std::size_t i = 0; i < schedule_station_count; ++i)
-        stations[i]->ms.set_default_state(row[std::string(station_columns[i].prefix) + "_manually_edited"].as<bool>(false));
+    {
+        const auto edited = row[std::string(station_columns[i].prefix) + "_manually_edited"];
+        stations[i]->ms.set_default_state(edited.as<bool>(false));
+    }
 
     refresh_order();
 }
@@ -295,8 +301,11 @@ int KV::ScheduleTab::recommend_shift_changes()
     const auto questions = make_questions();
     const ShiftRecommendations engine(*questions, [](const std::string& name) { return get_named_value(name); },
                                       misc_items);
-    const auto state = [](ScheduleGroupComponent& row) { return ShiftStationState{row.get_count(), row.ms.get_state()}; };
-    const auto found = engine.recommend(owner.order_ids.id, state(assembly_row()), state(custom_row()), state(spray_row()));
+    const auto state = [](ScheduleGroupComponent& row) {
+        return ShiftStationState{row.get_count(), row.ms.get_state()};
+    };
+    const auto found =
+        engine.recommend(owner.order_ids.id, state(assembly_row()), state(custom_row()), state(spray_row()));
     if (!found.wants_box())
         return 0;
 

@@ -46,7 +46,8 @@ namespace
         std::uint64_t add_order(const std::string& columns, const std::string& values)
         {
             return std::stoull(value("INSERT INTO kelvane.orders (customers_id" + columns
-                                     + ") VALUES ((SELECT min(id) FROM kelvane.customers)" + values + ") RETURNING id"));
+                                     + ") VALUES ((SELECT min(id) FROM kelvane.customers)" + values
+                                     + ") RETURNING id"));
         }
 
         /// Every station's count and mark, the finish type by name.
@@ -84,7 +85,8 @@ namespace
                 return "-";
             auto out = start + " " + row.start_shift_label.getText().toStdString();
             if (row.end_date_label.getText().isNotEmpty())
-                out += ".." + row.end_date_label.getText().toStdString() + " " + row.end_shift_label.getText().toStdString();
+                out += ".." + row.end_date_label.getText().toStdString() + " "
+                       + row.end_shift_label.getText().toStdString();
             return out;
         }
 
