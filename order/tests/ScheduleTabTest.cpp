@@ -312,3 +312,29 @@ TEST_F(ScheduleTabTest, StoredMarksLoadAsStoredAndNullAsUnticked)
     EXPECT_FALSE(tab.spray_row().ms.get_state());
     EXPECT_FALSE(tab.is_modified());
 }
+
+TEST_F(ScheduleTabTest, TheWoodAndProfileTabsAnswerTheQuestions)
+{
+    // A mitred frame, a 3 mm panel and a distressed, finished order that already has spray shifts.
+    const auto id = add_planned_order("2026-01-05", {"1", "1", "2", "1", "1", "0", "2", "1", "1"}, false,
+                                      "Clear Lacquer");
+    run("UPDATE kelvane.orders SET frame_profiles_id=(SELECT id FROM kelvane.profiles WHERE name='Mitred Frame'), "
+        "panel_profiles_id=(SELECT id FROM kelvane.profiles WHERE name='3 mm Wood Edge'), "
+        "finish_details_id=(SELECT id FROM kelvane.finish_details WHERE name='Distressing') WHERE id="
+        + std::to_string(id));
+    auto& tab = open(id).schedule_tab;
+    KV::ScopedBoxResponder boxes(0);
+    EXPECT_EQ(tab.recommend_shift_changes(), 3);
+    const auto requests = boxes.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].text, "\r\nMitre frames require 1 additional assembly shifts."
+                                "\r\n3mm edges require 1 additional custom shifts."
+                                "\r\nDistressing requires 1 additional custom shifts.\r\n"
+                                "\r\nThe number of assembly shifts needs to be changed from 2 to 3 shifts."
+                                "\r\nThe number of custom shifts needs to be changed from 0 to 2 shifts.");
+    EXPECT_EQ(requests[0].buttons[0], "Make These Changes");
+    EXPECT_EQ(text(tab.assembly_row().count), "3");
+    EXPECT_EQ(text(tab.custom_row().count), "2");
+    EXPECT_FALSE(tab.assembly_row().ms.get_state() || tab.custom_row().ms.get_state());
+    EXPECT_TRUE(tab.is_modified());
+}
