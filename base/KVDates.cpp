@@ -127,10 +127,18 @@ std::string KV::get_next_weekday(std::int64_t& t)
     return format_date(t);
 }
 
+std::int64_t KV::next_calendar_day(std::int64_t t)
+{
+    auto tm = local_time(t);
+    tm.tm_mday += 1;
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
+}
+
 std::int64_t KV::get_next_open_day(std::int64_t t)
 {
     do
-        t += seconds_per_day;
+        t = next_calendar_day(t);
     while (days_off.count(format_date(t)) != 0);
     return t;
 }

@@ -38,7 +38,11 @@ namespace KV
     /// Moves `t` on by whole days, at least one, until it falls on a Monday to Friday; returns its date.
     std::string get_next_weekday(std::int64_t& t);
 
-    /// The first of t + 1 day, t + 2 days, ... whose date is not a closed day in KV::days_off (the
-    /// shop's closed days and the weekends).
+    /// The same local time of day on the next calendar day (the system deciding on daylight saving), so
+    /// that stepping day by day never skips or repeats a date when the clocks change.
+    std::int64_t next_calendar_day(std::int64_t t);
+
+    /// The first of the calendar days after t (stepped by next_calendar_day) whose date is not a closed
+    /// day in KV::days_off (the shop's closed days and the weekends).
     std::int64_t get_next_open_day(std::int64_t t);
 }

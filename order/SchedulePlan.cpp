@@ -8,22 +8,27 @@
 #include <sstream>
 
 #include "KVDates.h"
+#include "VtlText.h"
 
-namespace
+std::string KV::schedule_header_date(std::int64_t t)
 {
-    /// "%a %b %d" ("Mon Oct 02") in local time, English names; empty for no date.
-    std::string header_date(std::int64_t t)
-    {
-        if (t <= 0)
-            return std::string();
-        const auto time = static_cast<std::time_t>(t);
-        std::tm tm{};
-        ::localtime_r(&time, &tm);
-        std::ostringstream out;
-        out.imbue(std::locale::classic());
-        out << std::put_time(&tm, "%a %b %d");
-        return out.str();
-    }
+    if (t <= 0)
+        return std::string();
+    const auto time = static_cast<std::time_t>(t);
+    std::tm tm{};
+    ::localtime_r(&time, &tm);
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::put_time(&tm, "%a %b %d");
+    return out.str();
+}
+
+std::string KV::ship_date_text(std::int64_t ship_date, std::int64_t now)
+{
+    auto text = format_long_date(ship_date);
+    if (ship_date > 0 && (ship_date > now + 86400 || ship_date < now - 86400))
+        text += ":  " + Vtl::approximateTime(ship_date);
+    return text;
 }
 
 long KV::schedule_count_value(const std::string& text)
@@ -65,16 +70,6 @@ void KV::find_morning_and_afternoon(const std::map<std::uint64_t, ShiftRec>& shi
                                 || d.find("AM") != std::string::npos || shift.start_time <= std::string("10:00");
         (is_morning ? morning : afternoon) = shift;
     }
-}
-
-std::int64_t KV::next_calendar_day(std::int64_t t)
-{
-    const auto time = static_cast<std::time_t>(t);
-    std::tm tm{};
-    ::localtime_r(&time, &tm);
-    tm.tm_mday += 1;
-    tm.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
 std::int64_t KV::next_open_day(std::int64_t t, const std::map<std::string, ScheduleDayRec>& closed_days)
@@ -177,6 +172,6 @@ KV::SchedulePlan KV::SchedulePlanner::plan(const SchedulePlanInput& input) const
     if (plan.ship_date < 0)
         plan.ship_date = 0;
     plan.ship_colour = schedule_date_colour(plan.ship_date, input.today);
-    plan.header_ship_date = header_date(plan.ship_date);
+    plan.header_ship_date = schedule_header_date(plan.ship_date);
     return plan;
 }

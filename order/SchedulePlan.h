@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "KVDates.h"
 #include "KVLookupRecords.h"
 
 // The plan of the schedule tab without a window: from the release date and shift, the stations' shift
@@ -84,11 +85,15 @@ namespace KV
     void find_morning_and_afternoon(const std::map<std::uint64_t, ShiftRec>& shifts, ShiftRec& morning,
                                     ShiftRec& afternoon);
 
-    /// The same local time on the next calendar day.
-    std::int64_t next_calendar_day(std::int64_t t);
-
     /// The first calendar day after t whose "%Y-%m-%d" is no key of closed_days.
     std::int64_t next_open_day(std::int64_t t, const std::map<std::string, ScheduleDayRec>& closed_days);
+
+    /// A date as the order's header shows it: "%a %b %d" ("Mon Oct 02") in local time; empty for no date.
+    std::string schedule_header_date(std::int64_t t);
+
+    /// The text of the ship date label: the long date, followed by ":  " and how far it lies from now
+    /// (Vtl::approximateTime) when it lies more than a day before or after `now`; empty for no date.
+    std::string ship_date_text(std::int64_t ship_date, std::int64_t now);
 
     /// The colour of a date against today ("%Y-%m-%d"); no date counts as before today.
     std::uint32_t schedule_date_colour(std::int64_t t, const std::string& today);

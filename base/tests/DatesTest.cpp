@@ -181,3 +181,30 @@ TEST_F(Dates, NextOpenDaySkipsClosedDays)
     const auto thursday = KV::parse_timestamp("2017-10-05");
     EXPECT_EQ(KV::get_next_open_day(thursday), friday);
 }
+
+TEST_F(Dates, NextOpenDayStepsOnTheCalendarAcrossDaylightSaving)
+{
+    // Eastern time: the clocks go back in the night to Sunday 2017-11-05 (a day of 25 hours) and
+    // forward in the night to Sunday 2017-03-12 (23 hours). A shop open every day, then one closed at
+    // the weekend around the change.
+    struct
+    {
+        const char* from;
+        bool weekends_closed;
+        const char* expected;
+    } cases[] = {
+        {"2017-11-04", false, "2017-11-05"}, {"2017-11-05", false, "2017-11-06"},
+        {"2017-03-11", false, "2017-03-12"}, {"2017-03-12", false, "2017-03-13"},
+        {"2017-11-03", true, "2017-11-06"},  {"2017-03-10", true, "2017-03-13"},
+    };
+    for (const auto& c : cases)
+    {
+        KV::days_off.clear();
+        if (c.weekends_closed)
+            for (const char* day : {"2017-11-04", "2017-11-05", "2017-03-11", "2017-03-12"})
+                KV::days_off[day] = KV::ScheduleDayRec(0, day, "weekend");
+        const auto next = KV::get_next_open_day(KV::parse_timestamp(c.from));
+        EXPECT_EQ(KV::format_date(next), c.expected) << c.from;
+        EXPECT_EQ(next, KV::parse_timestamp(c.expected)) << c.from << ": still local midnight";
+    }
+}

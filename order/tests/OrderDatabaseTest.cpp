@@ -102,6 +102,8 @@ namespace
         {
             CachesDatabaseTest::SetUp();
             KV::test::ensure_look_and_feel();
+            // The schedule tab reads the default shift counts from the caches.
+            db->load_all_lookup_tables();
             window.setSize(1000, 600);
             window.addAndMakeVisible(area);
             area.setBounds(0, 0, 1000, 600);

@@ -386,3 +386,26 @@ TEST_F(SchedulePlanTest, actual_ship_date_replaces_the_estimate)
     EXPECT_EQ(plan.ship_colour, KV::schedule_past_colour);
     EXPECT_TRUE(plan.needs_attention);
 }
+
+TEST_F(SchedulePlanTest, ship_date_label_adds_the_distance_beyond_a_day)
+{
+    const std::int64_t now = KV::parse_timestamp("2026-06-10 12:00:00");
+    struct
+    {
+        std::int64_t ship;
+        bool with_distance;
+    } cases[] = {{now + 2 * 86400, true}, {now - 3 * 86400, true}, {now + 86400, false},
+                 {now - 86400, false},    {now + 3600, false},     {now + 86401, true}};
+    for (const auto& c : cases)
+    {
+        const auto text = KV::ship_date_text(c.ship, now);
+        const auto date = KV::format_long_date(c.ship);
+        EXPECT_EQ(text.substr(0, date.size()), date) << c.ship - now;
+        EXPECT_EQ(text.size() > date.size(), c.with_distance) << c.ship - now << ": " << text;
+        if (c.with_distance)
+        {
+            EXPECT_EQ(text.substr(date.size(), 3), ":  ") << text;
+        }
+    }
+    EXPECT_EQ(KV::ship_date_text(0, now), "");
+}

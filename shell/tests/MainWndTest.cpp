@@ -219,6 +219,8 @@ TEST_F(MainWndTest, NextWindowTakesTheGeometryOfTheLastOne)
 
 TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
 {
+    // A new order's editor reads the default shift counts from the caches.
+    db->load_all_lookup_tables();
     open();
     const auto& keys = KV::key_presses();
 
@@ -314,6 +316,8 @@ TEST_F(MainWndTest, AFailedProblemSearchLeavesNoWindowBehind)
 
 TEST_F(MainWndTest, ButtonsDoWhatTheirKeysDo)
 {
+    // A new order's editor reads the default shift counts from the caches.
+    db->load_all_lookup_tables();
     open();
     auto buttons = window->get_toolbar_buttons();
     window->buttonClicked(buttons[1]);
