@@ -353,7 +353,7 @@ TEST_F(InvoiceTabTest, TheRowEditorRecomputesTheCostAndSavesEveryColumn)
     EXPECT_EQ(editor.getText(), "invoice record");
     EXPECT_EQ(editor.getWidth(), 350);
     EXPECT_EQ(editor.getHeight(), 440);
-    EXPECT_EQ(editor.id.getText(), door);
+    EXPECT_EQ(editor.id.getText().toStdString(), door);
     EXPECT_EQ(editor.type.getText(), "door");
     EXPECT_EQ(editor.type.getNumItems(), 13);
     EXPECT_EQ(editor.type.getItemText(12), "total");
@@ -392,7 +392,7 @@ TEST_F(InvoiceTabTest, TheRowEditorRecomputesTheCostAndSavesEveryColumn)
                         && box.text.startsWith("Failed to save the invoice record in the database.\r\n\r\nPress F4"));
     EXPECT_TRUE(told);
     EXPECT_TRUE(editor.deleted.getToggleState());
-    EXPECT_EQ(value("SELECT manual_delete FROM kelvane.invoice_records WHERE id=" + door), "false");
+    EXPECT_EQ(value("SELECT manual_delete::text FROM kelvane.invoice_records WHERE id=" + door), "false");
 }
 
 TEST_F(InvoiceTabTest, EditingARowOpensTheEditorInACallOutAndReloadsAfterwards)
