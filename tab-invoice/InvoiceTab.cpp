@@ -193,12 +193,14 @@ void KV::InvoiceTab::tab_name_right_clicked()
     menu.addItem(1, "remove the invoice");
     if (choose_from_menu(menu) != 1)
         return;
-    KV_LOG_INFO << "removing all " << tab_name << " entries";
-    DBT transaction(db(), "delete the invoice");
-    transaction.exec("DELETE FROM kelvane.invoices WHERE orders_id=" + id_or_null(get_order_component().get_order_id()),
-                     "");
-    transaction.commit();
-    load_order(get_order_component().get_order_id());
+    report_failure("KV::InvoiceTab::tab_name_right_clicked", [this] {
+        KV_LOG_INFO << "removing all " << tab_name << " entries";
+        DBT transaction(db(), "delete the invoice");
+        transaction.exec(
+            "DELETE FROM kelvane.invoices WHERE orders_id=" + id_or_null(get_order_component().get_order_id()), "");
+        transaction.commit();
+        load_order(get_order_component().get_order_id());
+    });
 }
 
 int KV::InvoiceTab::choose_from_menu(const juce::PopupMenu& menu)
@@ -263,31 +265,19 @@ void KV::InvoiceTab::toggle_delete(DBT& transaction, std::uint64_t row_id)
 
 void KV::InvoiceTab::buttonClicked(juce::Button* button)
 {
-    try
-    {
-        try
+    report_failure("KV::InvoiceTab::buttonClicked", [this, button] {
+        const auto order_id = get_order_component().get_order_id();
+        if (button == &pbgenerate)
         {
-            const auto order_id = get_order_component().get_order_id();
-            if (button == &pbgenerate)
-            {
-                generate_invoice();
-                load_order(order_id);
-                return;
-            }
-            const auto invoice = db().exec("SELECT id FROM kelvane.invoices WHERE orders_id=" + id_or_null(order_id), "");
-            if (invoice.empty())
-                return;
-            run_lower_button(button, invoice[0]["id"].as<std::uint64_t>());
+            generate_invoice();
+            load_order(order_id);
+            return;
         }
-        catch (...)
-        {
-            rethrow_reported("KV::InvoiceTab::buttonClicked", __FILE__, __LINE__);
-        }
-    }
-    catch (const Vtl::Exception&)
-    {
-        // Reported once above; the click ends here rather than in the framework's message loop.
-    }
+        const auto invoice = db().exec("SELECT id FROM kelvane.invoices WHERE orders_id=" + id_or_null(order_id), "");
+        if (invoice.empty())
+            return;
+        run_lower_button(button, invoice[0]["id"].as<std::uint64_t>());
+    });
 }
 
 void KV::InvoiceTab::run_lower_button(juce::Button* button, std::uint64_t invoice_id)
@@ -409,14 +399,35 @@ void KV::InvoiceTab::paintCell(juce::Graphics& g, int row, int column_id, int wi
 
 void KV::InvoiceTab::cellDoubleClicked(int row, int, const juce::MouseEvent& event)
 {
-    edit_row(row, event.getScreenPosition());
+    const auto point = event.getScreenPosition();
+    report_failure("KV::InvoiceTab::cellDoubleClicked", [&] { edit_row(row, point); });
 }
 
 void KV::InvoiceTab::returnKeyPressed(int row)
 {
     if (row < 0 || row >= static_cast<int>(invoice_rows.size()))
         return;
-    edit_row(row, table.localPointToGlobal(table.getRowPosition(row, true).getCentre()));
+    const auto point = table.localPointToGlobal(table.getRowPosition(row, true).getCentre());
+    report_failure("KV::InvoiceTab::returnKeyPressed", [&] { edit_row(row, point); });
+}
+
+void KV::InvoiceTab::report_failure(const char* function, const std::function<void()>& step)
+{
+    try
+    {
+        try
+        {
+            step();
+        }
+        catch (...)
+        {
+            rethrow_reported(function, __FILE__, __LINE__);
+        }
+    }
+    catch (const Vtl::Exception&)
+    {
+        // Reported once above; the user's action ends here rather than in the framework's message loop.
+    }
 }
 
 void KV::InvoiceTab::selectedRowsChanged(int last_row_selected)

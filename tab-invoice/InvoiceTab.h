@@ -45,7 +45,8 @@ namespace KV
         /// The 'total' row of the invoice `invoice_id`: the sum of its 'subtotal' and 'tax' rows, after
         /// any earlier 'total' row is removed. The retail-sale flag plays no part. No commit.
         void rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, bool retail_sale) override;
-        /// Offers "remove the invoice" when the tab holds rows and the order is not open read-only.
+        /// Offers "remove the invoice" when the tab holds rows and the order is not open read-only. A
+        /// failed removal has been reported once and rolled back; nothing is thrown.
         void tab_name_right_clicked() override;
 
         /// Opens the row editor for the loaded row `row` in a modal call-out box pointing at
@@ -63,7 +64,7 @@ namespace KV
         virtual void toggle_delete(DBT& transaction, std::uint64_t row_id);
 
         /// The six buttons. A failure has been reported once when it returns; the transaction then
-        /// rolled back and the tab is not reloaded.
+        /// rolled back and the tab is not reloaded. Nothing is thrown.
         void buttonClicked(juce::Button* button) override;
 
         int getNumRows() override;
@@ -108,6 +109,10 @@ namespace KV
         /// discount and packaging rows first, from_subtotal the subtotal and taxes, and the total
         /// always.
         void recalculate(std::uint64_t invoice_id, bool from_discount, bool from_subtotal);
+        /// Runs `step`; whatever it throws is reported once through the failure sink (as a failure of
+        /// `function`) and ends there, so that a failed action of the user never reaches the framework's
+        /// message loop.
+        static void report_failure(const char* function, const std::function<void()>& step);
         /// Colours the tab: the modified colour without counting as modified while there is a problem.
         void colour_tab();
 

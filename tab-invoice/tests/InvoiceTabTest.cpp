@@ -425,6 +425,14 @@ TEST_F(InvoiceTabTest, EditingARowOpensTheEditorInACallOutAndReloadsAfterwards)
     EXPECT_EQ(tab.get_invoice_rows()[0].additional_notes, "rush");
     EXPECT_TRUE(tab.get_invoice_rows()[0].manual_edit);
 
+    // A row that vanished since the load: the failed read is told once and opens nothing.
+    run("DELETE FROM kelvane.invoice_records WHERE id=" + door);
+    boxes->clear();
+    seen = false;
+    EXPECT_NO_THROW(tab.returnKeyPressed(0));
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(boxes->requests().size(), 1u);
+
     // Read-only: nothing opens.
     editor.set_read_only(true);
     juce::MessageManager::callAsync([] {
