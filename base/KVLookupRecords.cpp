@@ -71,9 +71,10 @@ KV::DefaultValuesRec::DefaultValuesRec(const pqxx::row& row) : name(required<std
     default_ids.panel_profiles_id = required<std::uint64_t>(row, "panel_profiles_id");
     default_ids.outside_profiles_id = id_or_zero(row, "outside_profiles_id");
     default_ids.misc_items_id = required<std::uint64_t>(row, "misc_items_id");
-    gst = required<double>(row, "gst");
-    hst = required<double>(row, "hst");
-    pst = required<double>(row, "pst");
+    // The table holds percentages; the invoice multiplies by fractions.
+    gst = required<double>(row, "gst") / 100.0;
+    hst = required<double>(row, "hst") / 100.0;
+    pst = required<double>(row, "pst") / 100.0;
     gst_number = text(row, "gst_number");
     hst_number = text(row, "hst_number");
     pst_number = text(row, "pst_number");

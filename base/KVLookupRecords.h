@@ -101,8 +101,9 @@ namespace KV
     };
 
     /// The row of kelvane.default_values whose name is empty: the ids a new order starts with, the
-    /// three tax rates (fractions) and the tax numbers. `name`, the rates and every default id but
-    /// finish_details_id and outside_profiles_id are required.
+    /// three tax rates and the tax numbers. The table holds the rates in percent (5 means 5 %); they
+    /// are read as fractions (0.05), which is what the invoice multiplies by. `name`, the rates and
+    /// every default id but finish_details_id and outside_profiles_id are required.
     struct DefaultValuesRec
     {
         std::string name;

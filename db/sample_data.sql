@@ -521,7 +521,7 @@ SELECT '',
        (SELECT id FROM profiles WHERE type = 'panel' AND name = 'Flat Panel'),
        (SELECT id FROM profiles WHERE type = 'outside' AND name = 'Square Edge'),
        (SELECT id FROM misc_items WHERE name = 'Soft-close hinge'),
-       0.05, 0, 0.07,
+       5, 0, 7,
        '81234 5678 RT0001', '', 'PST 1234-567';
 
 -- Off until the shop enters its account address.

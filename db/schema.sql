@@ -824,7 +824,9 @@ CREATE TABLE kelvane.invoice_records (
     manual_delete           boolean NOT NULL DEFAULT false,
     username                text,
     ip_address              inet,
-    edited                  timestamptz
+    edited                  timestamptz,
+    -- The cost a row deleted by hand had before, given back when it is restored.
+    subtotal_before_delete  money
 );
 CREATE INDEX invoice_records_invoices_idx ON kelvane.invoice_records (invoices_id, invoice_record_type);
 
@@ -914,9 +916,10 @@ CREATE TABLE kelvane.default_values (
     panel_profiles_id                       integer NOT NULL REFERENCES kelvane.profiles (id),
     outside_profiles_id                     integer REFERENCES kelvane.profiles (id),
     misc_items_id                           integer NOT NULL REFERENCES kelvane.misc_items (id),
-    gst                                     double precision NOT NULL DEFAULT 0 CHECK (gst >= 0 AND gst < 1),
-    hst                                     double precision NOT NULL DEFAULT 0 CHECK (hst >= 0 AND hst < 1),
-    pst                                     double precision NOT NULL DEFAULT 0 CHECK (pst >= 0 AND pst < 1),
+    -- The sales-tax rates in percent (5 means 5 %), as the administration program enters them.
+    gst                                     double precision NOT NULL DEFAULT 0 CHECK (gst >= 0 AND gst < 100),
+    hst                                     double precision NOT NULL DEFAULT 0 CHECK (hst >= 0 AND hst < 100),
+    pst                                     double precision NOT NULL DEFAULT 0 CHECK (pst >= 0 AND pst < 100),
     gst_number                              text,
     hst_number                              text,
     pst_number                              text,

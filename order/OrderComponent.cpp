@@ -60,7 +60,7 @@ KV::OrderComponent::OrderComponent(std::uint64_t order_id)
       frame_tab(*this),
       panel_tab(*this),
       box_cutlist_tab(*this),
-      invoice_tab(*this),
+      invoice_tab(*this, *this),
       history_tab(*this)
 {
     setName("#" + juce::String(order_ids.id));
@@ -161,6 +161,36 @@ std::array<KV::BaseTab*, 18> KV::OrderComponent::get_all_tabs()
     return {&order_tab, &customer_tab, &status_tab,    &schedule_tab, &wood_tab,    &profile_tab,
             &door_tab,  &drawer_tab,   &solid_tab,     &plywood_tab,  &box_tab,     &butcher_block_tab,
             &misc_tab,  &frame_tab,    &panel_tab,     &box_cutlist_tab, &invoice_tab, &history_tab};
+}
+
+bool KV::OrderComponent::is_retail_sale()
+{
+    return customer_tab.retailsale.get_state();
+}
+
+void KV::OrderComponent::add_discount_record(DBT& transaction, std::uint64_t invoice_id)
+{
+    customer_tab.add_discount_record(transaction, invoice_id);
+}
+
+void KV::OrderComponent::add_packaging_fee_record(DBT& transaction, std::uint64_t invoice_id)
+{
+    customer_tab.add_packaging_fee_record(transaction, invoice_id);
+}
+
+void KV::OrderComponent::add_subtotal_record(DBT& transaction, std::uint64_t invoice_id)
+{
+    customer_tab.add_subtotal_record(transaction, invoice_id);
+}
+
+void KV::OrderComponent::add_tax_records(DBT& transaction, std::uint64_t invoice_id)
+{
+    customer_tab.add_tax_records(transaction, invoice_id);
+}
+
+void KV::OrderComponent::reload_history()
+{
+    history_tab.load_order(order_ids.id);
 }
 
 void KV::OrderComponent::update_tab_colours()
@@ -709,7 +739,7 @@ void KV::OrderComponent::print_order()
                &pbprint)
                != 0)
         return;
-    if (invoice_tab.has_warning()
+    if (invoice_tab.has_problem()
         && ask(BoxIcon::warning, title, "The invoice for this order contains a warning message.",
                {"Print Anyway", "Cancel"}, &pbprint)
                != 0)

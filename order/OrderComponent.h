@@ -18,6 +18,7 @@
 #include "FrameTab.h"
 #include "HistoryTab.h"
 #include "ImagePushbutton.h"
+#include "InvoiceOwner.h"
 #include "InvoiceTab.h"
 #include "KVOrderIds.h"
 #include "MiscTab.h"
@@ -46,7 +47,8 @@ namespace KV
                            public juce::Button::Listener,
                            public juce::KeyListener,
                            public OrderEditor,
-                           public AssemblyListOwner
+                           public AssemblyListOwner,
+                           public InvoiceOwner
     {
     public:
         /// Builds the window for the order `order_id` (named "#" and the id), then, for an existing
@@ -79,6 +81,15 @@ namespace KV
         TabbedComponent2& get_notebook() override { return notebook; }
         TabbedComponent2* get_door_notebook() override { return door_tab.get_shape_notebook(); }
         TabbedComponent2* get_drawer_notebook() override { return drawer_tab.get_shape_notebook(); }
+
+        // What the invoice tab needs of its editor.
+        const OrderIds& get_order_ids() const override { return order_ids; }
+        bool is_retail_sale() override;
+        void add_discount_record(DBT& transaction, std::uint64_t invoice_id) override;
+        void add_packaging_fee_record(DBT& transaction, std::uint64_t invoice_id) override;
+        void add_subtotal_record(DBT& transaction, std::uint64_t invoice_id) override;
+        void add_tax_records(DBT& transaction, std::uint64_t invoice_id) override;
+        void reload_history() override;
 
         /// Switches the editor and every tab (also those not in the notebook yet) between read-only
         /// (red notebook outline, summary fields and comment disabled) and read-write. The buttons are

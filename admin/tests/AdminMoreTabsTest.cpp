@@ -142,12 +142,12 @@ TEST_F(AdminMoreTabsTest, DefaultValuesShowTheOneRowAndSaveIt)
     EXPECT_EQ(shown.at("AB"), value("SELECT gst_number FROM kelvane.default_values"));
 
     const auto detail = value("SELECT MIN(id) FROM kelvane.finish_details");
-    DialogDriver driver(type_and_save({{"H", detail + " first"}, {"V", "0.05"}, {"X", ""}, {"AB", "R'123"}}));
+    DialogDriver driver(type_and_save({{"H", detail + " first"}, {"V", "13"}, {"X", ""}, {"AB", "R'123"}}));
     tab.edit_id(0, 0);
     EXPECT_EQ(driver.title, "default values: adding a new row");
     EXPECT_EQ(value("SELECT finish_details_id || ' ' || gst || ' ' || hst || ' ' || gst_number || ' ' || "
                     "customers_id FROM kelvane.default_values"),
-              detail + " 0.05 0 R'123 " + customer);
+              detail + " 13 0 R'123 " + customer);
     EXPECT_EQ(admin_rows(), std::vector<std::string>{"save default values"});
     EXPECT_TRUE(KVAdmin::configuration_changed);
 

@@ -144,7 +144,7 @@ TEST(CachesRecords, RowsReadTheirColumnsByNameWithTheirNullRules)
 
     const std::string defaults = "SELECT '' AS name, 1 AS customers_id, 2 AS wood_types_id, %F AS finish_types_id, "
                                  "NULL AS finish_details_id, 5 AS frame_profiles_id, 6 AS panel_profiles_id, NULL AS "
-                                 "outside_profiles_id, 8 AS misc_items_id, 0.05 AS gst, 0 AS hst, 0.07 AS pst, NULL "
+                                 "outside_profiles_id, 8 AS misc_items_id, 5 AS gst, 0 AS hst, 7.5 AS pst, NULL "
                                  "AS gst_number, 'H' AS hst_number, NULL AS pst_number";
     const auto with_finish = [&](const char* f) {
         auto sql = defaults;
@@ -157,6 +157,9 @@ TEST(CachesRecords, RowsReadTheirColumnsByNameWithTheirNullRules)
     EXPECT_EQ(values.default_ids.outside_profiles_id, 0u);
     EXPECT_EQ(values.default_ids.misc_items_id, 8u);
     EXPECT_EQ(values.default_ids.id, 0u);
+    EXPECT_DOUBLE_EQ(values.gst, 0.05);
+    EXPECT_DOUBLE_EQ(values.hst, 0.0);
+    EXPECT_DOUBLE_EQ(values.pst, 0.075);
     EXPECT_EQ(values.gst_number, "");
     EXPECT_EQ(values.hst_number, "H");
 

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+
+namespace KV
+{
+    class DBT;
+    struct OrderIds;
+
+    /// What the invoice tab needs of the order editor that owns it, besides KV::OrderEditor: the order's
+    /// record, the customer tab's retail-sale flag and invoice rows, and the history tab. The order
+    /// editor implements it. Message thread only.
+    class InvoiceOwner
+    {
+    public:
+        virtual ~InvoiceOwner() = default;
+
+        /// The order's ids and its row as last read (last_updated, purchase_order, ship_via).
+        virtual const OrderIds& get_order_ids() const = 0;
+        /// The state of the customer tab's "retail sale" box.
+        virtual bool is_retail_sale() = 0;
+        /// The customer tab's writers of the discount, packaging fee, subtotal and tax rows: each
+        /// writes into the open transaction and commits nothing; a failure is thrown (reported).
+        virtual void add_discount_record(DBT& transaction, std::uint64_t invoice_id) = 0;
+        virtual void add_packaging_fee_record(DBT& transaction, std::uint64_t invoice_id) = 0;
+        virtual void add_subtotal_record(DBT& transaction, std::uint64_t invoice_id) = 0;
+        virtual void add_tax_records(DBT& transaction, std::uint64_t invoice_id) = 0;
+        /// Reloads the history tab's rows.
+        virtual void reload_history() = 0;
+
+    protected:
+        InvoiceOwner() = default;
+        InvoiceOwner(const InvoiceOwner&) = default;
+        InvoiceOwner& operator=(const InvoiceOwner&) = default;
+    };
+}

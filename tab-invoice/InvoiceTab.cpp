@@ -1,0 +1,436 @@
+#include "InvoiceTab.h"
+
+#include "InvoiceHtml.h"
+#include "InvoiceRecordEditor.h"
+#include "KVConfig.h"
+#include "KVDatabaseAccess.h"
+#include "KVIdentity.h"
+#include "KVLogging.h"
+#include "KVLookAndFeel.h"
+#include "KVLookupCaches.h"
+#include "KVOrderIds.h"
+#include "KVPictures.h"
+#include "KVReport.h"
+#include "KVRowFields.h"
+#include "KVUtilities.h"
+#include "PlaceChildren.h"
+#include "VtlException.h"
+
+namespace
+{
+    constexpr const char* headers_setting = "InvoiceTabHeaders";
+
+    KV::DatabaseAccess& db()
+    {
+        if (KV::database_access == nullptr)
+            throw Vtl::Exception(VTL_HERE, "There is no database connection for the invoice.");
+        return *KV::database_access;
+    }
+
+    /// A text column of the order row as last read; empty without a row or for NULL.
+    std::string order_column(const KV::OrderIds& ids, const char* column)
+    {
+        if (ids.orders_row.empty())
+            return {};
+        return KV::row_fields::text(ids.orders_row[0], column);
+    }
+}
+
+std::function<int(const juce::PopupMenu&)> KV::InvoiceTab::menu_answer;
+
+KV::InvoiceTab::InvoiceTab(OrderEditor& owner, InvoiceOwner& invoice_owner_)
+    : BaseTab(owner, "invoice"), table("invoice table", this), invoice_owner(invoice_owner_)
+{
+    summary.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), static_cast<float>(font_height),
+                               juce::Font::plain));
+
+    struct Column
+    {
+        const char* caption;
+        bool shown;
+    };
+    const Column columns[] = {{"Id", false},        {"Type", true},       {"Description", true},
+                              {"Notes", true},      {"Quantity", true},   {"", true},
+                              {"Unit Price", true}, {"", true},           {"Adjustment Per Unit", true},
+                              {"Adjustment", true}, {"Cost", true}};
+    auto& header = table.getHeader();
+    int id = 1;
+    for (const auto& column : columns)
+        header.addColumn(column.caption, id++, 100, 30, -1,
+                         column.shown ? juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
+                                      : 0);
+    header.setPopupMenuActive(false);
+
+    const auto layout = config != nullptr ? config->get_string(headers_setting, "") : juce::String();
+    if (layout.isEmpty())
+        header.setStretchToFitActive(true);
+    else
+        header.restoreFromString(layout);
+
+    juce::RelativeRectangle("0, 0, parent.right, parent.bottom").applyToComponent(canvas);
+    place_children(canvas, {
+        {pbgenerate, "generate", "10, 10, left + 150, top + 30", ""},
+        {summary, "summary", "165, 10, parent.right - 10, top+30", ""},
+        {table, "table", "0, 50, parent.right, parent.bottom - 35", ""},
+        {pbadd, "A", "10, parent.bottom - 30, left + 100, top + 25", ""},
+        {pbrecalc_all, "B", "A.right + 20, A.top, left + 325, A.bottom", ""},
+        {pbrecalc_subtotal, "C", "B.right + 20, A.top, left + 235, A.bottom", ""},
+        {pbrecalc_total, "D", "C.right + 20, A.top, left + 125, A.bottom", ""},
+        {pbtoggle, "E", "parent.right - 120, A.top, left + 115, A.bottom", ""},
+    });
+
+    for (auto* button : {&pbadd, &pbrecalc_all, &pbrecalc_subtotal, &pbrecalc_total, &pbtoggle})
+        button->setEnabled(false);
+    for (auto* button : {&pbgenerate, &pbadd, &pbrecalc_all, &pbrecalc_subtotal, &pbrecalc_total, &pbtoggle})
+        button->addListener(this);
+}
+
+KV::InvoiceTab::~InvoiceTab()
+{
+    if (config != nullptr)
+        config->set_string(headers_setting, table.getHeader().toString());
+    for (auto* button : {&pbgenerate, &pbadd, &pbrecalc_all, &pbrecalc_subtotal, &pbrecalc_total, &pbtoggle})
+        button->removeListener(this);
+    table.setModel(nullptr);
+}
+
+void KV::InvoiceTab::load_order(std::uint64_t order_id)
+{
+    summary.setText({}, juce::dontSendNotification);
+    const auto order = id_or_null(order_id);
+    auto result = db().exec("SELECT id, invoice_record_type, description, additional_notes, quantity, quantity_text, "
+                            "unit_price, unit_text, adjustment_per_unit, adjustment, subtotal, manual_edit, "
+                            "manual_delete, username FROM kelvane.invoice_records_per_order WHERE orders_id="
+                                + order + " ORDER BY invoice_record_type, id",
+                            "");
+    auto parsed = invoice_rows_of(result);
+    rows = result;
+    invoice_rows = std::move(parsed);
+
+    const auto verdict = check_invoice(invoice_rows);
+    problem = verdict.problem;
+    std::string message = verdict.message;
+
+    // The order is newer than its invoice when it was saved after the invoice was made: the two times
+    // are compared as times by the server, whatever form their texts take.
+    const auto& ids = invoice_owner.get_order_ids();
+    const auto last_updated = order_column(ids, "last_updated");
+    const auto saved = last_updated.empty() ? std::string("NULL") : "'" + db().esc(last_updated) + "'";
+    const auto invoice = db().exec("SELECT *, created < " + saved
+                                       + "::timestamptz AS order_is_newer FROM kelvane.invoices WHERE orders_id=" + order,
+                                   "");
+    if (!invoice.empty())
+    {
+        const auto& row = invoice[0];
+        const bool newer = row["order_is_newer"].as<bool>(false);
+        const auto information =
+            invoice_information_text(trim_timestamp(row_fields::text(row, "created")),
+                                     row_fields::text(row, "username"), trim_timestamp(last_updated), newer);
+        if (newer)
+        {
+            message = information;
+            problem = true;
+        }
+        if (problem)
+            summary.setColour(juce::Label::textColourId, juce::Colour(0xFFFF0000));
+        else
+        {
+            summary.removeColour(juce::Label::textColourId);
+            message = information;
+        }
+        summary.setText(message, juce::dontSendNotification);
+        for (auto* button : {&pbadd, &pbrecalc_all, &pbrecalc_subtotal, &pbrecalc_total})
+            button->setEnabled(true);
+    }
+
+    table.updateContent();
+    table.repaint();
+    colour_tab();
+}
+
+void KV::InvoiceTab::colour_tab()
+{
+    needs_attention = false;
+    if (problem)
+    {
+        // The modified colour marks the problem; the tab holds nothing to save.
+        show_modified = true;
+        update_tab_colour();
+        show_modified = false;
+    }
+    else
+        update_tab_colour();
+}
+
+void KV::InvoiceTab::save_order(DBT&) {}
+
+void KV::InvoiceTab::save_order(ColumnMap&) {}
+
+void KV::InvoiceTab::refresh_order() {}
+
+void KV::InvoiceTab::rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, bool)
+{
+    const auto id = id_or_null(invoice_id);
+    transaction.exec("DELETE from kelvane.invoice_records WHERE invoices_id=" + id + " AND invoice_record_type = 'total'",
+                     "");
+    const auto sum = transaction.exec(
+        "SELECT SUM(subtotal) FROM kelvane.invoice_records WHERE invoice_record_type IN ('subtotal', 'tax') AND "
+        "invoices_id=" + id,
+        "");
+    const Vtl::Money total = sum.empty() ? Vtl::Money(0) : row_fields::money(sum[0], "sum");
+    transaction.exec("INSERT INTO kelvane.invoice_records (invoices_id, invoice_record_type, description, quantity, "
+                     "unit_price, subtotal) VALUES (" + id + ", 'total', 'Total', 0, 0, '"
+                         + transaction.esc(total.to_string()) + "')",
+                     "");
+}
+
+void KV::InvoiceTab::tab_name_right_clicked()
+{
+    // A read-only order belongs to whoever holds its lock: its invoice is not removed from here.
+    if (rows.empty() || is_read_only())
+        return;
+    juce::PopupMenu menu;
+    menu.addItem(1, "remove the invoice");
+    if (choose_from_menu(menu) != 1)
+        return;
+    report_failure("KV::InvoiceTab::tab_name_right_clicked", [this] {
+        KV_LOG_INFO << "removing all " << tab_name << " entries";
+        DBT transaction(db(), "delete the invoice");
+        transaction.exec(
+            "DELETE FROM kelvane.invoices WHERE orders_id=" + id_or_null(get_order_component().get_order_id()), "");
+        transaction.commit();
+        load_order(get_order_component().get_order_id());
+    });
+}
+
+int KV::InvoiceTab::choose_from_menu(const juce::PopupMenu& menu)
+{
+    if (menu_answer)
+        return menu_answer(menu);
+    juce::PopupMenu shown(menu);
+    return shown.showMenu(juce::PopupMenu::Options());
+}
+
+void KV::InvoiceTab::edit_row(int row, juce::Point<int> screen_point)
+{
+    if (is_read_only() || row < 0 || row >= static_cast<int>(invoice_rows.size()))
+        return;
+    {
+        InvoiceRecordEditor editor(invoice_rows[static_cast<std::size_t>(row)].id);
+        juce::CallOutBox box(editor, {screen_point.x, screen_point.y, 1, 1}, nullptr);
+        if (look_and_feel != nullptr)
+            box.setLookAndFeel(look_and_feel);
+        box.setVisible(true);
+        editor.quantity.grabKeyboardFocus();
+        box.runModalLoop();
+    }
+    load_order(get_order_component().get_order_id());
+}
+
+void KV::InvoiceTab::generate_invoice()
+{
+    // Generation is not part of this build yet: the button only reloads the tab.
+}
+
+void KV::InvoiceTab::write_html(std::ostream& out)
+{
+    const auto& ids = invoice_owner.get_order_ids();
+    InvoicePageFacts facts;
+    facts.gst_number = default_values.gst_number;
+    facts.hst_number = default_values.hst_number;
+    facts.pst_number = default_values.pst_number;
+    facts.purchase_order = order_column(ids, "purchase_order");
+    facts.ship_via = order_column(ids, "ship_via");
+    write_invoice_html(out, invoice_rows, facts);
+}
+
+void KV::InvoiceTab::toggle_delete(DBT& transaction, std::uint64_t row_id)
+{
+    const auto result =
+        transaction.exec1("SELECT * FROM kelvane.invoice_records WHERE id=" + std::to_string(row_id), "");
+    const auto& row = result[0];
+    using namespace row_fields;
+    const bool was_deleted = required<bool>(row, "manual_delete");
+    const Vtl::Money cost =
+        was_deleted ? invoice_restored_cost(required<double>(row, "quantity"), money(row, "unit_price"),
+                                            money(row, "adjustment_per_unit"), money(row, "adjustment"),
+                                            money(row, "subtotal_before_delete"))
+                    : Vtl::Money(0);
+    transaction.exec("UPDATE kelvane.invoice_records SET ip_address=INET_CLIENT_ADDR(), edited=NOW(), username='"
+                         + transaction.esc(get_user_and_host()) + "', manual_delete='" + (was_deleted ? "FALSE" : "TRUE")
+                         + "', subtotal='" + transaction.esc(cost.to_string()) + "', subtotal_before_delete="
+                         + (was_deleted ? "NULL" : "subtotal") + " WHERE id=" + std::to_string(row_id),
+                     "");
+}
+
+void KV::InvoiceTab::buttonClicked(juce::Button* button)
+{
+    report_failure("KV::InvoiceTab::buttonClicked", [this, button] {
+        const auto order_id = get_order_component().get_order_id();
+        if (button == &pbgenerate)
+        {
+            generate_invoice();
+            load_order(order_id);
+            return;
+        }
+        const auto invoice = db().exec("SELECT id FROM kelvane.invoices WHERE orders_id=" + id_or_null(order_id), "");
+        if (invoice.empty())
+            return;
+        run_lower_button(button, invoice[0]["id"].as<std::uint64_t>());
+    });
+}
+
+void KV::InvoiceTab::run_lower_button(juce::Button* button, std::uint64_t invoice_id)
+{
+    const auto id = id_or_null(invoice_id);
+    if (button == &pbadd)
+    {
+        DBT transaction(db(), "add new record (invalidates ship/tax/total)");
+        transaction.exec("DELETE from kelvane.invoice_records WHERE invoices_id=" + id
+                             + " AND invoice_record_type >= 'ship'",
+                         "");
+        transaction.exec("INSERT INTO kelvane.invoice_records (invoices_id, invoice_record_type, description) VALUES ("
+                             + id + ", 'other', '')",
+                         "");
+        transaction.commit();
+    }
+    else if (button == &pbrecalc_all)
+        recalculate(invoice_id, true, true);
+    else if (button == &pbrecalc_subtotal)
+        recalculate(invoice_id, false, true);
+    else if (button == &pbrecalc_total)
+        recalculate(invoice_id, false, false);
+    else if (button == &pbtoggle)
+    {
+        const int selected = table.getSelectedRow();
+        if (selected < 0 || selected >= static_cast<int>(invoice_rows.size()))
+            return;
+        DBT transaction(db(), "toggle invoice row");
+        toggle_delete(transaction, invoice_rows[static_cast<std::size_t>(selected)].id);
+        transaction.commit();
+        // The summary rows follow the row: rebuilt by a click of their own once this one is over.
+        pbrecalc_all.triggerClick();
+    }
+    else
+        return;
+    load_order(get_order_component().get_order_id());
+}
+
+void KV::InvoiceTab::recalculate(std::uint64_t invoice_id, bool from_discount, bool from_subtotal)
+{
+    const auto id = id_or_null(invoice_id);
+    // All steps in one transaction, so that a failure in any of them leaves the invoice as it was.
+    DBT transaction(db(), "recalculate invoice");
+    if (from_discount)
+    {
+        transaction.exec("DELETE FROM kelvane.invoice_records WHERE invoices_id=" + id
+                             + " AND (invoice_record_type = 'discount' OR invoice_record_type >= 'ship')",
+                         "");
+        invoice_owner.add_discount_record(transaction, invoice_id);
+        invoice_owner.add_packaging_fee_record(transaction, invoice_id);
+    }
+    if (from_subtotal)
+    {
+        transaction.exec("DELETE FROM kelvane.invoice_records WHERE invoices_id=" + id
+                             + " AND invoice_record_type >= 'subtotal'",
+                         "");
+        invoice_owner.add_subtotal_record(transaction, invoice_id);
+        invoice_owner.add_tax_records(transaction, invoice_id);
+    }
+    transaction.exec("DELETE FROM kelvane.invoice_records WHERE invoices_id=" + id + " AND invoice_record_type >= 'total'",
+                     "");
+    if (transaction
+            .exec("SELECT * FROM kelvane.invoice_records WHERE invoices_id=" + id + " AND invoice_record_type='subtotal'",
+                  "")
+            .empty())
+        invoice_owner.add_subtotal_record(transaction, invoice_id);
+    rebuild_invoice(transaction, invoice_id, invoice_owner.is_retail_sale());
+    transaction.commit();
+    invoice_owner.reload_history();
+}
+
+int KV::InvoiceTab::getNumRows()
+{
+    return static_cast<int>(rows.size());
+}
+
+bool KV::InvoiceTab::is_active_row(int row) const
+{
+    return row >= 0 && row < static_cast<int>(invoice_rows.size())
+           && is_active_invoice_row(invoice_rows[static_cast<std::size_t>(row)]);
+}
+
+void KV::InvoiceTab::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
+{
+    if (row < 0 || row >= static_cast<int>(invoice_rows.size()))
+        return;
+    const auto& r = invoice_rows[static_cast<std::size_t>(row)];
+    juce::Colour fill = juce::Colours::white;
+    if (selected)
+        fill = get_background_colour();
+    else if (r.manual_delete)
+        fill = juce::Colour(0xFFFFB6C1);
+    else if (r.manual_edit)
+        fill = juce::Colour(0xFF90EE90);
+    else if (!is_active_row(row))
+        fill = juce::Colour(0xFFFFB6C1);
+    g.fillAll(fill);
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+}
+
+void KV::InvoiceTab::paintCell(juce::Graphics& g, int row, int column_id, int width, int height, bool)
+{
+    if (row < 0 || row >= static_cast<int>(rows.size()) || column_id < 1 || column_id > 11)
+        return;
+    const auto field = rows[row][column_id - 1];
+    const auto look = invoice_cell_look(column_id, std::string(field.c_str(), field.size()));
+    g.setColour(look.red ? juce::Colours::red : juce::Colours::black);
+    g.drawText(look.text, 4, 0, width - 8, height,
+               look.right_aligned ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+    if (invoice_rows[static_cast<std::size_t>(row)].manual_delete)
+    {
+        g.setColour(juce::Colours::red.withAlpha(0.5f));
+        g.drawLine(0.0f, height / 2.0f, static_cast<float>(width), height / 2.0f);
+    }
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+}
+
+void KV::InvoiceTab::cellDoubleClicked(int row, int, const juce::MouseEvent& event)
+{
+    const auto point = event.getScreenPosition();
+    report_failure("KV::InvoiceTab::cellDoubleClicked", [&] { edit_row(row, point); });
+}
+
+void KV::InvoiceTab::returnKeyPressed(int row)
+{
+    if (row < 0 || row >= static_cast<int>(invoice_rows.size()))
+        return;
+    const auto point = table.localPointToGlobal(table.getRowPosition(row, true).getCentre());
+    report_failure("KV::InvoiceTab::returnKeyPressed", [&] { edit_row(row, point); });
+}
+
+void KV::InvoiceTab::report_failure(const char* function, const std::function<void()>& step)
+{
+    try
+    {
+        try
+        {
+            step();
+        }
+        catch (...)
+        {
+            rethrow_reported(function, __FILE__, __LINE__);
+        }
+    }
+    catch (const Vtl::Exception&)
+    {
+        // Reported once above; the user's action ends here rather than in the framework's message loop.
+    }
+}
+
+void KV::InvoiceTab::selectedRowsChanged(int last_row_selected)
+{
+    pbtoggle.setEnabled(last_row_selected >= 0 && last_row_selected < static_cast<int>(invoice_rows.size()));
+}

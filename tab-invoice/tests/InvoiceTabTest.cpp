@@ -1,0 +1,458 @@
+// The invoice tab inside an order editor on the (virtual) display, over a sample database of the
+// test's own: the load with its checks, times and colours, the lower buttons, delete and restore, a
+// recalculation that fails, the removal of the invoice, the row editor and the printed page.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "CacheDatabaseFixture.h"
+#include "GuiTestSupport.h"
+#include "InvoiceRecordEditor.h"
+#include "KVIdentity.h"
+#include "MainComponent.h"
+#include "OrderComponent.h"
+
+namespace
+{
+    /// Runs the message loop until `done` holds, for at most `seconds`; true when it held.
+    bool wait_for(const std::function<bool()>& done, double seconds = 30.0)
+    {
+        const auto until = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+        while (!done())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > until)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
+        return true;
+    }
+
+    const juce::Colour problem_colour(0xFFFFE8FF);
+
+    class InvoiceTabTest : public KVTest::CachesDatabaseTest
+    {
+    protected:
+        void SetUp() override
+        {
+            KVTest::CachesDatabaseTest::SetUp();
+            db->load_all_lookup_tables();
+            KV::test::ensure_look_and_feel();
+            window.setSize(1000, 600);
+            window.addAndMakeVisible(area);
+            area.setBounds(0, 0, 1000, 600);
+            order = value("INSERT INTO kelvane.orders (purchase_order, ship_via) VALUES ('PO-7', 'Pick up') "
+                          "RETURNING id");
+        }
+
+        void TearDown() override
+        {
+            KV::InvoiceTab::menu_answer = nullptr;
+            area.closeAllDocumentsAsync(false, nullptr);
+            wait_for([this] { return area.getNumDocuments() == 0; });
+            KVTest::CachesDatabaseTest::TearDown();
+        }
+
+        KV::OrderComponent& open()
+        {
+            auto editor = std::make_unique<KV::OrderComponent>(std::stoull(order));
+            auto& shown = *editor;
+            EXPECT_TRUE(area.add_order_document(std::move(editor), juce::Colours::white));
+            return shown;
+        }
+
+        /// An invoice of three doors at $10.00 with its subtotal, a tax and the total, all adding up.
+        void make_invoice()
+        {
+            invoice = value("INSERT INTO kelvane.invoices (orders_id, username) VALUES (" + order
+                            + ", 'ann@bench') RETURNING id");
+            add_row("door", "Shaker door", "3", "doors", "$10.00", "$30.00");
+            add_row("subtotal", "Subtotal", "0", "", "$0.00", "$30.00");
+            add_row("tax", "GST", "0", "", "$0.00", "$1.50");
+            add_row("total", "Total", "0", "", "$0.00", "$31.50");
+        }
+
+        std::string add_row(const std::string& type, const std::string& description, const std::string& quantity,
+                            const std::string& quantity_text, const std::string& unit_price,
+                            const std::string& cost, const std::string& adjustment = "$0.00")
+        {
+            return value("INSERT INTO kelvane.invoice_records (invoices_id, invoice_record_type, description, quantity, "
+                         "quantity_text, unit_price, adjustment, subtotal) VALUES (" + invoice + ", '" + type + "', '"
+                         + description + "', " + quantity + ", '" + quantity_text + "', '" + unit_price + "', '"
+                         + adjustment + "', '" + cost + "') RETURNING id");
+        }
+
+        /// The invoice's rows as "type description cost" in the tab's order, joined by "|".
+        std::string stored_rows()
+        {
+            return value("SELECT string_agg(invoice_record_type || ' ' || description || ' ' || subtotal::text, '|' "
+                         "ORDER BY invoice_record_type, id) FROM kelvane.invoice_records_per_order WHERE orders_id="
+                         + order);
+        }
+
+        juce::Colour tab_colour(KV::OrderComponent& editor)
+        {
+            return editor.notebook.getTabbedButtonBar().getTabBackgroundColour(16);
+        }
+
+        void click(KV::InvoiceTab& tab, juce::Button& button)
+        {
+            tab.buttonClicked(&button);
+        }
+
+        KV::test::FocusWindow window;
+        KV::MainComponent area;
+        std::string order;
+        std::string invoice;
+    };
+}
+
+TEST_F(InvoiceTabTest, TheTabHoldsItsTableAndButtons)
+{
+    auto& tab = open().invoice_tab;
+    EXPECT_EQ(tab.get_tab_name(), "invoice");
+    EXPECT_EQ(tab.table.getName(), "invoice table");
+    auto& header = tab.table.getHeader();
+    EXPECT_EQ(header.getNumColumns(false), 11);
+    EXPECT_EQ(header.getNumColumns(true), 10);
+    EXPECT_FALSE(header.isColumnVisible(1));
+    EXPECT_EQ(header.getColumnName(7), "Unit Price");
+    EXPECT_EQ(header.getColumnName(11), "Cost");
+    for (const auto* id : {"A", "B", "C", "D", "E"})
+        EXPECT_NE(tab.get_canvas().findChildWithID(id), nullptr) << id;
+    EXPECT_EQ(tab.pbgenerate.getBounds(), juce::Rectangle<int>(10, 10, 150, 30));
+    EXPECT_EQ(tab.pbadd.getButtonText(), "add record");
+    EXPECT_EQ(tab.pbtoggle.getButtonText(), "toggle delete");
+}
+
+TEST_F(InvoiceTabTest, AnOrderWithoutInvoiceShowsNothingAndTheProblemColour)
+{
+    auto& editor = open();
+    auto& tab = editor.invoice_tab;
+    EXPECT_FALSE(tab.has_rows());
+    EXPECT_TRUE(tab.has_problem());
+    EXPECT_EQ(tab.summary.getText(), "");
+    EXPECT_TRUE(tab.pbgenerate.isEnabled());
+    for (auto* button : {&tab.pbadd, &tab.pbrecalc_all, &tab.pbrecalc_subtotal, &tab.pbrecalc_total, &tab.pbtoggle})
+        EXPECT_FALSE(button->isEnabled()) << button->getButtonText();
+    EXPECT_EQ(tab_colour(editor), problem_colour);
+    EXPECT_FALSE(tab.is_modified());
+
+    // Every lower button does nothing and shows nothing.
+    boxes->clear();
+    for (auto* button : {&tab.pbadd, &tab.pbrecalc_all, &tab.pbrecalc_subtotal, &tab.pbrecalc_total})
+        click(tab, *button);
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.invoice_records_per_order WHERE orders_id=" + order), "0");
+    EXPECT_TRUE(boxes->requests().empty());
+}
+
+TEST_F(InvoiceTabTest, AnInvoiceThatAddsUpShowsWhenAndByWhomItWasMade)
+{
+    make_invoice();
+    auto& editor = open();
+    auto& tab = editor.invoice_tab;
+    ASSERT_TRUE(tab.has_rows());
+    EXPECT_EQ(tab.getNumRows(), 4);
+    EXPECT_FALSE(tab.has_problem()) << tab.summary.getText();
+    const auto text = tab.summary.getText().toStdString();
+    EXPECT_EQ(text.rfind("Invoice was generated on ", 0), 0u) << text;
+    EXPECT_NE(text.find(" by ann@bench.\n Order was last saved on "), std::string::npos) << text;
+    EXPECT_EQ(text.find("newer"), std::string::npos) << text;
+    EXPECT_FALSE(tab.summary.isColourSpecified(juce::Label::textColourId));
+    for (auto* button : {&tab.pbadd, &tab.pbrecalc_all, &tab.pbrecalc_subtotal, &tab.pbrecalc_total})
+        EXPECT_TRUE(button->isEnabled()) << button->getButtonText();
+    EXPECT_FALSE(tab.pbtoggle.isEnabled());
+    EXPECT_NE(tab_colour(editor), problem_colour);
+    tab.table.selectRow(0);
+    EXPECT_TRUE(tab.pbtoggle.isEnabled());
+
+    // A stored cost that breaks the rule is named in red.
+    run("UPDATE kelvane.invoice_records SET subtotal='$29.00' WHERE invoice_record_type='door'");
+    run("UPDATE kelvane.invoice_records SET subtotal='$29.00' WHERE invoice_record_type='subtotal'");
+    run("UPDATE kelvane.invoice_records SET subtotal='$30.50' WHERE invoice_record_type='total'");
+    tab.load_order(editor.get_order_id());
+    EXPECT_TRUE(tab.has_problem());
+    EXPECT_EQ(tab.summary.getText(), "Cost for \"Shaker door\" should be $30.00.");
+    EXPECT_EQ(tab.summary.findColour(juce::Label::textColourId), juce::Colour(0xFFFF0000));
+    EXPECT_EQ(tab_colour(editor), problem_colour);
+    EXPECT_FALSE(tab.is_modified());
+}
+
+TEST_F(InvoiceTabTest, WhetherTheOrderIsNewerIsDecidedOnTheTimesThemselves)
+{
+    make_invoice();
+    auto& editor = open();
+    auto& tab = editor.invoice_tab;
+    // Times whose texts differ in form: one on a whole second (no fraction), one with a fraction.
+    const struct
+    {
+        const char* created;
+        const char* saved;
+        bool newer;
+    } cases[] = {
+        {"2026-01-01 10:00:00+00", "2026-01-01 10:00:00.5+00", true},
+        {"2026-01-01 10:00:00.7+00", "2026-01-01 10:00:00+00", false},
+        {"2026-01-01 10:00:00+00", "2026-01-01 09:00:00+00", false},
+        {"2026-01-01 10:00:00+00", "2026-01-02 09:00:00+00", true},
+    };
+    for (const auto& c : cases)
+    {
+        run(std::string("UPDATE kelvane.invoices SET created='") + c.created + "' WHERE id=" + invoice);
+        run(std::string("UPDATE kelvane.orders SET last_updated='") + c.saved + "' WHERE id=" + order);
+        editor.reload(editor.get_order_id());
+        const auto text = tab.summary.getText().toStdString();
+        EXPECT_EQ(tab.has_problem(), c.newer) << c.created << " / " << c.saved << ": " << text;
+        EXPECT_EQ(text.find("  Order is newer than the invoice.") != std::string::npos, c.newer) << text;
+        EXPECT_EQ(text.rfind("Invoice was generated on 2026-01-01 ", 0), 0u) << text;
+    }
+}
+
+TEST_F(InvoiceTabTest, TheLowerButtonsRebuildTheSummaryRows)
+{
+    make_invoice();
+    auto& editor = open();
+    auto& tab = editor.invoice_tab;
+
+    click(tab, tab.pbadd);
+    EXPECT_EQ(stored_rows(), "door Shaker door $30.00|other  $0.00");
+    EXPECT_EQ(tab.getNumRows(), 2);
+    EXPECT_EQ(tab.summary.getText(), "The subtotal $0.00 does not add up to the expected value of $30.00.");
+    EXPECT_FALSE(tab.is_active_row(1));
+
+    click(tab, tab.pbrecalc_total);
+    EXPECT_EQ(stored_rows(), "door Shaker door $30.00|other  $0.00|subtotal Subtotal $30.00|total Total $30.00");
+
+    click(tab, tab.pbrecalc_subtotal);
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.invoice_records_per_order WHERE orders_id=" + order
+                    + " AND invoice_record_type='tax'"),
+              "2");
+    EXPECT_EQ(value("SELECT subtotal FROM kelvane.invoice_records_per_order WHERE orders_id=" + order
+                    + " AND invoice_record_type='total'"),
+              "$33.60");
+
+    // A tax row edited by hand is replaced by a fresh one.
+    run("UPDATE kelvane.invoice_records SET subtotal='$9.99', manual_edit=TRUE WHERE description='GST'");
+    click(tab, tab.pbrecalc_all);
+    EXPECT_EQ(value("SELECT subtotal::text || manual_edit::text FROM kelvane.invoice_records_per_order WHERE orders_id="
+                    + order + " AND description='GST'"),
+              "$1.50false");
+    EXPECT_FALSE(tab.has_problem()) << tab.summary.getText();
+}
+
+TEST_F(InvoiceTabTest, ToggleDeleteTakesTheCostAwayAndGivesItBack)
+{
+    make_invoice();
+    const auto amount_only = add_row("other", "Delivery", "0", "", "$0.00", "$12.34");
+    const auto adjusted = add_row("other", "Credit", "0", "", "$0.00", "-$5.00", "-$5.00");
+    auto& editor = open();
+    auto& tab = editor.invoice_tab;
+
+    // No selection: nothing happens.
+    const auto before = stored_rows();
+    click(tab, tab.pbtoggle);
+    EXPECT_EQ(stored_rows(), before);
+    // Summary rows computed from all the rows, as every toggle leaves them.
+    click(tab, tab.pbrecalc_all);
+
+    const auto total = [this] {
+        return value("SELECT subtotal FROM kelvane.invoice_records_per_order WHERE orders_id=" + order
+                     + " AND invoice_record_type='total'");
+    };
+    const auto cost_of = [this](const std::string& id) {
+        return value("SELECT subtotal::text || ' ' || manual_delete::text FROM kelvane.invoice_records WHERE id=" + id);
+    };
+    const auto door = value("SELECT id FROM kelvane.invoice_records WHERE invoice_record_type='door' AND invoices_id="
+                            + invoice);
+    const struct
+    {
+        const char* name;
+        std::string id;
+        std::string restored;
+    } cases[] = {{"priced door", door, "$30.00 false"},
+                 {"amount only in the cost", amount_only, "$12.34 false"},
+                 {"amount in the adjustment", adjusted, "-$5.00 false"}};
+    for (const auto& c : cases)
+    {
+        const auto total_before = total();
+        for (const auto& expected : {std::string("$0.00 true"), c.restored})
+        {
+            int index = -1;
+            for (int i = 0; i < tab.getNumRows(); ++i)
+                if (std::to_string(tab.get_invoice_rows()[static_cast<std::size_t>(i)].id) == c.id)
+                    index = i;
+            ASSERT_GE(index, 0) << c.name;
+            tab.table.selectRow(index);
+            const auto total_then = total();
+            click(tab, tab.pbtoggle);
+            EXPECT_EQ(cost_of(c.id), expected) << c.name;
+            // The full recalculation follows as a click of its own.
+            EXPECT_TRUE(wait_for([&] { return total() != total_then; }, 10.0)) << c.name << ": " << total();
+        }
+        EXPECT_EQ(total(), total_before) << c.name;
+    }
+}
+
+TEST_F(InvoiceTabTest, ARecalculationThatFailsLeavesTheInvoiceAsItWas)
+{
+    make_invoice();
+    auto& editor = open();
+    auto& tab = editor.invoice_tab;
+    run("UPDATE kelvane.invoice_records SET subtotal='$2.00' WHERE description='GST'");
+    run("ALTER TABLE kelvane.invoice_records ADD CONSTRAINT no_new_total CHECK (invoice_record_type <> 'total') "
+        "NOT VALID");
+    const auto before = stored_rows();
+    for (auto* button : {&tab.pbrecalc_all, &tab.pbrecalc_subtotal, &tab.pbrecalc_total})
+    {
+        boxes->clear();
+        click(tab, *button);
+        EXPECT_EQ(stored_rows(), before) << button->getButtonText();
+        EXPECT_EQ(boxes->requests().size(), 1u) << button->getButtonText();
+    }
+}
+
+TEST_F(InvoiceTabTest, TheInvoiceIsRemovedOnlyFromAnOrderOpenForEditing)
+{
+    make_invoice();
+    auto& editor = open();
+    auto& tab = editor.invoice_tab;
+    int asked = 0;
+    KV::InvoiceTab::menu_answer = [&asked](const juce::PopupMenu&) {
+        ++asked;
+        return 1;
+    };
+
+    editor.set_read_only(true);
+    tab.tab_name_right_clicked();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.invoices WHERE orders_id=" + order), "1");
+
+    editor.set_read_only(false);
+    tab.tab_name_right_clicked();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.invoices WHERE orders_id=" + order), "0");
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.invoice_records WHERE invoices_id=" + invoice), "0");
+    EXPECT_FALSE(tab.has_rows());
+    EXPECT_EQ(tab.summary.getText(), "");
+    EXPECT_TRUE(tab.has_problem());
+    EXPECT_EQ(tab_colour(editor), problem_colour);
+
+    // With no rows nothing is offered.
+    tab.tab_name_right_clicked();
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(InvoiceTabTest, TheRowEditorRecomputesTheCostAndSavesEveryColumn)
+{
+    make_invoice();
+    const auto door = value("SELECT id FROM kelvane.invoice_records WHERE invoice_record_type='door' AND invoices_id="
+                            + invoice);
+    KV::InvoiceRecordEditor editor(std::stoull(door));
+    EXPECT_EQ(editor.getName(), "invoice record");
+    EXPECT_EQ(editor.getText(), "invoice record");
+    EXPECT_EQ(editor.getWidth(), 350);
+    EXPECT_EQ(editor.getHeight(), 440);
+    EXPECT_EQ(editor.id.getText().toStdString(), door);
+    EXPECT_EQ(editor.type.getText(), "door");
+    EXPECT_EQ(editor.type.getNumItems(), 13);
+    EXPECT_EQ(editor.type.getItemText(12), "total");
+    EXPECT_EQ(editor.description.getText(), "Shaker door");
+    EXPECT_EQ(editor.quantity.get_value(), 3.0);
+    EXPECT_EQ(editor.unit_price.getText(), "$10.00");
+    EXPECT_EQ(editor.cost.getText(), "$30.00");
+    EXPECT_EQ(editor.findChildWithID("AB"), &editor.pbcancel);
+    EXPECT_EQ(editor.quantity.getBounds().getX(), editor.id.getX());
+    EXPECT_EQ(editor.quantity.getWidth(), 90);
+
+    editor.deleted.setToggleState(true, juce::sendNotificationSync);
+    EXPECT_EQ(editor.cost.getText(), "$0.00");
+    editor.deleted.setToggleState(false, juce::sendNotificationSync);
+    EXPECT_EQ(editor.cost.getText(), "$30.00");
+
+    editor.quantity.setText("2.5", juce::sendNotificationSync);
+    editor.adjustment_per_unit.setText("$1.00", juce::sendNotificationSync);
+    editor.adjustment.setText("0.50", juce::sendNotificationSync);
+    EXPECT_EQ(editor.cost.getText(), "$28.00");
+    editor.description.setText("O'Brien's door", juce::sendNotificationSync);
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(value("SELECT description || '|' || quantity || '|' || adjustment_per_unit || '|' || adjustment || '|' || "
+                    "subtotal || '|' || manual_edit || '|' || username || '|' || (edited IS NOT NULL) || '|' || "
+                    "(ip_address IS NOT NULL) FROM kelvane.invoice_records WHERE id=" + door),
+              "O'Brien's door|2.5|$1.00|$0.50|$28.00|true|" + KV::get_user_and_host() + "|true|true");
+
+    // A failed save is told, and the editor keeps what was typed.
+    run("ALTER TABLE kelvane.invoice_records ADD CONSTRAINT no_cheap CHECK (subtotal > '$1.00') NOT VALID");
+    boxes->clear();
+    editor.deleted.setToggleState(true, juce::sendNotificationSync);
+    EXPECT_FALSE(editor.save());
+    bool told = false;
+    for (const auto& box : boxes->requests())
+        told = told || (box.title == "Errors detected."
+                        && box.text.startsWith("Failed to save the invoice record in the database.\r\n\r\nPress F4"));
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(editor.deleted.getToggleState());
+    EXPECT_EQ(value("SELECT manual_delete::text FROM kelvane.invoice_records WHERE id=" + door), "false");
+}
+
+TEST_F(InvoiceTabTest, EditingARowOpensTheEditorInACallOutAndReloadsAfterwards)
+{
+    make_invoice();
+    auto& editor = open();
+    auto& tab = editor.invoice_tab;
+    const auto door = value("SELECT id FROM kelvane.invoice_records WHERE invoice_record_type='door' AND invoices_id="
+                            + invoice);
+
+    // The user types a note and saves in the box.
+    bool seen = false;
+    juce::MessageManager::callAsync([&seen] {
+        auto* box = dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
+        if (box == nullptr)
+            return;
+        for (auto* child : box->getChildren())
+            if (auto* row_editor = dynamic_cast<KV::InvoiceRecordEditor*>(child))
+            {
+                seen = true;
+                row_editor->notes.setText("rush", juce::sendNotificationSync);
+                row_editor->pbsave.triggerClick();
+                return;
+            }
+        box->exitModalState(0);
+    });
+    tab.edit_row(0, {200, 200});
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(value("SELECT additional_notes FROM kelvane.invoice_records WHERE id=" + door), "rush");
+    EXPECT_EQ(tab.get_invoice_rows()[0].additional_notes, "rush");
+    EXPECT_TRUE(tab.get_invoice_rows()[0].manual_edit);
+
+    // A row that vanished since the load: the failed read is told once and opens nothing.
+    run("DELETE FROM kelvane.invoice_records WHERE id=" + door);
+    boxes->clear();
+    seen = false;
+    EXPECT_NO_THROW(tab.returnKeyPressed(0));
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(boxes->requests().size(), 1u);
+
+    // Read-only: nothing opens.
+    editor.set_read_only(true);
+    juce::MessageManager::callAsync([] {
+        if (auto* modal = juce::Component::getCurrentlyModalComponent())
+            modal->exitModalState(0);
+    });
+    seen = false;
+    tab.edit_row(0, {200, 200});
+    EXPECT_FALSE(seen);
+}
+
+TEST_F(InvoiceTabTest, ThePrintedPageCarriesTheOrdersPurchaseOrderAndShipping)
+{
+    make_invoice();
+    auto& tab = open().invoice_tab;
+    std::ostringstream out;
+    tab.write_html(out);
+    const auto html = out.str();
+    EXPECT_NE(html.find("<td style=\"text-transform: capitalize;\">Shaker door</td>"), std::string::npos) << html;
+    EXPECT_NE(html.find("\t\t<tr><td>GST number:</td><td>81234 5678 RT0001</td></tr>\n"), std::string::npos) << html;
+    EXPECT_NE(html.find("\t\t<tr><td>Purchase Order:</td><td>PO-7</td></tr>\n"), std::string::npos) << html;
+    EXPECT_NE(html.find("\t\t<tr><td>Shipping:</td><td>Pick up</td></tr>\n"), std::string::npos) << html;
+}
