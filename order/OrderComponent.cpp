@@ -520,6 +520,8 @@ bool KV::OrderComponent::save()
         set_progress("Commit Order");
         transaction.commit();
         KV_LOG_INFO << id_text() << ": work order id #" << id_text() << " has been committed to the database";
+        // Only a committed status change is told to the CRM.
+        status_tab.send_status_note();
 
         if (KV::Highrise::wants_highrise_deal(order_ids.highrise_deal_id))
         {
