@@ -586,3 +586,25 @@ TEST_F(OrderStatusTabs, TheCrmNoteIsSentOnlyOnceTheSaveHasCommitted)
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_EQ(value("SELECT status FROM kelvane.orders WHERE id=" + ids), "assembly");
 }
+
+TEST_F(OrderStatusTabs, PicturesOfBothTabsStayInTheBuildFolder)
+{
+    const auto id = new_order("status, invoice_number, status_comment", "'assembly', 1002, 'Glass comes Friday.'");
+    const auto other = new_order();
+    run("INSERT INTO kelvane.order_links (link, orders_id) VALUES (3, " + std::to_string(id) + "), (3, "
+        + std::to_string(other) + ")");
+    run("INSERT INTO kelvane.barcode_scans (orders_id, employee_id, station_id) SELECT " + std::to_string(id)
+        + ", 1, id FROM kelvane.stations WHERE status <= 'assembly'");
+    auto& editor = open(id);
+    for (auto* tab : {static_cast<KV::BaseTab*>(&editor.order_tab), static_cast<KV::BaseTab*>(&editor.status_tab)})
+    {
+        editor.notebook.setCurrentTabIndex(editor.notebook.getTabNames().indexOf(tab->get_tab_name()));
+        const auto shot = editor.createComponentSnapshot(editor.getLocalBounds());
+        ASSERT_TRUE(shot.isValid());
+        juce::File file(juce::String(STATUS_TAB_SHOT_DIR) + "/" + tab->get_tab_name() + "_tab.png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, out));
+    }
+}
