@@ -152,6 +152,9 @@ KV::OrderComponent::~OrderComponent()
     }
     removeKeyListener(this);
     delete_order_bubbles(*this);
+    // A tab that is not the notebook's current one is out of the editor's hierarchy meanwhile.
+    for (auto* tab : get_all_tabs())
+        delete_order_bubbles(*tab);
     notebook.clearTabs();
     KV_LOG_TRACE << id_text() << ": destroying the order editor";
 }

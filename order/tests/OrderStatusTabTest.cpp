@@ -113,7 +113,17 @@ namespace
 
         KV::test::FocusWindow window;
         KV::MainComponent area;
+        BubbleLog bubbles;
     };
+
+    int shown_bubbles()
+    {
+        int count = 0;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (dynamic_cast<juce::BubbleMessageComponent*>(juce::Desktop::getInstance().getComponent(i)) != nullptr)
+                ++count;
+        return count;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -607,4 +617,22 @@ TEST_F(OrderStatusTabs, PicturesOfBothTabsStayInTheBuildFolder)
         ASSERT_TRUE(out.openedOk());
         EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, out));
     }
+}
+
+TEST_F(OrderStatusTabs, TheCloneBubbleGoesWithItsEditorEvenFromATabNotShown)
+{
+    const auto id = new_order();
+    auto& editor = open(id);
+    const int before = shown_bubbles();
+    {
+        // Shown for real this time.
+        const auto recorder = KV::set_bubble_recorder({});
+        editor.notebook.setCurrentTabIndex(0);
+        editor.order_tab.buttonClicked(&editor.order_tab.clone_button);
+        KV::set_bubble_recorder(recorder);
+    }
+    EXPECT_EQ(shown_bubbles(), before + 1);
+    editor.notebook.setCurrentTabIndex(1);
+    area.closeDocument(&editor, false);
+    EXPECT_EQ(shown_bubbles(), before);
 }
