@@ -152,6 +152,9 @@ KV::OrderComponent::~OrderComponent()
     }
     removeKeyListener(this);
     delete_order_bubbles(*this);
+    // A tab that is not the notebook's current one is out of the editor's hierarchy meanwhile.
+    for (auto* tab : get_all_tabs())
+        delete_order_bubbles(*tab);
     notebook.clearTabs();
     KV_LOG_TRACE << id_text() << ": destroying the order editor";
 }
@@ -550,6 +553,8 @@ bool KV::OrderComponent::save()
         set_progress("Commit Order");
         transaction.commit();
         KV_LOG_INFO << id_text() << ": work order id #" << id_text() << " has been committed to the database";
+        // Only a committed status change is told to the CRM.
+        status_tab.send_status_note();
 
         if (KV::Highrise::wants_highrise_deal(order_ids.highrise_deal_id))
         {
