@@ -20,6 +20,11 @@ namespace KV
         bool operator==(const AssemblySection& other) const { return name == other.name && type == other.type; }
     };
 
+    /// The header line of the chop-saw file, ended by CR LF; export_frame_cutlist_csv writes the lines
+    /// after it.
+    inline constexpr const char* chopsaw_csv_header =
+        "KV #, Item #, Species, Type, Length, Width, Quantity, Dec Length\r\n";
+
     /// The cut-list view of the open order: one assembly per door or drawer piece, in the order
     /// added, each with the parts the shop cuts for it. It lives in memory only: the order editor
     /// clears it at every load, the door and drawer tabs add the assemblies, the frame and panel
