@@ -161,8 +161,12 @@ TEST(PartSelections, SortingGroupsHeightsThatChainWithinTheTolerance)
         EXPECT_GE(group, previous) << "groups come in order";
         previous = group;
         for (std::size_t other = 0; other < groups.size(); ++other)
+        {
             if (other != group)
+            {
                 EXPECT_FALSE(p.h_mm <= groups[other] && groups[other] - p.h_mm < 0.5291666666666667) << p.h_mm;
+            }
+        }
     }
 
     // collect_heights stays exact; the groups join heights closer than 1/48".

@@ -294,10 +294,83 @@ TEST_F(CutlistTabs, CombinedGroupsAddEqualWidthsAndLengthsAndBoxesWrapToTheWidth
     e.frame_tab.tab_resized();
     ASSERT_EQ(box_titles(e.frame_tab), (std::vector<std::string>{"F:  2 3/8\""}));
     for (auto* child : e.frame_tab.get_canvas().getChildren())
+    {
         if (auto* box = dynamic_cast<KV::GroupboxLabel*>(child))
+        {
             EXPECT_EQ(box->label.getText().toStdString(), "  4 x 30  1/8\"\n");
+        }
+    }
 
     KV::config->set_string(KV::key::CutlistCombined, "mid");
     e.frame_tab.tab_resized();
     EXPECT_EQ(box_titles(e.frame_tab), (std::vector<std::string>{"S:  2 3/8\"", "R:  2 3/8\""}));
+}
+
+namespace
+{
+    /// A cut-list tab of nothing but its layout, over an editor and an owner of the test's own.
+    struct LayoutOwner : KV::CutlistOwner
+    {
+        KV::OrderIds ids;
+        KV::AssemblyList list{*this};
+        std::uint64_t get_order_id() const override { return 42; }
+        std::uint64_t get_wood_types_id() const override { return 0; }
+        std::uint64_t get_frame_profiles_id() const override { return 0; }
+        std::uint64_t get_panel_profiles_id() const override { return 0; }
+        std::string format_length_rounded(double mm, int) const override { return std::to_string(mm); }
+        int get_cutlist_rounding() const override { return 1; }
+        const KV::OrderIds& get_order_ids() const override { return ids; }
+        KV::AssemblyList& get_assembly_list() override { return list; }
+    };
+
+    class LayoutTab : public KV::CutlistTab
+    {
+    public:
+        LayoutTab(KV::OrderEditor& editor, KV::CutlistOwner& owner) : CutlistTab(editor, owner, "layout") {}
+        void recalculate(const KV::OrderIds&) override {}
+        void rebuild_tab() override {}
+        using CutlistTab::add_group_labels;
+    };
+}
+
+TEST(CutlistLayout, BoxesFlowLeftToRightLargestFirstAndWrapAtTheParentsWidth)
+{
+    KV::test::ensure_look_and_feel();
+    KV::test::FakeOrderEditor editor;
+    LayoutOwner owner;
+    juce::Component parent;
+    parent.setSize(500, 400);
+    LayoutTab tab(editor, owner);
+    parent.addAndMakeVisible(tab);
+
+    int x = 10, y = 10, bottom = 10;
+    tab.add_group_labels({}, "S", 1, x, y, bottom, true);
+    EXPECT_EQ(std::vector<int>({x, y, bottom}), std::vector<int>({10, 10, 10})) << "an empty group places nothing";
+    EXPECT_TRUE(tab.is_needing_attention());
+
+    KV::CutlistMap group;
+    for (int i = 1; i <= 4; ++i)
+        group[25.4 * i][254.0] = static_cast<std::uint64_t>(i);
+    group[25.4][127.0] = 1;
+    tab.add_group_labels(group, "S", 1, x, y, bottom, true);
+    EXPECT_FALSE(tab.is_needing_attention());
+
+    std::vector<KV::GroupboxLabel*> boxes;
+    for (auto* child : tab.get_canvas().getChildren())
+        if (auto* box = dynamic_cast<KV::GroupboxLabel*>(child))
+            boxes.push_back(box);
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0]->getText(), "S:  4\"");
+    const auto line = boxes[0]->label.getFont().getHeight() + 2.0f;
+    EXPECT_EQ(boxes[0]->getBounds(), juce::Rectangle<int>(10, 10, 160, static_cast<int>(line * 1 + 30)));
+    EXPECT_EQ(boxes[3]->getHeight(), static_cast<int>(line * 2 + 30));
+    EXPECT_EQ(boxes[1]->getPosition(), juce::Point<int>(175, 10));
+    // A third box would not fit in 500 pixels: the row breaks below the tallest box so far.
+    EXPECT_EQ(boxes[2]->getPosition(), juce::Point<int>(10, 10 + boxes[0]->getHeight() + 5));
+    EXPECT_EQ(boxes[3]->getText(), "S:  1\"");
+    EXPECT_EQ(boxes[3]->label.getText(), "  1 x 10\"\n  1 x  5\"\n");
+    EXPECT_GT(boxes[3]->getHeight(), boxes[2]->getHeight());
+    EXPECT_EQ(x, 10) << "the new row after the group";
+    EXPECT_EQ(y, bottom);
+    tab.get_canvas().deleteAllChildren();
 }
