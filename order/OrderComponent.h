@@ -8,6 +8,7 @@
 
 #include "AssemblyList.h"
 #include "AssemblyListOwner.h"
+#include "CutlistOwner.h"
 #include "BoxCutlistTab.h"
 #include "BoxTab.h"
 #include "ButcherBlockTab.h"
@@ -47,7 +48,7 @@ namespace KV
                            public juce::Button::Listener,
                            public juce::KeyListener,
                            public OrderEditor,
-                           public AssemblyListOwner,
+                           public CutlistOwner,
                            public InvoiceOwner
     {
     public:
@@ -74,6 +75,11 @@ namespace KV
         std::uint64_t get_order_id() const override { return order_ids.id; }
         // What the assembly list needs of its editor.
         std::uint64_t get_wood_types_id() const override { return order_ids.wood_types_id; }
+        std::uint64_t get_frame_profiles_id() const override { return order_ids.frame_profiles_id; }
+        std::uint64_t get_panel_profiles_id() const override { return order_ids.panel_profiles_id; }
+        // What the frame and panel cut-list tabs need of their editor.
+        const OrderIds& get_order_ids() const override { return order_ids; }
+        AssemblyList& get_assembly_list() override { return assembly_list; }
         /// The user setting CutlistRounding (default 0).
         int get_cutlist_rounding() const override;
         bool is_read_only() const override { return read_only; }

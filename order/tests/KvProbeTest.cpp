@@ -259,3 +259,49 @@ TEST_F(KvProbe, SaveSavesTheOrderNTimesAndReportsEveryFailure)
     for (const auto& bad : std::vector<std::vector<std::string>>{{ids, "save", "0"}, {ids, "save", "x"}})
         EXPECT_EQ(run_probe(bad).code, 2) << bad[2];
 }
+
+TEST_F(KvProbe, ChopsawPrintsTheFrameCutListAsTheSawReadsIt)
+{
+    auto& c = cluster();
+    point_at(c);
+    std::string ids;
+    {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        const auto id = work.exec1("INSERT INTO kelvane.orders (created, wood_types_id, frame_profiles_id) VALUES (NOW(), "
+                                   "(SELECT id FROM kelvane.wood_types WHERE name='Red Oak'), (SELECT id FROM "
+                                   "kelvane.profiles WHERE type='frame' AND name='Shaker')) RETURNING id")[0]
+                            .as<std::string>();
+        ids = id;
+        const auto rs = work.exec1("INSERT INTO kelvane.rails_and_stiles (top_rail_mm, bottom_rail_mm, mid_rail_mm, "
+                                   "left_stile_mm, right_stile_mm, mid_stile_mm) VALUES (57.15, 57.15, 57.15, 57.15, "
+                                   "57.15, 57.15) RETURNING id")[0]
+                            .as<std::string>();
+        for (const char* shape : {"Square", "Arch"})
+        {
+            const auto group = work.exec1("INSERT INTO kelvane.door_orders (orders_id, shapes_id, rails_and_stiles_id) "
+                                          "VALUES (" + id + ", (SELECT id FROM kelvane.door_shapes WHERE name='" + shape
+                                          + "'), " + rs + ") RETURNING id")[0]
+                                   .as<std::string>();
+            work.exec("INSERT INTO kelvane.doors (door_orders_id, height_mm, width_mm) VALUES (" + group + ", 762, 457.2)");
+        }
+        const auto drawers = work.exec1("INSERT INTO kelvane.drawer_orders (orders_id, shapes_id, rails_and_stiles_id) "
+                                        "VALUES (" + id + ", (SELECT id FROM kelvane.drawer_shapes WHERE name='Flat Panel'), "
+                                        + rs + ") RETURNING id")[0]
+                                 .as<std::string>();
+        work.exec("INSERT INTO kelvane.drawers (drawer_orders_id, height_mm, width_mm) VALUES (" + drawers + ", 190.5, 457.2)");
+        work.commit();
+    }
+    const auto run = run_probe({ids, "chopsaw"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string rail = ids + ", 1, RedOak, RAIL, 14 9/16, 2 3/8, 1, 14.5625\r\n";
+    const std::string stile = ids + ", 1, RedOak, STILE, 30 1/8, 2 3/8, 1, 30.125\r\n";
+    const std::string arch_rail = ids + ", 2, RedOak, ARCH, 14 9/16, 4 3/8, 1, 14.5625\r\n";
+    const std::string drawer_rail = ids + ", 3, RedOak, RAIL, 14 9/16, 2 3/8, 1, 14.5625\r\n";
+    const std::string drawer_stile = ids + ", 3, RedOak, STILE, 7 5/8, 2 3/8, 1, 7.625\r\n";
+    EXPECT_EQ(run.out, "KV #, Item #, Species, Type, Length, Width, Quantity, Dec Length\r\n" + rail + rail + stile + stile
+                           + arch_rail + ids + ", 2, RedOak, RAIL, 14 9/16, 2 3/8, 1, 14.5625\r\n"
+                           + ids + ", 2, RedOak, STILE, 30 1/8, 2 3/8, 1, 30.125\r\n"
+                           + ids + ", 2, RedOak, STILE, 30 1/8, 2 3/8, 1, 30.125\r\n" + drawer_rail + drawer_rail
+                           + drawer_stile + drawer_stile);
+}
