@@ -77,7 +77,7 @@ namespace KV
         std::uint64_t get_wood_types_id() const override { return order_ids.wood_types_id; }
         std::uint64_t get_frame_profiles_id() const override { return order_ids.frame_profiles_id; }
         std::uint64_t get_panel_profiles_id() const override { return order_ids.panel_profiles_id; }
-        // What the frame and panel cut-list tabs need of their editor.
+        // What the frame and panel cut-list tabs and the invoice tab need of their editor.
         const OrderIds& get_order_ids() const override { return order_ids; }
         AssemblyList& get_assembly_list() override { return assembly_list; }
         /// The user setting CutlistRounding (default 0).
@@ -88,8 +88,7 @@ namespace KV
         TabbedComponent2* get_door_notebook() override { return door_tab.get_shape_notebook(); }
         TabbedComponent2* get_drawer_notebook() override { return drawer_tab.get_shape_notebook(); }
 
-        // What the invoice tab needs of its editor.
-        const OrderIds& get_order_ids() const override { return order_ids; }
+        // What the invoice tab needs of its editor (and the order's ids above).
         bool is_retail_sale() override;
         void add_discount_record(DBT& transaction, std::uint64_t invoice_id) override;
         void add_packaging_fee_record(DBT& transaction, std::uint64_t invoice_id) override;
