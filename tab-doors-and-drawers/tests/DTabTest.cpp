@@ -86,13 +86,14 @@ namespace
             t.commit();
         }
 
-        /// Two Arch door lines at two heights (one of three pieces with details) and four Raised Panel
+        /// Three Arch door lines at two heights (one of three pieces with details) and four Raised Panel
         /// drawers.
         void store_lines()
         {
             std::vector<DLineGroup<DoorRec>> arch(2);
             arch[0].height_mm = 500.0;
             arch[0].rows.push_back(line<DoorRec>(2, 300.0));
+            arch[0].rows.push_back(line<DoorRec>(1, 350.0));
             arch[1].height_mm = 762.0;
             auto detailed = line<DoorRec>(3, 400.0);
             detailed.record.has_detail = true;
@@ -127,7 +128,7 @@ TEST_F(DoorTabs, LoadGroupsTheLinesShowsTheirPageAndSavesThemBack)
 {
     store_lines();
     const std::string stored = census();
-    EXPECT_EQ(stored, "1 door orders, 5 doors, 3 details, 1 drawer orders, 4 drawers");
+    EXPECT_EQ(stored, "1 door orders, 6 doors, 3 details, 1 drawer orders, 4 drawers");
 
     auto& editor = open();
     auto& doors = editor.door_tab;
@@ -151,20 +152,20 @@ TEST_F(DoorTabs, LoadGroupsTheLinesShowsTheirPageAndSavesThemBack)
 
     // One assembly per piece: doors in shape order first, then the drawers.
     const auto& assemblies = editor.assembly_list.get_assemblies();
-    ASSERT_EQ(assemblies.size(), 9u);
+    ASSERT_EQ(assemblies.size(), 10u);
     EXPECT_EQ(assemblies[0].type, 1u);
     EXPECT_EQ(assemblies[0].name, "Arch");
     EXPECT_EQ(assemblies[0].height_mm, 762.0);
     EXPECT_EQ(assemblies[0].attributes, std::set<std::string>{"sample"});
-    EXPECT_EQ(assemblies[8].type, 2u);
-    EXPECT_EQ(assemblies[8].name, "Raised Panel");
-    EXPECT_EQ(assemblies[8].width_mm, 450.0);
+    EXPECT_EQ(assemblies[9].type, 2u);
+    EXPECT_EQ(assemblies[9].name, "Raised Panel");
+    EXPECT_EQ(assemblies[9].width_mm, 450.0);
 
     ASSERT_TRUE(editor.save());
     EXPECT_EQ(census(), stored) << "saved again, each line once";
     ASSERT_TRUE(editor.save());
     EXPECT_EQ(census(), stored);
-    EXPECT_EQ(editor.assembly_list.get_assemblies().size(), 9u) << "the reload fills the list afresh";
+    EXPECT_EQ(editor.assembly_list.get_assemblies().size(), 10u) << "the reload fills the list afresh";
 }
 
 TEST_F(DoorTabs, RemoveAllLeavesTheShapeRowsButNoLines)
@@ -183,6 +184,7 @@ TEST_F(DoorTabs, RailAndStileSettingsSpreadOverThePages)
 {
     store_lines();
     auto& editor = open();
+    // The rows of a page with lines recalculate, and their groups reorder them, as the label changes.
     editor.door_tab.restrict_rails_and_stiles({57.15});
     editor.drawer_tab.restrict_rails_and_stiles({57.15});
     for (const auto& sub : editor.door_tab.get_sub_tabs())
@@ -206,6 +208,9 @@ TEST_F(DoorTabs, RailAndStileSettingsSpreadOverThePages)
     EXPECT_EQ(three.get_rails_and_stiles().left_stile_mm, 69.85);
     EXPECT_EQ(three.get_rails_and_stiles().top_rail_mm, 0.0) << "a width at 0 stays 0";
     EXPECT_EQ(arch.get_rails_and_stiles().left_stile_mm, 57.15) << "a page with lines keeps its sizes";
+    EXPECT_TRUE(arch.has_modifications());
+    ASSERT_EQ(arch.get_groups().back()->get_rows().size(), 2u);
+    EXPECT_EQ(arch.get_groups().back()->get_rows()[0]->model.record.width_mm, 350.0) << "widest first";
     EXPECT_EQ(solid.get_rails_and_stiles().left_stile_mm, 0.0) << "a shape without a frame keeps none";
     EXPECT_FALSE(square.has_modifications()) << "an empty page is not modified by its label";
 }
