@@ -119,7 +119,7 @@ void KV::DRow<Rec, Detail>::paint(juce::Graphics& g)
     int y = quantity.getHeight() + 1;
     for (const auto& line : model.summary)
     {
-        g.drawFittedText(juce::String(get_dash_text() + line), 2, y, getWidth() - 15, font_height,
+        g.drawFittedText(juce::String(get_dash_text() + " " + line), 2, y, getWidth() - 15, font_height,
                          juce::Justification::topLeft, 1, 0.3f);
         y += font_height;
     }

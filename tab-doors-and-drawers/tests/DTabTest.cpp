@@ -161,6 +161,19 @@ TEST_F(DoorTabs, LoadGroupsTheLinesShowsTheirPageAndSavesThemBack)
     EXPECT_EQ(assemblies[9].name, "Raised Panel");
     EXPECT_EQ(assemblies[9].width_mm, 450.0);
 
+    // A picture of both tabs, for a look by eye.
+    for (auto* tab : {static_cast<BaseTab*>(&editor.door_tab), static_cast<BaseTab*>(&editor.drawer_tab)})
+    {
+        editor.notebook.setCurrentTabIndex(editor.notebook.getTabNames().indexOf(tab->get_tab_name()));
+        const auto shot = editor.createComponentSnapshot(editor.getLocalBounds());
+        ASSERT_TRUE(shot.isValid());
+        juce::File file(juce::String(DOORS_DRAWERS_SHOT_DIR) + "/" + tab->get_tab_name() + "_tab.png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, out));
+    }
+
     ASSERT_TRUE(editor.save());
     EXPECT_EQ(census(), stored) << "saved again, each line once";
     ASSERT_TRUE(editor.save());
