@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ namespace KV
         TabbedComponent2& get_notebook() override { return notebook; }
         TabbedComponent2* get_door_notebook() override { return door_tab.get_shape_notebook(); }
         TabbedComponent2* get_drawer_notebook() override { return drawer_tab.get_shape_notebook(); }
+        std::uint64_t get_frame_profile_id() const override { return profile_tab.get_choices().frame; }
+        std::uint64_t get_panel_profile_id() const override { return profile_tab.get_choices().panel; }
+        std::set<std::string>* get_order_messages() override { return &order_ids.messages; }
+        AssemblyList* get_assembly_list() override { return &assembly_list; }
 
         // What the invoice tab needs of its editor (and the order's ids above).
         bool is_retail_sale() override;
