@@ -44,7 +44,7 @@ namespace KV
         virtual std::set<std::string>* get_order_messages() { return nullptr; }
         /// The cut-list view of the order, which the door and drawer tabs fill as they load; null when
         /// the editor has none.
-        virtual AssemblyList* get_assembly_list() { return nullptr; }
+        virtual AssemblyList* find_assembly_list() { return nullptr; }
 
     protected:
         OrderEditor() = default;

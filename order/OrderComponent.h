@@ -91,7 +91,7 @@ namespace KV
         std::uint64_t get_frame_profile_id() const override { return profile_tab.get_choices().frame; }
         std::uint64_t get_panel_profile_id() const override { return profile_tab.get_choices().panel; }
         std::set<std::string>* get_order_messages() override { return &order_ids.messages; }
-        AssemblyList* get_assembly_list() override { return &assembly_list; }
+        AssemblyList* find_assembly_list() override { return &assembly_list; }
 
         // What the invoice tab needs of its editor (and the order's ids above).
         bool is_retail_sale() override;

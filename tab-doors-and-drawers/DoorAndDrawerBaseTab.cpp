@@ -113,7 +113,7 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::load_order(std::uint64_t order_id)
             row->recalculate();
     sort_groups();
 
-    if (AssemblyList* assemblies = order_component.get_assembly_list())
+    if (AssemblyList* assemblies = order_component.find_assembly_list())
         for (const auto& group : groups)
             for (const auto& row : group->get_rows())
             {
