@@ -190,6 +190,14 @@ int main()
             for (auto& tab : drawers)
                 tab->try_load_order(editor.order_id);
         };
+        // The load's statements and records alone, without rows, recalculation or layout.
+        const auto load_statements = [&]
+        {
+            for (auto& tab : doors)
+                KV::load_shape_lines<KV::DoorRec>(editor.order_id, tab->get_shape_id(), tab->get_shape_name());
+            for (auto& tab : drawers)
+                KV::load_shape_lines<KV::DrawerRec>(editor.order_id, tab->get_shape_id(), tab->get_shape_name());
+        };
         const auto save = [&]
         {
             KV::DBT t(*db, "bench save");
@@ -251,11 +259,12 @@ int main()
 
         const char* rounds_text = std::getenv("KV_BENCH_ROUNDS");
         const int rounds = rounds_text != nullptr ? std::max(1, std::atoi(rounds_text)) : 30;
-        std::vector<double> opens, saves, reads, writes;
+        std::vector<double> opens, saves, reads, writes, loads;
         open();
         for (int i = 0; i < rounds; ++i)
         {
             opens.push_back(seconds(open));
+            loads.push_back(seconds(load_statements));
             reads.push_back(bare_reads());
             saves.push_back(seconds(save));
             writes.push_back(bare_writes());
@@ -271,6 +280,7 @@ int main()
                      drawers.size(), rounds);
         std::fprintf(stderr, "open: %.1f ms, its piece rows read one statement each: %.1f ms, ratio %.2f\n",
                      median_ms(opens), median_ms(reads), median_ms(opens) / median_ms(reads));
+        std::fprintf(stderr, "of the open, the load's statements and records alone: %.1f ms\n", median_ms(loads));
         std::fprintf(stderr, "save: %.1f ms, its piece rows written one statement each: %.1f ms, ratio %.2f\n",
                      median_ms(saves), median_ms(writes), median_ms(saves) / median_ms(writes));
     }
