@@ -14,6 +14,17 @@
 
 namespace
 {
+    /// The group's rows as they stand: a row that recalculates may lay out its group, which reorders
+    /// the group's own list.
+    template <typename Group>
+    std::vector<typename Group::Row*> rows_of(const Group& group)
+    {
+        std::vector<typename Group::Row*> rows;
+        for (const auto& row : group.get_rows())
+            rows.push_back(row.get());
+        return rows;
+    }
+
     /// The shape model of a door shape, or of a drawer shape with its rails and stiles as cached.
     template <typename Rec>
     KV::DShapeModel shape_model(const std::string& name, std::uint64_t id)
@@ -99,7 +110,7 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::load_order(std::uint64_t order_id)
         }
     }
     for (const auto& group : groups)
-        for (const auto& row : group->get_rows())
+        for (Row* row : rows_of(*group))
             row->recalculate();
     sort_groups();
 
@@ -265,7 +276,7 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::clear_rows()
 {
     for (const auto& group : groups)
     {
-        for (const auto& row : group->get_rows())
+        for (Row* row : rows_of(*group))
             row->quantity.set_value(0);
         group->erase_empty_rows();
     }
@@ -416,7 +427,7 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::labelTextChanged(juce::Label* label)
         set_modified(true);
     for (const auto& group : groups)
     {
-        for (const auto& row : group->get_rows())
+        for (Row* row : rows_of(*group))
             row->focusOfChildComponentChanged(juce::Component::focusChangedDirectly);
         group->layout_rows();
     }

@@ -22,8 +22,12 @@ KV::LabelRailAndStile::LabelRailAndStile(std::uint64_t rails_and_stiles_id, cons
 
 KV::LabelRailAndStile::~LabelRailAndStile()
 {
+    // The box belongs to the framework's modal manager, which deletes it once it is dismissed; until
+    // then its editor must no longer reach this label.
+    if (auto* editor = dynamic_cast<RailAndStileComponent*>(open_editor.getComponent()))
+        editor->detach();
     if (auto* box = open_box.getComponent())
-        delete box;
+        box->dismiss();
 }
 
 void KV::LabelRailAndStile::load_rails_and_stiles(std::uint64_t rails_and_stiles_id)
@@ -83,7 +87,8 @@ void KV::LabelRailAndStile::show_editor()
         mitre = frame != profiles.end() && frame->second.is_mitre_frame;
     }
     auto editor = std::make_unique<RailAndStileComponent>(&record, mitre, allowed, order);
-    editor->add_field_listener(this);
+    // The description follows every edit, once the edited width is in the record.
+    editor->on_change = [this] { labelTextChanged(nullptr); };
     // The restricted editor may have changed the record as it opened.
     show_description();
     open_editor = editor.get();

@@ -26,6 +26,11 @@ KV::RailAndStileComponent::RailAndStileComponent(RailsStilesRec* rec, bool mitre
       allowed(allowed_mm), order(order_editor),
       restricted(mitre_frame || (allowed_mm != nullptr && !allowed_mm->empty()))
 {
+    for (auto* box : {&rails, &stiles})
+        box->on_width_changed = [this] {
+            if (on_change)
+                on_change();
+        };
     setSize(350, 140);
     addAndMakeVisible(rails);
     addAndMakeVisible(stiles);
@@ -121,4 +126,12 @@ void KV::RailAndStileComponent::buttonClicked(juce::Button* button)
     record->left_stile_mm = record->right_stile_mm = record->mid_stile_mm = top;
     record->top_rail_mm = top;
     show_everywhere(top, &rails.eftop);
+}
+
+void KV::RailAndStileComponent::detach()
+{
+    rails.detach();
+    stiles.detach();
+    record = &detached;
+    on_change = nullptr;
 }

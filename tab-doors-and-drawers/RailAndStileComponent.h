@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,9 +31,12 @@ namespace KV
         /// "copy": the top rail's width goes to the five other widths and fields.
         void buttonClicked(juce::Button* button) override;
 
-        /// Lets `listener` hear every change of the six width fields.
-        void add_field_listener(juce::Label::Listener* listener);
-        void remove_field_listener(juce::Label::Listener* listener);
+        /// From now on edits reach a record of the editor's own and nobody is told: the edited record
+        /// is going away while the editor's box is still on its way out.
+        void detach();
+
+        /// Runs after every change of one of the six widths, once the record holds it.
+        std::function<void()> on_change;
         /// The six fields: top, bottom, mid rail, left, right, mid stile.
         std::vector<MeasurementLabel*> fields();
 
@@ -43,11 +47,14 @@ namespace KV
         RailOrStileGroupbox stiles;
 
     private:
+        void add_field_listener(juce::Label::Listener* listener);
+        void remove_field_listener(juce::Label::Listener* listener);
         /// Shows `mm` in every field except `except` (null: all), with notification.
         void show_everywhere(double mm, juce::Label* except);
         std::string format(double mm) const;
 
         RailsStilesRec* record;
+        RailsStilesRec detached;
         bool mitre;
         const std::vector<double>* allowed;
         OrderEditor* order;

@@ -59,4 +59,13 @@ void KV::RailOrStileGroupbox::labelTextChanged(juce::Label* label)
             *widths[i] = fields[i]->get_value();
     KV_LOG_DEBUG << getText() << ": top=" << eftop.getText() << ", bottom=" << efbot.getText()
                  << ", mid=" << efmid.getText();
+    if (on_width_changed)
+        on_width_changed();
+}
+
+void KV::RailOrStileGroupbox::detach()
+{
+    for (int i = 0; i < 3; ++i)
+        widths[i] = &detached[i];
+    on_width_changed = nullptr;
 }

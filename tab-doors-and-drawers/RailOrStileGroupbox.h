@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "MeasurementLabel.h"
@@ -16,8 +18,15 @@ namespace KV
         RailOrStileGroupbox(int kind, double* first_mm, double* second_mm, double* mid_mm);
         ~RailOrStileGroupbox() override;
 
-        /// Writes the changed field's length (mm) to its width and logs the box's three texts.
+        /// Writes the changed field's length (mm) to its width, logs the box's three texts and then
+        /// runs on_width_changed.
         void labelTextChanged(juce::Label* label) override;
+
+        /// From now on the fields write to widths of the box's own: the edited record is going away.
+        void detach();
+
+        /// Runs after a field's width has been written (the label of the editor re-describes there).
+        std::function<void()> on_width_changed;
 
         juce::Label lbtop, lbbot, lbmid;
         MeasurementLabel eftop, efbot, efmid;
@@ -26,6 +35,7 @@ namespace KV
 
     private:
         double* widths[3];
+        double detached[3] = {0.0, 0.0, 0.0};
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RailOrStileGroupbox)
     };

@@ -12,10 +12,10 @@
 //
 // Actions:
 //   load      prints one line per tab of the order's notebook: its caption.
-//   save [N]  saves the order N times (default 1) in the same editor, as pressing its save button N
-//             times does, and prints one line per save: "save <i>: saved order #<id>" or
-//             "save <i>: failed"; every failure is reported and the next save goes on. Exit 1 when any
-//             save failed.
+//   save [N]  saves the order N times (default 1) in the same editor, its door and drawer lines
+//             included, as pressing its save button N times does, and prints one line per save:
+//             "save <i>: saved order #<id>" or "save <i>: failed"; every failure is reported and the
+//             next save goes on. Exit 1 when any save failed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -259,3 +259,46 @@ TEST_F(KvProbe, SaveSavesTheOrderNTimesAndReportsEveryFailure)
     for (const auto& bad : std::vector<std::vector<std::string>>{{ids, "save", "0"}, {ids, "save", "x"}})
         EXPECT_EQ(run_probe(bad).code, 2) << bad[2];
 }
+
+TEST_F(KvProbe, SaveKeepsTheDoorAndDrawerLinesOfTheOrder)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    auto sql = [&c](const std::string& statement) {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        const auto result = work.exec(statement);
+        work.commit();
+        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
+    };
+    sql("WITH rs AS (INSERT INTO kelvane.rails_and_stiles DEFAULT VALUES RETURNING id), "
+        "o AS (INSERT INTO kelvane.door_orders (orders_id, shapes_id, rails_and_stiles_id) SELECT " + ids
+        + ", (SELECT id FROM kelvane.door_shapes WHERE name='Arch'), rs.id FROM rs RETURNING id) "
+          "INSERT INTO kelvane.doors (door_orders_id, quantity, height_mm, width_mm) "
+          "SELECT o.id, 1, 500, w FROM o, unnest(ARRAY[300, 300, 400]) w");
+    sql("INSERT INTO kelvane.door_details (doors_id, sample, detail_comment) SELECT d.id, true, 'it''s <b>' "
+        "FROM kelvane.doors d JOIN kelvane.door_orders o ON o.id=d.door_orders_id WHERE o.orders_id=" + ids
+        + " AND d.width_mm=400");
+    sql("WITH rs AS (INSERT INTO kelvane.rails_and_stiles (top_rail_mm) VALUES (44.45) RETURNING id), "
+        "o AS (INSERT INTO kelvane.drawer_orders (orders_id, shapes_id, rails_and_stiles_id) SELECT " + ids
+        + ", (SELECT id FROM kelvane.drawer_shapes WHERE name='Flat Panel'), rs.id FROM rs RETURNING id) "
+          "INSERT INTO kelvane.drawers (drawer_orders_id, quantity, height_mm, width_mm) "
+          "SELECT o.id, 1, 150, 450 FROM o, generate_series(1, 2)");
+    const std::string lines
+        = "SELECT (SELECT string_agg(d.width_mm::text || ':' || coalesce(dd.detail_comment, '-'), ',' ORDER BY "
+          "d.width_mm) FROM kelvane.doors d JOIN kelvane.door_orders o ON o.id=d.door_orders_id LEFT JOIN "
+          "kelvane.door_details dd ON dd.doors_id=d.id WHERE o.orders_id=" + ids
+          + ") || ' / ' || (SELECT string_agg(d.height_mm::text || 'x' || d.width_mm::text, ',') FROM kelvane.drawers "
+            "d JOIN kelvane.drawer_orders o ON o.id=d.drawer_orders_id WHERE o.orders_id=" + ids
+          + ") || ' / ' || (SELECT rs.top_rail_mm::text FROM kelvane.drawer_orders o JOIN kelvane.rails_and_stiles rs "
+            "ON rs.id=o.rails_and_stiles_id WHERE o.orders_id=" + ids
+          + ") || ' / ' || (SELECT count(*) FROM kelvane.rails_and_stiles)";
+    const std::string before = sql(lines);
+    EXPECT_EQ(before, "300:-,300:-,400:it's <b> / 150x450,150x450 / 44.45 / 2");
+
+    const auto saved = run_probe({ids, "save", "2"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(saved.out_lines(), (std::vector<std::string>{"save 1: saved order #" + ids, "save 2: saved order #" + ids}));
+    EXPECT_EQ(sql(lines), before) << "the same lines, each once, and no rail and stile row left behind";
+}
