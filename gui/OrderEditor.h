@@ -31,6 +31,10 @@ namespace KV
         /// A length in millimetres written by Vtl::mmToText in the mode of the order's length display
         /// mode ("auto-detect" 4, "display metric" 1, "display imperial" 2). Never throws.
         virtual std::string format_length(double mm) const = 0;
+        /// format_length without its unit marks, as the printed pages write lengths.
+        virtual std::string format_length_for_pages(double mm) const { return format_length(mm); }
+        /// The order's customer (kelvane.customers id); 0 while none is chosen.
+        virtual std::uint64_t get_customer_id() const { return 0; }
         /// The order notebook.
         virtual TabbedComponent2& get_notebook() = 0;
         /// The door tab's notebook of shape sub-tabs; null while the editor has no door tab.

@@ -90,6 +90,8 @@ namespace KV
         TabbedComponent2* get_drawer_notebook() override { return drawer_tab.get_shape_notebook(); }
         std::uint64_t get_frame_profile_id() const override { return profile_tab.get_choices().frame; }
         std::uint64_t get_panel_profile_id() const override { return profile_tab.get_choices().panel; }
+        std::string format_length_for_pages(double mm) const override { return format_length_without_units(mm); }
+        std::uint64_t get_customer_id() const override { return order_ids.customers_id; }
         std::set<std::string>* get_order_messages() override { return &order_ids.messages; }
         AssemblyList* find_assembly_list() override { return &assembly_list; }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "DGroupClipboard.h"
 #include "DoorAndDrawerBaseTab.h"
+#include "KVLookAndFeel.h"
+#include "OrderBubble.h"
 #include "KVLogging.h"
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
@@ -119,6 +122,101 @@ void KV::DGroup<Rec, Detail>::refresh_rows()
 template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::edit_dimension()
 {
+    MeasurementLabel label(model.height_mm);
+    label.setSize(80, row_height);
+    const juce::Rectangle<int> title(getScreenX(), getScreenY(), getWidth(), row_height);
+    for (;;)
+    {
+        label.showEditor();
+        if (auto* editor = label.getCurrentTextEditor())
+            editor->grabKeyboardFocus();
+        {
+            juce::CallOutBox box(label, title, nullptr);
+            if (look_and_feel != nullptr)
+                box.setLookAndFeel(look_and_feel);
+            box.runModalLoop();
+            box.setLookAndFeel(nullptr);
+            label.hideEditor(false);
+            box.removeChildComponent(&label);
+        }
+        label.update_appearance();
+        if (Vtl::isMeasurement(label.getText().toStdString()))
+            break;
+    }
+    set_height_text(label.getText().toStdString());
+}
+
+template <typename Rec, typename Detail>
+void KV::DGroup<Rec, Detail>::set_height_text(const std::string& text)
+{
+    double mm = 0.0;
+    if (!Vtl::measurementToMm(text, mm))
+        return;
+    sub_tab.set_modified(true);
+    model.height_mm = mm;
+    update_title();
+    if (!rows.empty())
+        rows.front()->focus_first_label();
+}
+
+template <typename Rec, typename Detail>
+void KV::DGroup<Rec, Detail>::copy_rows()
+{
+    std::vector<DClipboardRow> copied;
+    for (const auto& row : rows)
+        if (row->is_complete())
+            copied.push_back({row->quantity.get_value(), row->width.get_value()});
+    const std::string text = group_clipboard_text(model.height_mm, copied);
+    KV_LOG_TRACE << "copy to clipboard: " << text;
+    juce::SystemClipboard::copyTextToClipboard(juce::String(text));
+    show_order_bubble(copy_button,
+                      "Copied " + juce::String(static_cast<int>(copied.size())) + " row"
+                          + (copied.size() == 1 ? "." : "s."),
+                      2000);
+}
+
+template <typename Rec, typename Detail>
+int KV::DGroup<Rec, Detail>::paste_text(const std::string& text)
+{
+    const DPastedGroup pasted = parse_group_clipboard(text);
+    if (!pasted.accepted)
+        return 0;
+    if (model.height_mm == 0.0)
+    {
+        model.height_mm = pasted.height_mm;
+        update_title();
+    }
+    for (const auto& element : pasted.rows)
+    {
+        Rec record;
+        record.height_mm = model.height_mm;
+        Row& row = append_row(std::make_unique<Row>(order, *this, record, sub_tab.get_rails_and_stiles()));
+        row.width.set_value(element.width_mm);
+        row.quantity.set_value(element.quantity);
+        row.update_summary();
+    }
+    layout_rows();
+    if (!pasted.rows.empty())
+        sub_tab.set_modified(true);
+    return static_cast<int>(pasted.rows.size());
+}
+
+template <typename Rec, typename Detail>
+void KV::DGroup<Rec, Detail>::paste_rows()
+{
+    const int count = paste_text(juce::SystemClipboard::getTextFromClipboard().toStdString());
+    show_order_bubble(paste_button,
+                      count == 0 ? juce::String("No rows to paste.")
+                                 : "Pasted " + juce::String(count) + " row" + (count == 1 ? "." : "s."),
+                      2000);
+}
+
+template <typename Rec, typename Detail>
+void KV::DGroup<Rec, Detail>::mouseDown(const juce::MouseEvent& event)
+{
+    if (event.mods.isLeftButtonDown() && isEnabled() && event.eventComponent == this && event.x >= 0
+        && event.x < getWidth() && event.y >= 0 && event.y < row_height)
+        edit_dimension();
 }
 
 template <typename Rec, typename Detail>
@@ -144,13 +242,18 @@ void KV::DGroup<Rec, Detail>::add_row()
     Rec record;
     record.height_mm = model.height_mm;
     append_row(std::make_unique<Row>(order, *this, record, sub_tab.get_rails_and_stiles()));
+    Row* focused = nullptr;
     for (const auto& row : rows)
         if (!row->is_complete())
         {
-            row->focus_first_label();
+            focused = row.get();
+            focused->focus_first_label();
             break;
         }
     layout_rows();
+    // The row knows its place inside the group; the view scrolls to the group's place plus that.
+    if (focused != nullptr)
+        sub_tab.setViewPosition(getX() + focused->getX(), getY() + focused->getY());
 }
 
 template <typename Rec, typename Detail>
@@ -173,6 +276,10 @@ void KV::DGroup<Rec, Detail>::buttonClicked(juce::Button* button)
 {
     if (button == &add_button)
         add_row();
+    else if (button == &copy_button)
+        copy_rows();
+    else if (button == &paste_button)
+        paste_rows();
     else if (button == &erase_button)
         erase();
 }

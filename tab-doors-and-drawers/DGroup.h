@@ -8,6 +8,7 @@
 #include "DRow.h"
 #include "GroupBase.h"
 #include "ImagePushbutton.h"
+#include "MeasurementLabel.h"
 #include "OrderEditor.h"
 
 namespace KV
@@ -50,8 +51,21 @@ namespace KV
         /// Some complete row has custom details with mullions.
         virtual bool has_mullions();
 
-        /// Add and Erase (Copy and Paste do nothing yet).
+        /// Add, Copy, Paste or Erase.
         void buttonClicked(juce::Button* button) override;
+        /// A left click on the title strip edits the height.
+        void mouseDown(const juce::MouseEvent& event) override;
+        /// Copy: the complete rows as clipboard text (KV::group_clipboard_text) on the system clipboard,
+        /// and the bubble "Copied N row(s)."
+        virtual void copy_rows();
+        /// Paste: the rows of the system clipboard's text, and the bubble "Pasted N row(s)." or "No rows
+        /// to paste."
+        virtual void paste_rows();
+        /// What Paste does with `text`: adds its rows (and takes its height while the group has none);
+        /// returns the number of rows added, 0 when the text was not a group's.
+        int paste_text(const std::string& text);
+        /// The end of edit_dimension: a measurement text becomes the group's height.
+        void set_height_text(const std::string& text);
         using juce::Component::keyPressed;
         /// CTRL+W adds a row, CTRL+E erases, while the group is enabled.
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;

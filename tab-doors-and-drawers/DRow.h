@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DRowChecks.h"
 #include "DRowModel.h"
 #include "KVOrderRecords.h"
 #include "MeasurementLabel.h"
@@ -42,6 +43,18 @@ namespace KV
         virtual void update_summary();
         /// Custom details with a mullion count other than 0.
         virtual bool has_mullions() { return model.has_mullions(); }
+        /// The attribute menu: custom rails and stiles, custom details (each edited in a call-out), their
+        /// clearing, and for drawers with custom rails and stiles "prevent auto-reduction of rails".
+        virtual void show_details_menu();
+        /// What the menu does for item `choice` (1 to 5) after it closed; 0 changes nothing.
+        virtual void details_menu_chosen(int choice);
+        /// The checks of a recalculation, one at a time (see KV::DRowChecks).
+        virtual void auto_mid_rails_and_stiles();
+        virtual void check_arch_frame();
+        virtual void check_exposed_panel();
+        virtual void auto_reduce_rails();
+        /// What the checks read of the group, the sub-tab and the order.
+        DCheckInputs check_inputs();
 
         /// What a load gives a row: the quantity and the width as saved values of the fields (shown,
         /// not marked changed), the record following them.
@@ -49,6 +62,8 @@ namespace KV
 
         void paint(juce::Graphics& g) override;
         void focusOfChildComponentChanged(FocusChangeType cause) override;
+        /// A right-button press outside the fields' open text editors opens the attribute menu.
+        void mouseDown(const juce::MouseEvent& event) override;
         using juce::Component::keyPressed;
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
         /// The record follows the field; typed codes of the width field are applied; the sub-tab is
@@ -63,6 +78,11 @@ namespace KV
         MeasurementLabel width;
 
     protected:
+        /// Shows the call-out `content` modally, pointing at the width field.
+        void run_call_out(juce::Component& content);
+        /// The bubble at the width field of a too narrow row.
+        void show_width_needed(const std::optional<double>& width_mm);
+
         /// What the summary needs of the group, the shape and the order.
         DSummaryInputs summary_inputs();
 

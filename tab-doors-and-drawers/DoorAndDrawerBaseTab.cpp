@@ -8,6 +8,7 @@
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
 #include "KVLookupCaches.h"
+#include "KVNamedValues.h"
 #include "KVPictures.h"
 #include "TabbedComponent2.h"
 
@@ -203,13 +204,60 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::add_invoice_records(DBT&, std::uint6
 }
 
 template <typename Rec, typename Detail>
-void KV::DoorAndDrawerBaseTab<Rec, Detail>::write_html(std::ostream&)
+KV::DPageShape KV::DoorAndDrawerBaseTab<Rec, Detail>::page_shape()
 {
+    DPageShape shape;
+    shape.is_door = Kind::is_door;
+    shape.shape_name = model.shape_name;
+    shape.rails_and_stiles = rails_and_stiles.record;
+    shape.rails_and_stiles_text = rails_and_stiles.getText().toStdString();
+    for (const auto& group : groups)
+    {
+        DPageGroup page_group;
+        page_group.height_mm = group->get_height();
+        for (const auto& row : group->get_rows())
+        {
+            const Rec& rec = row->model.record;
+            DPageRow page_row;
+            page_row.quantity = rec.quantity;
+            page_row.width_mm = rec.width_mm;
+            page_row.summary = row->model.summary;
+            page_row.complete = row->is_complete();
+            if (rec.has_detail)
+            {
+                page_row.glass = rec.detail.glass_panels != GlassPanels::none;
+                page_row.mullions_count = rec.detail.mullions_count;
+                page_row.mullions_width_mm = rec.detail.mullions_width_mm;
+            }
+            page_group.rows.push_back(std::move(page_row));
+        }
+        shape.groups.push_back(std::move(page_group));
+    }
+    return shape;
 }
 
 template <typename Rec, typename Detail>
-void KV::DoorAndDrawerBaseTab<Rec, Detail>::summarize_square_footage(std::map<std::string, double>&)
+void KV::DoorAndDrawerBaseTab<Rec, Detail>::write_html(std::ostream& html)
 {
+    if (groups.empty())
+        return;
+    write_shape_html(html, page_shape(), [this](double mm) { return order_component.format_length_for_pages(mm); });
+}
+
+template <typename Rec, typename Detail>
+void KV::DoorAndDrawerBaseTab<Rec, Detail>::summarize_square_footage(std::map<std::string, double>& summary)
+{
+    const std::uint64_t customer = order_component.get_customer_id();
+    const double minimum = Kind::is_door ? get_door_minimum_square_footage(customer)
+                                         : get_drawer_minimum_square_footage(customer);
+    bool flat = false, solid = false;
+    const auto panel = profiles.find(order_component.get_panel_profile_id());
+    if (panel != profiles.end())
+    {
+        flat = panel->second.is_flat_panel;
+        solid = panel->second.is_solid_panel;
+    }
+    summarize_shape(summary, page_shape(), minimum, flat, solid);
 }
 
 template <typename Rec, typename Detail>

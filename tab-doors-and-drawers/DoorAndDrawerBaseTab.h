@@ -13,6 +13,7 @@
 #include "DKind.h"
 #include "DShapeModel.h"
 #include "DShapeStore.h"
+#include "DoorPages.h"
 #include "ImagePushbutton.h"
 #include "LabelRailAndStile.h"
 
@@ -108,6 +109,8 @@ namespace KV
         const std::vector<double>& get_allowed_widths() const { return model.allowed_widths; }
         /// The groups in display order.
         const std::vector<std::unique_ptr<Group>>& get_groups() const { return groups; }
+        /// The shape's groups and rows as the printed page and the square-footage summary read them.
+        DPageShape page_shape();
         /// What the save would write: the groups that are not empty, each with its complete rows.
         std::vector<DLineGroup<Rec>> line_groups() const;
 
