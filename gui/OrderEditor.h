@@ -7,6 +7,7 @@ namespace KV
 {
     class TabbedComponent2;
     class AssemblyList;
+    struct OrderIds;
 
     /// What the order tabs and their widgets need of the order editor that owns them. The order
     /// editor implements it; each tab is given its editor at construction and keeps it for life.
@@ -49,6 +50,11 @@ namespace KV
         /// The cut-list view of the order, which the door and drawer tabs fill as they load; null when
         /// the editor has none.
         virtual AssemblyList* find_assembly_list() { return nullptr; }
+        /// The order's ids as last loaded or saved (customer, wood, finish, profiles, mouldings); null
+        /// when the editor keeps none.
+        virtual const OrderIds* find_order_ids() const { return nullptr; }
+        /// Whether the profile tab's "MDF panel" box is ticked now.
+        virtual bool is_mdf_panel() const { return false; }
 
     protected:
         OrderEditor() = default;

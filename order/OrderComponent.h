@@ -94,6 +94,8 @@ namespace KV
         std::uint64_t get_customer_id() const override { return order_ids.customers_id; }
         std::set<std::string>* get_order_messages() override { return &order_ids.messages; }
         AssemblyList* find_assembly_list() override { return &assembly_list; }
+        const OrderIds* find_order_ids() const override { return &order_ids; }
+        bool is_mdf_panel() const override { return profile_tab.get_choices().mdf; }
 
         // What the invoice tab needs of its editor (and the order's ids above).
         bool is_retail_sale() override;

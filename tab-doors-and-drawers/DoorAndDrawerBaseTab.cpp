@@ -189,18 +189,37 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::rebuild_invoice(DBT& transaction, st
 }
 
 template <typename Rec, typename Detail>
-void KV::DoorAndDrawerBaseTab<Rec, Detail>::determine_cost_rates(DBT&, std::uint64_t, bool)
+KV::DPricingInputs KV::DoorAndDrawerBaseTab<Rec, Detail>::pricing_inputs() const
 {
+    DPricingInputs page;
+    page.kind = Kind::is_door ? "door" : "drawer";
+    page.shape_id = model.shape_id;
+    page.shape_name = model.shape_name;
+    page.shape_order_id = model.shape_order_id;
+    if (const OrderIds* ids = order_component.find_order_ids())
+        page.order_ids = *ids;
+    page.mdf_panel = order_component.is_mdf_panel();
+    return page;
 }
 
 template <typename Rec, typename Detail>
-void KV::DoorAndDrawerBaseTab<Rec, Detail>::price_pieces(DBT&, std::uint64_t, bool)
+void KV::DoorAndDrawerBaseTab<Rec, Detail>::determine_cost_rates(DBT& transaction, std::uint64_t invoice_id,
+                                                                 bool retail_sale)
 {
+    KV::determine_cost_rates(cost_rates, pricing_inputs(), transaction, invoice_id, retail_sale);
 }
 
 template <typename Rec, typename Detail>
-void KV::DoorAndDrawerBaseTab<Rec, Detail>::add_invoice_records(DBT&, std::uint64_t, bool)
+void KV::DoorAndDrawerBaseTab<Rec, Detail>::price_pieces(DBT& transaction, std::uint64_t invoice_id, bool retail_sale)
 {
+    KV::price_pieces(cost_rates, pricing_inputs(), transaction, invoice_id, retail_sale);
+}
+
+template <typename Rec, typename Detail>
+void KV::DoorAndDrawerBaseTab<Rec, Detail>::add_invoice_records(DBT& transaction, std::uint64_t invoice_id,
+                                                                bool retail_sale)
+{
+    KV::add_invoice_records(cost_rates, pricing_inputs(), transaction, invoice_id, retail_sale);
 }
 
 template <typename Rec, typename Detail>

@@ -11,6 +11,7 @@
 #include "BaseTab.h"
 #include "DGroup.h"
 #include "DKind.h"
+#include "DoorPricing.h"
 #include "DShapeModel.h"
 #include "DShapeStore.h"
 #include "DoorPages.h"
@@ -75,7 +76,8 @@ namespace KV
         virtual void sort_groups();
         /// The lines of the shape as an HTML fragment of the printed pages.
         virtual void write_html(std::ostream& html);
-        /// The pricing steps of an invoice.
+        /// The pricing steps of an invoice: the rates of this shape page, each stored piece priced, the
+        /// page's invoice rows. The rates live from the first step to the last of one invoice.
         virtual void determine_cost_rates(DBT& transaction, std::uint64_t invoice_id, bool retail_sale);
         virtual void price_pieces(DBT& transaction, std::uint64_t invoice_id, bool retail_sale);
         virtual void add_invoice_records(DBT& transaction, std::uint64_t invoice_id, bool retail_sale);
@@ -126,6 +128,11 @@ namespace KV
 
     protected:
         std::vector<std::unique_ptr<Group>> groups;
+
+    private:
+        /// What the pricing needs of this page and its order.
+        DPricingInputs pricing_inputs() const;
+        DCostRates cost_rates;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DoorAndDrawerBaseTab)

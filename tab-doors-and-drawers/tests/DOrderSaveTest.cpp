@@ -102,3 +102,58 @@ TEST_F(DoorOrderSave, ASaveStoresTheSquareFootageSummaryOfDoorsAndDrawers)
         }
     EXPECT_GT(stored, 0.0);
 }
+
+// The door tab of an open order prices its saved pieces into an invoice with the order's customer,
+// wood, finish and profiles: three Red Oak doors (a sample with an extra stile, a glass door with four
+// mullions, a door with 2" rails and stiles) give seven rows summing to $108.31.
+TEST_F(DoorOrderSave, TheDoorTabPricesItsPiecesWithTheOrdersChoices)
+{
+    const auto id_of = [this](const std::string& table, const std::string& name) {
+        return value("SELECT id FROM kelvane." + table + " WHERE name='" + name + "'");
+    };
+    const std::string ids = std::to_string(order);
+    value("UPDATE kelvane.orders SET customers_id=" + id_of("customers", "Contractor PST") + ", wood_types_id="
+          + id_of("wood_types", "Red Oak") + ", finish_types_id=" + id_of("finish_types", "Clear Lacquer")
+          + ", frame_profiles_id=(SELECT id FROM kelvane.profiles WHERE type='frame' AND name='Shaker')"
+          + ", panel_profiles_id=(SELECT id FROM kelvane.profiles WHERE type='panel' AND name='Raised Panel')"
+          + " WHERE id=" + ids + " RETURNING id");
+    const auto rails = [this](double mm) {
+        const std::string w = std::to_string(mm);
+        return value("INSERT INTO kelvane.rails_and_stiles (top_rail_mm, bottom_rail_mm, mid_rail_mm, left_stile_mm, "
+                     "right_stile_mm, mid_stile_mm) VALUES (" + w + ", " + w + ", " + w + ", " + w + ", " + w + ", "
+                     + w + ") RETURNING id");
+    };
+    const std::string page = value("INSERT INTO kelvane.door_orders (orders_id, shapes_id, rails_and_stiles_id) VALUES ("
+                                   + ids + ", " + id_of("door_shapes", "Square") + ", " + rails(55.5625)
+                                   + ") RETURNING id");
+    const auto piece = [&](double height, double width, const std::string& rails_id) {
+        return value("INSERT INTO kelvane.doors (door_orders_id, height_mm, width_mm, rails_and_stiles_id) VALUES ("
+                     + page + ", " + std::to_string(height) + ", " + std::to_string(width) + ", " + rails_id
+                     + ") RETURNING id");
+    };
+    const std::string sample = piece(342.9, 304.8, "NULL");
+    value("INSERT INTO kelvane.door_details (doors_id, sample, horizontal_panels) VALUES (" + sample
+          + ", true, 2) RETURNING doors_id");
+    const std::string glass = piece(508, 228.6, "NULL");
+    value("INSERT INTO kelvane.door_details (doors_id, glass_panels, mullions_count) VALUES (" + glass
+          + ", 'all', 4) RETURNING doors_id");
+    piece(508, 241.3, rails(50.8));
+
+    auto editor = std::make_unique<OrderComponent>(order);
+    auto& shown = *editor;
+    ASSERT_TRUE(area.add_order_document(std::move(editor), juce::Colours::white));
+    ASSERT_TRUE(shown.door_tab.has_groups());
+
+    const std::string invoice =
+        value("INSERT INTO kelvane.invoices (orders_id, username) VALUES (" + ids + ", 'test@host') RETURNING id");
+    {
+        DBT t(*db, "test invoice");
+        shown.door_tab.rebuild_invoice(t, std::stoull(invoice), false);
+        shown.drawer_tab.rebuild_invoice(t, std::stoull(invoice), false);
+        t.commit();
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.invoice_records WHERE invoices_id=" + invoice), "7");
+    EXPECT_EQ(value("SELECT sum(subtotal) FROM kelvane.invoice_records WHERE invoice_record_type='door' AND invoices_id="
+                    + invoice),
+              "$108.31");
+}
