@@ -61,6 +61,8 @@ namespace KV
             answer(make_request(icon, title, text, {"OK"}, false));
             return;
         }
+        // The box may wait for a person, who may end the program meanwhile: the log is on disk first.
+        flush_log();
         juce::Component::SafePointer<juce::Component> safe_owner(owner);
         ++open_async_boxes;
         const bool posted = juce::MessageManager::callAsync(
@@ -91,6 +93,7 @@ namespace KV
         if (auto answer = current_responder())
             return answer(make_request(icon, title, text, buttons, true));
 
+        flush_log();
         juce::AlertWindow box(title, text, to_icon_type(icon), owner);
         for (int i = 0; i < buttons.size(); ++i)
         {
@@ -147,6 +150,7 @@ void KV::answer_boxes_from_environment()
         answers.set(pair.upToFirstOccurrenceOf("=", false, false), pair.fromFirstOccurrenceOf("=", false, false));
     set_box_responder([answers](const BoxRequest& box) {
         KV_LOG_INFO << "box \"" << box.title << "\": " << box.text;
+        flush_log();
         return answers.containsKey(box.title) ? box.button_index(answers[box.title]) : 0;
     });
 }

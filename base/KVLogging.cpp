@@ -3,13 +3,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <pthread.h>
 
 #include <boost/core/null_deleter.hpp>
 #include <boost/log/attributes/clock.hpp>
@@ -42,6 +53,146 @@ namespace KV
         using TextSink = sinks::synchronous_sink<sinks::text_ostream_backend>;
 
         std::atomic<bool> file_log_ready{false};
+
+        /// Records written to the file since its last flush.
+        std::atomic<bool> file_log_dirty{false};
+
+        /// Whether the delayed flusher runs; until then, and after it, every record is flushed.
+        std::atomic<bool> delayed_flushing{false};
+
+        // The file sink writes into its stream's buffer, which a write to the file costs; a start-up
+        // writes hundreds of records. The buffer reaches the file when a warning or worse is logged,
+        // at flush_log (a box, a crash, the exit) and otherwise within this delay.
+        constexpr auto largest_flush_delay = std::chrono::milliseconds(100);
+
+        /// Flushes the log within largest_flush_delay of a record, from a thread of its own; ends with
+        /// the program (a static destroyed before the logging core it uses, which was made first).
+        class DelayedFlusher
+        {
+        public:
+            DelayedFlusher() : thread([this] { run(); })
+            {
+                // A child made by fork has no flusher: it flushes every record, as before the start.
+                ::pthread_atfork(nullptr, nullptr, [] { delayed_flushing = false; });
+            }
+            ~DelayedFlusher()
+            {
+                delayed_flushing = false;
+                if (::getpid() != owner)
+                {
+                    // A forked child's copy: the thread and the state of its lock belong to the parent.
+                    thread.detach();
+                    return;
+                }
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    stopping = true;
+                }
+                wake.notify_all();
+                thread.join();
+                KV::flush_log();
+            }
+            DelayedFlusher(const DelayedFlusher&) = delete;
+            DelayedFlusher& operator=(const DelayedFlusher&) = delete;
+
+        private:
+            void run()
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                while (!stopping)
+                {
+                    wake.wait_for(lock, largest_flush_delay);
+                    if (file_log_dirty.load())
+                    {
+                        lock.unlock();
+                        KV::flush_log();
+                        lock.lock();
+                    }
+                }
+            }
+
+            const pid_t owner = ::getpid();
+            std::mutex mutex;
+            std::condition_variable wake;
+            bool stopping = false;
+            std::thread thread;
+        };
+
+        void start_delayed_flushing()
+        {
+            try
+            {
+                static DelayedFlusher flusher;
+                delayed_flushing = true;
+            }
+            catch (const std::system_error&)
+            {
+                // Without a thread of its own the log is flushed after every record instead.
+            }
+        }
+
+        /// The console copy of the log: the standard error stream through a buffer of its own (on a
+        /// duplicate of its descriptor), flushed with the file rather than written line by line.
+        class ConsoleStream : public std::ostream
+        {
+        public:
+            explicit ConsoleStream(int descriptor) : std::ostream(nullptr), buffer(descriptor, std::ios::out, 8192)
+            {
+                rdbuf(&buffer);
+            }
+
+        private:
+            __gnu_cxx::stdio_filebuf<char> buffer;
+        };
+
+        /// The console sink's stream: the buffered copy when the descriptor can be duplicated, else
+        /// std::clog written through at every record.
+        boost::shared_ptr<std::ostream> console_stream(bool& buffered)
+        {
+            const int descriptor = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+            buffered = descriptor >= 0;
+            if (!buffered)
+                return boost::shared_ptr<std::ostream>(&std::clog, boost::null_deleter());
+            return boost::make_shared<ConsoleStream>(descriptor);
+        }
+
+        /// Writes a record of the log file: its time stamp (UTC, "%Y-%m-%d %H:%M:%S" and six digits of
+        /// the second), its severity right-aligned in eight columns, a space, the named scope as "%n (%f:%l)"
+        /// when there is one, " - " and the message. The same text the library's expression formatters
+        /// give, at a fraction of their cost: a start-up writes hundreds of records.
+        void format_file_record(const logging::record_view& record, logging::formatting_ostream& out)
+        {
+            char head[64] = "";
+            std::size_t length = 0;
+            if (const auto stamp = logging::extract<boost::posix_time::ptime>("TimeStamp", record);
+                stamp && !stamp->is_special())
+            {
+                const auto date = stamp->date();
+                const auto time = stamp->time_of_day();
+                const int written = std::snprintf(
+                    head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d.%06ld", static_cast<int>(date.year()),
+                    static_cast<int>(date.month()), static_cast<int>(date.day()), static_cast<int>(time.hours()),
+                    static_cast<int>(time.minutes()), static_cast<int>(time.seconds()),
+                    static_cast<long>(time.fractional_seconds()));
+                length = written > 0 ? std::min<std::size_t>(static_cast<std::size_t>(written), sizeof head - 1) : 0;
+            }
+            out.write(head, static_cast<std::streamsize>(length));
+            const auto severity = logging::extract<trivial::severity_level>("Severity", record);
+            const char* name = severity ? trivial::to_string(*severity) : nullptr;
+            const int written = std::snprintf(head, sizeof head, "%8s ", name != nullptr ? name : "");
+            out.write(head, written > 0 ? static_cast<std::streamsize>(written) : 0);
+            if (const auto scopes = logging::extract<attrs::named_scope::value_type>("Scope", record);
+                scopes && !scopes->empty())
+            {
+                static const logging::formatter scope_formatter =
+                    expr::stream << expr::format_named_scope("Scope", keywords::format = "%n (%f:%l)",
+                                                             keywords::incomplete_marker = "");
+                scope_formatter(record, out);
+            }
+            out.write(" - ", 3);
+            if (const auto message = logging::extract<std::string>("Message", record))
+                out << *message;
+        }
 
         // A log of this size is kept as it is; one byte more and it is emptied at the next start.
         constexpr std::uintmax_t largest_kept_log = 0x200000;
@@ -100,6 +251,12 @@ namespace KV
         try
         {
             write_record(to_trivial(severity), message);
+            if (file_log_ready.load())
+            {
+                file_log_dirty = true;
+                if (severity >= Severity::warning || !delayed_flushing.load())
+                    flush_log();
+            }
         }
         catch (...)
         {
@@ -169,8 +326,10 @@ namespace KV
         core->add_global_attribute("TimeStamp", attrs::utc_clock());
 
         auto console = boost::make_shared<TextSink>();
-        console->locked_backend()->add_stream(boost::shared_ptr<std::ostream>(&std::clog, boost::null_deleter()));
-        console->locked_backend()->auto_flush(true);
+        bool console_buffered = false;
+        console->locked_backend()->add_stream(console_stream(console_buffered));
+        // A buffered console is flushed with the file.
+        console->locked_backend()->auto_flush(!console_buffered);
         console->locked_backend()->set_auto_newline_mode(sinks::auto_newline_mode::always_insert);
         core->add_sink(console);
 
@@ -185,15 +344,11 @@ namespace KV
 
             file = boost::make_shared<TextSink>();
             file->locked_backend()->add_stream(stream);
-            file->locked_backend()->auto_flush(true);
+            // Flushed by log_message and flush_log, not after every record.
+            file->locked_backend()->auto_flush(false);
             // Every record ends its own line, even one whose text ends in a line break.
             file->locked_backend()->set_auto_newline_mode(sinks::auto_newline_mode::always_insert);
-            file->set_formatter(
-                expr::stream << expr::format_date_time<boost::posix_time::ptime>("TimeStamp", "%Y-%m-%d %H:%M:%S.%f")
-                             << std::setw(8) << std::right << trivial::severity << " "
-                             << expr::format_named_scope("Scope", keywords::format = "%n (%f:%l)",
-                                                         keywords::incomplete_marker = "")
-                             << " - " << expr::smessage);
+            file->set_formatter(&format_file_record);
             core->add_sink(file);
             file->reset_filter();
 
@@ -201,10 +356,12 @@ namespace KV
             write_record(trivial::info, "logging for " + short_name + " initialized to " + path + " for "
                                             + get_title_and_version());
             write_record(trivial::info, "username: " + get_user_and_host());
+            core->flush();
             if (!stream->good())
                 throw std::runtime_error("cannot write the log file");
 
             file_log_ready = true;
+            start_delayed_flushing();
             return true;
         }
         catch (...)
@@ -212,6 +369,9 @@ namespace KV
             file_log_ready = false;
             if (file)
                 core->remove_sink(file);
+            // Without the file nothing flushes the console: it is written through again.
+            console->flush();
+            console->locked_backend()->auto_flush(true);
             log_message(Severity::error,
                 "ERROR!  Failed to open or use \"" + path + "\" for log output -- file logging will be disabled");
             return false;
@@ -220,7 +380,10 @@ namespace KV
 
     void flush_log()
     {
-        if (file_log_ready)
-            logging::core::get()->flush();
+        if (!file_log_ready)
+            return;
+        // Cleared first: a record written during the flush is flushed again later.
+        file_log_dirty = false;
+        logging::core::get()->flush();
     }
 }

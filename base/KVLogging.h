@@ -95,13 +95,18 @@ namespace KV
 
     /// Sets up logging once, at the start of a program's entry point: names the program, cuts a log
     /// over 2 MiB back to two lines, adds the console sink (std::clog, message only) and the file sink
-    /// (appending, flushed after every record) and writes the start-up lines. The log folder is created
+    /// (appending) and writes the start-up lines. The file is flushed at once after a record at
+    /// warning or above, by flush_log, at the program's end and otherwise within a tenth of a second,
+    /// by a thread of its own (after every record when that thread cannot be had, and in a child made
+    /// by fork). The log folder is created
     /// owner-only (0700); a folder that is not a directory owned by the user is not used. Returns false
     /// (after an error record on the console) when the file cannot be used; the program then runs
     /// without a log file.
     bool initialize_logging(const std::string& name);
 
-    /// Flushes every sink when the file log is set up; otherwise does nothing.
+    /// Flushes every sink when the file log is set up; otherwise does nothing. Called before anything
+    /// that may end the program or wait for the user (a crash, the exit, a box), so that the log's
+    /// lines are on disk then.
     void flush_log();
 
     /// Writes the history row of a reported failure; given the row's description (the short name,

@@ -122,7 +122,10 @@ INSERT INTO minimum_square_footage (customers_id, door_msf, drawer_msf, plywood_
     {
         for (auto _ : state)
         {
+            // kv starts with empty caches: emptying them is not part of its load.
+            state.PauseTiming();
             KV::clear_lookup_caches();
+            state.ResumeTiming();
             setup->db->load_all_lookup_tables();
         }
         state.counters["profiles"] = static_cast<double>(KV::profiles.size());
@@ -167,8 +170,8 @@ INSERT INTO minimum_square_footage (customers_id, door_msf, drawer_msf, plywood_
         std::vector<double> loads, statements, ratios;
         for (int i = 0; i < rounds; ++i)
         {
-            const auto t0 = Clock::now();
             KV::clear_lookup_caches();
+            const auto t0 = Clock::now();
             setup->db->load_all_lookup_tables();
             const auto t1 = Clock::now();
             benchmark::DoNotOptimize(run_statements_alone());
@@ -177,11 +180,10 @@ INSERT INTO minimum_square_footage (customers_id, door_msf, drawer_msf, plywood_
             statements.push_back(std::chrono::duration<double>(t2 - t1).count());
             ratios.push_back(loads.back() / statements.back());
         }
-        std::fprintf(stderr,
-                     "interleaved over %d rounds: cache load median %.1f ms, its SELECT statements alone median %.1f "
-                     "ms; ratio round by round: median %.2f (%.2f to %.2f)\n",
-                     rounds, median(loads) * 1e3, median(statements) * 1e3, median(ratios),
-                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        std::printf("interleaved over %d rounds: cache load median %.1f ms, its SELECT statements alone median %.1f "
+                    "ms; ratio round by round: median %.2f (%.2f to %.2f)\n",
+                    rounds, median(loads) * 1e3, median(statements) * 1e3, median(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     }
 
     BENCHMARK(BM_LoadAllLookupTables)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -220,11 +222,19 @@ int main(int argc, char** argv)
     home.createDirectory();
     ::setenv("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
 
-    // Every statement and row is logged, as in the program, to the standard output, which is thrown
-    // away; the results go to the standard error stream.
+    // Every statement and row is logged as in the program: to the log file kv.log in the run's own
+    // temporary folder and to the console, whose stream (the standard error stream) is thrown away; the
+    // results go to the standard output.
+    ::setenv("TMPDIR", home.getFullPathName().toRawUTF8(), 1);
     const int quiet = ::open("/dev/null", O_WRONLY);
-    const int saved_stdout = ::dup(STDOUT_FILENO);
-    ::dup2(quiet, STDOUT_FILENO);
+    const int saved_stderr = ::dup(STDERR_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+    if (!KV::initialize_logging("KV"))
+    {
+        ::dup2(saved_stderr, STDERR_FILENO);
+        std::cerr << "cache_load_bench: cannot write the log file in " << home.getFullPathName() << "\n";
+        return 1;
+    }
 
     int rc = 0;
     try
@@ -250,26 +260,26 @@ int main(int argc, char** argv)
         setup = &s;
 
         s.db->load_all_lookup_tables();
-        std::fprintf(stderr, "lookup data: %zu profiles, %zu customers, %zu wood costs, %zu named costs, %zu closed days "
+        std::printf("lookup data: %zu profiles, %zu customers, %zu wood costs, %zu named costs, %zu closed days "
                     "and weekends\n",
                     KV::profiles.size(), KV::customers.size(), KV::wood_costs.size(), KV::named_costs.size(),
                     KV::days_off.size());
 
         RatioReporter reporter;
-        reporter.SetOutputStream(&std::cerr);
-        reporter.SetErrorStream(&std::cerr);
+        reporter.SetOutputStream(&std::cout);
+        reporter.SetErrorStream(&std::cout);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         const auto load = reporter.seconds.find("BM_LoadAllLookupTables");
         const auto statements = reporter.seconds.find("BM_SelectStatementsAlone");
         if (load != reporter.seconds.end() && statements != reporter.seconds.end() && statements->second > 0)
-            std::fprintf(stderr, "cache load / its SELECT statements alone: %.2f (%.1f ms against %.1f ms)\n",
+            std::printf("cache load / its SELECT statements alone: %.2f (%.1f ms against %.1f ms)\n",
                         load->second / statements->second, load->second * 1e3, statements->second * 1e3);
         const char* rounds = std::getenv("KV_BENCH_ROUNDS");
         report_interleaved(rounds != nullptr ? std::max(1, std::atoi(rounds)) : 60);
     }
     catch (const std::exception& e)
     {
-        std::cerr << "cache_load_bench: " << e.what() << "\n";
+        std::cout << "cache_load_bench: " << e.what() << "\n";
         rc = 1;
     }
 
@@ -281,8 +291,9 @@ int main(int argc, char** argv)
     KV::config.reset();
     KVTest::drop_database(s.cluster, s.database);
     home.deleteRecursively();
-    std::fflush(stdout);
-    ::dup2(saved_stdout, STDOUT_FILENO);
+    KV::flush_log();
+    std::fflush(stderr);
+    ::dup2(saved_stderr, STDERR_FILENO);
     benchmark::Shutdown();
     return rc;
 }

@@ -211,7 +211,7 @@ void KV::ChatComponent::operator()(const std::string& payload, int backend_pid)
 }
 
 KV::ChatWnd::ChatWnd()
-    : juce::DialogWindow("Chat - " + get_title_and_version(), get_background_colour(), true, true),
+    : juce::DialogWindow("Chat - " + get_title_and_version(), get_background_colour(), true, false),
       component(*database_access)
 {
     chat_wnd = this;
@@ -226,8 +226,17 @@ KV::ChatWnd::ChatWnd()
                                    | juce::DocumentWindow::closeButton,
                                false);
     setIcon(get_logo_image());
-    if (auto* peer = getPeer())
-        peer->setIcon(get_logo_image());
+}
+
+void KV::ChatWnd::setVisible(bool should_be_visible)
+{
+    if (should_be_visible && !isOnDesktop())
+    {
+        addToDesktop();
+        if (auto* peer = getPeer())
+            peer->setIcon(get_logo_image());
+    }
+    juce::DialogWindow::setVisible(should_be_visible);
 }
 
 KV::ChatWnd::~ChatWnd()

@@ -79,7 +79,8 @@ namespace KV
     {
     public:
         /// Builds the chat over KV::database_access (which loads it) and makes itself KV::chat_wnd;
-        /// not made visible here.
+        /// not made visible here, and not yet a window of the desktop (the start-up makes one, and most
+        /// sessions never show it).
         ChatWnd();
         /// Clears KV::chat_wnd and stores the window state when the window is visible and not
         /// minimised.
@@ -92,6 +93,8 @@ namespace KV
         bool escapeKeyPressed() override;
         /// Coming to the foreground ends the attention request.
         void activeWindowStatusChanged() override;
+        /// Showing it the first time puts it on the desktop, with its icon.
+        void setVisible(bool should_be_visible) override;
 
         ChatComponent& get_component() { return component; }
 

@@ -123,6 +123,8 @@ KV::MainWnd::MainWnd()
     setVisible(true);
     startTimer(1000);
     KV_LOG_INFO << "main window shown";
+    // The start-up's lines are on disk once its window shows.
+    flush_log();
 
     try
     {

@@ -37,6 +37,8 @@ namespace
     private:
         std::string read() const
         {
+            // Records reach the file in batches; what was logged so far is written out first.
+            KV::flush_log();
             std::ifstream in(file, std::ios::binary);
             std::ostringstream text;
             text << in.rdbuf();

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -285,4 +286,53 @@ TEST_F(LoggingStart, FailureSinkWritesTheDescriptionAtError)
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_NE(text.find("disk full", at), std::string::npos) << text;
     EXPECT_NE(text.find("KV::OrderTab::save", at), std::string::npos) << text;
+}
+
+// The file is no longer written record by record: what must still be on disk, and when. The child checks
+// its own file (a crash or a kill would find what it finds) and says by its exit code what was missing.
+TEST_F(LoggingStart, RecordsReachTheFileAtAWarningAndSoonWithoutOne)
+{
+    auto child = [this]
+    {
+        if (!KV::initialize_logging("KV"))
+            std::_Exit(3);
+        // Without a flush call of its own, an ordinary record still reaches the file (within a tenth
+        // of a second; the bound here is generous for a loaded machine).
+        KV_LOG_INFO << "an ordinary record";
+        bool arrived = false;
+        for (int i = 0; i < 3000 && !arrived; ++i)
+        {
+            arrived = read_all(log_path).find("an ordinary record") != std::string::npos;
+            if (!arrived)
+                usleep(10000);
+        }
+        if (!arrived)
+            std::_Exit(4);
+        // A warning takes the records before it to the file at once.
+        KV_LOG_DEBUG << "a record just before the warning";
+        KV_LOG_WARNING << "a warning";
+        const auto text = read_all(log_path);
+        if (text.find("a record just before the warning") == std::string::npos || text.find("a warning") == std::string::npos)
+            std::_Exit(5);
+        // And an error, from another thread.
+        std::thread([] { KV_LOG_ERROR << "an error on a thread"; }).join();
+        if (read_all(log_path).find("an error on a thread") == std::string::npos)
+            std::_Exit(6);
+        // Leaves without the exit's flush, as a killed program does.
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+// A program's last records are on disk when it exits normally, without a flush call of its own.
+TEST_F(LoggingStart, TheExitWritesTheLastRecords)
+{
+    auto child = []
+    {
+        KV::initialize_logging("KV");
+        KV_LOG_INFO << "the last record";
+        std::exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+    EXPECT_NE(read_all(log_path).find("    info  - the last record"), std::string::npos) << read_all(log_path);
 }
