@@ -357,12 +357,13 @@ TEST_F(OrderDatabase, SavingANewOrderWritesItLocksItAndReloadsIt)
     EXPECT_EQ(value("SELECT sf_summary_number_of_pieces + sf_summary_solid_flat_panel_drawer FROM kelvane.orders "
                     "WHERE id=" + ids),
               "0");
-    EXPECT_EQ(history(id), "created:order created:0,saved:order saved:0");
+    // The status tab records the first status of a new order.
+    EXPECT_EQ(history(id), "created:order created:0,status:initial order status set to 'quote':0,saved:order saved:0");
     ASSERT_EQ(boxes->requests().size(), 1u);
     EXPECT_EQ(boxes->requests()[0].title.toStdString(), "Order #" + ids + " warnings!");
     EXPECT_EQ(bubbles.texts, std::vector<std::string>{"Order #" + ids + " saved."});
-    // The history tab shows the two rows, newest first.
-    EXPECT_EQ(editor.history_tab.getNumRows(), 2);
+    // The history tab shows the three rows, newest first.
+    EXPECT_EQ(editor.history_tab.getNumRows(), 3);
     EXPECT_FALSE(editor.history_tab.is_needing_attention());
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
@@ -402,7 +403,8 @@ TEST_F(OrderDatabase, AFailedSaveRollsBackWholeAndLeavesTheEditorAsItWas)
     EXPECT_NE(std::to_string(id), failed_id.toStdString()) << "a fresh order row";
     EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid_orders WHERE orders_id=" + std::to_string(id)), "1");
     EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid"), "1");
-    EXPECT_EQ(history(id), "created:order created:0,saved:order saved:2") << "the counts after the rewrite";
+    EXPECT_EQ(history(id), "created:order created:0,status:initial order status set to 'quote':0,saved:order saved:2")
+        << "the counts after the rewrite";
 }
 
 TEST_F(OrderDatabase, AFailedSaveOfAStoredOrderRestoresTheIdsItDrew)

@@ -293,7 +293,7 @@ TEST_F(ScheduleTabTest, FocusRunsTheRecommendationsFirstThenAtMostEveryHalfHour)
     KV::ScopedBoxResponder boxes(1);
     tab.tab_focus_gained();
     EXPECT_EQ(boxes.requests().size(), 1u);
-    EXPECT_EQ(text(tab.status_label), "Status: ?");
+    EXPECT_EQ(text(tab.status_label), "Status: quote");
     tab.tab_focus_gained();
     EXPECT_EQ(boxes.requests().size(), 1u) << "ran less than 1800 seconds ago";
 }

@@ -159,7 +159,8 @@ TEST_F(DoorTabs, LoadGroupsTheLinesShowsTheirPageAndSavesThemBack)
     EXPECT_EQ(assemblies[0].attributes, std::set<std::string>{"sample"});
     EXPECT_EQ(assemblies[9].type, 2u);
     EXPECT_EQ(assemblies[9].name, "Raised Panel");
-    EXPECT_EQ(assemblies[9].width_mm, 450.0);
+    // The panel cut list names the same assembly again with its size rounded to the cut-list step.
+    EXPECT_NEAR(assemblies[9].width_mm, 450.0, 25.4 / 64);
 
     // A picture of both tabs, for a look by eye.
     for (auto* tab : {static_cast<BaseTab*>(&editor.door_tab), static_cast<BaseTab*>(&editor.drawer_tab)})
