@@ -16,6 +16,7 @@
 #include "KVUtilities.h"
 #include "MainComponent.h"
 #include "OrderBubble.h"
+#include "OrderInvoiceGeneration.h"
 #include "OrderLength.h"
 #include "OrderStatements.h"
 #include "PlaceChildren.h"
@@ -99,6 +100,7 @@ KV::OrderComponent::OrderComponent(std::uint64_t order_id)
     for (auto* button : {&pbsave, &pbprint, &pblock, &pbclose})
         button->addListener(this);
     comment.setColour(juce::Label::textColourId, juce::Colour(red));
+    invoice_tab.pbgenerate.onClick = [this] { generate_order_invoice(*this); };
 
     addAndMakeVisible(notebook);
     int position = 0;

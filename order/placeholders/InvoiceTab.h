@@ -1,4 +1,5 @@
 #pragma once
+#include "InvoiceCarryOver.h"
 #include "InvoiceRecords.h"
 #include "PlaceholderTab.h"
 
@@ -11,11 +12,17 @@ namespace KV
     public:
         explicit InvoiceTab(OrderEditor& owner) : PlaceholderTab(owner, "invoice") {}
 
+        /// The tab's own row of a new invoice: the total of its subtotal and tax rows.
+        void rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, bool) override
+        {
+            write_invoice_total(transaction, invoice_id);
+        }
+
         /// Whether the loaded invoice carries a warning; printing asks first when it does.
         bool has_warning() const { return false; }
 
-        /// The button that generates the invoice; a save with InvoiceOnSave posts a click to it. This
-        /// build generates nothing when it is clicked.
+        /// The button that generates the invoice (the order editor gives it its click); a save with
+        /// InvoiceOnSave posts a click to it.
         juce::TextButton pbgenerate{"Generate Invoice"};
 
     private:
