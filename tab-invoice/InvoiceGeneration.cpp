@@ -1,5 +1,6 @@
 #include "InvoiceGeneration.h"
 
+#include <set>
 #include <utility>
 
 #include "BaseTab.h"
@@ -8,6 +9,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVUtilities.h"
+#include "VtlException.h"
 
 namespace
 {
@@ -227,6 +229,11 @@ namespace KV
                                                         const std::string& row_label, const std::string& old_shown,
                                                         const std::string& old_stored, const std::string& new_shown)
     {
+        // The column name goes into the statement as it stands, so only the carried columns pass.
+        static const std::set<std::string> carried = {"quantity",   "unit_price",  "adjustment_per_unit",
+                                                      "adjustment", "description", "additional_notes"};
+        if (carried.count(column) == 0)
+            throw Vtl::Exception(VTL_HERE, "The invoice column \"" + column + "\" is not carried into a new invoice.", "");
         switch (questions.resolve_manual_edit(manual_edit_question(row_label, label, old_shown, new_shown)))
         {
         case InvoiceQuestions::Answer::use_old:

@@ -122,7 +122,9 @@ namespace KV
 
         /// Asks about one differing field of the new row `row_id` and applies the answer: "use old"
         /// writes `old_stored` into `column` and sets `changed`; "use new" writes nothing. False for
-        /// "Cancel New Invoice" or a closed box.
+        /// "Cancel New Invoice" or a closed box. A column other than the six that are carried over
+        /// (quantity, unit_price, adjustment_per_unit, adjustment, description, additional_notes) is
+        /// refused with a Vtl::Exception before anything is asked.
         bool resolve_manual_edit_conflict(DBT& transaction, bool& changed, std::uint64_t row_id,
                                           const std::string& column, const std::string& label,
                                           const std::string& row_label, const std::string& old_shown,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,11 +47,14 @@ namespace
         {
             KV::InvoiceRecords::add_invoice_record(transaction, invoice_id, type, "Shaker " + type + " 500 x 700", count,
                                                    type, Vtl::Money(price), "", "", Vtl::Money(0));
+            if (fail)
+                throw std::runtime_error("the " + type + " pricing failed on purpose");
         }
 
         std::string type;
         double count;
         double price;
+        bool fail = false;
     };
 
     class PricedEditor : public KV::OrderComponent
@@ -208,4 +212,29 @@ TEST_F(OrderInvoice, AHandEditedQuantityIsAskedAboutInABoxAndCarriedOver)
     EXPECT_EQ(cancel.requests().back().buttons,
               juce::StringArray({"Continue To Generate A New Invoice", "Cancel New Invoice"}));
     EXPECT_EQ(invoice_id(), before) << "the old invoice stays";
+}
+
+TEST_F(OrderInvoice, AFailingTabIsShownOnceAndTheOldInvoiceStays)
+{
+    auto& editor = open();
+    click(editor);
+    const auto before = invoice_id();
+    const auto old_rows = rows();
+    const int history_rows = editor.history_tab.getNumRows();
+
+    editor.drawers.fail = true;
+    KV::ScopedBoxResponder failure(0);
+    click(editor);
+    int shown = 0;
+    for (const auto& box : failure.requests())
+        shown += box.title == "Kelvane problem detected!" ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(invoice_id(), before);
+    EXPECT_EQ(rows(), old_rows);
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.order_history WHERE event='invoice' AND orders_id=" + order_id), "1");
+    EXPECT_EQ(editor.history_tab.getNumRows(), history_rows) << "nothing is reloaded after a failure";
+
+    editor.drawers.fail = false;
+    click(editor);
+    EXPECT_NE(invoice_id(), before) << "the editor still generates afterwards";
 }

@@ -544,3 +544,15 @@ TEST_F(InvoiceGeneration, ARowOfQuantityZeroKeepsItsAmountWhenCarriedOver)
     EXPECT_EQ(row_value("subtotal", "invoice_record_type='ship'"), fee);
     expect_consistent();
 }
+
+TEST_F(InvoiceGeneration, OnlyTheCarriedColumnsAreWrittenByName)
+{
+    KV::InvoiceGenerator generator(*db, *order, questions, nullptr);
+    KV::DBT transaction(*db, "carried columns");
+    bool changed = false;
+    EXPECT_THROW(generator.resolve_manual_edit_conflict(transaction, changed, 1, "subtotal='$0.00', manual_delete",
+                                                        "cost", "t", "a", "b", "c"),
+                 Vtl::Exception);
+    EXPECT_TRUE(questions.edits.empty());
+    EXPECT_FALSE(changed);
+}
