@@ -480,6 +480,9 @@ TEST_F(InvoiceGeneration, ATaxRowDeletedByHandStaysDeletedAndTheTotalLeavesItOut
     EXPECT_EQ(value("SELECT count(*) FROM kelvane.invoice_records_per_order WHERE description='GST' AND orders_id="
                     + std::to_string(editor.order_id)),
               "1");
+    EXPECT_EQ(row_value("manual_delete::text || ' ' || (subtotal > '$0.00'::money)::text", "description='PST'"),
+              "false true")
+        << "the other taxes are still charged";
     expect_consistent();
 }
 
