@@ -2,6 +2,7 @@
 
 #include "KVDatabaseAccess.h"
 #include "KVUtilities.h"
+#include "VtlMeasurement.h"
 
 namespace
 {
@@ -98,6 +99,14 @@ KV::RailsStilesRec::RailsStilesRec(const pqxx::row& row)
     mid_stile_mm = row["mid_stile_mm"].as<double>(standard_width_mm);
     is_auto_reduced = row["is_auto_reduced"].as<bool>(false);
     prevent_auto_reduction = row["prevent_auto_reduction"].as<bool>(false);
+}
+
+bool KV::RailsStilesRec::is_zero() const
+{
+    for (const double width : {top_rail_mm, bottom_rail_mm, mid_rail_mm, left_stile_mm, right_stile_mm, mid_stile_mm})
+        if (!Vtl::mmApproximatelyEqual(width, 0.0))
+            return false;
+    return true;
 }
 
 // ------------------------------------------------------------------------------- doors and drawers

@@ -63,6 +63,9 @@ namespace KV
 
         RailsStilesRec() = default;
         explicit RailsStilesRec(std::uint64_t id);
+
+        /// True when all six widths are within 1/48 inch of 0: the piece has no frame at all.
+        bool is_zero() const;
         /// From any row that holds the eight columns among others (the pricing's summary view); a row
         /// without columns leaves the new-line values.
         explicit RailsStilesRec(const pqxx::row& row);

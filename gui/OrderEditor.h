@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace KV
 {
     class TabbedComponent2;
+    class AssemblyList;
 
     /// What the order tabs and their widgets need of the order editor that owns them. The order
     /// editor implements it; each tab is given its editor at construction and keeps it for life.
@@ -29,12 +31,24 @@ namespace KV
         /// A length in millimetres written by Vtl::mmToText in the mode of the order's length display
         /// mode ("auto-detect" 4, "display metric" 1, "display imperial" 2). Never throws.
         virtual std::string format_length(double mm) const = 0;
+        /// format_length without its unit marks, as the printed pages write lengths.
+        virtual std::string format_length_for_pages(double mm) const { return format_length(mm); }
+        /// The order's customer (kelvane.customers id); 0 while none is chosen.
+        virtual std::uint64_t get_customer_id() const { return 0; }
         /// The order notebook.
         virtual TabbedComponent2& get_notebook() = 0;
         /// The door tab's notebook of shape sub-tabs; null while the editor has no door tab.
         virtual TabbedComponent2* get_door_notebook() = 0;
         /// The drawer tab's notebook of shape sub-tabs; null while the editor has no drawer tab.
         virtual TabbedComponent2* get_drawer_notebook() = 0;
+        /// The frame and the panel profile (kelvane.profiles ids) the profile tab shows; 0 for none.
+        virtual std::uint64_t get_frame_profile_id() const { return 0; }
+        virtual std::uint64_t get_panel_profile_id() const { return 0; }
+        /// The order's warnings, which a save stores with the order; null when the editor keeps none.
+        virtual std::set<std::string>* get_order_messages() { return nullptr; }
+        /// The cut-list view of the order, which the door and drawer tabs fill as they load; null when
+        /// the editor has none.
+        virtual AssemblyList* find_assembly_list() { return nullptr; }
 
     protected:
         OrderEditor() = default;

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "AssemblyList.h"
 #include "AssemblyListOwner.h"
+#include "CutlistOwner.h"
 #include "BoxCutlistTab.h"
 #include "BoxTab.h"
 #include "ButcherBlockTab.h"
@@ -47,7 +49,7 @@ namespace KV
                            public juce::Button::Listener,
                            public juce::KeyListener,
                            public OrderEditor,
-                           public AssemblyListOwner,
+                           public CutlistOwner,
                            public InvoiceOwner
     {
     public:
@@ -74,6 +76,11 @@ namespace KV
         std::uint64_t get_order_id() const override { return order_ids.id; }
         // What the assembly list needs of its editor.
         std::uint64_t get_wood_types_id() const override { return order_ids.wood_types_id; }
+        std::uint64_t get_frame_profiles_id() const override { return order_ids.frame_profiles_id; }
+        std::uint64_t get_panel_profiles_id() const override { return order_ids.panel_profiles_id; }
+        // What the frame and panel cut-list tabs and the invoice tab need of their editor.
+        const OrderIds& get_order_ids() const override { return order_ids; }
+        AssemblyList& get_assembly_list() override { return assembly_list; }
         /// The user setting CutlistRounding (default 0).
         int get_cutlist_rounding() const override;
         bool is_read_only() const override { return read_only; }
@@ -81,9 +88,14 @@ namespace KV
         TabbedComponent2& get_notebook() override { return notebook; }
         TabbedComponent2* get_door_notebook() override { return door_tab.get_shape_notebook(); }
         TabbedComponent2* get_drawer_notebook() override { return drawer_tab.get_shape_notebook(); }
+        std::uint64_t get_frame_profile_id() const override { return profile_tab.get_choices().frame; }
+        std::uint64_t get_panel_profile_id() const override { return profile_tab.get_choices().panel; }
+        std::string format_length_for_pages(double mm) const override { return format_length_without_units(mm); }
+        std::uint64_t get_customer_id() const override { return order_ids.customers_id; }
+        std::set<std::string>* get_order_messages() override { return &order_ids.messages; }
+        AssemblyList* find_assembly_list() override { return &assembly_list; }
 
-        // What the invoice tab needs of its editor.
-        const OrderIds& get_order_ids() const override { return order_ids; }
+        // What the invoice tab needs of its editor (and the order's ids above).
         bool is_retail_sale() override;
         void add_discount_record(DBT& transaction, std::uint64_t invoice_id) override;
         void add_packaging_fee_record(DBT& transaction, std::uint64_t invoice_id) override;

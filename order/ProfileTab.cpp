@@ -184,7 +184,12 @@ void KV::ProfileTab::show_cascade(const ProfileEffects& effects)
                                                   [this](double mm) { return owner.format_length(mm); }),
                           bubble_milliseconds);
     if (effects.panel_steps_ran)
-        owner.drawer_tab.show_drawer_style(effects.drawer_style);
+    {
+        std::vector<DrawerPage> pages;
+        for (const auto& [shape, has_groups] : owner.drawer_tab.page_states())
+            pages.push_back({shape, has_groups});
+        owner.drawer_tab.show_page(choose_drawer_page(pages, owner.drawer_tab.current_page(), effects.drawer_style));
+    }
 
     set_modified_and_attention(true, false);
     place_outside_profile_image();

@@ -26,6 +26,7 @@ namespace KV
     void AssemblyList::clear()
     {
         assemblies.clear();
+        ++clear_count;
     }
 
     Assembly& AssemblyList::add_assembly(std::uint64_t key, std::uint32_t type, const std::string& name,

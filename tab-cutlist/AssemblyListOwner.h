@@ -17,6 +17,9 @@ namespace KV
         virtual std::uint64_t get_order_id() const = 0;
         /// The order's wood type (kelvane.wood_types id) as last loaded; 0 when none is set.
         virtual std::uint64_t get_wood_types_id() const = 0;
+        /// The order's frame and panel profiles (kelvane.profiles ids) as last loaded; 0 when none is set.
+        virtual std::uint64_t get_frame_profiles_id() const = 0;
+        virtual std::uint64_t get_panel_profiles_id() const = 0;
         /// Vtl::mmToText(Vtl::roundMm(mm, rounding_mode), 4) with every trailing inch mark, "c" and
         /// "m" removed: "26 7/16" for 671.5125 mm in mode 1.
         virtual std::string format_length_rounded(double mm, int rounding_mode) const = 0;

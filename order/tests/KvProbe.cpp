@@ -12,10 +12,12 @@
 //
 // Actions:
 //   load      prints one line per tab of the order's notebook: its caption.
-//   save [N]  saves the order N times (default 1) in the same editor, as pressing its save button N
-//             times does, and prints one line per save: "save <i>: saved order #<id>" or
-//             "save <i>: failed"; every failure is reported and the next save goes on. Exit 1 when any
-//             save failed.
+//   save [N]  saves the order N times (default 1) in the same editor, its door and drawer lines
+//             included, as pressing its save button N times does, and prints one line per save:
+//             "save <i>: saved order #<id>" or "save <i>: failed"; every failure is reported and the
+//             next save goes on. Exit 1 when any save failed.
+//   chopsaw   brings the frame and panel cut lists up to date as their tabs do and prints the chop-saw
+//             file as printing writes it: the header line, then one line per frame part, CR LF.
 //   invoice   generates the order's invoice as the invoice tab's "generate invoice" button does, then
 //             prints its rows in the tab's order (type, then id), one a line, tab-separated: type,
 //             description, quantity (the database's text of it), quantity text, unit price, unit
@@ -27,6 +29,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,7 +116,8 @@ namespace
     /// The actions and whether each may take ARG.
     const std::map<std::string, bool>& actions()
     {
-        static const std::map<std::string, bool> known = {{"load", false}, {"save", true}, {"invoice", false}};
+        static const std::map<std::string, bool> known = {
+            {"load", false}, {"save", true}, {"chopsaw", false}, {"invoice", false}};
         return known;
     }
 
@@ -191,6 +195,19 @@ namespace
         throw ProbeFailure{"the order editor of order #" + std::to_string(order_id) + " did not open"};
     }
 
+    /// The chop-saw file of the open order: its cut lists brought up to date first.
+    void print_chopsaw(KV::OrderComponent& editor)
+    {
+        editor.frame_tab.try_refresh_order();
+        editor.panel_tab.try_refresh_order();
+        std::ostringstream csv;
+        csv << KV::chopsaw_csv_header;
+        editor.assembly_list.export_frame_cutlist_csv(csv);
+        const std::string text = csv.str();
+        std::fwrite(text.data(), 1, text.size(), action_output);
+        std::fflush(action_output);
+    }
+
     void perform(KV::OrderComponent& editor, const Arguments& arguments)
     {
         if (arguments.action == "load")
@@ -216,6 +233,8 @@ namespace
             if (failures != 0)
                 throw ProbeFailure{std::to_string(failures) + " of " + std::to_string(count) + " saves failed"};
         }
+        else if (arguments.action == "chopsaw")
+            print_chopsaw(editor);
         else if (arguments.action == "invoice")
         {
             const auto result = KV::generate_order_invoice(editor);
@@ -293,6 +312,7 @@ int main(int argc, char* argv[])
                      "  ORDER_ID  a decimal order id, 0 for a new order\n"
                      "  ACTION    load (prints the captions of the order's tabs)\n"
                      "            save [N] (saves the order N times, default 1)\n"
+                     "            chopsaw (prints the order's chop-saw file)\n"
                      "            invoice (generates the invoice and prints its rows)\n";
         return exit_bad_arguments;
     }

@@ -260,6 +260,95 @@ TEST_F(KvProbe, SaveSavesTheOrderNTimesAndReportsEveryFailure)
         EXPECT_EQ(run_probe(bad).code, 2) << bad[2];
 }
 
+TEST_F(KvProbe, ChopsawPrintsTheFrameCutListAsTheSawReadsIt)
+{
+    auto& c = cluster();
+    point_at(c);
+    std::string ids;
+    {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        const auto id = work.exec1("INSERT INTO kelvane.orders (created, wood_types_id, frame_profiles_id) VALUES (NOW(), "
+                                   "(SELECT id FROM kelvane.wood_types WHERE name='Red Oak'), (SELECT id FROM "
+                                   "kelvane.profiles WHERE type='frame' AND name='Shaker')) RETURNING id")[0]
+                            .as<std::string>();
+        ids = id;
+        const auto rs = work.exec1("INSERT INTO kelvane.rails_and_stiles (top_rail_mm, bottom_rail_mm, mid_rail_mm, "
+                                   "left_stile_mm, right_stile_mm, mid_stile_mm) VALUES (57.15, 57.15, 57.15, 57.15, "
+                                   "57.15, 57.15) RETURNING id")[0]
+                            .as<std::string>();
+        for (const char* shape : {"Square", "Arch"})
+        {
+            const auto group = work.exec1("INSERT INTO kelvane.door_orders (orders_id, shapes_id, rails_and_stiles_id) "
+                                          "VALUES (" + id + ", (SELECT id FROM kelvane.door_shapes WHERE name='" + shape
+                                          + "'), " + rs + ") RETURNING id")[0]
+                                   .as<std::string>();
+            work.exec("INSERT INTO kelvane.doors (door_orders_id, height_mm, width_mm) VALUES (" + group + ", 762, 457.2)");
+        }
+        const auto drawers = work.exec1("INSERT INTO kelvane.drawer_orders (orders_id, shapes_id, rails_and_stiles_id) "
+                                        "VALUES (" + id + ", (SELECT id FROM kelvane.drawer_shapes WHERE name='Flat Panel'), "
+                                        + rs + ") RETURNING id")[0]
+                                 .as<std::string>();
+        work.exec("INSERT INTO kelvane.drawers (drawer_orders_id, height_mm, width_mm) VALUES (" + drawers + ", 190.5, 457.2)");
+        work.commit();
+    }
+    const auto run = run_probe({ids, "chopsaw"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string rail = ids + ", 1, RedOak, RAIL, 14 9/16, 2 3/8, 1, 14.5625\r\n";
+    const std::string stile = ids + ", 1, RedOak, STILE, 30 1/8, 2 3/8, 1, 30.125\r\n";
+    const std::string arch_rail = ids + ", 2, RedOak, ARCH, 14 9/16, 4 3/8, 1, 14.5625\r\n";
+    const std::string drawer_rail = ids + ", 3, RedOak, RAIL, 14 9/16, 2 3/8, 1, 14.5625\r\n";
+    const std::string drawer_stile = ids + ", 3, RedOak, STILE, 7 5/8, 2 3/8, 1, 7.625\r\n";
+    EXPECT_EQ(run.out, "KV #, Item #, Species, Type, Length, Width, Quantity, Dec Length\r\n" + rail + rail + stile + stile
+                           + arch_rail + ids + ", 2, RedOak, RAIL, 14 9/16, 2 3/8, 1, 14.5625\r\n"
+                           + ids + ", 2, RedOak, STILE, 30 1/8, 2 3/8, 1, 30.125\r\n"
+                           + ids + ", 2, RedOak, STILE, 30 1/8, 2 3/8, 1, 30.125\r\n" + drawer_rail + drawer_rail
+                           + drawer_stile + drawer_stile);
+}
+
+TEST_F(KvProbe, SaveKeepsTheDoorAndDrawerLinesOfTheOrder)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    auto sql = [&c](const std::string& statement) {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        const auto result = work.exec(statement);
+        work.commit();
+        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
+    };
+    sql("WITH rs AS (INSERT INTO kelvane.rails_and_stiles DEFAULT VALUES RETURNING id), "
+        "o AS (INSERT INTO kelvane.door_orders (orders_id, shapes_id, rails_and_stiles_id) SELECT " + ids
+        + ", (SELECT id FROM kelvane.door_shapes WHERE name='Arch'), rs.id FROM rs RETURNING id) "
+          "INSERT INTO kelvane.doors (door_orders_id, quantity, height_mm, width_mm) "
+          "SELECT o.id, 1, 500, w FROM o, unnest(ARRAY[300, 300, 400]) w");
+    sql("INSERT INTO kelvane.door_details (doors_id, sample, detail_comment) SELECT d.id, true, 'it''s <b>' "
+        "FROM kelvane.doors d JOIN kelvane.door_orders o ON o.id=d.door_orders_id WHERE o.orders_id=" + ids
+        + " AND d.width_mm=400");
+    sql("WITH rs AS (INSERT INTO kelvane.rails_and_stiles (top_rail_mm) VALUES (44.45) RETURNING id), "
+        "o AS (INSERT INTO kelvane.drawer_orders (orders_id, shapes_id, rails_and_stiles_id) SELECT " + ids
+        + ", (SELECT id FROM kelvane.drawer_shapes WHERE name='Flat Panel'), rs.id FROM rs RETURNING id) "
+          "INSERT INTO kelvane.drawers (drawer_orders_id, quantity, height_mm, width_mm) "
+          "SELECT o.id, 1, 150, 450 FROM o, generate_series(1, 2)");
+    const std::string lines
+        = "SELECT (SELECT string_agg(d.width_mm::text || ':' || coalesce(dd.detail_comment, '-'), ',' ORDER BY "
+          "d.width_mm) FROM kelvane.doors d JOIN kelvane.door_orders o ON o.id=d.door_orders_id LEFT JOIN "
+          "kelvane.door_details dd ON dd.doors_id=d.id WHERE o.orders_id=" + ids
+          + ") || ' / ' || (SELECT string_agg(d.height_mm::text || 'x' || d.width_mm::text, ',') FROM kelvane.drawers "
+            "d JOIN kelvane.drawer_orders o ON o.id=d.drawer_orders_id WHERE o.orders_id=" + ids
+          + ") || ' / ' || (SELECT rs.top_rail_mm::text FROM kelvane.drawer_orders o JOIN kelvane.rails_and_stiles rs "
+            "ON rs.id=o.rails_and_stiles_id WHERE o.orders_id=" + ids
+          + ") || ' / ' || (SELECT count(*) FROM kelvane.rails_and_stiles)";
+    const std::string before = sql(lines);
+    EXPECT_EQ(before, "300:-,300:-,400:it's <b> / 150x450,150x450 / 44.45 / 2");
+
+    const auto saved = run_probe({ids, "save", "2"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(saved.out_lines(), (std::vector<std::string>{"save 1: saved order #" + ids, "save 2: saved order #" + ids}));
+    EXPECT_EQ(sql(lines), before) << "the same lines, each once, and no rail and stile row left behind";
+}
+
 TEST_F(KvProbe, InvoiceGeneratesTheInvoiceAndPrintsItsRowsInTheTabsOrder)
 {
     auto& c = cluster();

@@ -109,7 +109,9 @@ TEST_F(OrderWindow, ANewOrderShowsTwelveTabsAndALoadAddsTheOtherSixInTheirPlaces
         held.push_back(tab->get_tab_name().toStdString());
     EXPECT_EQ(held, loaded_captions);
     EXPECT_EQ(editor.notebook.getTabContentComponent(5), &editor.door_tab);
-    EXPECT_EQ(editor.get_door_notebook(), nullptr);
+    ASSERT_NE(editor.get_door_notebook(), nullptr);
+    EXPECT_EQ(editor.get_door_notebook(), editor.door_tab.get_shape_notebook());
+    EXPECT_EQ(editor.get_drawer_notebook(), editor.drawer_tab.get_shape_notebook());
     EXPECT_FALSE(editor.is_read_only());
     EXPECT_TRUE(editor.pbsave.isEnabled());
     EXPECT_TRUE(editor.pblock.isEnabled());

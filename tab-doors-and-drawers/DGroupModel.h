@@ -1,0 +1,120 @@
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <numeric>
+#include <vector>
+
+#include "DRowModel.h"
+#include "VtlMeasurement.h"
+
+namespace KV
+{
+    /// The plain model of a group: the lines of one height inside a shape sub-tab. The group window
+    /// holds one; its rows hold their own DRowModel. No window, no database.
+    struct DGroupModel
+    {
+        /// The fixed width of a group in pixels.
+        static constexpr int width = 130;
+
+        /// The height of every row of the group; 0 while not set.
+        double height_mm = 0.0;
+        /// Set by Erase on a group without rows: titled "removed", disabled, contributing nothing.
+        bool removed = false;
+
+        DGroupModel() = default;
+        explicit DGroupModel(double height) : height_mm(height) {}
+
+        /// The height is above 0 by more than 1/48 inch.
+        bool is_height_set() const { return Vtl::mmGreaterThan(height_mm, 0.0); }
+        /// True when the height is not set or no row is complete.
+        template <typename Rec>
+        bool is_empty(const std::vector<const DRowModel<Rec>*>& rows) const
+        {
+            if (!is_height_set())
+                return true;
+            for (const auto* row : rows)
+                if (row->is_complete(height_mm))
+                    return false;
+            return true;
+        }
+
+        /// The display order of rows of these widths: widest first by plain comparison, rows of equal
+        /// width in their current order.
+        static std::vector<std::size_t> width_order(const std::vector<double>& widths)
+        {
+            std::vector<std::size_t> order(widths.size());
+            std::iota(order.begin(), order.end(), std::size_t{0});
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::size_t a, std::size_t b) { return widths[a] > widths[b]; });
+            return order;
+        }
+    };
+
+    /// A group as plain data: a height and its rows. What the load builds from the stored pieces and
+    /// what the save writes.
+    template <typename Rec>
+    struct DLineGroup
+    {
+        double height_mm = 0.0;
+        std::vector<DRowModel<Rec>> rows;
+    };
+
+    /// Where a stored piece went when it was added to groups by add_piece.
+    struct DPiecePlace
+    {
+        std::size_t group = 0;
+        std::size_t row = 0;
+        bool new_group = false;
+        bool new_row = false;
+    };
+
+    /// Adds one stored piece as the load does: to the first group whose height is within 1/48 inch of
+    /// the piece's (else a new group of the piece's height at the end), there to the first row whose
+    /// record matches the piece (KV::pieces_equal; its quantity grows by the piece's) or else to a new
+    /// row of the piece's record at the end. The piece id joins the row's line ids; the quantity and
+    /// width texts follow the row's record.
+    template <typename Rec>
+    DPiecePlace add_piece(std::vector<DLineGroup<Rec>>& groups, std::uint64_t piece_id, const Rec& piece);
+}
+
+#include <string>
+
+#include "DPieces.h"
+
+template <typename Rec>
+KV::DPiecePlace KV::add_piece(std::vector<DLineGroup<Rec>>& groups, std::uint64_t piece_id, const Rec& piece)
+{
+    DPiecePlace place;
+    place.group = groups.size();
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (Vtl::mmApproximatelyEqual(groups[g].height_mm, piece.height_mm))
+        {
+            place.group = g;
+            break;
+        }
+    if (place.group == groups.size())
+    {
+        groups.push_back(DLineGroup<Rec>{piece.height_mm, {}});
+        place.new_group = true;
+    }
+    auto& rows = groups[place.group].rows;
+    place.row = rows.size();
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (pieces_equal(rows[r].record, piece))
+        {
+            place.row = r;
+            break;
+        }
+    if (place.row == rows.size())
+    {
+        rows.emplace_back(piece);
+        place.new_row = true;
+        rows.back().width_text = Vtl::mmToText(piece.width_mm, 4);
+    }
+    else
+        rows[place.row].record.quantity += piece.quantity;
+    auto& row = rows[place.row];
+    row.line_ids.insert(piece_id);
+    row.quantity_text = std::to_string(row.record.quantity);
+    return place;
+}

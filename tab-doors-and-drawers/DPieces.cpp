@@ -1,0 +1,89 @@
+#include "DPieces.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+std::string KV::grain_direction_text(GrainDirection grain)
+{
+    switch (grain)
+    {
+    case GrainDirection::unknown: return "unknown";
+    case GrainDirection::vertical: return "vertical";
+    case GrainDirection::horizontal: return "horizontal";
+    }
+    return "?";
+}
+
+std::string KV::glass_panels_text(GlassPanels glass)
+{
+    switch (glass)
+    {
+    case GlassPanels::unknown: return "unknown";
+    case GlassPanels::none: return "none";
+    case GlassPanels::all: return "all";
+    case GlassPanels::left: return "left";
+    case GlassPanels::right: return "right";
+    case GlassPanels::top: return "top";
+    case GlassPanels::bottom: return "bottom";
+    }
+    return "?";
+}
+
+bool KV::details_equal(const FramedDetailFields& a, const FramedDetailFields& b)
+{
+    if (a.vertical_panels != b.vertical_panels || a.horizontal_panels != b.horizontal_panels || a.sample != b.sample
+        || a.reframe != b.reframe || a.remake != b.remake || a.no_charge != b.no_charge
+        || a.use_mini_profile != b.use_mini_profile || a.glass_panels != b.glass_panels
+        || a.detail_comment != b.detail_comment)
+        return false;
+    // All-glass doors have no grain to see; without glass there are no mullions.
+    if (a.glass_panels != GlassPanels::all && a.grain_direction != b.grain_direction)
+        return false;
+    if (a.glass_panels != GlassPanels::none)
+    {
+        if (a.mullions_count != b.mullions_count)
+            return false;
+        if (a.mullions_count > 0 && a.mullions_width_mm != b.mullions_width_mm)
+            return false;
+    }
+    return true;
+}
+
+bool KV::rails_and_stiles_equal(const RailsStilesRec& a, const RailsStilesRec& b)
+{
+    return Vtl::mmApproximatelyEqual(a.top_rail_mm, b.top_rail_mm)
+           && Vtl::mmApproximatelyEqual(a.bottom_rail_mm, b.bottom_rail_mm)
+           && Vtl::mmApproximatelyEqual(a.mid_rail_mm, b.mid_rail_mm)
+           && Vtl::mmApproximatelyEqual(a.left_stile_mm, b.left_stile_mm)
+           && Vtl::mmApproximatelyEqual(a.right_stile_mm, b.right_stile_mm)
+           && Vtl::mmApproximatelyEqual(a.mid_stile_mm, b.mid_stile_mm)
+           && a.prevent_auto_reduction == b.prevent_auto_reduction;
+}
+
+bool KV::rails_and_stiles_zero(const RailsStilesRec& r)
+{
+    for (double width : {r.top_rail_mm, r.bottom_rail_mm, r.mid_rail_mm, r.left_stile_mm, r.right_stile_mm,
+                         r.mid_stile_mm})
+        if (!Vtl::mmApproximatelyEqual(width, 0.0))
+            return false;
+    return true;
+}
+
+std::vector<std::size_t> KV::sort_group_order(const std::vector<double>& heights)
+{
+    std::set<double, std::greater<double>> distinct;
+    for (double height : heights)
+        if (height != 0.0)
+            distinct.insert(height);
+    std::vector<std::size_t> order;
+    order.reserve(heights.size());
+    for (double height : distinct)
+        for (std::size_t i = 0; i < heights.size(); ++i)
+            if (heights[i] == height)
+                order.push_back(i);
+    for (std::size_t i = 0; i < heights.size(); ++i)
+        if (heights[i] == 0.0)
+            order.push_back(i);
+    return order;
+}
