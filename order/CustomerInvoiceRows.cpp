@@ -73,10 +73,23 @@ void KV::CustomerInvoiceRows::rebuild_invoice(DBT& transaction, std::uint64_t in
     };
     for (const auto& kind : kinds)
     {
-        const auto left = transaction.exec("SELECT id FROM kelvane.invoice_records WHERE invoices_id=" + id +
-                                           " AND invoice_record_type='" + kind.first + "'");
+        const std::string of_kind = " AND invoice_record_type='" + std::string(kind.first) + "'";
+        const auto left = transaction.exec("SELECT id FROM kelvane.invoice_records WHERE invoices_id=" + id + of_kind);
         if (left.empty())
+        {
             (this->*kind.second)(transaction, invoice_id);
+            continue;
+        }
+        // The discounts and the taxes are rows of their own each: one kept by hand (GST deleted, say)
+        // stands only for itself, and the others of its kind are written again.
+        if (std::string(kind.first) != "discount" && std::string(kind.first) != "tax")
+            continue;
+        const std::string last = transaction.exec1("SELECT coalesce(max(id), 0) FROM kelvane.invoice_records WHERE "
+                                                   "invoices_id=" + id)[0][0].c_str();
+        (this->*kind.second)(transaction, invoice_id);
+        transaction.exec("DELETE FROM kelvane.invoice_records WHERE invoices_id=" + id + of_kind + " AND id > " + last +
+                         " AND description IN (SELECT description FROM kelvane.invoice_records WHERE invoices_id=" +
+                         id + of_kind + " AND id <= " + last + ")");
     }
 }
 

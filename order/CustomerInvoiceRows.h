@@ -42,7 +42,9 @@ namespace KV
         explicit CustomerInvoiceRows(CustomerInvoiceInput input);
 
         /// Deletes the discount, packaging, subtotal and tax rows that were neither edited nor deleted
-        /// by hand, then writes each of those four kinds again unless a row of it is left.
+        /// by hand, then writes each of those four kinds again unless a row of it is left; of the
+        /// discounts and taxes, only those whose description no row left has (PST and HST beside a GST
+        /// deleted by hand).
         void rebuild_invoice(DBT& transaction, std::uint64_t invoice_id);
         /// The customer discount (when the customer has one) and the "no charge" discount (when the
         /// terms say so and the goods are worth more than nothing), both of the goods below 'discount'.

@@ -16,6 +16,7 @@
 #include "KVUtilities.h"
 #include "MainComponent.h"
 #include "OrderBubble.h"
+#include "OrderInvoiceGeneration.h"
 #include "OrderLength.h"
 #include "OrderStatements.h"
 #include "PlaceChildren.h"
@@ -194,6 +195,11 @@ void KV::OrderComponent::add_tax_records(DBT& transaction, std::uint64_t invoice
 void KV::OrderComponent::reload_history()
 {
     history_tab.load_order(order_ids.id);
+}
+
+void KV::OrderComponent::generate_invoice()
+{
+    generate_order_invoice(*this);
 }
 
 void KV::OrderComponent::update_tab_colours()

@@ -104,6 +104,7 @@ namespace KV
         void add_subtotal_record(DBT& transaction, std::uint64_t invoice_id) override;
         void add_tax_records(DBT& transaction, std::uint64_t invoice_id) override;
         void reload_history() override;
+        void generate_invoice() override;
 
         /// Switches the editor and every tab (also those not in the notebook yet) between read-only
         /// (red notebook outline, summary fields and comment disabled) and read-write. The buttons are

@@ -2,6 +2,7 @@
 
 #include "InvoiceRecords.h"
 #include "KVRowFields.h"
+#include "KVUtilities.h"
 
 namespace
 {
@@ -20,6 +21,7 @@ KV::InvoiceRow KV::InvoiceRow::from_row(const pqxx::row& row)
     r.description = text(row, "description");
     r.additional_notes = text(row, "additional_notes");
     r.quantity = required<double>(row, "quantity");
+    r.quantity_as_text = text(row, "quantity");
     r.quantity_text = text(row, "quantity_text");
     r.unit_price = money(row, "unit_price");
     r.unit_text = text(row, "unit_text");
@@ -31,6 +33,14 @@ KV::InvoiceRow KV::InvoiceRow::from_row(const pqxx::row& row)
     r.manual_delete = required<bool>(row, "manual_delete");
     r.username = text(row, "username");
     return r;
+}
+
+std::string KV::invoice_rows_sql(std::uint64_t order_id)
+{
+    return "SELECT id, invoice_record_type, description, additional_notes, quantity, quantity_text, unit_price, "
+           "unit_text, adjustment_per_unit, adjustment, subtotal, manual_edit, manual_delete, username FROM "
+           "kelvane.invoice_records_per_order WHERE orders_id="
+           + id_or_null(order_id) + " ORDER BY invoice_record_type, id";
 }
 
 std::vector<KV::InvoiceRow> KV::invoice_rows_of(const pqxx::result& result)

@@ -22,6 +22,9 @@ namespace KV
         std::string description;
         std::string additional_notes;
         double quantity = 0.0;
+        /// The database's own text of `quantity` ("1", "3.12"): what the table shows, and what a
+        /// quantity carried into a new invoice writes back.
+        std::string quantity_as_text;
         std::string quantity_text;
         Vtl::Money unit_price;
         std::string unit_text;
@@ -38,6 +41,10 @@ namespace KV
         /// quantity, manual_edit or manual_delete fails with the database library's conversion error.
         static InvoiceRow from_row(const pqxx::row& row);
     };
+
+    /// The invoice tab's load: every row of the order `order_id`'s invoice with the columns above, by
+    /// type and then by id. Invoice generation keeps these rows as the previous invoice.
+    std::string invoice_rows_sql(std::uint64_t order_id);
 
     /// Every row of a result, in its order (see InvoiceRow::from_row for what fails).
     std::vector<InvoiceRow> invoice_rows_of(const pqxx::result& result);

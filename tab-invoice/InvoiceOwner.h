@@ -7,8 +7,9 @@ namespace KV
     struct OrderIds;
 
     /// What the invoice tab needs of the order editor that owns it, besides KV::OrderEditor: the order's
-    /// record, the customer tab's retail-sale flag and invoice rows, and the history tab. The order
-    /// editor implements it. Message thread only.
+    /// record, the customer tab's retail-sale flag and invoice rows, the history tab and invoice
+    /// generation, which reaches all of the order's tabs. The order editor implements it. Message
+    /// thread only.
     class InvoiceOwner
     {
     public:
@@ -26,6 +27,12 @@ namespace KV
         virtual void add_tax_records(DBT& transaction, std::uint64_t invoice_id) = 0;
         /// Reloads the history tab's rows.
         virtual void reload_history() = 0;
+        /// Replaces the order's invoice with one generated afresh from the order's tabs, carrying the
+        /// rows edited or deleted by hand over, and reloads the history tab when a new invoice was
+        /// committed. Refusals (unsaved tabs, declined warnings, a cancelled carry-over) return
+        /// quietly; a failure has been reported once and is thrown, with the old invoice left as it
+        /// was. The caller reloads the invoice tab.
+        virtual void generate_invoice() = 0;
 
     protected:
         InvoiceOwner() = default;

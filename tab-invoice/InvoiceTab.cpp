@@ -2,6 +2,7 @@
 
 #include "InvoiceHtml.h"
 #include "InvoiceRecordEditor.h"
+#include "InvoiceRowActions.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVIdentity.h"
@@ -98,11 +99,7 @@ void KV::InvoiceTab::load_order(std::uint64_t order_id)
 {
     summary.setText({}, juce::dontSendNotification);
     const auto order = id_or_null(order_id);
-    auto result = db().exec("SELECT id, invoice_record_type, description, additional_notes, quantity, quantity_text, "
-                            "unit_price, unit_text, adjustment_per_unit, adjustment, subtotal, manual_edit, "
-                            "manual_delete, username FROM kelvane.invoice_records_per_order WHERE orders_id="
-                                + order + " ORDER BY invoice_record_type, id",
-                            "");
+    auto result = db().exec(invoice_rows_sql(order_id), "");
     auto parsed = invoice_rows_of(result);
     rows = result;
     invoice_rows = std::move(parsed);
@@ -170,18 +167,7 @@ void KV::InvoiceTab::refresh_order() {}
 
 void KV::InvoiceTab::rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, bool)
 {
-    const auto id = id_or_null(invoice_id);
-    transaction.exec("DELETE from kelvane.invoice_records WHERE invoices_id=" + id + " AND invoice_record_type = 'total'",
-                     "");
-    const auto sum = transaction.exec(
-        "SELECT SUM(subtotal) FROM kelvane.invoice_records WHERE invoice_record_type IN ('subtotal', 'tax') AND "
-        "invoices_id=" + id,
-        "");
-    const Vtl::Money total = sum.empty() ? Vtl::Money(0) : row_fields::money(sum[0], "sum");
-    transaction.exec("INSERT INTO kelvane.invoice_records (invoices_id, invoice_record_type, description, quantity, "
-                     "unit_price, subtotal) VALUES (" + id + ", 'total', 'Total', 0, 0, '"
-                         + transaction.esc(total.to_string()) + "')",
-                     "");
+    write_invoice_total(transaction, invoice_id);
 }
 
 void KV::InvoiceTab::tab_name_right_clicked()
@@ -229,7 +215,8 @@ void KV::InvoiceTab::edit_row(int row, juce::Point<int> screen_point)
 
 void KV::InvoiceTab::generate_invoice()
 {
-    // Generation is not part of this build yet: the button only reloads the tab.
+    // Generation reaches the order's other tabs, so the order editor runs it.
+    invoice_owner.generate_invoice();
 }
 
 void KV::InvoiceTab::write_html(std::ostream& out)
@@ -246,21 +233,7 @@ void KV::InvoiceTab::write_html(std::ostream& out)
 
 void KV::InvoiceTab::toggle_delete(DBT& transaction, std::uint64_t row_id)
 {
-    const auto result =
-        transaction.exec1("SELECT * FROM kelvane.invoice_records WHERE id=" + std::to_string(row_id), "");
-    const auto& row = result[0];
-    using namespace row_fields;
-    const bool was_deleted = required<bool>(row, "manual_delete");
-    const Vtl::Money cost =
-        was_deleted ? invoice_restored_cost(required<double>(row, "quantity"), money(row, "unit_price"),
-                                            money(row, "adjustment_per_unit"), money(row, "adjustment"),
-                                            money(row, "subtotal_before_delete"))
-                    : Vtl::Money(0);
-    transaction.exec("UPDATE kelvane.invoice_records SET ip_address=INET_CLIENT_ADDR(), edited=NOW(), username='"
-                         + transaction.esc(get_user_and_host()) + "', manual_delete='" + (was_deleted ? "FALSE" : "TRUE")
-                         + "', subtotal='" + transaction.esc(cost.to_string()) + "', subtotal_before_delete="
-                         + (was_deleted ? "NULL" : "subtotal") + " WHERE id=" + std::to_string(row_id),
-                     "");
+    toggle_invoice_record_delete(transaction, row_id);
 }
 
 void KV::InvoiceTab::buttonClicked(juce::Button* button)

@@ -42,8 +42,9 @@ namespace KV
         void save_order(DBT& transaction) override;
         void save_order(ColumnMap& columns) override;
         void refresh_order() override;
-        /// The 'total' row of the invoice `invoice_id`: the sum of its 'subtotal' and 'tax' rows, after
-        /// any earlier 'total' row is removed. The retail-sale flag plays no part. No commit.
+        /// The 'total' row of the invoice `invoice_id` (write_invoice_total): the sum of its 'subtotal'
+        /// and 'tax' rows, after any earlier 'total' row is removed. The retail-sale flag plays no part.
+        /// No commit.
         void rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, bool retail_sale) override;
         /// Offers "remove the invoice" when the tab holds rows and the order is not open read-only. A
         /// failed removal has been reported once and rolled back; nothing is thrown.
@@ -53,14 +54,14 @@ namespace KV
         /// `screen_point`, then reloads the tab. Nothing for an order open read-only or a row outside
         /// the loaded rows.
         virtual void edit_row(int row, juce::Point<int> screen_point);
-        /// The work of "generate invoice"; the tab reloads after it.
+        /// The work of "generate invoice": the order editor's InvoiceOwner::generate_invoice. The tab
+        /// reloads after it unless it failed.
         virtual void generate_invoice();
         /// Writes the loaded invoice as HTML for the printed page (see write_invoice_html), with the tax
         /// numbers of KV::default_values and the order's purchase order and shipping method.
         virtual void write_html(std::ostream& out);
-        /// Deletes the row `row_id` by hand (cost $0.00, the cost before kept), or restores a deleted
-        /// one (invoice_restored_cost), in the open transaction. A row that no longer exists fails
-        /// (reported) with the single-row failure. No commit.
+        /// Deletes the row `row_id` by hand or restores a deleted one, in the open transaction
+        /// (toggle_invoice_record_delete, which invoice generation uses as well). No commit.
         virtual void toggle_delete(DBT& transaction, std::uint64_t row_id);
 
         /// The six buttons. A failure has been reported once when it returns; the transaction then

@@ -270,6 +270,20 @@ TEST_F(CustomerInvoiceRowsTest, RowsKeptByHandSurviveAndTheRestFollowThem)
     EXPECT_EQ(after[1], expected[1]);
 }
 
+TEST_F(CustomerInvoiceRowsTest, ATaxRowKeptByHandLeavesTheOtherTaxesToBeWrittenAgain)
+{
+    goods("door", "$1,000.00");
+    rebuild("Birchwood Kitchens Ltd.", "Courier", "Net 30");
+    run("UPDATE kelvane.invoice_records SET subtotal='$0.00', manual_delete=TRUE WHERE description='GST'");
+    goods("door", "$100.00");
+    rebuild("Birchwood Kitchens Ltd.", "Courier", "Net 30");
+    const auto after = rows();
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[2], (Row{"subtotal", "Subtotal", "$0.00", "", "$1,097.25"}));
+    EXPECT_EQ(after[3], (Row{"tax", "GST", "$0.00", "5.0% x $997.50", "$0.00"})) << "the deleted GST stays deleted";
+    EXPECT_EQ(after[4], (Row{"tax", "PST", "$0.00", "7.0% x $1,097.25", "$76.81"})) << "PST follows the subtotal";
+}
+
 TEST_F(CustomerInvoiceRowsTest, AnOrderWithoutTotalsCountsAsNoGoods)
 {
     // The total views have no row for an order id that does not exist.

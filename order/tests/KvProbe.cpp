@@ -18,6 +18,11 @@
 //             next save goes on. Exit 1 when any save failed.
 //   chopsaw   brings the frame and panel cut lists up to date as their tabs do and prints the chop-saw
 //             file as printing writes it: the header line, then one line per frame part, CR LF.
+//   invoice   generates the order's invoice as the invoice tab's "generate invoice" button does, then
+//             prints its rows in the tab's order (type, then id), one a line, tab-separated: type,
+//             description, quantity (the database's text of it), quantity text, unit price, unit
+//             text, adjustment, notes and cost. Exit 1, with nothing printed, when no invoice was
+//             generated (unsaved tabs, declined warnings, a cancelled carry-over or a failure).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +37,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "HighriseThreads.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
@@ -45,6 +51,7 @@
 #include "OpenOrder.h"
 #include "OrderBubble.h"
 #include "OrderComponent.h"
+#include "OrderInvoiceGeneration.h"
 #include "VtlException.h"
 #include "VtlMeasurement.h"
 
@@ -109,7 +116,8 @@ namespace
     /// The actions and whether each may take ARG.
     const std::map<std::string, bool>& actions()
     {
-        static const std::map<std::string, bool> known = {{"load", false}, {"save", true}, {"chopsaw", false}};
+        static const std::map<std::string, bool> known = {
+            {"load", false}, {"save", true}, {"chopsaw", false}, {"invoice", false}};
         return known;
     }
 
@@ -227,6 +235,19 @@ namespace
         }
         else if (arguments.action == "chopsaw")
             print_chopsaw(editor);
+        else if (arguments.action == "invoice")
+        {
+            const auto result = KV::generate_order_invoice(editor);
+            if (result.outcome != KV::InvoiceGenerationResult::Outcome::generated)
+                throw ProbeFailure{"no invoice was generated for order #" + std::to_string(editor.get_order_id())};
+            // The tab reloads after a generation, as it does after the button's click.
+            editor.invoice_tab.load_order(editor.get_order_id());
+            for (const auto& row : editor.invoice_tab.get_invoice_rows())
+                print_line(row.type + "\t" + row.description + "\t" + row.quantity_as_text + "\t" + row.quantity_text
+                           + "\t" + row.unit_price.to_string() + "\t" + row.unit_text + "\t"
+                           + row.adjustment.to_string() + "\t" + row.additional_notes + "\t"
+                           + row.subtotal.to_string());
+        }
     }
 
     void connect_and_load_caches()
@@ -276,6 +297,8 @@ namespace
             rc = exit_failed;
         }
         window.reset();
+        // A new invoice may have started a CRM thread that still uses the settings.
+        KV::Highrise::wait_for_publishing();
         return rc;
     }
 }
@@ -289,7 +312,8 @@ int main(int argc, char* argv[])
                      "  ORDER_ID  a decimal order id, 0 for a new order\n"
                      "  ACTION    load (prints the captions of the order's tabs)\n"
                      "            save [N] (saves the order N times, default 1)\n"
-                     "            chopsaw (prints the order's chop-saw file)\n";
+                     "            chopsaw (prints the order's chop-saw file)\n"
+                     "            invoice (generates the invoice and prints its rows)\n";
         return exit_bad_arguments;
     }
 

@@ -348,3 +348,65 @@ TEST_F(KvProbe, SaveKeepsTheDoorAndDrawerLinesOfTheOrder)
     EXPECT_EQ(saved.out_lines(), (std::vector<std::string>{"save 1: saved order #" + ids, "save 2: saved order #" + ids}));
     EXPECT_EQ(sql(lines), before) << "the same lines, each once, and no rail and stile row left behind";
 }
+
+TEST_F(KvProbe, InvoiceGeneratesTheInvoiceAndPrintsItsRowsInTheTabsOrder)
+{
+    auto& c = cluster();
+    point_at(c);
+    std::string ids;
+    {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        ids = work.exec1("INSERT INTO kelvane.orders (created, customers_id, ship_via, credit_terms) VALUES (NOW(), "
+                         "(SELECT id FROM kelvane.customers WHERE name='Birchwood Kitchens Ltd.'), 'Local delivery', "
+                         "'Net 30') RETURNING id")[0]
+                  .as<std::string>();
+        work.commit();
+    }
+    const auto first = run_probe({ids, "invoice"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    // Without goods the customer rows and the total come to nothing, but each is there, in type order,
+    // with its nine fields and the quantity as the database writes it.
+    EXPECT_EQ(first.out_lines(),
+              (std::vector<std::string>{
+                  "discount\t5.0% customer discount\t0\t\t$0.00\t\t$0.00\t5.0% x $0.00\t$0.00",
+                  "ship\tPackaging fee\t0\t\t$0.00\t\t$0.00\t\t$0.00",
+                  "subtotal\tSubtotal\t0\t\t$0.00\t\t$0.00\t\t$0.00",
+                  "tax\tGST\t0\t\t$0.00\t\t$0.00\t5.0% x $0.00\t$0.00",
+                  "tax\tPST\t0\t\t$0.00\t\t$0.00\t7.0% x $0.00\t$0.00",
+                  "total\tTotal\t0\t\t$0.00\t\t$0.00\t\t$0.00",
+              }));
+
+    // Generating again replaces the invoice with the same rows and records a second event.
+    const auto second = run_probe({ids, "invoice"});
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.out, first.out);
+    pqxx::connection connection(c.get("CONNINFO"));
+    pqxx::nontransaction t(connection);
+    EXPECT_EQ(t.exec1("SELECT string_agg(description, ',') FROM kelvane.order_history WHERE event='invoice' AND "
+                      "orders_id=" + ids)[0]
+                  .as<std::string>(),
+              "new invoice: $0.00,new invoice: $0.00");
+    EXPECT_EQ(t.exec1("SELECT count(*) FROM kelvane.invoices WHERE orders_id=" + ids)[0].as<int>(), 1);
+}
+
+TEST_F(KvProbe, InvoiceOfAnOrderWithWarningsIsGeneratedOnlyWhenTheBoxSaysSo)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto id = insert_order(c, "ARRAY['Order is empty.']");
+    const auto ids = std::to_string(id);
+    const auto refused = run_probe({ids, "invoice"});
+    EXPECT_EQ(refused.code, 1) << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    EXPECT_NE(refused.err.find("box: Order #" + ids + " has warnings!: Order #" + ids
+                               + " has the following warning message:\r\n\r\n- Order is empty."),
+              std::string::npos)
+        << refused.err;
+
+    setenv("KV_BOX_ANSWERS", ("Order #" + ids + " has warnings!=Generate Invoice").c_str(), 1);
+    const auto generated = run_probe({ids, "invoice"});
+    ASSERT_EQ(generated.code, 0) << generated.err;
+    ASSERT_FALSE(generated.out_lines().empty());
+    EXPECT_EQ(generated.out_lines().back().rfind("total\tTotal\t", 0), 0u) << generated.out;
+}

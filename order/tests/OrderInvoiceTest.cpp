@@ -1,0 +1,295 @@
+// The invoice tab's "generate invoice" button inside an order editor over a sample database of the
+// test's own: stand-in door and drawer tabs price their lines, the real customer tab adds its rows, the
+// invoice tab the total. Boxes are answered through the dialog layer and bubbles recorded.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CacheDatabaseFixture.h"
+#include "GuiTestSupport.h"
+#include "InvoiceRecords.h"
+#include "KVDatabaseAccess.h"
+#include "MainComponent.h"
+#include "OrderBubble.h"
+#include "OrderComponent.h"
+
+namespace
+{
+    bool wait_for(const std::function<bool()>& done, double seconds = 60.0)
+    {
+        const auto until = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+        while (!done())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > until)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
+        return true;
+    }
+
+    /// A product tab that prices its lines into the invoice as the door and drawer pricing does.
+    class PricingTab : public KV::BaseTab
+    {
+    public:
+        PricingTab(KV::OrderComponent& owner, const juce::String& name, std::string type_, double count_, double price_)
+            : BaseTab(owner, name), type(std::move(type_)), count(count_), price(price_)
+        {
+        }
+        void load_order(std::uint64_t) override {}
+        void save_order(KV::DBT&) override {}
+        void save_order(KV::ColumnMap&) override {}
+        void refresh_order() override {}
+        void rebuild_invoice(KV::DBT& transaction, std::uint64_t invoice_id, bool) override
+        {
+            KV::InvoiceRecords::add_invoice_record(transaction, invoice_id, type, "Shaker " + type + " 500 x 700", count,
+                                                   type, Vtl::Money(price), "", "", Vtl::Money(0));
+            if (fail)
+                throw std::runtime_error("the " + type + " pricing failed on purpose");
+        }
+
+        std::string type;
+        double count;
+        double price;
+        bool fail = false;
+    };
+
+    class PricedEditor : public KV::OrderComponent
+    {
+    public:
+        using OrderComponent::OrderComponent;
+        std::array<KV::BaseTab*, 18> get_all_tabs() override
+        {
+            auto tabs = OrderComponent::get_all_tabs();
+            tabs[6] = &doors;
+            tabs[7] = &drawers;
+            return tabs;
+        }
+        PricingTab doors{*this, "doors", "door", 4, 50.0};
+        PricingTab drawers{*this, "drawers", "drawer", 3, 20.0};
+    };
+
+    class OrderInvoice : public KVTest::CachesDatabaseTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CachesDatabaseTest::SetUp();
+            db->load_all_lookup_tables();
+            KV::test::ensure_look_and_feel();
+            window.setSize(1000, 600);
+            window.addAndMakeVisible(area);
+            area.setBounds(0, 0, 1000, 600);
+            previous_bubbles = KV::set_bubble_recorder(
+                [this](juce::Component&, const juce::String& text) { bubbles.push_back(text.toStdString()); });
+            order_id = value("INSERT INTO kelvane.orders (created, customers_id, ship_via, credit_terms) VALUES (NOW(), "
+                             "(SELECT id FROM kelvane.customers WHERE name='Birchwood Kitchens Ltd.'), "
+                             "'Local delivery', 'Net 30') RETURNING id");
+        }
+
+        void TearDown() override
+        {
+            while (area.getNumDocuments() > 0)
+                area.closeDocument(area.getDocument(0), false);
+            KV::set_bubble_recorder(previous_bubbles);
+            CachesDatabaseTest::TearDown();
+        }
+
+        PricedEditor& open()
+        {
+            auto editor = std::make_unique<PricedEditor>(std::stoull(order_id));
+            auto& shown = *editor;
+            EXPECT_TRUE(area.add_order_document(std::move(editor), juce::Colours::white));
+            return shown;
+        }
+
+        std::string invoice_id() { return value("SELECT coalesce(max(id)::text, '') FROM kelvane.invoices WHERE orders_id=" + order_id); }
+
+        /// Clicks "generate invoice" as the user does and waits until the click has been handled.
+        void click(PricedEditor& editor)
+        {
+            // The tab handles the click as the button's listener; onClick runs after it.
+            bool clicked = false;
+            auto previous = editor.invoice_tab.pbgenerate.onClick;
+            editor.invoice_tab.pbgenerate.onClick = [&] { clicked = true; };
+            editor.invoice_tab.pbgenerate.triggerClick();
+            EXPECT_TRUE(wait_for([&] { return clicked; }));
+            editor.invoice_tab.pbgenerate.onClick = previous;
+        }
+
+        /// Changes the invoice as a hand edit does: the row editor and the row buttons reload the tab,
+        /// whose rows are the previous invoice of the next generation.
+        void edit_by_hand(PricedEditor& editor, const std::string& sql)
+        {
+            run(sql);
+            editor.invoice_tab.load_order(editor.get_order_id());
+        }
+
+        std::string rows()
+        {
+            return value("SELECT string_agg(invoice_record_type || ' ' || description || ' ' || quantity || ' ' || "
+                         "subtotal, ', ' ORDER BY invoice_record_type, id) FROM kelvane.invoice_records_per_order WHERE "
+                         "orders_id=" + order_id);
+        }
+
+        KV::test::FocusWindow window;
+        KV::MainComponent area;
+        std::string order_id;
+        std::vector<std::string> bubbles;
+        KV::BubbleRecorder previous_bubbles;
+    };
+}
+
+TEST_F(OrderInvoice, TheButtonPricesDoorsAndDrawersThenTheCustomerRowsAndTheTotalAndReloadsTheHistory)
+{
+    auto& editor = open();
+    const int history_before = editor.history_tab.getNumRows();
+    click(editor);
+
+    ASSERT_NE(invoice_id(), "");
+    // $200 of doors and $60 of drawers, 5% off, the $30.00 minimum packaging fee, GST 5% and PST 7%.
+    EXPECT_EQ(rows(), "door Shaker door 500 x 700 4 $200.00, drawer Shaker drawer 500 x 700 3 $60.00, "
+                      "discount 5.0% customer discount 0 -$13.00, ship Packaging fee 0 $30.00, "
+                      "subtotal Subtotal 0 $277.00, tax GST 0 $13.85, tax PST 0 $19.39, total Total 0 $310.24");
+    EXPECT_EQ(editor.history_tab.getNumRows(), history_before + 1) << "the history tab shows the new event";
+    EXPECT_EQ(value("SELECT description FROM kelvane.order_history WHERE event='invoice' AND orders_id=" + order_id),
+              "new invoice: $310.24");
+    EXPECT_TRUE(bubbles.empty());
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.order_history WHERE event='invoice' AND orders_id=" + order_id), "1")
+        << "one click generates once";
+    // The tab shows the new invoice: reloaded after the click, the quantity as the database writes it.
+    const auto& shown = editor.invoice_tab.get_invoice_rows();
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown[0].type + " " + shown[0].quantity_as_text, "door 4");
+    EXPECT_EQ(shown[7].type + " " + shown[7].subtotal.to_string(), "total $310.24");
+}
+
+TEST_F(OrderInvoice, ARowDeletedWithTheTabIsDeletedAgainInTheNewInvoiceAndCanBeRestored)
+{
+    auto& editor = open();
+    click(editor);
+    auto& tab = editor.invoice_tab;
+    const auto total = [this] {
+        return value("SELECT subtotal FROM kelvane.invoice_records_per_order WHERE invoice_record_type='total' AND "
+                     "orders_id=" + order_id);
+    };
+    const auto drawer = [&tab] {
+        const auto& rows = tab.get_invoice_rows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].type == "drawer")
+                return static_cast<int>(i);
+        return -1;
+    };
+    const auto toggle_drawer = [&] {
+        ASSERT_GE(drawer(), 0);
+        tab.table.selectRow(drawer());
+        tab.buttonClicked(&tab.pbtoggle);
+    };
+
+    // The toggle rebuilds the summary rows in a click of its own.
+    toggle_drawer();
+    ASSERT_TRUE(wait_for([&] { return total() != "$310.24"; }));
+    const auto without_drawers = total();
+
+    click(editor);
+    const auto drawer_row = [this] {
+        return value("SELECT manual_delete || ' ' || subtotal || ' ' || coalesce(subtotal_before_delete::text, '-') "
+                     "FROM kelvane.invoice_records WHERE invoice_record_type='drawer' AND invoices_id=" + invoice_id());
+    };
+    EXPECT_EQ(drawer_row(), "true $0.00 $60.00") << "deleted again, its cost kept for a restore";
+    EXPECT_EQ(total(), without_drawers);
+    ASSERT_GE(drawer(), 0);
+    EXPECT_TRUE(tab.get_invoice_rows()[static_cast<std::size_t>(drawer())].manual_delete) << "the tab shows the new rows";
+
+    toggle_drawer();
+    EXPECT_TRUE(wait_for([&] { return total() == "$310.24"; })) << total();
+    EXPECT_EQ(drawer_row(), "false $60.00 -");
+}
+
+TEST_F(OrderInvoice, UnsavedTabsGiveABubbleAndWarningsABoxBeforeAnythingIsWritten)
+{
+    auto& editor = open();
+    editor.customer_tab.set_modified(true);
+    click(editor);
+    ASSERT_EQ(bubbles.size(), 1u);
+    EXPECT_EQ(bubbles[0], "This order has 1 tab (customer) with unsaved modifications. Please save the order before "
+                          "generating a new invoice.");
+    EXPECT_EQ(invoice_id(), "");
+    editor.customer_tab.set_modified(false);
+
+    editor.order_ids.messages = {"Door #1 has no profile.", "No ship date."};
+    KV::ScopedBoxResponder cancel([](const KV::BoxRequest& box) { return box.button_index("Cancel"); });
+    click(editor);
+    ASSERT_EQ(cancel.requests().size(), 1u);
+    EXPECT_EQ(cancel.requests()[0].title.toStdString(), "Order #" + order_id + " has warnings!");
+    EXPECT_TRUE(cancel.requests()[0].text.startsWith(juce::String("Order #" + order_id) + " has the following warning messages:"));
+    EXPECT_EQ(cancel.requests()[0].buttons, juce::StringArray({"Generate Invoice", "Cancel"}));
+    EXPECT_EQ(invoice_id(), "");
+
+    KV::ScopedBoxResponder generate([](const KV::BoxRequest& box) { return box.button_index("Generate Invoice"); });
+    click(editor);
+    EXPECT_NE(invoice_id(), "");
+}
+
+TEST_F(OrderInvoice, AHandEditedQuantityIsAskedAboutInABoxAndCarriedOver)
+{
+    auto& editor = open();
+    click(editor);
+    edit_by_hand(editor, "UPDATE kelvane.invoice_records SET quantity=5, subtotal='$250.00', manual_edit=TRUE WHERE "
+                         "invoice_record_type='door' AND invoices_id=" + invoice_id());
+
+    KV::ScopedBoxResponder use_old(0);
+    click(editor);
+    ASSERT_EQ(use_old.requests().size(), 1u);
+    const auto box = use_old.requests()[0];
+    EXPECT_EQ(box.title, "door - Shaker door 500 x 700 - $250.00");
+    EXPECT_EQ(box.buttons, juce::StringArray({"Use old 5 doors", "Use new 4 doors", "Cancel New Invoice"}));
+    EXPECT_EQ(value("SELECT quantity || ' ' || subtotal || ' ' || manual_edit FROM kelvane.invoice_records_per_order "
+                    "WHERE invoice_record_type='door' AND orders_id=" + order_id),
+              "5 $250.00 true");
+    EXPECT_EQ(value("SELECT subtotal FROM kelvane.invoice_records_per_order WHERE invoice_record_type='subtotal' AND "
+                    "orders_id=" + order_id),
+              "$324.50");
+
+    // A row added by hand has nothing to match: the box offers to go on without it or to cancel.
+    edit_by_hand(editor, "INSERT INTO kelvane.invoice_records (invoices_id, invoice_record_type, description, subtotal, "
+                         "manual_edit) VALUES (" + invoice_id() + ", 'other', 'Rush fee', '$5.00', TRUE)");
+    const auto before = invoice_id();
+    KV::ScopedBoxResponder cancel([](const KV::BoxRequest& b) {
+        return b.buttons.size() == 2 ? b.button_index("Cancel New Invoice") : 0;
+    });
+    click(editor);
+    ASSERT_FALSE(cancel.requests().empty());
+    EXPECT_EQ(cancel.requests().back().title, "other - Rush fee - $5.00");
+    EXPECT_EQ(cancel.requests().back().buttons,
+              juce::StringArray({"Continue To Generate A New Invoice", "Cancel New Invoice"}));
+    EXPECT_EQ(invoice_id(), before) << "the old invoice stays";
+}
+
+TEST_F(OrderInvoice, AFailingTabIsShownOnceAndTheOldInvoiceStays)
+{
+    auto& editor = open();
+    click(editor);
+    const auto before = invoice_id();
+    const auto old_rows = rows();
+    const int history_rows = editor.history_tab.getNumRows();
+
+    editor.drawers.fail = true;
+    KV::ScopedBoxResponder failure(0);
+    click(editor);
+    int shown = 0;
+    for (const auto& box : failure.requests())
+        shown += box.title == "Kelvane problem detected!" ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(invoice_id(), before);
+    EXPECT_EQ(rows(), old_rows);
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.order_history WHERE event='invoice' AND orders_id=" + order_id), "1");
+    EXPECT_EQ(editor.history_tab.getNumRows(), history_rows) << "nothing is reloaded after a failure";
+
+    editor.drawers.fail = false;
+    click(editor);
+    EXPECT_NE(invoice_id(), before) << "the editor still generates afterwards";
+}
