@@ -18,6 +18,7 @@
 
 #include "KvProcessSupport.h"
 #include "PrivateCluster.h"
+#include "VtlMoney.h"
 
 extern char** environ;
 
@@ -409,4 +410,80 @@ TEST_F(KvProbe, InvoiceOfAnOrderWithWarningsIsGeneratedOnlyWhenTheBoxSaysSo)
     ASSERT_EQ(generated.code, 0) << generated.err;
     ASSERT_FALSE(generated.out_lines().empty());
     EXPECT_EQ(generated.out_lines().back().rfind("total\tTotal\t", 0), 0u) << generated.out;
+}
+
+// An order of doors and drawers priced end to end: its saved pieces, read by the real door and drawer
+// tabs, give the door rows of three Red Oak doors (a sample with an extra mid stile, a glass door with
+// four mullions, a door with 2" rails and stiles) summing to $108.31, then the drawer rows, the
+// customer's rows and a total that holds them all.
+TEST_F(KvProbe, InvoicePricesTheDoorsAndDrawersOfTheOrder)
+{
+    auto& c = cluster();
+    point_at(c);
+    std::string ids;
+    {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        const auto one = [&work](const std::string& sql) { return work.exec1(sql)[0].as<std::string>(); };
+        const auto id_of = [&one](const std::string& table, const std::string& name) {
+            return one("SELECT id FROM kelvane." + table + " WHERE name='" + name + "'");
+        };
+        ids = one("INSERT INTO kelvane.orders (created, customers_id, wood_types_id, finish_types_id, "
+                  "frame_profiles_id, panel_profiles_id) VALUES (NOW(), " + id_of("customers", "Contractor PST") + ", "
+                  + id_of("wood_types", "Red Oak") + ", " + id_of("finish_types", "Clear Lacquer")
+                  + ", (SELECT id FROM kelvane.profiles WHERE type='frame' AND name='Shaker'), (SELECT id FROM "
+                    "kelvane.profiles WHERE type='panel' AND name='Raised Panel')) RETURNING id");
+        const auto rails = [&one](double mm) {
+            const std::string w = std::to_string(mm);
+            return one("INSERT INTO kelvane.rails_and_stiles (top_rail_mm, bottom_rail_mm, mid_rail_mm, left_stile_mm, "
+                       "right_stile_mm, mid_stile_mm) VALUES (" + w + ", " + w + ", " + w + ", " + w + ", " + w + ", "
+                       + w + ") RETURNING id");
+        };
+        const auto page = one("INSERT INTO kelvane.door_orders (orders_id, shapes_id, rails_and_stiles_id) VALUES ("
+                              + ids + ", " + id_of("door_shapes", "Square") + ", " + rails(55.5625) + ") RETURNING id");
+        const auto door = [&](double height, double width, const std::string& rails_id) {
+            return one("INSERT INTO kelvane.doors (door_orders_id, height_mm, width_mm, rails_and_stiles_id) VALUES ("
+                       + page + ", " + std::to_string(height) + ", " + std::to_string(width) + ", " + rails_id
+                       + ") RETURNING id");
+        };
+        work.exec("INSERT INTO kelvane.door_details (doors_id, sample, horizontal_panels) VALUES ("
+                  + door(342.9, 304.8, "NULL") + ", true, 2)");
+        work.exec("INSERT INTO kelvane.door_details (doors_id, glass_panels, mullions_count) VALUES ("
+                  + door(508, 228.6, "NULL") + ", 'all', 4)");
+        door(508, 241.3, rails(50.8));
+        const auto drawers = one("INSERT INTO kelvane.drawer_orders (orders_id, shapes_id, rails_and_stiles_id) VALUES ("
+                                 + ids + ", " + id_of("drawer_shapes", "Raised Panel") + ", " + rails(55.5625)
+                                 + ") RETURNING id");
+        work.exec("INSERT INTO kelvane.drawers (drawer_orders_id, height_mm, width_mm) SELECT " + drawers
+                  + ", 180, 450 FROM generate_series(1, 2)");
+        work.commit();
+    }
+    const auto run = run_probe({ids, "invoice"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto lines = run.out_lines();
+    ASSERT_FALSE(lines.empty()) << run.err;
+    const auto field = [](const std::string& line, std::size_t n) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            start = line.find('\t', start) + 1;
+        return line.substr(start, line.find('\t', start) - start);
+    };
+    int door_rows = 0, drawer_rows = 0;
+    Vtl::Money doors, all;
+    for (const auto& line : lines)
+    {
+        const auto type = field(line, 0);
+        door_rows += type == "door";
+        drawer_rows += type == "drawer";
+        if (type == "door")
+            doors = doors + Vtl::Money(field(line, 8));
+        if (type == "subtotal")
+            all = Vtl::Money(field(line, 8));
+    }
+    EXPECT_EQ(door_rows, 7) << run.out;
+    EXPECT_EQ(doors.to_string(), "$108.31") << run.out;
+    EXPECT_GE(drawer_rows, 2) << run.out << "rows of the drawers and their finish";
+    EXPECT_EQ(lines.front(), "door\tSquare door\t2.45\tsq ft\t$14.50\t/ sq ft\t$0.00\tRed Oak\t$35.53") << run.out;
+    EXPECT_GT(all, doors) << run.out;
+    EXPECT_EQ(field(lines.back(), 0), "total") << run.out;
 }
