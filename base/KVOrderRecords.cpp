@@ -113,7 +113,11 @@ bool KV::RailsStilesRec::is_zero() const
 
 void KV::FramedDetailFields::read(const std::string& table, const std::string& description, std::uint64_t id)
 {
-    const auto row = read_row("SELECT * FROM kelvane." + table + " WHERE id=", description, id);
+    read(read_row("SELECT * FROM kelvane." + table + " WHERE id=", description, id));
+}
+
+void KV::FramedDetailFields::read(const pqxx::row& row)
+{
     vertical_panels = row["vertical_panels"].as<std::int32_t>();
     horizontal_panels = row["horizontal_panels"].as<std::int32_t>();
     sample = row["sample"].as<bool>();
@@ -136,12 +140,22 @@ KV::DoorDetailRec::DoorDetailRec(std::uint64_t id) : DoorDetailRec()
         read("door_details", "building DoorDetailRec", id);
 }
 
+KV::DoorDetailRec::DoorDetailRec(const pqxx::row& row) : DoorDetailRec()
+{
+    read(row);
+}
+
 KV::DrawerDetailRec::DrawerDetailRec() : FramedDetailFields(GrainDirection::horizontal) {}
 
 KV::DrawerDetailRec::DrawerDetailRec(std::uint64_t id) : DrawerDetailRec()
 {
     if (id != 0)
         read("drawer_details", "building DrawerDetailRec", id);
+}
+
+KV::DrawerDetailRec::DrawerDetailRec(const pqxx::row& row) : DrawerDetailRec()
+{
+    read(row);
 }
 
 KV::DoorRec::DoorRec(std::uint64_t id)

@@ -91,6 +91,8 @@ namespace KV
     protected:
         explicit FramedDetailFields(GrainDirection new_line_grain) : grain_direction(new_line_grain) {}
         void read(const std::string& table, const std::string& description, std::uint64_t id);
+        /// From any row that holds the detail columns among others.
+        void read(const pqxx::row& row);
     };
 
     /// kelvane.door_details; a new door panel runs vertically.
@@ -98,6 +100,8 @@ namespace KV
     {
         DoorDetailRec();
         explicit DoorDetailRec(std::uint64_t id);
+        /// From any row that holds the detail columns among others (the shape load's joined row).
+        explicit DoorDetailRec(const pqxx::row& row);
     };
 
     /// kelvane.drawer_details; a new drawer panel runs horizontally.
@@ -105,6 +109,8 @@ namespace KV
     {
         DrawerDetailRec();
         explicit DrawerDetailRec(std::uint64_t id);
+        /// From any row that holds the detail columns among others (the shape load's joined row).
+        explicit DrawerDetailRec(const pqxx::row& row);
     };
 
     /// The one layout of door and drawer lines; `Detail` is the matching detail record.

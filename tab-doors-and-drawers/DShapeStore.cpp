@@ -34,19 +34,31 @@ KV::DShapeLoad<Rec> KV::load_shape_lines(std::uint64_t order_id, std::uint64_t s
     load.shape_order_id = shape_orders[0]["id"].as<std::uint64_t>();
     // A shape order row without its own rails and stiles shows the defaults.
     load.rails_and_stiles_id = shape_orders[0]["rails_and_stiles_id"].as<std::uint64_t>(0);
-    const pqxx::result pieces
-        = database_access->exec(DSql::select_pieces(kind, load.shape_order_id), "find all " + kind + "s for " + name);
+    const pqxx::result pieces = database_access->exec(DSql::select_pieces_in_full(kind, load.shape_order_id),
+                                                      "find all " + kind + "s for " + name);
     KV_LOG_TRACE << order_id << ": number of " << name << " " << kind << "s matching " << kind << " order id #"
                  << load.shape_order_id << ": " << pieces.size();
-    std::vector<std::uint64_t> ids;
     for (const auto& row : pieces)
     {
-        ids.push_back(row["id"].as<std::uint64_t>());
-        KV_LOG_TRACE << order_id << ": " << name << " " << kind << ": " << DSql::select_piece(kind, ids.back());
-    }
-    for (std::uint64_t id : ids)
-    {
-        const Rec piece(id);
+        const std::uint64_t id = row["id"].as<std::uint64_t>();
+        Rec piece;
+        piece.height_mm = row["height_mm"].as<double>();
+        piece.width_mm = row["width_mm"].as<double>();
+        piece.quantity = row["quantity"].as<std::int32_t>();
+        if (!row["rails_and_stiles_id"].is_null())
+        {
+            piece.has_rails_and_stiles = true;
+            // The joined row is missing only when the reference dangles: reading it by id reports that
+            // as before.
+            piece.rails_and_stiles = row["rails_and_stiles_found"].is_null()
+                                         ? RailsStilesRec(row["rails_and_stiles_id"].as<std::uint64_t>())
+                                         : RailsStilesRec(row);
+        }
+        if (!row["detail_id"].is_null())
+        {
+            piece.has_detail = true;
+            piece.detail = decltype(piece.detail)(row);
+        }
         KV_LOG_TRACE << order_id << ": found a " << kind << " measuring h=" << words(piece.height_mm)
                      << " by w=" << words(piece.width_mm) << " (" << plain(piece.height_mm) << " x "
                      << plain(piece.width_mm) << ")";
@@ -61,14 +73,14 @@ KV::DShapeLoad<Rec> KV::load_shape_lines(std::uint64_t order_id, std::uint64_t s
                          << words(group.height_mm) << " (" << plain(group.height_mm) << " mm) to use for this "
                          << kind << " with a height of " << words(piece.height_mm) << " ("
                          << plain(piece.height_mm) << " mm)";
-        const auto& row = group.rows[place.row];
+        const auto& line = group.rows[place.row];
         if (place.new_row)
             KV_LOG_TRACE << order_id << ": " << name << " " << kind << ": creating a new row for " << kind
                          << " within the group";
         else
             KV_LOG_TRACE << order_id << ": " << name << " " << kind << ": adding " << kind
-                         << " to an existing row (h=" << words(row.record.height_mm)
-                         << ", w=" << words(row.record.width_mm) << ") within the group";
+                         << " to an existing row (h=" << words(line.record.height_mm)
+                         << ", w=" << words(line.record.width_mm) << ") within the group";
     }
     return load;
 }

@@ -26,7 +26,8 @@ namespace KV
     };
 
     /// Reads the order's lines of one shape through KV::database_access: the shape order row, then
-    /// every piece of it by id (KV::DoorRec or KV::DrawerRec), grouped by KV::add_piece. Logs each step
+    /// all its pieces (KV::DoorRec or KV::DrawerRec) with their custom rails and stiles and details in
+    /// one statement ordered by piece id, grouped by KV::add_piece. Logs each step
     /// at trace level, beginning with the order id. A failing statement or conversion is thrown
     /// (already reported by the statement runner where it ran one).
     template <typename Rec>

@@ -37,6 +37,18 @@ std::string KV::DSql::select_piece(const std::string& kind, std::uint64_t piece_
     return "SELECT * FROM kelvane." + kind + "s WHERE id=" + id_or_null(piece_id);
 }
 
+std::string KV::DSql::select_pieces_in_full(const std::string& kind, std::uint64_t shape_order_id)
+{
+    return "SELECT p.id, p.quantity, p.height_mm, p.width_mm, p.rails_and_stiles_id, rs.id AS rails_and_stiles_found,"
+           " rs.top_rail_mm, rs.bottom_rail_mm, rs.mid_rail_mm, rs.left_stile_mm, rs.right_stile_mm, rs.mid_stile_mm,"
+           " rs.is_auto_reduced, rs.prevent_auto_reduction, d.id AS detail_id, d.sample, d.reframe, d.remake,"
+           " d.no_charge, d.use_mini_profile, d.grain_direction, d.glass_panels, d.vertical_panels,"
+           " d.horizontal_panels, d.mullions_count, d.mullions_width_mm, d.detail_comment FROM kelvane."
+           + kind + "s p LEFT JOIN kelvane.rails_and_stiles rs ON rs.id=p.rails_and_stiles_id LEFT JOIN LATERAL"
+           " (SELECT * FROM kelvane." + kind + "_details WHERE " + kind + "s_id=p.id ORDER BY id LIMIT 1) d ON TRUE"
+           " WHERE p." + kind + "_orders_id=" + id_or_null(shape_order_id) + " ORDER BY p.id";
+}
+
 std::string KV::DSql::select_used_rails_and_stiles(const std::string& kind, std::uint64_t order_id,
                                                    std::uint64_t shape_id)
 {

@@ -22,8 +22,14 @@ namespace KV
         std::string select_shape_order(const std::string& kind, std::uint64_t order_id, std::uint64_t shape_id);
         /// "SELECT id FROM kelvane.doors WHERE door_orders_id=<id> ORDER BY id"
         std::string select_pieces(const std::string& kind, std::uint64_t shape_order_id);
-        /// "SELECT * FROM kelvane.doors WHERE id=<id>": the statement the load logs for each piece.
+        /// "SELECT * FROM kelvane.doors WHERE id=<id>"
         std::string select_piece(const std::string& kind, std::uint64_t piece_id);
+        /// Every piece of the shape order row with its custom rails and stiles and its detail, in one
+        /// statement ordered by piece id: the piece's id, quantity, height_mm, width_mm and
+        /// rails_and_stiles_id; "rails_and_stiles_found" (the joined row's id, NULL when the piece points
+        /// to none or to a missing row) and the rail-and-stile columns; "detail_id" (NULL without a detail
+        /// row; the lowest id should there be more) and the detail columns.
+        std::string select_pieces_in_full(const std::string& kind, std::uint64_t shape_order_id);
 
         /// The rail-and-stile rows the order's lines of the shape use: those of the pieces and that of
         /// the shape order row ("SELECT rails_and_stiles_id FROM kelvane.doors WHERE rails_and_stiles_id

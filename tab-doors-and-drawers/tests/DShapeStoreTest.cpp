@@ -224,3 +224,109 @@ TEST_F(DShapeStoreTest, AShapeRowWithoutRailsAndStilesLoadsTheDefaults)
     save<DoorRec>(square, "Square", load.shape_order_id, {});
     EXPECT_EQ(census().substr(0, 24), "1 door orders, 0 doors, ");
 }
+
+namespace
+{
+    template <typename Rec>
+    void expect_same_record(const Rec& a, const Rec& b, const std::string& where)
+    {
+        EXPECT_EQ(a.height_mm, b.height_mm) << where;
+        EXPECT_EQ(a.width_mm, b.width_mm) << where;
+        EXPECT_EQ(a.quantity, b.quantity) << where;
+        EXPECT_EQ(a.has_rails_and_stiles, b.has_rails_and_stiles) << where;
+        const auto& r = a.rails_and_stiles;
+        const auto& s = b.rails_and_stiles;
+        EXPECT_EQ(std::vector<double>({r.top_rail_mm, r.bottom_rail_mm, r.mid_rail_mm, r.left_stile_mm,
+                                       r.right_stile_mm, r.mid_stile_mm}),
+                  std::vector<double>({s.top_rail_mm, s.bottom_rail_mm, s.mid_rail_mm, s.left_stile_mm,
+                                       s.right_stile_mm, s.mid_stile_mm}))
+            << where;
+        EXPECT_EQ(r.is_auto_reduced, s.is_auto_reduced) << where;
+        EXPECT_EQ(r.prevent_auto_reduction, s.prevent_auto_reduction) << where;
+        EXPECT_EQ(a.has_detail, b.has_detail) << where;
+        const auto& d = a.detail;
+        const auto& e = b.detail;
+        EXPECT_EQ(std::vector<int>({d.vertical_panels, d.horizontal_panels, d.sample, d.reframe, d.remake,
+                                    d.no_charge, d.use_mini_profile, static_cast<int>(d.grain_direction),
+                                    static_cast<int>(d.glass_panels), d.mullions_count}),
+                  std::vector<int>({e.vertical_panels, e.horizontal_panels, e.sample, e.reframe, e.remake,
+                                    e.no_charge, e.use_mini_profile, static_cast<int>(e.grain_direction),
+                                    static_cast<int>(e.glass_panels), e.mullions_count}))
+            << where;
+        EXPECT_EQ(d.mullions_width_mm, e.mullions_width_mm) << where;
+        EXPECT_EQ(d.detail_comment, e.detail_comment) << where;
+    }
+}
+
+// The load reads a shape's pieces with their rails and stiles and details at once; every field must come
+// out as reading each piece by its id gives it, for pieces with both, either or neither of the two.
+TEST_F(DShapeStoreTest, LoadedPiecesMatchThePiecesReadOneByOne)
+{
+    const std::string o = std::to_string(order);
+    const std::string rs_default = value("INSERT INTO kelvane.rails_and_stiles DEFAULT VALUES RETURNING id");
+    const std::string rs_a = value("INSERT INTO kelvane.rails_and_stiles (top_rail_mm, bottom_rail_mm, mid_rail_mm, "
+                                   "left_stile_mm, right_stile_mm, mid_stile_mm, is_auto_reduced, "
+                                   "prevent_auto_reduction) VALUES (1.5, 2.5, 3.5, 4.5, 5.5, 6.5, true, false) "
+                                   "RETURNING id");
+    const std::string rs_b = value("INSERT INTO kelvane.rails_and_stiles (top_rail_mm, is_auto_reduced, "
+                                   "prevent_auto_reduction) VALUES (0, false, true) RETURNING id");
+    const std::string door_order = value("INSERT INTO kelvane.door_orders (orders_id, shapes_id) VALUES (" + o + ", "
+                                         + std::to_string(square) + ") RETURNING id");
+    const std::string drawer_order = value("INSERT INTO kelvane.drawer_orders (orders_id, shapes_id) VALUES (" + o
+                                           + ", " + std::to_string(flat) + ") RETURNING id");
+    struct
+    {
+        const char* height;
+        const char* width;
+        const char* quantity;
+        std::string rails;
+        const char* detail;
+    } cases[] = {
+        {"500", "300", "1", "NULL", nullptr},
+        {"762", "400.125", "3", rs_a, nullptr},
+        {"500", "301", "2", "NULL",
+         "(sample, reframe, remake, no_charge, use_mini_profile, grain_direction, glass_panels, vertical_panels, "
+         "horizontal_panels, mullions_count, mullions_width_mm, detail_comment) VALUES (true, false, true, false, "
+         "true, 'horizontal', 'top', 3, 2, 5, 12.5, 'say \"hi\"')"},
+        {"762", "302", "1", rs_b, "(vertical_panels) VALUES (4)"},
+        {"300", "303", "1", rs_default, "(grain_direction, glass_panels) VALUES ('sideways', 'odd')"},
+    };
+    for (const std::string& kind : {std::string("door"), std::string("drawer")})
+        for (const auto& c : cases)
+        {
+            const std::string piece = value("INSERT INTO kelvane." + kind + "s (" + kind
+                                            + "_orders_id, height_mm, width_mm, quantity, rails_and_stiles_id) VALUES ("
+                                            + (kind == "door" ? door_order : drawer_order) + ", " + c.height + ", "
+                                            + c.width + ", " + c.quantity + ", " + c.rails + ") RETURNING id");
+            if (c.detail != nullptr)
+            {
+                std::string columns = c.detail;
+                columns.insert(1, kind + "s_id, ");
+                columns.insert(columns.find("VALUES (") + 8, piece + ", ");
+                run("INSERT INTO kelvane." + kind + "_details " + columns);
+            }
+        }
+
+    const auto check = [&cases](const auto& load, const std::string& what, auto read_by_id) {
+        std::size_t pieces = 0;
+        for (const auto& group : load.groups)
+            for (const auto& line : group.rows)
+                for (const std::uint64_t id : line.line_ids)
+                {
+                    ++pieces;
+                    expect_same_record(read_by_id(id), line.record, what + " piece " + std::to_string(id));
+                }
+        EXPECT_EQ(pieces, std::size(cases)) << what;
+    };
+    const auto doors = load_shape_lines<DoorRec>(order, square, "Square");
+    check(doors, "doors", [](std::uint64_t id) { return DoorRec(id); });
+    const auto drawers = load_shape_lines<DrawerRec>(order, flat, "Flat Panel");
+    check(drawers, "drawers", [](std::uint64_t id) { return DrawerRec(id); });
+    ASSERT_EQ(doors.groups.size(), 3u);
+    EXPECT_EQ(doors.groups[0].height_mm, 500.0) << "groups in the order of their first piece";
+    EXPECT_EQ(doors.groups[1].height_mm, 762.0);
+    EXPECT_EQ(doors.groups[0].rows.size(), 2u);
+    EXPECT_EQ(doors.groups[0].rows[1].record.detail.detail_comment, "say \"hi\"");
+    EXPECT_EQ(drawers.groups[2].rows[0].record.detail.grain_direction, GrainDirection::horizontal)
+        << "an unknown grain text reads as horizontal";
+}
