@@ -7,65 +7,28 @@
 #include <string>
 #include <vector>
 
-#include "CacheDatabaseFixture.h"
-#include "DShapeStore.h"
-#include "GuiTestSupport.h"
-#include "KVDatabaseAccess.h"
-#include "KVLookupCaches.h"
-#include "MainComponent.h"
-#include "OrderComponent.h"
+#include "DoorOrderFixture.h"
 
 using namespace KV;
 
 namespace
 {
-    class DoorOrderSave : public KVTest::CachesDatabaseTest
+    class DoorOrderSave : public KVTest::DoorOrderTest
     {
     protected:
-        void SetUp() override
-        {
-            CachesDatabaseTest::SetUp();
-            db->load_all_lookup_tables();
-            test::ensure_look_and_feel();
-            window.setSize(1000, 600);
-            window.addAndMakeVisible(area);
-            area.setBounds(0, 0, 1000, 600);
-            order = std::stoull(value("INSERT INTO kelvane.orders DEFAULT VALUES RETURNING id"));
-        }
-
-        void TearDown() override
-        {
-            while (area.getNumDocuments() > 0)
-                area.closeDocument(area.getDocument(0), false);
-            CachesDatabaseTest::TearDown();
-        }
-
+        /// One group of `height` holding one row of `quantity` pieces of `width`.
         template <typename Rec>
         void store(const std::string& shape, const std::map<std::uint64_t, std::string>& names, double height,
                    int quantity, double width)
         {
-            DShapeSave<Rec> save;
-            save.order_id = order;
-            for (const auto& [id, name] : names)
-                if (name == shape)
-                    save.shape_id = id;
-            save.shape_name = shape;
-            save.has_groups = true;
             Rec rec;
             rec.quantity = quantity;
             rec.width_mm = width;
             DRowModel<Rec> row(rec);
             row.quantity_text = std::to_string(quantity);
             row.width_text = std::to_string(width);
-            save.groups.push_back({height, {row}});
-            DBT t(*db, "test lines");
-            save_shape_lines(t, save, nullptr);
-            t.commit();
+            DoorOrderTest::store<Rec>(shape, names, {{height, {row}}});
         }
-
-        test::FocusWindow window;
-        MainComponent area;
-        std::uint64_t order = 0;
     };
 }
 
@@ -73,9 +36,8 @@ TEST_F(DoorOrderSave, ASaveStoresTheSquareFootageSummaryOfDoorsAndDrawers)
 {
     store<DoorRec>("Arch", door_shape_names, 500.0, 3, 300.0);
     store<DrawerRec>("Raised Panel", drawer_shape_names, 180.0, 4, 450.0);
-    auto editor = std::make_unique<OrderComponent>(order);
-    auto& shown = *editor;
-    ASSERT_TRUE(area.add_order_document(std::move(editor), juce::Colours::white));
+    auto& shown = open();
+    ASSERT_EQ(area.getNumDocuments(), 1);
 
     std::ostringstream html;
     shown.door_tab.write_html(html);
@@ -139,9 +101,8 @@ TEST_F(DoorOrderSave, TheDoorTabPricesItsPiecesWithTheOrdersChoices)
           + ", 'all', 4) RETURNING doors_id");
     piece(508, 241.3, rails(50.8));
 
-    auto editor = std::make_unique<OrderComponent>(order);
-    auto& shown = *editor;
-    ASSERT_TRUE(area.add_order_document(std::move(editor), juce::Colours::white));
+    auto& shown = open();
+    ASSERT_EQ(area.getNumDocuments(), 1);
     ASSERT_TRUE(shown.door_tab.has_groups());
 
     const std::string invoice =

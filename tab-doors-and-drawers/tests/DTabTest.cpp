@@ -7,13 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CacheDatabaseFixture.h"
-#include "DShapeStore.h"
-#include "GuiTestSupport.h"
-#include "KVDatabaseAccess.h"
-#include "KVLookupCaches.h"
-#include "MainComponent.h"
-#include "OrderComponent.h"
+#include "DoorOrderFixture.h"
 #include "VtlException.h"
 
 using namespace KV;
@@ -40,52 +34,9 @@ namespace
         return DRowModel<Rec>(rec);
     }
 
-    class DoorTabs : public KVTest::CachesDatabaseTest
+    class DoorTabs : public KVTest::DoorOrderTest
     {
     protected:
-        void SetUp() override
-        {
-            CachesDatabaseTest::SetUp();
-            db->load_all_lookup_tables();
-            test::ensure_look_and_feel();
-            window.setSize(1000, 600);
-            window.addAndMakeVisible(area);
-            area.setBounds(0, 0, 1000, 600);
-            order = std::stoull(value("INSERT INTO kelvane.orders DEFAULT VALUES RETURNING id"));
-        }
-
-        void TearDown() override
-        {
-            while (area.getNumDocuments() > 0)
-                area.closeDocument(area.getDocument(0), false);
-            CachesDatabaseTest::TearDown();
-        }
-
-        OrderComponent& open()
-        {
-            auto editor = std::make_unique<OrderComponent>(order);
-            auto& shown = *editor;
-            EXPECT_TRUE(area.add_order_document(std::move(editor), juce::Colours::white));
-            return shown;
-        }
-
-        template <typename Rec>
-        void store(const std::string& shape, const std::map<std::uint64_t, std::string>& names,
-                   const std::vector<DLineGroup<Rec>>& groups)
-        {
-            DShapeSave<Rec> save;
-            save.order_id = order;
-            for (const auto& [id, name] : names)
-                if (name == shape)
-                    save.shape_id = id;
-            save.shape_name = shape;
-            save.has_groups = true;
-            save.groups = groups;
-            DBT t(*db, "test lines");
-            save_shape_lines(t, save, nullptr);
-            t.commit();
-        }
-
         /// Three Arch door lines at two heights (one of three pieces with details) and four Raised Panel
         /// drawers.
         void store_lines()
@@ -117,10 +68,6 @@ namespace
                    + value("SELECT count(*) FROM kelvane.drawer_orders WHERE orders_id=" + o) + " drawer orders, "
                    + value("SELECT count(*) FROM kelvane.drawers") + " drawers";
         }
-
-        test::FocusWindow window;
-        MainComponent area;
-        std::uint64_t order = 0;
     };
 }
 
