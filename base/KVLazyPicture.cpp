@@ -1,5 +1,6 @@
 #include "KVLazyPicture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -19,23 +20,18 @@ namespace
         return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
     }
 
-    std::uint32_t crc32(const std::uint8_t* data, std::size_t size)
+    /// zlib's CRC-32, the one PNG chunks carry; far quicker than a byte-by-byte table over whole pictures.
+    std::uint32_t chunk_crc(const std::uint8_t* data, std::size_t size)
     {
-        static const auto table = [] {
-            std::array<std::uint32_t, 256> t{};
-            for (std::uint32_t n = 0; n < 256; ++n)
-            {
-                std::uint32_t c = n;
-                for (int k = 0; k < 8; ++k)
-                    c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-                t[n] = c;
-            }
-            return t;
-        }();
-        std::uint32_t c = 0xFFFFFFFFu;
-        for (std::size_t i = 0; i < size; ++i)
-            c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-        return c ^ 0xFFFFFFFFu;
+        uLong c = ::crc32(0L, Z_NULL, 0);
+        while (size > 0)
+        {
+            const auto part = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+            c = ::crc32(c, data, part);
+            data += part;
+            size -= part;
+        }
+        return static_cast<std::uint32_t>(c);
     }
 
     struct PngLayout
@@ -82,7 +78,7 @@ namespace
                 return false;
             const std::uint8_t* type = data + at + 4;
             const std::uint8_t* body = type + 4;
-            if (crc32(type, length + 4) != big_endian(body + length))
+            if (chunk_crc(type, length + 4) != big_endian(body + length))
                 return false;
             const std::string name(reinterpret_cast<const char*>(type), 4);
             if (first)
@@ -189,8 +185,9 @@ namespace
     class LazyPixelData : public juce::ImagePixelData
     {
     public:
-        LazyPixelData(const juce::MemoryBlock& png, const PngLayout& png_layout)
-            : ImagePixelData(png_layout.format, png_layout.width, png_layout.height), bytes(png), layout(png_layout)
+        LazyPixelData(juce::MemoryBlock png, const PngLayout& png_layout)
+            : ImagePixelData(png_layout.format, png_layout.width, png_layout.height), bytes(std::move(png)),
+              layout(png_layout)
         {
             // As the decoder marks the images it makes.
             userData.set("originalImageHadAlpha", layout.format == juce::Image::ARGB);
@@ -255,20 +252,35 @@ juce::Image KV::decode_picture_now(const juce::MemoryBlock& bytes)
     return juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
 }
 
+namespace
+{
+    /// The lazy image of `bytes`, or the picture decoded now; `keep` gives the bytes the image holds.
+    template <typename Keep>
+    juce::Image decode_lazily(const juce::MemoryBlock& bytes, Keep keep)
+    {
+        PngLayout layout;
+        if (!read_png_layout(bytes, layout))
+        {
+            // Damaged PNG bytes would bring the decoder down; any other format is decoded now.
+            if (bytes.getSize() >= 8 && std::memcmp(bytes.getData(), "\x89PNG\r\n\x1a\n", 8) == 0)
+            {
+                KV_LOG_WARNING << "a damaged PNG picture of " << bytes.getSize() << " bytes is shown empty";
+                return {};
+            }
+            return KV::decode_picture_now(bytes);
+        }
+        return juce::Image(juce::ImagePixelData::Ptr(new LazyPixelData(keep(), layout)));
+    }
+}
+
 juce::Image KV::decode_picture_lazily(const juce::MemoryBlock& bytes)
 {
-    PngLayout layout;
-    if (!read_png_layout(bytes, layout))
-    {
-        // Damaged PNG bytes would bring the decoder down; any other format is decoded now.
-        if (bytes.getSize() >= 8 && std::memcmp(bytes.getData(), "\x89PNG\r\n\x1a\n", 8) == 0)
-        {
-            KV_LOG_WARNING << "a damaged PNG picture of " << bytes.getSize() << " bytes is shown empty";
-            return {};
-        }
-        return decode_picture_now(bytes);
-    }
-    return juce::Image(juce::ImagePixelData::Ptr(new LazyPixelData(bytes, layout)));
+    return decode_lazily(bytes, [&] { return bytes; });
+}
+
+juce::Image KV::decode_picture_lazily(juce::MemoryBlock&& bytes)
+{
+    return decode_lazily(bytes, [&] { return std::move(bytes); });
 }
 
 bool KV::is_waiting_to_be_decoded(const juce::Image& image)

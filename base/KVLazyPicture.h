@@ -14,6 +14,9 @@ namespace KV
     /// data does not inflate to its rows is blank (transparent or black) in its stated size.
     juce::Image decode_picture_lazily(const juce::MemoryBlock& bytes);
 
+    /// As above, the image keeping `bytes` themselves rather than a copy; `bytes` may be left empty.
+    juce::Image decode_picture_lazily(juce::MemoryBlock&& bytes);
+
     /// The picture in `bytes`, decoded now by the framework's decoder (a null image when it fails).
     juce::Image decode_picture_now(const juce::MemoryBlock& bytes);
 

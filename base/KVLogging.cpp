@@ -160,28 +160,69 @@ namespace KV
         /// the second), its severity right-aligned in eight columns, a space, the named scope as "%n (%f:%l)"
         /// when there is one, " - " and the message. The same text the library's expression formatters
         /// give, at a fraction of their cost: a start-up writes hundreds of records.
+        /// `value` in `width` digits with leading zeros, as "%0<width>d" writes it; false (and nothing
+        /// written) when it needs more digits or is negative.
+        bool put_digits(char*& at, long value, int width)
+        {
+            if (value < 0)
+                return false;
+            for (int i = width - 1; i >= 0; --i, value /= 10)
+                at[i] = static_cast<char>('0' + value % 10);
+            if (value != 0)
+                return false;
+            at += width;
+            return true;
+        }
+
         void format_file_record(const logging::record_view& record, logging::formatting_ostream& out)
         {
+            // Looked up once: a name made from its text costs a search of the library's names each time.
+            static const logging::attribute_name time_stamp_name("TimeStamp"), severity_name("Severity"),
+                scope_name("Scope"), message_name("Message");
             char head[64] = "";
             std::size_t length = 0;
-            if (const auto stamp = logging::extract<boost::posix_time::ptime>("TimeStamp", record);
+            if (const auto stamp = logging::extract<boost::posix_time::ptime>(time_stamp_name, record);
                 stamp && !stamp->is_special())
             {
                 const auto date = stamp->date();
                 const auto time = stamp->time_of_day();
-                const int written = std::snprintf(
-                    head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d.%06ld", static_cast<int>(date.year()),
-                    static_cast<int>(date.month()), static_cast<int>(date.day()), static_cast<int>(time.hours()),
-                    static_cast<int>(time.minutes()), static_cast<int>(time.seconds()),
-                    static_cast<long>(time.fractional_seconds()));
-                length = written > 0 ? std::min<std::size_t>(static_cast<std::size_t>(written), sizeof head - 1) : 0;
+                const long parts[] = {static_cast<long>(date.year()), static_cast<long>(date.month()),
+                                      static_cast<long>(date.day()), static_cast<long>(time.hours()),
+                                      static_cast<long>(time.minutes()), static_cast<long>(time.seconds()),
+                                      static_cast<long>(time.fractional_seconds())};
+                static const int widths[] = {4, 2, 2, 2, 2, 2, 6};
+                static const char after[] = {'-', '-', ' ', ':', ':', '.', '\0'};
+                // Written digit by digit, the usual case; snprintf for a value outside its columns.
+                char* at = head;
+                bool fits = true;
+                for (int i = 0; i < 7 && fits; ++i)
+                {
+                    fits = put_digits(at, parts[i], widths[i]);
+                    if (fits && after[i] != '\0')
+                        *at++ = after[i];
+                }
+                if (fits)
+                    length = static_cast<std::size_t>(at - head);
+                else
+                {
+                    const int written = std::snprintf(head, sizeof head, "%04ld-%02ld-%02ld %02ld:%02ld:%02ld.%06ld",
+                                                      parts[0], parts[1], parts[2], parts[3], parts[4], parts[5],
+                                                      parts[6]);
+                    length = written > 0 ? std::min<std::size_t>(static_cast<std::size_t>(written), sizeof head - 1) : 0;
+                }
             }
             out.write(head, static_cast<std::streamsize>(length));
-            const auto severity = logging::extract<trivial::severity_level>("Severity", record);
+            const auto severity = logging::extract<trivial::severity_level>(severity_name, record);
             const char* name = severity ? trivial::to_string(*severity) : nullptr;
-            const int written = std::snprintf(head, sizeof head, "%8s ", name != nullptr ? name : "");
-            out.write(head, written > 0 ? static_cast<std::streamsize>(written) : 0);
-            if (const auto scopes = logging::extract<attrs::named_scope::value_type>("Scope", record);
+            if (name == nullptr)
+                name = "";
+            // "%8s ": the name right-aligned in eight columns, then a space.
+            const std::size_t name_length = std::strlen(name);
+            if (name_length < 8)
+                out.write("        ", static_cast<std::streamsize>(8 - name_length));
+            out.write(name, static_cast<std::streamsize>(name_length));
+            out.write(" ", 1);
+            if (const auto scopes = logging::extract<attrs::named_scope::value_type>(scope_name, record);
                 scopes && !scopes->empty())
             {
                 static const logging::formatter scope_formatter =
@@ -190,7 +231,7 @@ namespace KV
                 scope_formatter(record, out);
             }
             out.write(" - ", 3);
-            if (const auto message = logging::extract<std::string>("Message", record))
+            if (const auto message = logging::extract<std::string>(message_name, record))
                 out << *message;
         }
 

@@ -45,8 +45,9 @@ namespace
 
     void load_msf(const pqxx::row& row, const char* column, std::map<std::uint64_t, double>& map, std::uint64_t customer)
     {
-        if (!row[column].is_null())
-            map[customer] = row[column].as<double>();
+        const auto value = at(row, column);
+        if (!value.is_null())
+            map[customer] = value.as<double>();
     }
 }
 
@@ -126,7 +127,7 @@ void KV::DatabaseAccess::load_all_lookup_tables()
         for (const auto& row : rows)
         {
             KV_LOG_TRACE << "Loading customer: " << ++number << "/" << rows.size()
-                         << ": id=" << row["id"].as<std::uint64_t>(0);
+                         << ": id=" << at(row, "id").as<std::uint64_t>(0);
             CustomerRec customer(row);
             step("Customer", customer.name);
             customers[static_cast<std::uint32_t>(customer.id)] = customer;

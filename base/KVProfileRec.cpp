@@ -25,12 +25,6 @@ using namespace KV::row_fields;
 
 namespace
 {
-    struct Picture
-    {
-        juce::Image image;
-        juce::MemoryBlock bytes;
-    };
-
     /// The whole of the cache file at `path` into `bytes`; false when there is no such file. One open,
     /// size and read: the start-up reads hundreds of these.
     bool read_cache_file(const std::string& path, juce::MemoryBlock& bytes)
@@ -67,8 +61,13 @@ namespace
     }
 
     /// Cache files read ahead for the records being built, by path (see KV::ProfilePicturesReadAhead).
+    struct ReadAhead
+    {
+        juce::MemoryBlock bytes;
+        std::size_t uses = 0; // the rows' columns that name the file
+    };
     std::mutex read_ahead_mutex;
-    std::map<std::string, juce::MemoryBlock> read_ahead;
+    std::map<std::string, ReadAhead> read_ahead;
 
     bool take_read_ahead(const std::string& path, juce::MemoryBlock& bytes)
     {
@@ -76,21 +75,34 @@ namespace
         const auto found = read_ahead.find(path);
         if (found == read_ahead.end())
             return false;
-        bytes = found->second; // a picture may serve several profiles
+        // A picture may serve several profiles: the last one takes the bytes themselves.
+        if (--found->second.uses == 0)
+        {
+            bytes = std::move(found->second.bytes);
+            read_ahead.erase(found);
+        }
+        else
+            bytes = found->second.bytes;
         return true;
     }
 
     /// The picture of one profile column: from its cache file when there is one, else from the database,
-    /// written to the cache when `path` names a file.
-    Picture read_picture(const std::string& what, const std::string& name, const std::string& column, std::uint64_t id,
-                         const std::string& path)
+    /// written to the cache when `path` names a file. `base64`, when given, receives the picture's bytes
+    /// in base64.
+    juce::Image read_picture(const std::string& what, const std::string& name, const std::string& column,
+                             std::uint64_t id, const std::string& path, std::string* base64 = nullptr)
     {
-        Picture picture;
-        if (!path.empty() && (take_read_ahead(path, picture.bytes) || read_cache_file(path, picture.bytes)))
+        const auto encode = [&](const juce::MemoryBlock& bytes) {
+            if (base64 != nullptr)
+                *base64 = KV::base64_encode(static_cast<const unsigned char*>(bytes.getData()),
+                                            static_cast<std::uint32_t>(bytes.getSize()));
+        };
+        juce::MemoryBlock bytes;
+        if (!path.empty() && (take_read_ahead(path, bytes) || read_cache_file(path, bytes)))
         {
             KV_LOG_TRACE << "loading " << what << " " << name << " from " << path;
-            picture.image = KV::decode_picture_lazily(picture.bytes);
-            return picture;
+            encode(bytes);
+            return KV::decode_picture_lazily(std::move(bytes));
         }
         const juce::File file(path);
 
@@ -98,17 +110,18 @@ namespace
         const auto result =
             KV::database_access->exec1("SELECT " + column + " FROM kelvane.profiles WHERE id=" + std::to_string(id), "");
         const pqxx::binarystring data(result[0][0]);
-        picture.bytes.replaceAll(data.data(), data.size());
-        picture.image = KV::decode_picture_lazily(picture.bytes);
+        bytes.replaceAll(data.data(), data.size());
+        const auto image = KV::decode_picture_lazily(bytes);
+        encode(bytes);
         if (!path.empty())
         {
             KV_LOG_TRACE << "caching " << what << " " << name << " as " << path;
             // Written beside and then moved into place, so that a second program starting at the same
             // moment never reads half a file. A folder that cannot be written is not an error: the
             // picture is fetched again next time.
-            file.replaceWithData(picture.bytes.getData(), picture.bytes.getSize());
+            file.replaceWithData(bytes.getData(), bytes.getSize());
         }
-        return picture;
+        return image;
     }
 
     /// The cache file named by a stored digest; empty when the digest cannot safely name one.
@@ -156,16 +169,18 @@ std::string KV::get_image_cache_folder()
 KV::ProfilePicturesReadAhead::ProfilePicturesReadAhead(const pqxx::result& rows)
 {
     const auto folder = cache_folder_path();
-    std::vector<std::string> paths;
+    std::map<std::string, std::size_t> uses;
     for (const auto& row : rows)
         for (const char* column : {"md5_image", "md5_thumb_36"})
         {
-            const auto& field = row[column];
+            const auto field = at(row, column);
             if (!field.is_null() && is_cache_file_name(field.c_str()))
-                paths.push_back(folder + field.c_str());
+                ++uses[folder + field.c_str()];
         }
-    std::sort(paths.begin(), paths.end());
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    std::vector<std::string> paths;
+    paths.reserve(uses.size());
+    for (const auto& [path, count] : uses)
+        paths.push_back(path);
 
     // A few readers share the files; each slot is written by one reader only.
     std::vector<juce::MemoryBlock> bytes(paths.size());
@@ -196,7 +211,7 @@ KV::ProfilePicturesReadAhead::ProfilePicturesReadAhead(const pqxx::result& rows)
     read_ahead.clear();
     for (std::size_t i = 0; i < paths.size(); ++i)
         if (found[i] != 0)
-            read_ahead.emplace(paths[i], std::move(bytes[i]));
+            read_ahead.emplace(paths[i], ReadAhead{std::move(bytes[i]), uses[paths[i]]});
 }
 
 KV::ProfilePicturesReadAhead::~ProfilePicturesReadAhead()
@@ -217,12 +232,12 @@ KV::ProfileRec::ProfileRec(const pqxx::row& row)
       is_deep(required<bool>(row, "is_deep")),
       is_mini(required<bool>(row, "is_mini")),
       is_grooved(required<bool>(row, "is_grooved")),
-      has_related_mini(!row["related_mini_id"].is_null()),
+      has_related_mini(!at(row, "related_mini_id").is_null()),
       related_mini_id(id_or_zero(row, "related_mini_id")),
       allow_multiple_panels(required<bool>(row, "allow_multiple_panels")),
       requires_mitre_frame(required<bool>(row, "requires_mitre_frame"))
 {
-    if (!row["restrict_rails_and_stiles"].is_null())
+    if (!at(row, "restrict_rails_and_stiles").is_null())
     {
         const auto widths = database_access->exec(
             "SELECT UNNEST( restrict_rails_and_stiles ) AS restrict FROM kelvane.profiles WHERE id= " + std::to_string(id),
@@ -241,11 +256,8 @@ KV::ProfileRec::ProfileRec(const pqxx::row& row)
     static const std::string folder = get_image_cache_folder();
 
     image_path = cache_path(folder, row, "md5_image", name);
-    const auto full = read_picture("image", name, "image", id, image_path);
-    image = full.image;
-    image_base64 = base64_encode(static_cast<const unsigned char*>(full.bytes.getData()),
-                                 static_cast<std::uint32_t>(full.bytes.getSize()));
+    image = read_picture("image", name, "image", id, image_path, &image_base64);
 
     thumb_path = cache_path(folder, row, "md5_thumb_36", name);
-    thumb_36 = read_picture("thumb", name, "thumb_36", id, thumb_path).image;
+    thumb_36 = read_picture("thumb", name, "thumb_36", id, thumb_path);
 }

@@ -124,26 +124,27 @@ std::string KV::to_single_line(const std::string& text)
 std::string KV::base64_encode(const unsigned char* bytes, std::uint32_t count)
 {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((count + 2) / 3 * 4);
+    // Written straight into the sized text: appending a character at a time costs more than the encoding.
+    std::string out((static_cast<std::size_t>(count) + 2) / 3 * 4, '\0');
+    char* o = out.empty() ? nullptr : &out[0];
     std::uint32_t i = 0;
     for (; i + 3 <= count; i += 3)
     {
         const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
-        out += alphabet[v & 63];
+        *o++ = alphabet[(v >> 18) & 63];
+        *o++ = alphabet[(v >> 12) & 63];
+        *o++ = alphabet[(v >> 6) & 63];
+        *o++ = alphabet[v & 63];
     }
     if (const auto rest = count - i; rest > 0)
     {
         std::uint32_t v = bytes[i] << 16;
         if (rest == 2)
             v |= bytes[i + 1] << 8;
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += rest == 2 ? alphabet[(v >> 6) & 63] : '=';
-        out += '=';
+        *o++ = alphabet[(v >> 18) & 63];
+        *o++ = alphabet[(v >> 12) & 63];
+        *o++ = rest == 2 ? alphabet[(v >> 6) & 63] : '=';
+        *o++ = '=';
     }
     return out;
 }

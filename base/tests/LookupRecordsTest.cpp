@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 
@@ -9,6 +10,7 @@
 #include "KVLookupCaches.h"
 #include "KVNamedValues.h"
 #include "KVOrderIds.h"
+#include "KVRowFields.h"
 #include "TestDb.h"
 #include "VtlException.h"
 
@@ -173,6 +175,41 @@ TEST(CachesRecords, RowsReadTheirColumnsByNameWithTheirNullRules)
     EXPECT_THROW(KV::IdNameRec(row_of("SELECT NULL::integer AS id, 'x' AS name")), pqxx::conversion_error);
     EXPECT_THROW(KV::MouldingRec(row_of("SELECT 1 AS id, 'Cove' AS name, '$1.00'::money AS cost")),
                  pqxx::argument_error);  // no onlay column
+}
+
+// Records read their columns by name from results whose columns stand in other places, row by row
+// and in turn, and from a name whose text changes in one buffer: every value comes from its own
+// result, row and column.
+TEST(CachesRecords, ColumnsByNameFollowEachResultAndRow)
+{
+    pqxx::connection c(KVTest::db_conninfo());
+    pqxx::nontransaction n(c);
+    const auto first = n.exec("SELECT g AS id, 'a' || g AS name FROM generate_series(1, 3) g ORDER BY g");
+    const auto second = n.exec("SELECT 'b' || g AS name, NULL AS x, 10 * g AS id FROM generate_series(1, 3) g ORDER BY g");
+    for (int i = 0; i < 3; ++i)
+    {
+        const KV::IdNameRec a(first[i]), b(second[i]);
+        const std::string number = std::to_string(i + 1);
+        EXPECT_EQ(a.id, static_cast<std::uint64_t>(i + 1));
+        EXPECT_EQ(a.name, "a" + number);
+        EXPECT_EQ(b.id, static_cast<std::uint64_t>(10 * (i + 1)));
+        EXPECT_EQ(b.name, "b" + number);
+    }
+    // Rows out of order, and a result read again after another.
+    EXPECT_EQ(KV::IdNameRec(second[2]).name, "b3");
+    EXPECT_EQ(KV::IdNameRec(second[0]).id, 10u);
+    EXPECT_EQ(KV::IdNameRec(first[1]).name, "a2");
+
+    char column[8] = "id";
+    EXPECT_EQ(KV::row_fields::text(second[1], column), "20");
+    std::strcpy(column, "name");
+    EXPECT_EQ(KV::row_fields::text(second[1], column), "b2");
+    std::strcpy(column, "x");
+    EXPECT_EQ(KV::row_fields::text(second[1], column), "");
+    EXPECT_THROW(KV::row_fields::required<int>(second[1], column), pqxx::conversion_error);
+    std::strcpy(column, "nothing");
+    EXPECT_THROW(KV::row_fields::text(second[1], column), pqxx::argument_error);
+    EXPECT_EQ(KV::row_fields::at(first[2], "name").c_str(), std::string("a3"));
 }
 
 // Weekends from a Wednesday: three weekday steps, then every Saturday and Sunday, 97 days in all; a
