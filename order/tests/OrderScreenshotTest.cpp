@@ -63,7 +63,12 @@ TEST(OrderScreenshot, ANewOrderInsideTheMainWindow)
             image = juce::ImageFileFormat::loadFrom(shot);
             left = (image.getWidth() - 1000) / 2;
             editor_top = (image.getHeight() - 600) / 2 + 30;
-            return image.isValid() && notebook_pixel() == 0xFFFFFF80u;
+            // A tooltip of the toolbar's new-order button may still cover the header buttons for a
+            // moment after the pointer has left it.
+            const bool header_uncovered =
+                image.isValid()
+                && image.getPixelAt(left + 1000 - 70 + 16, editor_top + 6).getBrightness() < 0.3f;
+            return image.isValid() && notebook_pixel() == 0xFFFFFF80u && header_uncovered;
         },
         20s);
     ::kill(kv.process_id(), SIGTERM);
