@@ -26,13 +26,13 @@ void KV::write_shape_html(std::ostream& html, const DPageShape& shape,
     for (const auto& group : shape.groups)
     {
         html << std::endl << "\t\t\t<table class=\"dgroup mono\">" << std::endl;
-        html << "\t\t\t\t<tr><th>" << format_without_units(group.height_mm) << "</th></tr>" << std::endl;
+        html << "\t\t\t\t<tr><th>" << html_escape(format_without_units(group.height_mm)) << "</th></tr>" << std::endl;
         for (const auto& row : group.rows)
         {
             html << "\t\t\t\t<tr><td";
             if (!row.summary.empty())
                 html << " class=\"with_attributes\"";
-            html << ">" << row.quantity << " - " << format_without_units(row.width_mm);
+            html << ">" << row.quantity << " - " << html_escape(format_without_units(row.width_mm));
             for (const auto& line : row.summary)
                 html << "<br/>" << std::endl << "\t\t\t\t\t<span class=\"red\">" << html_escape(line) << "</span>";
             html << "</td></tr>" << std::endl;
