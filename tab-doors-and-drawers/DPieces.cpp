@@ -61,15 +61,6 @@ bool KV::rails_and_stiles_equal(const RailsStilesRec& a, const RailsStilesRec& b
            && a.prevent_auto_reduction == b.prevent_auto_reduction;
 }
 
-bool KV::rails_and_stiles_zero(const RailsStilesRec& r)
-{
-    for (double width : {r.top_rail_mm, r.bottom_rail_mm, r.mid_rail_mm, r.left_stile_mm, r.right_stile_mm,
-                         r.mid_stile_mm})
-        if (!Vtl::mmApproximatelyEqual(width, 0.0))
-            return false;
-    return true;
-}
-
 std::vector<std::size_t> KV::sort_group_order(const std::vector<double>& heights)
 {
     std::set<double, std::greater<double>> distinct;

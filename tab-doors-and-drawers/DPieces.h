@@ -25,9 +25,6 @@ namespace KV
     /// compared.
     bool rails_and_stiles_equal(const RailsStilesRec& a, const RailsStilesRec& b);
 
-    /// Every width of the record within 1/48 inch of 0: a shape without a frame.
-    bool rails_and_stiles_zero(const RailsStilesRec& r);
-
     /// Whether a stored piece belongs to the row whose record is `row`: heights and widths each within
     /// 1/48 inch, custom details present in both or neither (and then equal), custom rails and stiles
     /// present in both or neither (and then equal). Quantities are not compared.

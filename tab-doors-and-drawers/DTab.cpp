@@ -264,12 +264,12 @@ void KV::DTab<Rec, Detail>::restrict_rails_and_stiles(const std::vector<double>&
 template <typename Rec, typename Detail>
 void KV::DTab<Rec, Detail>::set_default_rails_and_stiles(const RailsStilesRec& record)
 {
-    if (rails_and_stiles_zero(record))
+    if (record.is_zero())
         return;
     for (const auto& sub_tab : sub_tabs)
     {
         // A page with lines keeps the sizes they were entered with; a shape without a frame keeps none.
-        if (sub_tab->has_groups() || rails_and_stiles_zero(sub_tab->get_rails_and_stiles()))
+        if (sub_tab->has_groups() || sub_tab->get_rails_and_stiles().is_zero())
             continue;
         sub_tab->set_default_rails_and_stiles(record);
     }

@@ -15,7 +15,7 @@ void KV::write_shape_html(std::ostream& html, const DPageShape& shape,
     html << "\t\t<div class=\"" << kinds << "\">" << std::endl;
     html << "\t\t\t<div class=\"underline\">" << html_escape(shape.shape_name) << " " << title << std::endl
          << "\t\t</div>" << std::endl;
-    if (!(shape.shape_name.find("solid") != std::string::npos && rails_and_stiles_zero(shape.rails_and_stiles)))
+    if (!(shape.shape_name.find("solid") != std::string::npos && shape.rails_and_stiles.is_zero()))
     {
         html << "<div class=\"rails_and_stiles";
         if (shape.rails_and_stiles_text != "2 3/16\" rails and stiles")
@@ -75,7 +75,7 @@ void KV::summarize_shape(std::map<std::string, double>& summary, const DPageShap
                          bool flat, bool solid)
 {
     std::string panel_key, glass_key;
-    if (!square_footage_keys(shape.shape_name, flat, solid, rails_and_stiles_zero(shape.rails_and_stiles), panel_key,
+    if (!square_footage_keys(shape.shape_name, flat, solid, shape.rails_and_stiles.is_zero(), panel_key,
                              glass_key))
     {
         KV_LOG_ERROR << "unrecognized shape name, cannot summarize: " << shape.shape_name;

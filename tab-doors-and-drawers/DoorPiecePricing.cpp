@@ -31,15 +31,6 @@ namespace
     }
 }
 
-bool KV::rails_and_stiles_are_zero(const RailsStilesRec& rs)
-{
-    for (double mm : {rs.top_rail_mm, rs.bottom_rail_mm, rs.mid_rail_mm, rs.left_stile_mm, rs.right_stile_mm,
-                      rs.mid_stile_mm})
-        if (!Vtl::mmApproximatelyEqual(mm, 0.0))
-            return false;
-    return true;
-}
-
 Vtl::Money KV::DPieceCosts::total() const
 {
     Vtl::Money sum;
@@ -91,7 +82,7 @@ KV::DPieceCosts KV::price_piece(const DCostRates& rates, const DPieceContext& pa
     const RailsStilesRec& rs = piece.rails_and_stiles;
     const bool mid_stile_counts = piece.has_custom_details && piece.horizontal_panels > 1;
     const bool mid_rail_counts = piece.has_custom_details && piece.vertical_panels > 1;
-    const bool slab = rails_and_stiles_are_zero(rs);
+    const bool slab = rs.is_zero();
     const bool glass = !slab && piece.has_custom_details && piece.glass_panels != "none";
     const bool wood = !slab && !glass;
     const bool sample = piece.has_custom_details && piece.sample;

@@ -100,9 +100,6 @@ namespace KV
     std::string piece_update_sql(const std::string& kind, std::uint64_t piece_id, const DPieceCosts& costs,
                                  const std::function<std::string(const std::string&)>& escape = {});
 
-    /// All six widths are 0 within 1/48 inch: a piece without rails and stiles (a slab).
-    bool rails_and_stiles_are_zero(const RailsStilesRec& rails_and_stiles);
-
     /// "doors" or "drawers" for "door" or "drawer"; any other kind throws Vtl::Exception, so that no
     /// other text becomes part of a table name.
     std::string door_table_of(const std::string& kind);

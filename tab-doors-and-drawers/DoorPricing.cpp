@@ -136,7 +136,7 @@ KV::DPiece KV::read_piece(const pqxx::row& row, const RailsStilesRec& defaults)
         piece.reframe = row["reframe"].as<bool>();
         piece.remake = row["remake"].as<bool>();
         piece.no_charge = row["no_charge"].as<bool>();
-        if (!rails_and_stiles_are_zero(piece.rails_and_stiles))
+        if (!piece.rails_and_stiles.is_zero())
             piece.glass_panels = row["glass_panels"].as<std::string>();
     }
     piece.mullions_count = row["mullions_count"].as<std::uint64_t>(0);
