@@ -118,7 +118,9 @@ TEST(FindTexts, OnlyNumbersAnOrderIdCanHoldAreRead)
         std::uint64_t id = 0;
         EXPECT_EQ(KV::parse_order_number(c.text, id), c.ok) << "[" << c.text << "]";
         if (c.ok)
+        {
             EXPECT_EQ(id, c.id) << c.text;
+        }
     }
 }
 

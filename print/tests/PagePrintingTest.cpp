@@ -113,7 +113,9 @@ TEST(PagePrinting, EachMethodRunsItsCommandsAndFallsBack)
         for (const auto& call : calls)
         {
             if (call.front() == "xdg-open")
+            {
                 EXPECT_EQ(call, (std::vector<std::string>{"xdg-open", page})) << c.label;
+            }
             if (call.front() == "kv-render")
             {
                 ASSERT_EQ(call.size(), 4u) << c.label;
@@ -126,10 +128,10 @@ TEST(PagePrinting, EachMethodRunsItsCommandsAndFallsBack)
                 for (const auto& other : calls)
                     if (other.front() == "kv-render")
                         pdf = other.at(3);
-                if (c.printer.empty())
-                    EXPECT_EQ(call, (std::vector<std::string>{"kv-spool", "--", pdf})) << c.label;
-                else
-                    EXPECT_EQ(call, (std::vector<std::string>{"kv-spool", "-d", c.printer, "--", pdf})) << c.label;
+                const std::vector<std::string> expected =
+                    c.printer.empty() ? std::vector<std::string>{"kv-spool", "--", pdf}
+                                      : std::vector<std::string>{"kv-spool", "-d", c.printer, "--", pdf};
+                EXPECT_EQ(call, expected) << c.label;
             }
         }
     }
