@@ -25,3 +25,11 @@ std::string KV::BoxGroup::accept_dimension_text(const std::string& text)
 {
     return box_height_text(text);
 }
+
+void KV::BoxGroup::add_loaded_row(const BoxRec& line)
+{
+    auto row = std::make_unique<BoxRow>(order, *this, line);
+    row->set_saved_values(line.quantity, line.depth_mm, line.width_mm);
+    row->update_summary();
+    append_row(std::move(row));
+}

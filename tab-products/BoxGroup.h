@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "KVOrderRecords.h"
 #include "ProductGroup.h"
 
 namespace KV
@@ -16,6 +17,8 @@ namespace KV
         BoxGroup(OrderEditor& order, BoxTab& tab, double height_mm);
 
         BoxTab& get_box_tab() { return box_tab; }
+        /// A row for a loaded line: its labels hold the line's values as saved, its summary is built.
+        void add_loaded_row(const BoxRec& line);
 
     protected:
         std::unique_ptr<ProductRow> make_row() override;

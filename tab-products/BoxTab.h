@@ -3,9 +3,12 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "BoxPages.h"
+#include "BoxPricing.h"
 #include "BoxRules.h"
 #include "DropDown.h"
 #include "MeasurementLabel.h"
@@ -24,16 +27,26 @@ namespace KV
         explicit BoxTab(OrderEditor& owner);
         ~BoxTab() override;
 
-        /// Until the boxes are stored with the order, a load keeps the lines typed since the editor
-        /// opened (the editor reloads after every save); a tab without groups needs attention.
+        /// Rebuilds the groups from the order's kelvane.box_orders row (the defaults, as saved values)
+        /// and its box lines, equal lines merged into one row; the tab needs attention until a group
+        /// is made.
         void load_order(std::uint64_t order_id) override;
-        /// The boxes are not stored with the order yet.
+        /// Writes the header row (made on the first save), its defaults and every complete line with
+        /// its details in place of the stored ones, inside the order's transaction.
         void save_order(DBT& transaction) override;
         using ProductTab::save_order;
-        /// The boxes' printed block: not written yet.
+        /// One 'dtdb' invoice row per line, priced from the customer's kelvane.dtdb_prices row (else
+        /// the row without a customer). Without any price row it throws "No dovetail drawer box prices
+        /// found.", so that the invoice rolls back.
+        void rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, bool retail_sale) override;
+        /// The boxes' block of the printed pages (nothing without groups).
         void write_html(std::ostream& stream) override;
-        /// The boxes' square feet: not counted yet.
+        /// The complete lines' square feet under "dtdb" and their count under "number_of_pieces".
         void summarize_square_footage(std::map<std::string, double>& summary) override;
+        /// The groups and rows as the page and the summary read them.
+        std::vector<BoxPageGroup> page_groups();
+        /// The order's kelvane.box_orders row; 0 until loaded or first saved.
+        std::uint64_t get_box_orders_id() const { return box_orders_id; }
 
         /// The defaults row's notch drop-down: the tab is modified when its text differs from its saved
         /// text; the notch lengths show for the notch; the summaries follow.
@@ -64,6 +77,11 @@ namespace KV
         void defaults_clicked(juce::Button* button) override;
 
     private:
+        /// The price list row of the order's customer, else the one without a customer.
+        DtdbPrices read_prices(DBT& transaction);
+
+        std::uint64_t box_orders_id = 0;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BoxTab)
     };
 }

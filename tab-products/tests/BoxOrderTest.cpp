@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "BoxGroup.h"
 #include "BoxRow.h"
 #include "DoorOrderFixture.h"
+#include "VtlException.h"
 
 using namespace KV;
 
@@ -241,4 +243,129 @@ TEST_F(BoxOrder, PictureOfThreeGroupsWithSummariesAndAnOpenDetailEditor)
     juce::FileOutputStream out(file);
     ASSERT_TRUE(out.openedOk());
     EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, out));
+}
+
+namespace
+{
+    class StoredBoxes : public BoxOrder
+    {
+    protected:
+        /// The order's box defaults (scoop, notch "back" at 1") and five stored lines: two equal
+        /// lines of 4 1/4" boxes, the same size once with details, and one 6 1/4" line with details.
+        void store_boxes()
+        {
+            const std::string o = std::to_string(order);
+            header = value("INSERT INTO kelvane.box_orders (orders_id, default_scoop, default_notch, "
+                           "default_back_notch_mm) VALUES (" + o + ", true, 'back', 25.4) RETURNING id");
+            run("INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) VALUES "
+                "(" + header + ", 2, 107.95, 457.2, 361.95), (" + header + ", 1, 107.95, 457.2, 361.95), ("
+                + header + ", 1, 107.95, 457.2, 361.95), (" + header + ", 3, 158.75, 533.4, 381)");
+            run("INSERT INTO kelvane.box_details (boxes_id, scoop, remake, notch, back_notch_mm, detail_comment) "
+                "SELECT max(id), true, false, 'back', 25.4, 'it''s <b>' FROM kelvane.boxes WHERE height_mm=107.95 "
+                "AND box_orders_id=" + header + "; "
+                "INSERT INTO kelvane.box_details (boxes_id, scoop, remake, notch, back_notch_mm) "
+                "SELECT max(id), true, true, 'none', 25.4 FROM kelvane.boxes WHERE height_mm=158.75 AND box_orders_id="
+                + header);
+        }
+
+        /// The order's stored lines and details, in a fixed order.
+        std::string census()
+        {
+            return value("SELECT count(*) FROM kelvane.box_orders WHERE orders_id=" + std::to_string(order)) + " / "
+                   + value("SELECT string_agg(b.quantity || ':' || b.height_mm || 'x' || b.depth_mm || 'x' || "
+                           "b.width_mm || ':' || coalesce(d.notch || ',' || d.scoop || ',' || d.remake || ',' || "
+                           "coalesce(d.detail_comment, ''), '-'), ' ' ORDER BY b.height_mm, b.quantity, d.id) FROM "
+                           "kelvane.boxes b JOIN kelvane.box_orders o ON o.id=b.box_orders_id LEFT JOIN "
+                           "kelvane.box_details d ON d.boxes_id=b.id WHERE o.orders_id=" + std::to_string(order));
+        }
+
+        std::string header;
+    };
+}
+
+TEST_F(StoredBoxes, LoadMergesEqualLinesAndSavesWriteThemBackUnchanged)
+{
+    store_boxes();
+    auto& editor = open_box_tab();
+    auto& tab = editor.box_tab;
+    EXPECT_TRUE(tab.get_default_scoop());
+    EXPECT_EQ(tab.get_default_notch(), "back");
+    EXPECT_DOUBLE_EQ(tab.get_default_back_notch_mm(), 25.4);
+    EXPECT_DOUBLE_EQ(tab.get_default_front_notch_mm(), 31.75);
+    EXPECT_FALSE(tab.has_modifications());
+    EXPECT_FALSE(tab.is_needing_attention());
+    EXPECT_EQ(tab.get_box_orders_id(), std::stoull(header));
+
+    const auto groups = tab.page_groups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_NEAR(groups[0].height_mm, 158.75, 1e-9) << "the highest first";
+    ASSERT_EQ(groups[1].rows.size(), 2u);
+    EXPECT_EQ(groups[1].rows[0].record.quantity, 3) << "two equal lines without details make one row";
+    EXPECT_FALSE(groups[1].rows[0].record.has_detail);
+    EXPECT_EQ(groups[1].rows[1].record.quantity, 1);
+    EXPECT_EQ(groups[1].rows[1].summary, (std::vector<std::string>{"it's <b>"})) << "as the defaults but the comment";
+    EXPECT_EQ(groups[0].rows[0].summary, (std::vector<std::string>{"remake", "notch none"}));
+
+    ASSERT_TRUE(editor.save());
+    const std::string saved = census();
+    EXPECT_EQ(saved, "1 / 1:107.95x457.2x361.95:back,true,false,it's <b> 3:107.95x457.2x361.95:- "
+                     "3:158.75x533.4x381:none,true,true,")
+        << "the two equal lines saved as one";
+    // 15.47 for the three 6 1/4" boxes, 10.79 and 3.60 for the 4 1/4" ones.
+    EXPECT_NEAR(std::stod(value("SELECT sf_summary_dtdb FROM kelvane.orders WHERE id=" + std::to_string(order))),
+                29.86, 1e-9);
+    EXPECT_EQ(value("SELECT sf_summary_number_of_pieces FROM kelvane.orders WHERE id=" + std::to_string(order)), "7");
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(census(), saved) << "a load and save round trip changes nothing";
+
+    std::ostringstream html;
+    tab.write_html(html);
+    EXPECT_NE(html.str().find("<span class=\"red\">it's &lt;b&gt;</span>"), std::string::npos) << html.str();
+}
+
+TEST_F(StoredBoxes, FirstSaveMakesTheHeaderAndIncompleteRowsAreNotStored)
+{
+    auto& editor = open_box_tab();
+    auto& tab = editor.box_tab;
+    auto* group = tab.add_group(107.95);
+    static_cast<BoxGroup*>(group)->append_row(std::make_unique<BoxRow>(editor, *static_cast<BoxGroup*>(group), BoxRec()));
+    tab.set_modified(true);
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(census(), "1 / ") << "the header row and no line";
+    EXPECT_NE(tab.get_box_orders_id(), 0u);
+}
+
+TEST_F(StoredBoxes, InvoiceRowsComeFromThePriceListAndNoPriceListFailsClearly)
+{
+    store_boxes();
+    run("UPDATE kelvane.orders SET wood_types_id=(SELECT id FROM kelvane.wood_types WHERE name='Eastern Maple'), "
+        "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Clear Lacquer') WHERE id="
+        + std::to_string(order));
+    run("DELETE FROM kelvane.box_details; DELETE FROM kelvane.boxes WHERE height_mm=158.75");
+    auto& tab = open_box_tab().box_tab;
+    const std::string invoice =
+        value("INSERT INTO kelvane.invoices (orders_id) VALUES (" + std::to_string(order) + ") RETURNING id");
+    {
+        DBT t(*db, "test invoice");
+        tab.rebuild_invoice(t, std::stoull(invoice), false);
+        t.commit();
+    }
+    // The row without a customer: $22.00 + $2.25 for an inch over 3", $1.22 per half inch over 10":
+    // 4 1/2" of width and 8" of depth.
+    EXPECT_EQ(value("SELECT string_agg(description || '|' || quantity || '|' || unit_price || '|' || unit_text || "
+                    "'|' || adjustment_per_unit || '|' || additional_notes || '|' || subtotal, ' ') FROM "
+                    "kelvane.invoice_records WHERE invoice_record_type='dtdb' AND invoices_id=" + invoice),
+              "4 1/4\" x 18\" x 14 1/4\" dtdb|4|$39.50|each|$0.00|approx. 3 sq ft each|$158.00");
+
+    run("DELETE FROM kelvane.dtdb_prices");
+    DBT t(*db, "test invoice without prices");
+    try
+    {
+        tab.rebuild_invoice(t, std::stoull(invoice), false);
+        ADD_FAILURE() << "priced without a price list";
+    }
+    catch (const Vtl::Exception& e)
+    {
+        EXPECT_NE(e.describe().find("No dovetail drawer box prices found."), std::string::npos) << e.describe();
+    }
 }
