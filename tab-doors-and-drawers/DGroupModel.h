@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DRowModel.h"
+#include "GroupFlow.h"
 #include "VtlMeasurement.h"
 
 namespace KV
@@ -15,6 +16,9 @@ namespace KV
     {
         /// The fixed width of a group in pixels.
         static constexpr int width = 130;
+        /// How a shape page places its groups: lines from y 45 under the rail and stile label, a canvas
+        /// at least 520 wide.
+        static constexpr GroupFlowSizes flow{width, 45, 520};
 
         /// The height of every row of the group; 0 while not set.
         double height_mm = 0.0;

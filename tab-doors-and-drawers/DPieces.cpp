@@ -1,8 +1,6 @@
 #include "DPieces.h"
 
 #include <algorithm>
-#include <functional>
-#include <set>
 
 std::string KV::grain_direction_text(GrainDirection grain)
 {
@@ -59,22 +57,4 @@ bool KV::rails_and_stiles_equal(const RailsStilesRec& a, const RailsStilesRec& b
            && Vtl::mmApproximatelyEqual(a.right_stile_mm, b.right_stile_mm)
            && Vtl::mmApproximatelyEqual(a.mid_stile_mm, b.mid_stile_mm)
            && a.prevent_auto_reduction == b.prevent_auto_reduction;
-}
-
-std::vector<std::size_t> KV::sort_group_order(const std::vector<double>& heights)
-{
-    std::set<double, std::greater<double>> distinct;
-    for (double height : heights)
-        if (height != 0.0)
-            distinct.insert(height);
-    std::vector<std::size_t> order;
-    order.reserve(heights.size());
-    for (double height : distinct)
-        for (std::size_t i = 0; i < heights.size(); ++i)
-            if (heights[i] == height)
-                order.push_back(i);
-    for (std::size_t i = 0; i < heights.size(); ++i)
-        if (heights[i] == 0.0)
-            order.push_back(i);
-    return order;
 }

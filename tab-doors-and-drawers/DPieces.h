@@ -30,11 +30,6 @@ namespace KV
     /// present in both or neither (and then equal). Quantities are not compared.
     template <typename Detail>
     bool pieces_equal(const FramedLineFields<Detail>& row, const FramedLineFields<Detail>& piece);
-
-    /// The order in which a shape's groups are shown: indices of `heights` for every height that is not
-    /// exactly 0, greatest first (groups of one height keep their relative order), then the groups of
-    /// height exactly 0 in their relative order.
-    std::vector<std::size_t> sort_group_order(const std::vector<double>& heights);
 }
 
 #include "VtlMeasurement.h"

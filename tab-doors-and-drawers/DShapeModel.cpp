@@ -58,33 +58,3 @@ bool KV::DShapeModel::set_default_rails_and_stiles(const RailsStilesRec& other, 
     adopt(rec.mid_stile_mm, other.mid_stile_mm);
     return moved;
 }
-
-KV::DGroupPlacement KV::place_groups(const std::vector<int>& group_heights, int tab_width, int button_width,
-                                     int button_height)
-{
-    DGroupPlacement p;
-    int x = 5;
-    int y = 45;
-    int right = 520;
-    int line_height = 0;
-    for (int height : group_heights)
-    {
-        p.groups.emplace_back(x, y);
-        x += 135;
-        right = std::max(right, x);
-        line_height = std::max(line_height, std::max(height, 160));
-        if (x + 135 > tab_width)
-        {
-            x = 5;
-            y += 5 + line_height;
-            line_height = 0;
-        }
-    }
-    p.button_x = x + 10;
-    p.button_y = y + 15;
-    right = std::max(right, x + 10 + button_width);
-    line_height = std::max(line_height, button_height + 15);
-    p.width = right;
-    p.height = y + line_height;
-    return p;
-}

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "KVOrderRecords.h"
@@ -46,22 +45,4 @@ namespace KV
         /// least one width moved by 1/48 inch or more.
         static bool set_default_rails_and_stiles(const RailsStilesRec& other, RailsStilesRec& rec);
     };
-
-    /// Where a shape sub-tab places its groups and its add-height button, in pixels.
-    struct DGroupPlacement
-    {
-        /// Top-left corner of each group, in order.
-        std::vector<std::pair<int, int>> groups;
-        int button_x = 0;
-        int button_y = 0;
-        /// The size of the canvas.
-        int width = 0;
-        int height = 0;
-    };
-
-    /// Lines of 130-pixel groups 135 pixels apart from (5, 45), at least 160 pixels high each, a new
-    /// line when the next group would pass `tab_width`; the button 10 right and 15 below the place of
-    /// the next group; the canvas at least 520 wide.
-    DGroupPlacement place_groups(const std::vector<int>& group_heights, int tab_width, int button_width,
-                                 int button_height);
 }

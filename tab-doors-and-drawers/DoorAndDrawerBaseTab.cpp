@@ -363,7 +363,7 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::layout_groups()
     std::vector<int> heights;
     for (const auto& group : groups)
         heights.push_back(group->getHeight());
-    const DGroupPlacement place = place_groups(heights, getWidth(), 20, 20);
+    const GroupPlacement place = place_groups(DGroupModel::flow, heights, getWidth(), 20, 20);
     for (std::size_t i = 0; i < groups.size(); ++i)
         groups[i]->setTopLeftPosition(place.groups[i].first, place.groups[i].second);
     add_height_button.setBounds(place.button_x, place.button_y, 20, 20);

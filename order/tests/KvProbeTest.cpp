@@ -487,3 +487,44 @@ TEST_F(KvProbe, InvoicePricesTheDoorsAndDrawersOfTheOrder)
     EXPECT_GT(all, doors) << run.out;
     EXPECT_EQ(field(lines.back(), 0), "total") << run.out;
 }
+
+// An order of dovetail boxes through the whole program: a save keeps its lines, one with details, and
+// the invoice prices them from the price list without a customer.
+TEST_F(KvProbe, SaveKeepsTheBoxesAndTheInvoicePricesThem)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    auto sql = [&c](const std::string& statement) {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        const auto result = work.exec(statement);
+        work.commit();
+        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
+    };
+    sql("UPDATE kelvane.orders SET wood_types_id=(SELECT id FROM kelvane.wood_types WHERE name='Eastern Maple'), "
+        "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Clear Lacquer') WHERE id=" + ids);
+    sql("WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+        "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
+        "SELECT o.id, q, 107.95, 457.2, 361.95 FROM o, unnest(ARRAY[2, 1]) q");
+    sql("INSERT INTO kelvane.box_details (boxes_id, scoop, notch, detail_comment) SELECT max(b.id), true, 'back', "
+        "'it''s' FROM kelvane.boxes b JOIN kelvane.box_orders o ON o.id=b.box_orders_id WHERE o.orders_id=" + ids);
+    const std::string lines = "SELECT string_agg(b.quantity || ':' || b.height_mm || 'x' || b.depth_mm || 'x' || "
+                              "b.width_mm || ':' || coalesce(d.detail_comment, '-'), ',' ORDER BY b.quantity) FROM "
+                              "kelvane.boxes b JOIN kelvane.box_orders o ON o.id=b.box_orders_id LEFT JOIN "
+                              "kelvane.box_details d ON d.boxes_id=b.id WHERE o.orders_id=" + ids;
+    const std::string before = sql(lines);
+    EXPECT_EQ(before, "1:107.95x457.2x361.95:it's,2:107.95x457.2x361.95:-");
+
+    const auto saved = run_probe({ids, "save", "2"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(sql(lines), before);
+
+    const auto invoiced = run_probe({ids, "invoice"});
+    ASSERT_EQ(invoiced.code, 0) << invoiced.err;
+    const auto rows = invoiced.out_lines();
+    ASSERT_GE(rows.size(), 2u) << invoiced.out;
+    // $22.00 + $2.25 for an inch over 3", $1.22 for each half inch over 10": 4 1/2 of width, 8 of depth.
+    EXPECT_EQ(rows[0], "dtdb\t4 1/4\" x 18\" x 14 1/4\" dtdb\t2\t\t$39.50\teach\t$0.00\tapprox. 3 sq ft each\t$79.00");
+    EXPECT_EQ(rows[1], "dtdb\t4 1/4\" x 18\" x 14 1/4\" dtdb\t1\t\t$39.50\t\t$0.00\tapprox. 3 sq ft\t$39.50");
+}

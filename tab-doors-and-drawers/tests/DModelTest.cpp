@@ -310,7 +310,7 @@ TEST(DShapeModel, AdoptsANewDefaultOnlyWhereBothWidthsAreSet)
 
 TEST(DShapeModel, PlacesGroupsInLines)
 {
-    const auto ten = place_groups(std::vector<int>(10, 100), 700, 20, 20);
+    const auto ten = place_groups(DGroupModel::flow, std::vector<int>(10, 100), 700, 20, 20);
     ASSERT_EQ(ten.groups.size(), 10u);
     EXPECT_EQ(ten.groups[4], std::make_pair(545, 45));
     EXPECT_EQ(ten.groups[5], std::make_pair(5, 210)) << "160 pixels at least per line, 5 apart";
@@ -319,7 +319,7 @@ TEST(DShapeModel, PlacesGroupsInLines)
     EXPECT_EQ(ten.width, 680);
     EXPECT_EQ(ten.height, 375 + 35);
 
-    const auto none = place_groups({}, 700, 20, 20);
+    const auto none = place_groups(DGroupModel::flow, {}, 700, 20, 20);
     EXPECT_EQ(none.button_x, 15);
     EXPECT_EQ(none.button_y, 60);
     EXPECT_EQ(none.width, 520);

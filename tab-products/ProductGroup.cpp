@@ -1,0 +1,216 @@
+#include "ProductGroup.h"
+
+#include <algorithm>
+
+#include "KVLogging.h"
+#include "KVLookAndFeel.h"
+#include "KVPictures.h"
+#include "MeasurementLabel.h"
+#include "ProductTab.h"
+#include "VtlMeasurement.h"
+#include "VtlText.h"
+
+KV::ProductGroup::ProductGroup(OrderEditor& order_editor, ProductTab& owner, double dimension)
+    : add_row_button(get_add_icon()), erase_button(get_clear_icon()), order(order_editor), tab(owner),
+      dimension_mm(dimension)
+{
+    setTextLabelPosition(juce::Justification::centred);
+    update_title();
+    KV_LOG_DEBUG << order.get_order_id() << tab.get_values().group_log_text << Vtl::mmToText(dimension_mm, 4);
+
+    for (auto* button : {&add_row_button, &erase_button})
+    {
+        addAndMakeVisible(button);
+        button->addListener(this);
+    }
+    add_row_button.set_tab_focus_group(this);
+    add_row_button.setTooltip(tab.get_values().add_row_tooltip);
+    erase_button.setTooltip(erase_rows_tooltip);
+    addKeyListener(this);
+    layout_rows();
+}
+
+KV::ProductGroup::~ProductGroup()
+{
+    rows.clear();
+    removeKeyListener(this);
+}
+
+void KV::ProductGroup::update_title()
+{
+    setText(removed ? juce::String("removed") : juce::String(order.format_length(dimension_mm)));
+}
+
+void KV::ProductGroup::ensure_empty_row()
+{
+    for (const auto& row : rows)
+        if (!row->is_complete())
+            return;
+    add_row_button.triggerClick();
+}
+
+void KV::ProductGroup::layout_rows()
+{
+    std::vector<ProductRow*> current;
+    for (const auto& row : rows)
+        current.push_back(row.get());
+    std::vector<std::unique_ptr<ProductRow>> ordered;
+    for (std::size_t i : stable_order(current, [this](ProductRow* a, ProductRow* b) { return row_before(*a, *b); }))
+        ordered.push_back(std::move(rows[i]));
+    rows = std::move(ordered);
+
+    const int width = tab.get_values().width;
+    int y = 20;
+    for (const auto& row : rows)
+    {
+        row->setTopLeftPosition(5, y);
+        y = row->getBottom() + 2;
+    }
+    juce::RelativeRectangle("10, " + juce::String(y + 3) + ", left + 20, top + 20").applyToComponent(add_row_button);
+    juce::RelativeRectangle(juce::String(width - 30) + ", " + juce::String(y + 3) + ", left + 20, top + 20")
+        .applyToComponent(erase_button);
+    setSize(width, y + 10 + add_row_button.getHeight());
+    tab.layout_groups();
+}
+
+bool KV::ProductGroup::is_empty()
+{
+    for (const auto& row : rows)
+        if (row->is_complete())
+            return false;
+    return true;
+}
+
+void KV::ProductGroup::erase_empty_rows()
+{
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return !row->is_complete(); }),
+               rows.end());
+    layout_rows();
+}
+
+void KV::ProductGroup::refresh_rows()
+{
+    for (const auto& row : rows)
+        row->refresh();
+}
+
+void KV::ProductGroup::edit_dimension()
+{
+    MeasurementLabel label(dimension_mm);
+    label.setSize(80, row_height);
+    const juce::Rectangle<int> title(getScreenX(), getScreenY(), getWidth(), row_height);
+    for (;;)
+    {
+        {
+            juce::CallOutBox box(label, title, nullptr);
+            if (look_and_feel != nullptr)
+                box.setLookAndFeel(look_and_feel);
+            // The editor opens once the box shows, so that it can take the keyboard focus.
+            label.showEditor();
+            if (auto* editor = label.getCurrentTextEditor())
+            {
+                editor->grabKeyboardFocus();
+                editor->selectAll();
+            }
+            box.runModalLoop();
+            box.setLookAndFeel(nullptr);
+            label.hideEditor(false);
+            box.removeChildComponent(&label);
+        }
+        label.update_appearance();
+        if (Vtl::isMeasurement(Vtl::trimmed(label.getText().toStdString())))
+            break;
+    }
+    set_dimension_text(label.getText().toStdString());
+}
+
+std::string KV::ProductGroup::set_dimension_text(const std::string& text)
+{
+    tab.set_modified(true);
+    const std::string taken = accept_dimension_text(text);
+    double mm = 0.0;
+    if (Vtl::measurementToMm(taken, mm))
+        dimension_mm = mm;
+    update_title();
+    if (!rows.empty())
+        rows.front()->focus_first_label();
+    return taken;
+}
+
+KV::ProductRow& KV::ProductGroup::append_row(std::unique_ptr<ProductRow> row)
+{
+    rows.push_back(std::move(row));
+    return *rows.back();
+}
+
+void KV::ProductGroup::close_row_editors()
+{
+    for (const auto& row : rows)
+        row->close_editors();
+}
+
+void KV::ProductGroup::add_row()
+{
+    close_row_editors();
+    tab.set_modified(true);
+    ProductRow* added = &append_row(make_row());
+    ProductRow* focused = nullptr;
+    for (const auto& row : rows)
+        if (!row->is_complete())
+        {
+            focused = row.get();
+            focused->focus_first_label();
+            break;
+        }
+    layout_rows();
+    // The row knows its place inside the group; the view scrolls to the group's place plus that.
+    const ProductRow* shown = focused != nullptr ? focused : added;
+    tab.setViewPosition(getX() + shown->getX(), getY() + shown->getY());
+}
+
+void KV::ProductGroup::erase()
+{
+    close_row_editors();
+    tab.set_modified(true);
+    if (!rows.empty())
+    {
+        erase_empty_rows();
+        return;
+    }
+    removed = true;
+    update_title();
+    setEnabled(false);
+    layout_rows();
+}
+
+void KV::ProductGroup::buttonClicked(juce::Button* button)
+{
+    if (button == &add_row_button)
+        add_row();
+    else if (button == &erase_button)
+        erase();
+}
+
+void KV::ProductGroup::mouseDown(const juce::MouseEvent& event)
+{
+    if (event.mods.isLeftButtonDown() && isEnabled() && event.eventComponent == this && event.x >= 0
+        && event.x < getWidth() && event.y >= 0 && event.y < row_height)
+        edit_dimension();
+}
+
+bool KV::ProductGroup::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    if (!isEnabled())
+        return false;
+    if (key == juce::KeyPress::createFromDescription("CTRL + E"))
+    {
+        erase();
+        return true;
+    }
+    if (key == juce::KeyPress::createFromDescription("CTRL + W"))
+    {
+        add_row();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,99 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "GroupBase.h"
+#include "ImagePushbutton.h"
+#include "OrderEditor.h"
+#include "ProductPattern.h"
+#include "ProductRow.h"
+
+namespace KV
+{
+    class ProductTab;
+
+    /// The box of one first dimension (a box height, a butcher-block width…) inside a product tab: its
+    /// title is the dimension, it holds the rows of that dimension, an add-row button (CTRL+W) and an
+    /// erase button (CTRL+E). A click on the title edits the dimension. Each product derives its group
+    /// to make its rows and to give its row order. Made by its tab (add_group); owned by it. Message
+    /// thread only.
+    class ProductGroup : public GroupBase,
+                         public juce::GroupComponent,
+                         public juce::Button::Listener,
+                         public juce::KeyListener
+    {
+    public:
+        /// A group of `dimension_mm` (0: just added) of `tab`; logs its making and lays out.
+        ProductGroup(OrderEditor& order, ProductTab& tab, double dimension_mm);
+        /// Deletes the rows, then the buttons.
+        ~ProductGroup() override;
+
+        /// When every row is complete, or there is none, posts a click of the add-row button.
+        void ensure_empty_row() override;
+        /// Sorts the rows stably by row_before, places them and the buttons, sizes the group and lays
+        /// out the tab.
+        virtual void layout_rows();
+        /// No row is complete.
+        virtual bool is_empty();
+        /// Deletes the rows that are not complete, keeping the others' order, then layout_rows.
+        virtual void erase_empty_rows();
+        /// Every row's refresh.
+        virtual void refresh_rows();
+        /// Lets the user type the dimension in a call-out box until it is a length, then
+        /// set_dimension_text.
+        virtual void edit_dimension();
+
+        /// The add-row action: the tab modified, a new row at the end, the first incomplete row
+        /// focused, the view scrolled to it.
+        void add_row();
+        /// The erase action: the empty rows erased, or a group without rows titled "removed" and
+        /// disabled.
+        void erase();
+        /// The end of edit_dimension: the tab modified, the text as the product rewrites it
+        /// (accept_dimension_text) becomes the dimension and the title, the first row focused.
+        /// Returns the text taken.
+        std::string set_dimension_text(const std::string& text);
+        /// Appends a row made for this group.
+        ProductRow& append_row(std::unique_ptr<ProductRow> row);
+
+        void buttonClicked(juce::Button* button) override;
+        /// A left click on the title strip of an enabled group edits the dimension.
+        void mouseDown(const juce::MouseEvent& event) override;
+        using juce::Component::keyPressed;
+        /// CTRL+E erases, CTRL+W adds a row, while the group is enabled.
+        bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+
+        double get_dimension() const { return dimension_mm; }
+        bool is_removed() const { return removed; }
+        ProductTab& get_tab() { return tab; }
+        /// The rows in display order.
+        const std::vector<std::unique_ptr<ProductRow>>& get_rows() const { return rows; }
+
+        ImagePushbutton add_row_button;
+        ImagePushbutton erase_button;
+
+    protected:
+        /// A new row of the product's default line with this group's dimension.
+        virtual std::unique_ptr<ProductRow> make_row() = 0;
+        /// The product's row order: true when a comes before b.
+        virtual bool row_before(ProductRow& a, ProductRow& b) = 0;
+        /// The product's say on an accepted dimension text; unchanged by default.
+        virtual std::string accept_dimension_text(const std::string& text) { return text; }
+        /// Every row keeps what is typed in its open editors (close_editors).
+        void close_row_editors();
+        /// The title: the dimension as the order shows it, or "removed".
+        void update_title();
+
+        OrderEditor& order;
+        ProductTab& tab;
+        double dimension_mm = 0.0;
+        bool removed = false;
+        std::vector<std::unique_ptr<ProductRow>> rows;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ProductGroup)
+    };
+}

@@ -1,0 +1,153 @@
+#include "ProductRow.h"
+
+#include "KVIdentity.h"
+#include "KVLookAndFeel.h"
+#include "ProductGroup.h"
+#include "ProductTab.h"
+
+KV::ProductRow::ProductRow(OrderEditor& order_editor, ProductGroup& owner, int width)
+    : order(order_editor), group(owner), row_width(width)
+{
+    group.addAndMakeVisible(this);
+    setSize(row_width, row_height);
+    addKeyListener(this);
+}
+
+KV::ProductRow::~ProductRow()
+{
+    // The derived row's labels are gone by now; they took their listeners with them.
+    removeKeyListener(this);
+}
+
+void KV::ProductRow::listen_to_labels()
+{
+    for (TextLabel* label : editable_labels())
+    {
+        label->addListener(this);
+        label->addKeyListener(this);
+        label->addMouseListener(this, true);
+    }
+}
+
+void KV::ProductRow::focus_first_label()
+{
+    const auto labels = editable_labels();
+    if (labels.empty())
+        return;
+    labels.front()->showEditor();
+    if (auto* editor = labels.front()->getCurrentTextEditor())
+    {
+        editor->grabKeyboardFocus();
+        editor->selectAll();
+    }
+}
+
+void KV::ProductRow::refresh()
+{
+    for (TextLabel* label : editable_labels())
+        label->commit_text();
+}
+
+void KV::ProductRow::close_editors()
+{
+    for (TextLabel* label : editable_labels())
+        if (label->isBeingEdited())
+            label->hideEditor(false);
+}
+
+void KV::ProductRow::set_quantity_zero()
+{
+    const auto labels = editable_labels();
+    if (!labels.empty())
+        labels.front()->set_text("0", juce::sendNotificationSync);
+}
+
+void KV::ProductRow::update_summary()
+{
+    summary_lines = build_summary();
+    setSize(row_width, summary_row_height(summary_lines.size(), font_height, row_height));
+    repaint();
+}
+
+void KV::ProductRow::mark_modified()
+{
+    group.get_tab().set_modified(true);
+}
+
+void KV::ProductRow::run_call_out(juce::Component& content)
+{
+    const auto labels = editable_labels();
+    const juce::Rectangle<int> target = labels.empty() ? getScreenBounds() : labels.back()->getScreenBounds();
+    juce::CallOutBox box(content, target, nullptr);
+    if (look_and_feel != nullptr)
+        box.setLookAndFeel(look_and_feel);
+    box.runModalLoop();
+    box.setLookAndFeel(nullptr);
+    box.removeChildComponent(&content);
+}
+
+void KV::ProductRow::show_details_menu()
+{
+    const std::string& word = group.get_tab().get_values().word;
+    const bool has = has_custom_details();
+    juce::PopupMenu menu;
+    menu.addSectionHeader(word + " attributes");
+    menu.addSeparator();
+    menu.addItem(1, "custom " + word + " details", true, has);
+    menu.addSeparator();
+    menu.addItem(2, "clear custom " + word + " details", has);
+    const auto labels = editable_labels();
+    juce::PopupMenu::Options options;
+    if (!labels.empty())
+        options = options.withTargetComponent(labels.back());
+    details_menu_chosen(menu.showMenu(options));
+}
+
+void KV::ProductRow::details_menu_chosen(int choice)
+{
+    if (choice == 1)
+        edit_custom_details();
+    else if (choice == 2)
+        clear_custom_details();
+    else
+        return;
+    mark_modified();
+    update_summary();
+    group.layout_rows();
+    repaint();
+}
+
+void KV::ProductRow::paint(juce::Graphics& g)
+{
+    const auto labels = editable_labels();
+    g.setColour(juce::Colours::black);
+    g.setFont(static_cast<float>(font_height));
+    int y = (labels.empty() ? row_height : labels.front()->getHeight()) + 1;
+    for (const auto& line : summary_lines)
+    {
+        g.drawFittedText(juce::String(get_dash_text() + " " + line), 2, y, row_width - 15, font_height,
+                         juce::Justification::topLeft, 1, 0.3f);
+        y += font_height;
+    }
+}
+
+void KV::ProductRow::mouseDown(const juce::MouseEvent& event)
+{
+    if (!event.mods.isRightButtonDown())
+        return;
+    for (TextLabel* label : editable_labels())
+        if (auto* editor = label->getCurrentTextEditor())
+            if (event.eventComponent == editor || editor->isParentOf(event.eventComponent))
+                return;
+    show_details_menu();
+}
+
+bool KV::ProductRow::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    if (key.getKeyCode() == juce::KeyPress::returnKey && key.getModifiers().isCtrlDown())
+    {
+        show_details_menu();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,147 @@
+#include "ProductTab.h"
+
+#include "KVLogging.h"
+#include "KVPictures.h"
+
+namespace
+{
+    /// The rows of a group as they stand: a row whose quantity changes may lay its group out, which
+    /// reorders the group's own list.
+    std::vector<KV::ProductRow*> rows_of(const KV::ProductGroup& group)
+    {
+        std::vector<KV::ProductRow*> rows;
+        for (const auto& row : group.get_rows())
+            rows.push_back(row.get());
+        return rows;
+    }
+}
+
+KV::ProductTab::ProductTab(OrderEditor& owner, const juce::String& name, const ProductValues& product)
+    : BaseTab(owner, name), add_group_button(get_add_icon()), values(product)
+{
+    canvas.addAndMakeVisible(add_group_button);
+    add_group_button.setComponentID("H");
+    add_group_button.setTooltip(values.add_group_tooltip);
+    add_group_button.addListener(this);
+    addKeyListener(this);
+}
+
+KV::ProductTab::~ProductTab()
+{
+    add_group_button.removeListener(this);
+    removeKeyListener(this);
+    groups.clear();
+}
+
+void KV::ProductTab::refresh_order()
+{
+    commit_defaults();
+    for (const auto& group : groups)
+        group->refresh_rows();
+}
+
+void KV::ProductTab::tab_resized()
+{
+    layout_groups();
+}
+
+void KV::ProductTab::tab_name_right_clicked()
+{
+    if (groups.empty())
+        return;
+    juce::PopupMenu menu;
+    menu.addItem(1, "remove all " + tab_name);
+    if (menu.show() == 1)
+        remove_all();
+}
+
+void KV::ProductTab::remove_all()
+{
+    if (groups.empty())
+        return;
+    KV_LOG_INFO << "removing all " << tab_name << " entries";
+    for (const auto& group : groups)
+    {
+        for (ProductRow* row : rows_of(*group))
+            row->set_quantity_zero();
+        group->erase_empty_rows();
+    }
+    layout_groups();
+    set_modified(true);
+}
+
+void KV::ProductTab::update_detailed_summaries()
+{
+    for (const auto& group : groups)
+    {
+        for (ProductRow* row : rows_of(*group))
+            if (row->has_custom_details())
+                row->update_summary();
+        group->layout_rows();
+    }
+}
+
+void KV::ProductTab::layout_groups()
+{
+    std::vector<int> heights;
+    for (const auto& group : groups)
+        heights.push_back(group->getHeight());
+    const GroupPlacement place = place_groups(product_flow(values, defaults_right()), heights, getWidth(), 20, 20);
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        groups[i]->setTopLeftPosition(place.groups[i].first, place.groups[i].second);
+    juce::RelativeRectangle(juce::String(place.button_x) + ", " + juce::String(place.button_y)
+                            + ", left + 20, top + 20")
+        .applyToComponent(add_group_button);
+    canvas.setBounds(0, 0, place.width, place.height);
+}
+
+KV::ProductGroup* KV::ProductTab::add_group(double dimension_mm)
+{
+    set_needs_attention(false);
+    groups.push_back(make_group(dimension_mm));
+    canvas.addAndMakeVisible(groups.back().get());
+    return groups.back().get();
+}
+
+void KV::ProductTab::sort_groups()
+{
+    std::vector<double> dimensions;
+    for (const auto& group : groups)
+        dimensions.push_back(group->get_dimension());
+    std::vector<std::unique_ptr<ProductGroup>> sorted;
+    for (std::size_t i : sort_group_order(dimensions))
+        sorted.push_back(std::move(groups[i]));
+    groups = std::move(sorted);
+    for (const auto& group : groups)
+        group->layout_rows();
+    layout_groups();
+}
+
+void KV::ProductTab::add_new_group()
+{
+    set_modified(true);
+    ProductGroup* group = add_group(0.0);
+    group->add_row();
+    group->edit_dimension();
+}
+
+void KV::ProductTab::buttonClicked(juce::Button* button)
+{
+    set_modified(true);
+    if (button == &add_group_button)
+        add_new_group();
+    else
+        defaults_clicked(button);
+}
+
+bool KV::ProductTab::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    if (is_read_only())
+        return false;
+    if (key == juce::KeyPress::createFromDescription("CTRL + H"))
+    {
+        add_new_group();
+        return true;
+    }
+    return key == juce::KeyPress::createFromDescription("CTRL + F");
+}

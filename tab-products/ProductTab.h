@@ -1,0 +1,88 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "BaseTab.h"
+#include "ImagePushbutton.h"
+#include "ProductGroup.h"
+#include "ProductPattern.h"
+
+namespace KV
+{
+    /// The order tab of one grouped product line (dovetail boxes, butcher blocks, plywood, solids):
+    /// groups of one first dimension in lines under an optional defaults row, the add-group button
+    /// (CTRL+H; CTRL+F does nothing), the flow layout, the group sort and "remove all" from the tab
+    /// name's menu. Each product derives its tab with its groups, defaults row, storage, pricing and
+    /// page. Message thread only.
+    class ProductTab : public BaseTab, public juce::Button::Listener, public juce::KeyListener
+    {
+    public:
+        /// The tab `name` of `owner` with the product's `values`.
+        ProductTab(OrderEditor& owner, const juce::String& name, const ProductValues& values);
+        ~ProductTab() override;
+
+        /// The product tabs add no columns to the order row.
+        void save_order(ColumnMap&) override {}
+        /// Commits the defaults (commit_defaults) and every row's labels.
+        void refresh_order() override;
+        /// layout_groups.
+        void tab_resized() override;
+        /// The "remove all <name>" menu, when the tab has groups.
+        void tab_name_right_clicked() override;
+
+        /// Places the groups in lines and the add-group button after them; sizes the canvas.
+        virtual void layout_groups();
+        /// A new group of `dimension_mm` at the end, on the canvas; the tab no longer needs attention.
+        virtual ProductGroup* add_group(double dimension_mm);
+        /// Orders the groups by dimension, greatest first, those of 0 last; lays out every group.
+        virtual void sort_groups();
+        /// The product's part of the printed pages.
+        virtual void write_html(std::ostream& stream) = 0;
+        /// Adds the product's square feet and piece count to the save's summary.
+        virtual void summarize_square_footage(std::map<std::string, double>& summary) = 0;
+
+        /// The tab holds at least one group (emptied ones count until the next load).
+        bool has_groups() const { return !groups.empty(); }
+        /// The add-group action: the tab modified, a group of dimension 0 with one empty row, its
+        /// dimension editor open.
+        void add_new_group();
+        /// "remove all" without its menu: every row's quantity 0, the rows erased; the groups stay.
+        void remove_all();
+        /// Runs update_summary on every row with custom details and lays out every group: the
+        /// defaults that the summaries compare with changed.
+        void update_detailed_summaries();
+
+        /// The add-group button; a product tab's own buttons go to defaults_clicked.
+        void buttonClicked(juce::Button* button) override;
+        using juce::Component::keyPressed;
+        /// CTRL+H adds a group and CTRL+F is taken, while the order is not read-only.
+        bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+
+        const ProductValues& get_values() const { return values; }
+        /// The groups in display order.
+        const std::vector<std::unique_ptr<ProductGroup>>& get_groups() const { return groups; }
+
+        ImagePushbutton add_group_button;
+
+    protected:
+        /// The product's group of `dimension_mm`.
+        virtual std::unique_ptr<ProductGroup> make_group(double dimension_mm) = 0;
+        /// The right edge of the defaults row's last widget; 0 for a tab without one.
+        virtual int defaults_right() { return 0; }
+        /// The defaults that refresh_order commits; none by default.
+        virtual void commit_defaults() {}
+        /// A click of a button of the defaults row; the tab is already marked modified.
+        virtual void defaults_clicked(juce::Button*) {}
+
+        const ProductValues& values;
+        std::vector<std::unique_ptr<ProductGroup>> groups;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ProductTab)
+    };
+}
