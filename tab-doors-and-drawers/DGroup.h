@@ -77,6 +77,9 @@ namespace KV
         SubTab& get_sub_tab() { return sub_tab; }
         /// The rows in display order.
         const std::vector<std::unique_ptr<Row>>& get_rows() const { return rows; }
+        /// True while the group deletes rows or is itself being deleted: a focus change this causes
+        /// must not lay out the rows that are being taken apart.
+        bool is_closing() const { return closing || sub_tab.is_closing(); }
         /// The rows' models, in display order.
         std::vector<const DRowModel<Rec>*> row_models() const;
 
@@ -93,10 +96,13 @@ namespace KV
         virtual void erase();
         /// The height as the order shows it ("removed" for a removed group).
         void update_title();
+        /// Deletes rows that are no longer in `rows`.
+        void delete_rows(std::vector<std::unique_ptr<Row>> doomed);
 
         OrderEditor& order;
         SubTab& sub_tab;
         std::vector<std::unique_ptr<Row>> rows;
+        bool closing = false;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DGroup)

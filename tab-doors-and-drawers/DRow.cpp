@@ -49,6 +49,7 @@ KV::DRow<Rec, Detail>::DRow(OrderEditor& order_editor, Group& owner, const Rec& 
 template <typename Rec, typename Detail>
 KV::DRow<Rec, Detail>::~DRow()
 {
+    closing = true;
     quantity.removeListener(this);
     width.removeListener(this);
     quantity.removeMouseListener(this);
@@ -272,7 +273,8 @@ void KV::DRow<Rec, Detail>::paint(juce::Graphics& g)
 template <typename Rec, typename Detail>
 void KV::DRow<Rec, Detail>::focusOfChildComponentChanged(FocusChangeType)
 {
-    if (hasKeyboardFocus(true))
+    // A row or group on its way out neither recalculates nor lays out what is being taken apart.
+    if (closing || group.is_closing() || hasKeyboardFocus(true))
         return;
     recalculate();
     group.layout_rows();

@@ -73,6 +73,8 @@ namespace KV
         Group& get_group() { return group; }
         const RailsStilesRec& get_setting() const { return setting; }
 
+        /// Set while the row is being deleted: the focus leaving its fields then changes nothing.
+        bool closing = false;
         Model model;
         NumericLabel quantity;
         MeasurementLabel width;
