@@ -65,7 +65,13 @@ void KV::DGroup<Rec, Detail>::ensure_empty_row()
 {
     for (const auto& row : rows)
         if (!row->is_complete())
+        {
+            // A width left without any length (only text the row did not know, whose bubble is
+            // showing) is still being typed: the typing goes back there, not into the buttons.
+            if (!row->width.is_valid(false))
+                row->focus_width_label();
             return;
+        }
     add_button.triggerClick();
 }
 

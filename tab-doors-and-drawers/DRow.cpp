@@ -56,12 +56,26 @@ KV::DRow<Rec, Detail>::~DRow()
     width.removeMouseListener(this);
 }
 
+namespace
+{
+    void edit_field(juce::Label& field)
+    {
+        field.showEditor();
+        if (auto* editor = field.getCurrentTextEditor())
+            editor->grabKeyboardFocus();
+    }
+}
+
 template <typename Rec, typename Detail>
 void KV::DRow<Rec, Detail>::focus_first_label()
 {
-    quantity.showEditor();
-    if (auto* editor = quantity.getCurrentTextEditor())
-        editor->grabKeyboardFocus();
+    edit_field(quantity);
+}
+
+template <typename Rec, typename Detail>
+void KV::DRow<Rec, Detail>::focus_width_label()
+{
+    edit_field(width);
 }
 
 template <typename Rec, typename Detail>

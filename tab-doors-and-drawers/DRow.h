@@ -33,6 +33,8 @@ namespace KV
 
         /// Opens the quantity field's editor and gives it the keyboard focus.
         virtual void focus_first_label();
+        /// Opens the width field's editor and gives it the keyboard focus.
+        virtual void focus_width_label();
         /// Clears the messages, runs the row's checks and rebuilds the summary.
         virtual void recalculate();
         /// Quantity valid, width valid and the group's height set.

@@ -53,19 +53,17 @@ namespace
         }
         void tab() { press(juce::KeyPress(juce::KeyPress::tabKey)); }
 
-        /// A left click at the centre of `target`, through the window as the mouse gives it.
-        void click(juce::Component& target)
+        /// A left click at `screen_point`, through the window as the mouse gives it.
+        void click_at(juce::Point<int> screen_point)
         {
             auto* peer = window.getPeer();
-            const auto at = peer->globalToLocal(target.getScreenBounds().getCentre().toFloat());
+            const auto at = peer->globalToLocal(screen_point.toFloat());
             const auto now = juce::Time::currentTimeMillis();
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
-                                   juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                   now);
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
-                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                   now + 20);
+            for (const auto& [mods, time] : {std::pair{juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), now},
+                                             std::pair{juce::ModifierKeys(), now + 20}})
+                peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                       juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation, time);
             dispatch();
         }
 
@@ -202,24 +200,25 @@ TEST_F(DoorOrderKeys, CtrlSInsideARowsFieldSavesAStoredOrderAndItsReload)
     store_one_row_each();
     auto& editor = open();
     ASSERT_EQ(area.getNumDocuments(), 1);
-    for (const char* quantity : {"5", "6"})
+    for (const std::string quantity : {"5", "6"})
     {
-        auto& doors = show(editor, editor.door_tab);
-        ASSERT_EQ(doors.get_shape_name(), "Arch");
-        doors.get_groups()[0]->get_rows()[0]->focus_first_label();
-        type(quantity);
-        if (std::string(quantity) == "5")
-            tab();
-        auto& drawers = show(editor, editor.drawer_tab);
-        ASSERT_EQ(drawers.get_shape_name(), "Raised Panel");
-        drawers.get_groups()[0]->get_rows()[0]->focus_first_label();
-        type(quantity);
-        if (std::string(quantity) == "5")
-            tab();
+        // "5" is followed by TAB into the width field, "6" is not.
+        const auto edit = [&](auto& shown_tab, const char* shape) -> auto&
+        {
+            auto& page = show(editor, shown_tab);
+            EXPECT_EQ(page.get_shape_name(), shape);
+            page.get_groups()[0]->get_rows()[0]->focus_first_label();
+            type(quantity);
+            if (quantity == "5")
+                tab();
+            return page;
+        };
+        auto& doors = edit(editor.door_tab, "Arch");
+        auto& drawers = edit(editor.drawer_tab, "Raised Panel");
         press(keys.ctrl_s);
         expect_no_failure_box();
-        EXPECT_EQ(stored(order, doors), std::vector<std::string>{std::string("500: ") + quantity + " x 300"});
-        EXPECT_EQ(stored(order, drawers), std::vector<std::string>{std::string("500: ") + quantity + " x 300"});
+        EXPECT_EQ(stored(order, doors), std::vector<std::string>{"500: " + quantity + " x 300"});
+        EXPECT_EQ(stored(order, drawers), std::vector<std::string>{"500: " + quantity + " x 300"});
         EXPECT_TRUE(editor.get_modified_tab_names().empty()) << quantity;
     }
 }
@@ -316,24 +315,22 @@ TEST_F(DoorOrderKeys, ATabsKeysWorkAsSoonAsItIsShown)
     auto& editor = open_new();
     editor.notebook.setCurrentTabIndex(position_of(editor, editor.profile_tab));
     editor.pbsave.grabKeyboardFocus();
+    // The tab brought to the front, then CTRL+H answered with a height and Return in its call-out.
+    const auto add_height = [&](auto& shown_tab, const std::string& how, const std::string& typed, double height) {
+        ASSERT_EQ(editor.notebook.getCurrentContentComponent(), &shown_tab) << how;
+        auto& page = *shown_tab.get_sub_tabs()[static_cast<std::size_t>(shown_tab.current_page())];
+        answer_call_out(typed, return_key);
+        press(ctrl_h);
+        ASSERT_EQ(page.get_groups().size(), 1u) << "CTRL+H reached the page after " << how;
+        EXPECT_NEAR(page.get_groups()[0]->get_height(), height, 1e-6) << how;
+        EXPECT_EQ(call_out_field(), nullptr) << "Return closed the call-out";
+    };
     press(keys.ctrl_k);
-    ASSERT_EQ(editor.notebook.getCurrentContentComponent(), &editor.door_tab);
-    auto& doors = *editor.door_tab.get_sub_tabs()[static_cast<std::size_t>(editor.door_tab.current_page())];
-    answer_call_out("20", return_key);
-    press(ctrl_h);
-    ASSERT_EQ(doors.get_groups().size(), 1u) << "CTRL+H reached the doors page";
-    EXPECT_NEAR(doors.get_groups()[0]->get_height(), 508.0, 1e-6);
-    EXPECT_EQ(call_out_field(), nullptr) << "Return closed the call-out";
-
+    add_height(editor.door_tab, "CTRL+K", "20", 508.0);
     auto* caption = editor.notebook.getTabbedButtonBar().getTabButton(position_of(editor, editor.drawer_tab));
     ASSERT_NE(caption, nullptr);
-    click(*caption);
-    ASSERT_EQ(editor.notebook.getCurrentContentComponent(), &editor.drawer_tab);
-    auto& drawers = *editor.drawer_tab.get_sub_tabs()[static_cast<std::size_t>(editor.drawer_tab.current_page())];
-    answer_call_out("10", return_key);
-    press(ctrl_h);
-    ASSERT_EQ(drawers.get_groups().size(), 1u) << "CTRL+H reached the drawers page";
-    EXPECT_NEAR(drawers.get_groups()[0]->get_height(), 254.0, 1e-6);
+    click_at(caption->getScreenBounds().getCentre());
+    add_height(editor.drawer_tab, "a click on the caption", "10", 254.0);
 }
 
 // The height call-out: Escape leaves a new group at 0 (the save drops it); a click on a group's title
@@ -359,24 +356,15 @@ TEST_F(DoorOrderKeys, AGroupsHeightIsEditedFromItsTitleWithReturnAndEscape)
     for (const auto& step : steps)
     {
         answer_call_out(step.typed, step.last);
-        const auto title = group.getScreenBounds().withHeight(row_height);
-        auto* peer = window.getPeer();
-        const auto at = peer->globalToLocal(title.getCentre().toFloat());
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
-                               juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis() + 20);
-        dispatch();
+        click_at(group.getScreenBounds().withHeight(row_height).getCentre());
         EXPECT_NEAR(group.get_height(), step.height, 1e-6) << step.typed;
         EXPECT_EQ(call_out_field(), nullptr) << step.typed;
     }
 }
 
-// An unknown code typed after a width shows its bubble; TAB still goes on to the next new row and the
-// typing after it lands there. The bubbles go with the rows that showed them.
+// Unknown text typed after a width shows its bubble, and TAB goes on to the next new row; unknown text
+// that leaves no width at all shows its bubble, and TAB takes the typing back to that width. Either
+// way the typing after the bubble lands in a row. The bubbles go with the rows that showed them.
 TEST_F(DoorOrderKeys, TypingAfterAnUnknownTextBubbleStaysInTheRows)
 {
     auto& editor = open_new();
@@ -386,12 +374,21 @@ TEST_F(DoorOrderKeys, TypingAfterAnUnknownTextBubbleStaysInTheRows)
     type_row(group, "1", "10 zz");
     type("2");
     tab();
+    type("11zz");
+    tab();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->getParentComponent(), &group.get_rows().back()->width) << "back in the width field";
     type("11");
     tab();
-    ASSERT_EQ(group.get_rows().size(), 3u);
+    type("3");
+    tab();
+    type("12");
+    tab();
+    ASSERT_EQ(group.get_rows().size(), 4u);
     std::vector<std::string> lines;
     for (const auto& row : group.get_rows())
         lines.push_back(row->quantity.getText().toStdString() + " x " + row->width.getText().toStdString());
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"0 x 0\"", "1 x 10\"", "2 x 11\""}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"0 x 0\"", "1 x 10\"", "2 x 11\"", "3 x 12\""}));
 }
