@@ -300,6 +300,15 @@ namespace
             for (char c : text)
                 deliver(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
             deliver(last);
+            // A call-out that the key left open fails the test and is closed, so that the test goes on.
+            juce::Component::SafePointer<juce::Component> answered(juce::Component::getCurrentlyModalComponent());
+            juce::Timer::callAfterDelay(1000, [answered] {
+                if (auto* box = answered.getComponent(); box != nullptr && box->isCurrentlyModal())
+                {
+                    ADD_FAILURE() << "the call-out stayed open";
+                    box->exitModalState(0);
+                }
+            });
         });
     }
 
