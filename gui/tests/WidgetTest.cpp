@@ -280,13 +280,7 @@ TEST_F(GuiWidget, MessageWindowShowsItsTextAndStoresItsStateWhenClosed)
 // for: a row's "Width would need to be …" balloon went with nothing and was left on the desktop.
 TEST_F(GuiWidget, ABalloonGoesWithTheFieldItPointsAt)
 {
-    auto balloons = [] {
-        int count = 0;
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (dynamic_cast<juce::BubbleMessageComponent*>(juce::Desktop::getInstance().getComponent(i)) != nullptr)
-                ++count;
-        return count;
-    };
+    const auto balloons = KV::test::count_balloons;
     const auto previous = KV::set_bubble_recorder({});
     const int before = balloons();
     FocusWindow window;
