@@ -340,13 +340,25 @@ void KV::DatabaseAccess::write_failure_row(const std::string& description)
     write_running_row(*this, description);
 }
 
+namespace
+{
+    thread_local int transactions_on_this_thread = 0;
+}
+
+int KV::open_transactions_on_this_thread()
+{
+    return transactions_on_this_thread;
+}
+
 KV::OpenTransaction::OpenTransaction(DatabaseAccess& db) : db(db)
 {
     ++db.open_transactions;
+    ++transactions_on_this_thread;
 }
 
 KV::OpenTransaction::~OpenTransaction()
 {
+    --transactions_on_this_thread;
     if (--db.open_transactions > 0 || db.waiting_failure_rows.empty())
         return;
     const auto rows = std::move(db.waiting_failure_rows);

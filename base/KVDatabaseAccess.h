@@ -85,6 +85,10 @@ namespace KV
     /// cleared by the start-up before an instance is deleted.
     extern DatabaseAccess* database_access;
 
+    /// The transaction objects (KV::DBT, KV::DBNT) open on the calling thread, on any connection. No
+    /// box may wait for the user while one is: it would hold the rows it locked meanwhile.
+    int open_transactions_on_this_thread();
+
     /// Counts an open transaction object of a connection. Declared before the transaction it counts, it
     /// ends after it: once the connection's last one has ended, the failure rows that waited are written.
     class OpenTransaction

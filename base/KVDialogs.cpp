@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "KVDatabaseAccess.h"
 #include "KVLogging.h"
 
 namespace KV
@@ -11,6 +12,7 @@ namespace KV
     {
         std::mutex responder_mutex;
         BoxResponder responder;
+        TransactionBoxHandler transaction_box_handler;
         // Boxes asked for without waiting and not yet closed.
         std::atomic<int> open_async_boxes{0};
 
@@ -44,6 +46,13 @@ namespace KV
             request.waits = waits;
             return request;
         }
+    }
+
+    TransactionBoxHandler set_transaction_box_handler(TransactionBoxHandler handler)
+    {
+        std::lock_guard<std::mutex> lock(responder_mutex);
+        std::swap(transaction_box_handler, handler);
+        return handler;
     }
 
     BoxResponder set_box_responder(BoxResponder new_responder)
@@ -90,8 +99,20 @@ namespace KV
     int ask(BoxIcon icon, const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
             juce::Component* owner)
     {
+        const auto request = make_request(icon, title, text, buttons, true);
+        if (open_transactions_on_this_thread() > 0)
+        {
+            KV_LOG_ERROR << "the box \"" << title << "\" waits for the user while a transaction is open";
+            TransactionBoxHandler handler;
+            {
+                std::lock_guard<std::mutex> lock(responder_mutex);
+                handler = transaction_box_handler;
+            }
+            if (handler)
+                handler(request);
+        }
         if (auto answer = current_responder())
-            return answer(make_request(icon, title, text, buttons, true));
+            return answer(request);
 
         flush_log();
         juce::AlertWindow box(title, text, to_icon_type(icon), owner);

@@ -75,6 +75,12 @@ namespace KV
     int ask(BoxIcon icon, const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
             juce::Component* owner = nullptr);
 
+    /// What happens when a box that waits for the user is asked for while a transaction is open on the
+    /// calling thread: the box is logged at error level, then `handler` runs (tests make it a failure).
+    /// The box is shown or answered all the same. An empty handler only logs. Returns the previous one.
+    using TransactionBoxHandler = std::function<void(const BoxRequest&)>;
+    TransactionBoxHandler set_transaction_box_handler(TransactionBoxHandler handler);
+
     /// For tests that run a program as a whole process: when the environment variable KV_BOX_ANSWERS
     /// holds "Title=Button" pairs separated by ";", no box is shown from now on: every box is written
     /// to the log, and a box whose title is not listed there takes its first button. Does nothing

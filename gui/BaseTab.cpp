@@ -87,6 +87,9 @@ namespace KV
         KV_LOG_TRACE << order_id_text() << ": creating notebook tab: " << tab_name;
         juce::RelativeRectangle("10, 40, parent.width, parent.height").applyToComponent(*this);
         setViewedComponent(&canvas, false);
+        // The canvas holds the focus while no field of the page has it: the page's keys then work as
+        // soon as it is shown, and nothing a reload deletes holds the focus.
+        canvas.setWantsKeyboardFocus(true);
     }
 
     BaseTab::~BaseTab()
@@ -149,6 +152,7 @@ namespace KV
         set_read_write(false);
     }
 
+    void BaseTab::prepare_save() {}
     void BaseTab::tab_focus_gained() {}
     void BaseTab::tab_focus_lost() {}
     void BaseTab::tab_resized() {}
@@ -287,6 +291,12 @@ namespace KV
             modified = false;
             set_modified(false);
         });
+    }
+
+    void BaseTab::try_prepare_save()
+    {
+        KV_LOG_TRACE << order_id_text() << ": prepare save: " << tab_name << " tab";
+        run_guarded("KV::BaseTab::try_prepare_save", [&] { prepare_save(); });
     }
 
     void BaseTab::try_save_order(ColumnMap& columns)

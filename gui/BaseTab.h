@@ -51,6 +51,9 @@ namespace KV
         virtual void save_order(ColumnMap& columns) = 0;
         /// Recomputes what depends on other tabs.
         virtual void refresh_order() = 0;
+        /// Runs before the save's transaction begins: whatever a save may ask the user is asked here,
+        /// so that no box waits while the transaction holds the order's rows. Nothing by default.
+        virtual void prepare_save();
         /// Whether the tab holds unsaved changes: `modified` (logged when set).
         virtual bool has_modifications();
         /// Enables or disables the canvas and with it every widget on the tab.
@@ -102,6 +105,7 @@ namespace KV
 
         /// load_order, then both modification flags cleared (left alone when loading fails).
         void try_load_order(std::uint64_t order_id);
+        void try_prepare_save();
         void try_save_order(ColumnMap& columns);
         void try_save_order(DBT& transaction);
         void try_rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, bool retail_sale);
@@ -109,6 +113,7 @@ namespace KV
 
         const juce::String& get_tab_name() const { return tab_name; }
         OrderEditor& get_order_component() const { return order_component; }
+        /// The canvas; it takes the keyboard focus when the page itself is to have it.
         juce::Component& get_canvas() { return canvas; }
         bool is_modified() const { return modified; }
         bool is_shown_modified() const { return show_modified; }

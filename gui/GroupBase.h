@@ -11,7 +11,8 @@ namespace KV
         virtual ~GroupBase() = default;
 
         /// When every line of the group is complete, adds one empty line so that the user can type the
-        /// next one; otherwise does nothing. The add-row button calls it when the TAB key reaches it.
+        /// next one; otherwise the group may put the focus back into the line being typed. The add-row
+        /// button calls it when the TAB key reaches it.
         virtual void ensure_empty_row() = 0;
     };
 }

@@ -143,6 +143,7 @@ KV::OrderComponent::OrderComponent(std::uint64_t order_id)
 
 KV::OrderComponent::~OrderComponent()
 {
+    finish_edit();
     try
     {
         unlock_order();
@@ -403,6 +404,7 @@ bool KV::OrderComponent::still_holds_lock()
 
 void KV::OrderComponent::load(std::uint64_t order_id)
 {
+    finish_edit();
     KV_LOG_INFO << order_id << ": loading order #" << order_id;
     progress.start(0.05);
     set_progress("Load Order");
@@ -452,6 +454,38 @@ void KV::OrderComponent::reload(std::uint64_t order_id)
     load(order_id);
 }
 
+KV::BaseTab* KV::OrderComponent::get_shown_page()
+{
+    auto* page = dynamic_cast<BaseTab*>(notebook.getCurrentContentComponent());
+    for (auto* shapes : {get_door_notebook(), get_drawer_notebook()})
+        if (page != nullptr && shapes != nullptr && page->isParentOf(shapes))
+            if (auto* shape_page = dynamic_cast<BaseTab*>(shapes->getCurrentContentComponent()))
+                return shape_page;
+    return page;
+}
+
+void KV::OrderComponent::finish_edit()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || !isParentOf(focused))
+        return;
+    // A field's editor hands its text over only later, from the message loop, once it has lost the
+    // focus: the text is committed here, before anything else happens.
+    if (auto* label = dynamic_cast<juce::Label*>(focused->getParentComponent()))
+        if (label->getCurrentTextEditor() == focused)
+            label->hideEditor(false);
+    auto* page = get_shown_page();
+    focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || !isParentOf(focused) || (page != nullptr && focused == &page->get_canvas()))
+        return;
+    if (page != nullptr && page->get_canvas().isShowing() && page->get_canvas().isEnabled())
+        page->get_canvas().grabKeyboardFocus();
+    // A read-only page takes no focus: the field lets go of it all the same.
+    focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && isParentOf(focused) && (page == nullptr || focused != &page->get_canvas()))
+        focused->giveAwayKeyboardFocus();
+}
+
 void KV::OrderComponent::refresh()
 {
     for (auto* tab : get_all_tabs())
@@ -470,6 +504,7 @@ bool KV::OrderComponent::save()
         return false;
     }
 
+    finish_edit();
     KV_LOG_INFO << std::string(45, '=');
     KV_LOG_INFO << id_text() << ": saving order #" << id_text();
     progress.start(0.02);
@@ -490,6 +525,10 @@ bool KV::OrderComponent::save()
 
     try
     {
+        // What the save asks the user is asked before the transaction holds the order's rows.
+        for (auto* tab : tabs)
+            tab->try_prepare_save();
+
         DBT transaction(db(), "save order");
         order_ids.messages.clear();
 
@@ -663,6 +702,7 @@ void KV::OrderComponent::lock_button()
         return;
     }
     const juce::String title = "Lock order #" + juce::String(id_text()) + "?";
+    finish_edit();
     if (!read_only)
     {
         const auto modified = get_modified_tab_names();
@@ -732,6 +772,7 @@ void KV::OrderComponent::lock_button()
 
 void KV::OrderComponent::print_order()
 {
+    finish_edit();
     if (order_ids.id == 0)
     {
         show_order_bubble(pbprint, "Please save order before printing.");
@@ -760,6 +801,7 @@ void KV::OrderComponent::print_order()
 
 void KV::OrderComponent::close_order()
 {
+    finish_edit();
     const auto modified = get_modified_tab_names();
     if (!modified.empty())
     {

@@ -138,8 +138,17 @@ namespace KV
         void reload(std::uint64_t order_id);
         /// Lets every tab recompute what depends on the others.
         void refresh();
-        /// Saves the whole order in one transaction, then takes the lock of a new order, reloads and
-        /// refreshes every tab. A read-only order, or one whose editing lock another program took after
+        /// The page the user sees: the notebook's current tab, or the current shape page of the doors
+        /// and drawers tabs; null when the notebook shows nothing.
+        BaseTab* get_shown_page();
+        /// Ends an edit in progress anywhere in the editor before a save, a reload, a close or a print:
+        /// the keyboard focus moves onto the shown page itself, so that the field being edited commits
+        /// its text and its row recalculates and lays out now, not in the middle of what follows. The
+        /// page is never deleted by a save or a reload, and its keys keep working.
+        void finish_edit();
+        /// Finishes the edit in progress and lets every tab ask what it must ask the user, then saves the
+        /// whole order in one transaction, then takes the lock of a new order, reloads and refreshes
+        /// every tab. A read-only order, or one whose editing lock another program took after
         /// this program's connection lost it, is refused with a box (false). A failed save rolls back
         /// whole, tells the user and leaves the editor as it was before (true).
         bool save();

@@ -205,9 +205,13 @@ void KV::ScheduleTab::load_order(std::uint64_t)
     refresh_order();
 }
 
-void KV::ScheduleTab::save_order(ColumnMap& columns)
+void KV::ScheduleTab::prepare_save()
 {
     recommend_shift_changes();
+}
+
+void KV::ScheduleTab::save_order(ColumnMap& columns)
+{
 
     const bool planned = estimated_ship_date != 0;
     const auto date_or_null = [](std::int64_t t) { return t > 0 ? format_date(t) : std::string("NULL"); };

@@ -40,7 +40,9 @@ namespace KV
         /// Adds the history rows of a changed release or ship date and the warning of an order in
         /// production without a release date.
         void save_order(DBT& transaction) override;
-        /// Runs the shift recommendations (which may ask the user), then adds the plan's 30 columns.
+        /// Runs the shift recommendations, which may ask the user, before the save's transaction begins.
+        void prepare_save() override;
+        /// Adds the plan's 30 columns.
         void save_order(ColumnMap& columns) override;
         /// Takes the shown release date, release shift, manual-edit marks and header ship date as saved.
         void refresh_order() override;

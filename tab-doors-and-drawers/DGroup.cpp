@@ -9,6 +9,7 @@
 #include "KVLogging.h"
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
+#include "MeasurementCallOut.h"
 #include "VtlMeasurement.h"
 
 template <typename Rec, typename Detail>
@@ -17,6 +18,9 @@ KV::DGroup<Rec, Detail>::DGroup(OrderEditor& order_editor, SubTab& owner, double
       erase_button(get_clear_icon()), order(order_editor), sub_tab(owner)
 {
     setTextLabelPosition(juce::Justification::centred);
+    // The framework's group box lets clicks fall through to what lies below it; this one's title strip
+    // opens the height editor.
+    setInterceptsMouseClicks(true, true);
     update_title();
     KV_LOG_DEBUG << order.get_order_id() << ": creating a new DGroup for height=" << Vtl::mmToText(height_mm, 4);
 
@@ -40,7 +44,14 @@ KV::DGroup<Rec, Detail>::DGroup(OrderEditor& order_editor, SubTab& owner, double
 template <typename Rec, typename Detail>
 KV::DGroup<Rec, Detail>::~DGroup()
 {
-    rows.clear();
+    delete_rows(std::move(rows));
+}
+
+template <typename Rec, typename Detail>
+void KV::DGroup<Rec, Detail>::delete_rows(std::vector<std::unique_ptr<Row>> doomed)
+{
+    const juce::ScopedValueSetter<bool> quiet(closing, true);
+    doomed.clear();
 }
 
 template <typename Rec, typename Detail>
@@ -54,7 +65,13 @@ void KV::DGroup<Rec, Detail>::ensure_empty_row()
 {
     for (const auto& row : rows)
         if (!row->is_complete())
+        {
+            // A width left without any length (only text the row did not know, whose bubble is
+            // showing) is still being typed: the typing goes back there, not into the buttons.
+            if (!row->width.is_valid(false))
+                row->focus_width_label();
             return;
+        }
     add_button.triggerClick();
 }
 
@@ -107,8 +124,11 @@ bool KV::DGroup<Rec, Detail>::is_empty()
 template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::erase_empty_rows()
 {
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return !row->is_complete(); }),
-               rows.end());
+    std::vector<std::unique_ptr<Row>> kept, doomed;
+    for (auto& row : rows)
+        (row->is_complete() ? kept : doomed).push_back(std::move(row));
+    rows = std::move(kept);
+    delete_rows(std::move(doomed));
     layout_rows();
 }
 
@@ -122,28 +142,14 @@ void KV::DGroup<Rec, Detail>::refresh_rows()
 template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::edit_dimension()
 {
-    MeasurementLabel label(model.height_mm);
-    label.setSize(80, row_height);
     const juce::Rectangle<int> title(getScreenX(), getScreenY(), getWidth(), row_height);
-    for (;;)
-    {
-        label.showEditor();
-        if (auto* editor = label.getCurrentTextEditor())
-            editor->grabKeyboardFocus();
-        {
-            juce::CallOutBox box(label, title, nullptr);
-            if (look_and_feel != nullptr)
-                box.setLookAndFeel(look_and_feel);
-            box.runModalLoop();
-            box.setLookAndFeel(nullptr);
-            label.hideEditor(false);
-            box.removeChildComponent(&label);
-        }
-        label.update_appearance();
-        if (Vtl::isMeasurement(label.getText().toStdString()))
-            break;
-    }
-    set_height_text(label.getText().toStdString());
+    if (const auto text = edit_length_in_call_out(model.height_mm, title))
+        set_height_text(*text);
+    // Escape: the height stays; the typing goes on where it would after a new height.
+    else if (!rows.empty())
+        rows.front()->focus_first_label();
+    else if (sub_tab.get_canvas().isShowing())
+        sub_tab.get_canvas().grabKeyboardFocus();
 }
 
 template <typename Rec, typename Detail>

@@ -35,7 +35,8 @@ namespace KV
         /// Deletes the rows, then the buttons.
         ~DGroup() override;
 
-        /// When every row is complete (also when there is none), posts a click on the add button.
+        /// When every row is complete (also when there is none), posts a click on the add button; a row
+        /// whose width field holds no length at all gets the focus in that field instead.
         void ensure_empty_row() override;
         /// Orders the rows widest first, places them and the buttons, sizes the group and lays out the
         /// sub-tab again.
@@ -77,6 +78,9 @@ namespace KV
         SubTab& get_sub_tab() { return sub_tab; }
         /// The rows in display order.
         const std::vector<std::unique_ptr<Row>>& get_rows() const { return rows; }
+        /// True while the group deletes rows or is itself being deleted: a focus change this causes
+        /// must not lay out the rows that are being taken apart.
+        bool is_closing() const { return closing || sub_tab.is_closing(); }
         /// The rows' models, in display order.
         std::vector<const DRowModel<Rec>*> row_models() const;
 
@@ -93,10 +97,13 @@ namespace KV
         virtual void erase();
         /// The height as the order shows it ("removed" for a removed group).
         void update_title();
+        /// Deletes rows that are no longer in `rows`.
+        void delete_rows(std::vector<std::unique_ptr<Row>> doomed);
 
         OrderEditor& order;
         SubTab& sub_tab;
         std::vector<std::unique_ptr<Row>> rows;
+        bool closing = false;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DGroup)

@@ -49,18 +49,33 @@ KV::DRow<Rec, Detail>::DRow(OrderEditor& order_editor, Group& owner, const Rec& 
 template <typename Rec, typename Detail>
 KV::DRow<Rec, Detail>::~DRow()
 {
+    closing = true;
     quantity.removeListener(this);
     width.removeListener(this);
     quantity.removeMouseListener(this);
     width.removeMouseListener(this);
 }
 
+namespace
+{
+    void edit_field(juce::Label& field)
+    {
+        field.showEditor();
+        if (auto* editor = field.getCurrentTextEditor())
+            editor->grabKeyboardFocus();
+    }
+}
+
 template <typename Rec, typename Detail>
 void KV::DRow<Rec, Detail>::focus_first_label()
 {
-    quantity.showEditor();
-    if (auto* editor = quantity.getCurrentTextEditor())
-        editor->grabKeyboardFocus();
+    edit_field(quantity);
+}
+
+template <typename Rec, typename Detail>
+void KV::DRow<Rec, Detail>::focus_width_label()
+{
+    edit_field(width);
 }
 
 template <typename Rec, typename Detail>
@@ -272,7 +287,8 @@ void KV::DRow<Rec, Detail>::paint(juce::Graphics& g)
 template <typename Rec, typename Detail>
 void KV::DRow<Rec, Detail>::focusOfChildComponentChanged(FocusChangeType)
 {
-    if (hasKeyboardFocus(true))
+    // A row or group on its way out neither recalculates nor lays out what is being taken apart.
+    if (closing || group.is_closing() || hasKeyboardFocus(true))
         return;
     recalculate();
     group.layout_rows();

@@ -33,6 +33,8 @@ namespace KV
 
         /// Opens the quantity field's editor and gives it the keyboard focus.
         virtual void focus_first_label();
+        /// Opens the width field's editor and gives it the keyboard focus.
+        virtual void focus_width_label();
         /// Clears the messages, runs the row's checks and rebuilds the summary.
         virtual void recalculate();
         /// Quantity valid, width valid and the group's height set.
@@ -73,6 +75,8 @@ namespace KV
         Group& get_group() { return group; }
         const RailsStilesRec& get_setting() const { return setting; }
 
+        /// Set while the row is being deleted: the focus leaving its fields then changes nothing.
+        bool closing = false;
         Model model;
         NumericLabel quantity;
         MeasurementLabel width;

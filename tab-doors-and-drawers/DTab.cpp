@@ -153,6 +153,15 @@ void KV::DTab<Rec, Detail>::tab_focus_gained()
 }
 
 template <typename Rec, typename Detail>
+void KV::DTab<Rec, Detail>::focusGained(FocusChangeType cause)
+{
+    BaseTab::focusGained(cause);
+    const int page = notebook.getCurrentTabIndex();
+    if (page >= 0 && page < static_cast<int>(sub_tabs.size()) && sub_tabs[static_cast<std::size_t>(page)]->isShowing())
+        sub_tabs[static_cast<std::size_t>(page)]->grabKeyboardFocus();
+}
+
+template <typename Rec, typename Detail>
 void KV::DTab<Rec, Detail>::tab_focus_lost()
 {
     for (const auto& sub_tab : sub_tabs)

@@ -42,6 +42,8 @@ namespace KV
         void set_read_write(bool read_write) override;
         void set_read_only() override;
         void tab_focus_gained() override;
+        /// The focus goes on to the shape page on show, whose keys add heights and move between groups.
+        void focusGained(FocusChangeType cause) override;
         void tab_focus_lost() override;
         void tab_resized() override;
         void update_tab_colour() override;

@@ -80,14 +80,14 @@ KV::DoorAndDrawerBaseTab<Rec, Detail>::~DoorAndDrawerBaseTab()
     rails_and_stiles.removeListener(this);
     add_height_button.removeListener(this);
     removeKeyListener(this);
-    groups.clear();
+    delete_groups(std::move(groups));
     unregister_save_id(model.shape_order_id);
 }
 
 template <typename Rec, typename Detail>
 void KV::DoorAndDrawerBaseTab<Rec, Detail>::load_order(std::uint64_t order_id)
 {
-    groups.clear();
+    delete_groups(std::move(groups));
     set_needs_attention(true);
     model.shape_order_id = 0;
 
@@ -335,8 +335,18 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::remove_group(Group* group)
     const auto found = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.get() == group; });
     if (found == groups.end())
         return;
+    std::vector<std::unique_ptr<Group>> doomed;
+    doomed.push_back(std::move(*found));
     groups.erase(found);
+    delete_groups(std::move(doomed));
     layout_groups();
+}
+
+template <typename Rec, typename Detail>
+void KV::DoorAndDrawerBaseTab<Rec, Detail>::delete_groups(std::vector<std::unique_ptr<Group>> doomed)
+{
+    const juce::ScopedValueSetter<bool> quiet(closing, true);
+    doomed.clear();
 }
 
 template <typename Rec, typename Detail>

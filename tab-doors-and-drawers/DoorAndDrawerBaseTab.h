@@ -111,6 +111,8 @@ namespace KV
         const std::vector<double>& get_allowed_widths() const { return model.allowed_widths; }
         /// The groups in display order.
         const std::vector<std::unique_ptr<Group>>& get_groups() const { return groups; }
+        /// True while the page deletes groups or is itself being deleted.
+        bool is_closing() const { return closing; }
         /// The shape's groups and rows as the printed page and the square-footage summary read them.
         DPageShape page_shape();
         /// What the save would write: the groups that are not empty, each with its complete rows.
@@ -127,7 +129,11 @@ namespace KV
         ImagePushbutton add_height_button;
 
     protected:
+        /// Deletes groups that are no longer in `groups`; a focus change this causes lays nothing out.
+        void delete_groups(std::vector<std::unique_ptr<Group>> doomed);
+
         std::vector<std::unique_ptr<Group>> groups;
+        bool closing = false;
 
     private:
         /// What the pricing needs of this page and its order.

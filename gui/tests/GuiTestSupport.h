@@ -7,6 +7,8 @@
 #include <vector>
 
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include "BaseTab.h"
 #include "LogCapture.h"
 #include "KVLookAndFeel.h"
@@ -140,6 +142,16 @@ namespace KV::test
         /// first, and TAB moves the focus on when nobody uses it.
         void press(const juce::KeyPress& key) { getPeer()->handleKeyPress(key); }
     };
+
+    /// The balloons (KV::show_order_bubble) on the desktop now.
+    inline int count_balloons()
+    {
+        int count = 0;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (dynamic_cast<juce::BubbleMessageComponent*>(juce::Desktop::getInstance().getComponent(i)) != nullptr)
+                ++count;
+        return count;
+    }
 
     /// Sets the look-and-feel up once per test program.
     inline void ensure_look_and_feel()

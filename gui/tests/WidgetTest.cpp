@@ -10,6 +10,7 @@
 #include "KVPictures.h"
 #include "MeasurementLabel.h"
 #include "MessageWindow.h"
+#include "OrderBubble.h"
 
 using KV::test::FakeOrderEditor;
 using KV::test::FakeTab;
@@ -273,4 +274,29 @@ TEST_F(GuiWidget, MessageWindowShowsItsTextAndStoresItsStateWhenClosed)
 
     KV::config.reset();
     file.deleteFile();
+}
+
+// A balloon goes with the field that showed it, also on a page that no order editor deletes balloons
+// for: a row's "Width would need to be …" balloon went with nothing and was left on the desktop.
+TEST_F(GuiWidget, ABalloonGoesWithTheFieldItPointsAt)
+{
+    const auto balloons = KV::test::count_balloons;
+    const auto previous = KV::set_bubble_recorder({});
+    const int before = balloons();
+    FocusWindow window;
+    auto kept = std::make_unique<KV::MeasurementLabel>();
+    auto field = std::make_unique<KV::MeasurementLabel>();
+    for (auto* label : {kept.get(), field.get()})
+    {
+        label->setBounds(10, 10, 100, 20);
+        window.addAndMakeVisible(*label);
+    }
+    KV::show_order_bubble(*field, "Width would need to be 10\".", 5000);
+    KV::show_order_bubble(*kept, "Width would need to be 12\".", 5000);
+    EXPECT_EQ(balloons(), before + 2);
+    field.reset();
+    EXPECT_EQ(balloons(), before + 1) << "the deleted field's balloon went with it";
+    kept.reset();
+    EXPECT_EQ(balloons(), before);
+    KV::set_bubble_recorder(previous);
 }

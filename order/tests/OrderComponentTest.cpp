@@ -383,13 +383,7 @@ TEST_F(OrderWindow, ProgressIsOnlyLogged)
 
 TEST_F(OrderWindow, BalloonsGoWithTheEditorTheyPointInto)
 {
-    auto count_balloons = [] {
-        int count = 0;
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (dynamic_cast<juce::BubbleMessageComponent*>(juce::Desktop::getInstance().getComponent(i)) != nullptr)
-                ++count;
-        return count;
-    };
+    using KV::test::count_balloons;
     auto& kept = open();
     auto& closed = open();
     const int before = count_balloons();

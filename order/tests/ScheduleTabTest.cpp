@@ -268,8 +268,9 @@ TEST_F(ScheduleTabTest, TheBoxAnswersChangeCountsOrMarks)
         EXPECT_EQ(tab.is_modified(), c.modified) << c.answer;
         EXPECT_FALSE(tab.assembly_row().ms.get_state() || tab.custom_row().ms.get_state()) << c.answer;
 
-        // The save asks again unless the change was made or the station marked.
+        // The save asks again, before its transaction, unless the change was made or the station marked.
         boxes.clear();
+        tab.try_prepare_save();
         KV::ColumnMap columns;
         tab.try_save_order(columns);
         EXPECT_EQ(boxes.requests().size(), c.answer == 1 ? 1u : 0u) << c.answer;
@@ -282,6 +283,36 @@ TEST_F(ScheduleTabTest, TheBoxAnswersChangeCountsOrMarks)
     e.schedule_tab.recommend_shift_changes();
     EXPECT_EQ(row_text(e.schedule_tab.spray_row()),
               "Thursday, January 08, 2026 Morning..Thursday, January 08, 2026 Afternoon");
+}
+
+TEST_F(ScheduleTabTest, ASaveAsksTheRecommendationsBeforeItsTransactionAndStoresTheAnswer)
+{
+    // The fixture fails any box that waits for the user while a transaction is open.
+    const auto id = add_planned_order("2026-01-05", {"1", "1", "2", "1", "1", "0", "0", "1", "1"}, false,
+                                      "Clear Lacquer");
+    const auto ids = std::to_string(id);
+    struct
+    {
+        int answer;
+        const char* spray;
+        const char* marked;
+    } cases[] = {{0, "2", "false"}, {2, "0", "true"}};
+    for (const auto& c : cases)
+    {
+        run("UPDATE kelvane.orders SET spray_work_units=0, spray_manually_edited=false WHERE id=" + ids);
+        auto& e = open(id);
+        KV::ScopedBoxResponder boxes([&c](const KV::BoxRequest& box) {
+            return box.title.startsWith("Recommended schedule changes") ? c.answer : 0;
+        });
+        ASSERT_TRUE(e.save());
+        int asked = 0;
+        for (const auto& box : boxes.requests())
+            if (box.title == "Recommended schedule changes for order #" + juce::String(ids) + "!")
+                ++asked;
+        EXPECT_EQ(asked, 1) << c.answer;
+        EXPECT_EQ(value("SELECT spray_work_units FROM kelvane.orders WHERE id=" + ids), c.spray) << c.answer;
+        EXPECT_EQ(value("SELECT spray_manually_edited::text FROM kelvane.orders WHERE id=" + ids), c.marked) << c.answer;
+    }
 }
 
 TEST_F(ScheduleTabTest, FocusRunsTheRecommendationsFirstThenAtMostEveryHalfHour)
