@@ -288,9 +288,16 @@ TEST_F(DatabaseAccessTest, TheServerMustShowACertificateOfTheCaFileWhenOneIsSet)
     }
     folder.deleteRecursively();
 
+    // Unverified connections warn once per run, however many are opened.
     KV::config->set_string(KV::key::DatabaseCaFile, "");
+    KVTest::LogCapture log;
     KV::DatabaseAccess unverified(KVTest::db_name(), "unverified");
     EXPECT_TRUE(encrypted(unverified));
+    KV::DatabaseAccess another(KVTest::db_name(), "unverified too");
+    EXPECT_EQ(log.starting_with("warning|the database server's certificate is not verified: without the setting "
+                                "DatabaseCaFile").size(),
+              1u)
+        << log.text();
 }
 
 TEST_F(DatabaseAccessTest, AHostNameThatDoesNotResolveIsAFailedConnection)
