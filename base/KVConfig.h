@@ -28,6 +28,9 @@ namespace KV
         inline constexpr const char* CutlistRounding = "CutlistRounding";
         inline constexpr const char* CutlistCombined = "CutlistCombined";
         inline constexpr const char* PrintMethod = "PrintMethod";
+        inline constexpr const char* Printer = "Printer";
+        inline constexpr const char* PrintRenderCommand = "PrintRenderCommand";
+        inline constexpr const char* PrintSpoolCommand = "PrintSpoolCommand";
         inline constexpr const char* JavascriptPrint = "JavascriptPrint";
         inline constexpr const char* JavascriptClose = "JavascriptClose";
         inline constexpr const char* ChatHistoryInDays = "ChatHistoryInDays";
@@ -93,7 +96,7 @@ namespace KV
         /// off. True when at least one stored value changed.
         bool show_config_window();
 
-        /// The keys the settings window shows and compares, in byte-wise order: the 30 keys of
+        /// The keys the settings window shows and compares, in byte-wise order: the 31 keys of
         /// KV::key and every key a getter or setter was called with since.
         static std::set<std::string> known_keys();
         /// Whether the key's value is a secret: never logged, masked in the settings window.
