@@ -1,6 +1,7 @@
 #include "AdminTabBarcode.h"
 
-#include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "AdminValues.h"
 #include "Code39.h"
@@ -8,6 +9,9 @@
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
+#include "KVPrivateFiles.h"
+#include "KVDialogs.h"
+#include "KVUtilities.h"
 
 namespace
 {
@@ -78,31 +82,70 @@ std::unique_ptr<KVAdmin::AdminEditBase> KVAdmin::AdminTabBarcode::create_editor(
     return nullptr;
 }
 
-void KVAdmin::AdminTabBarcode::write_barcode_files()
+bool KVAdmin::AdminTabBarcode::write_barcode_files()
 {
+    const auto folder = KV::Config::get_default_file().getParentDirectory().getChildFile("barcodes");
     if (barcode_folder.empty())
     {
-        const auto folder = KV::Config::get_default_file().getParentDirectory().getChildFile("barcodes");
-        folder.createDirectory();
         barcode_folder = folder.getFullPathName().toStdString() + std::string(juce::File::getSeparatorString().text);
         KV_LOG_INFO << "barcode path: " << barcode_folder;
     }
-    std::ofstream all(barcode_folder + "all_barcodes.html", std::ios::binary | std::ios::trunc);
-    write_html_head(all);
-    const auto& rows = get_result();
-    for (const auto& row : rows)
+
+    // The sheets are private files: written into a folder of the user's own, never through a link.
+    // Every sheet that can be written is; what failed is reported once for the whole reload.
+    std::vector<std::string> failures;
+    const auto write = [&failures](const std::string& path, const std::string& content) {
+        try
+        {
+            KV::write_private_file(path, content);
+        }
+        catch (const std::exception& e)
+        {
+            KV_LOG_ERROR << "barcode sheet not written: " << e.what();
+            failures.push_back(e.what());
+        }
+    };
+    std::size_t sheets = 0;
+    try
     {
-        const auto barcode = field_text(row["barcode"]);
-        const auto description = field_text(row["description"]);
-        const auto filename = field_text(row["filename"]);
-        KV_LOG_TRACE << "generating barcode: " << barcode_folder << filename << " for " << description;
-        std::ofstream one(barcode_folder + filename, std::ios::binary | std::ios::trunc);
-        write_html_head(one);
-        write_barcode_box(one, barcode, description);
-        write_barcode_box(all, barcode, description);
-        write_html_tail(one);
+        folder.getParentDirectory().createDirectory();
+        KV::make_private_folder(folder.getFullPathName().toStdString());
+        std::ostringstream all;
+        write_html_head(all);
+        for (const auto& row : get_result())
+        {
+            const auto barcode = field_text(row["barcode"]);
+            const auto description = field_text(row["description"]);
+            const auto filename = field_text(row["filename"]);
+            KV_LOG_TRACE << "generating barcode: " << barcode_folder << filename << " for " << description;
+            std::ostringstream one;
+            write_html_head(one);
+            write_barcode_box(one, barcode, description);
+            write_barcode_box(all, barcode, description);
+            write_html_tail(one);
+            ++sheets;
+            write(barcode_folder + filename, one.str());
+        }
+        write_html_tail(all);
+        ++sheets;
+        write(barcode_folder + "all_barcodes.html", all.str());
     }
-    write_html_tail(all);
+    catch (const std::exception& e)
+    {
+        KV_LOG_ERROR << "barcode sheets not written: " << e.what();
+        failures.push_back(e.what());
+    }
+    if (failures.empty())
+        return true;
+
+    const std::string counted = sheets == 0 ? std::string("The barcode sheets")
+                                            : std::to_string(failures.size()) + " of " + std::to_string(sheets)
+                                                  + " barcode sheets";
+    const std::string text = counted + " could not be written into " + barcode_folder + ":\r\n\r\n" + failures.front()
+                             + (failures.size() > 1 ? "\r\n(and more, see " + KV::get_log_filename() + ")" : "");
+    KV_LOG_ERROR << KV::to_single_line(text);
+    KV::show_message_box_async(KV::BoxIcon::warning, "Error detected!", juce::String::fromUTF8(text.c_str()), this);
+    return false;
 }
 
 void KVAdmin::AdminTabBarcode::write_html_head(std::ostream& out)

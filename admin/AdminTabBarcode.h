@@ -21,8 +21,11 @@ namespace KVAdmin
         /// Opens the barcode folder on the desktop; nothing is edited.
         std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) override;
 
-        /// Writes every sheet file from the held list.
-        void write_barcode_files();
+        /// Writes every sheet file from the held list into the barcode folder, made owner-only. A sheet
+        /// that cannot be written (a link or anything but a regular file in its place, a failing write)
+        /// is skipped, as is everything when the folder is refused (a link, another user's); the
+        /// failures are logged and reported once through the failure sink. False after a failure.
+        bool write_barcode_files();
         /// The barcode folder with a trailing separator; empty before the first reload.
         const std::string& get_barcode_folder() const { return barcode_folder; }
 

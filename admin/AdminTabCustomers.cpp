@@ -140,6 +140,16 @@ std::unique_ptr<KVAdmin::AdminEditBase> KVAdmin::AdminTabCustomers::create_edito
 
 void KVAdmin::AdminTabCustomers::extra_button_clicked()
 {
+    // The runner would refuse every request to such an address one by one; the user hears it once.
+    const auto settings = admin_database().exec("SELECT base_url FROM kelvane.highrisehq LIMIT 1", "");
+    const std::string base_url = settings.empty() ? std::string() : field_text(settings[0][0]);
+    if (const auto problem = KV::Highrise::crm_url_problem(base_url); !problem.empty())
+    {
+        KV_LOG_ERROR << "HighriseHQ sync not started: " << problem;
+        KV::show_message_box_async(KV::BoxIcon::warning, "HighriseHQ Sync Errors!",
+                                   juce::String::fromUTF8(problem.c_str()), this);
+        return;
+    }
     sync_error_count = 0;
     SyncFromHighriseHQ sync;
     sync.runThread(juce::Thread::Priority::normal);

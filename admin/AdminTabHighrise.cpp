@@ -1,7 +1,9 @@
 #include "AdminTabHighrise.h"
 
 #include "AdminStatements.h"
+#include "HighriseRunner.h"
 #include "KVDatabaseAccess.h"
+#include "KVDialogs.h"
 
 namespace
 {
@@ -64,6 +66,14 @@ KVAdmin::AdminEditHighrise::AdminEditHighrise(int, std::uint64_t)
 
 void KVAdmin::AdminEditHighrise::save(std::uint64_t)
 {
+    // Every request carries the API token: an address it would travel to in the clear is not stored.
+    // An empty one leaves the CRM unused.
+    const std::string base_url = text("G");
+    if (const auto problem = KV::Highrise::crm_url_problem(base_url); !base_url.empty() && !problem.empty())
+    {
+        KV::show_message_box(KV::BoxIcon::warning, "Invalid URL!", juce::String::fromUTF8(problem.c_str()), this);
+        return;
+    }
     KV::DBT t(admin_database(), "save default values");
     ColumnValues values;
     values.push_back({"enabled", bool_text(is_on("C"), BoolSpelling::bare_upper)});

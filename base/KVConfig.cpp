@@ -16,7 +16,7 @@ namespace KV
     namespace
     {
         // The keys of the settings table, each with the default the constructor writes when the file
-        // has none (in this order); HighriseApiToken has no default.
+        // has none (in this order); HighriseApiToken and DatabaseCaFile have no default.
         struct Default
         {
             const char* key;
@@ -72,6 +72,7 @@ namespace KV
             for (const auto& d : defaults)
                 known_key_set.insert(d.key);
             known_key_set.insert(key::HighriseApiToken);
+            known_key_set.insert(key::DatabaseCaFile);
         }
 
         juce::PropertiesFile::Options storage_options()

@@ -23,6 +23,7 @@ namespace KV
         inline constexpr const char* DatabaseUsername = "DatabaseUsername";
         inline constexpr const char* DatabasePassword = "DatabasePassword";
         inline constexpr const char* DatabaseTimeout = "DatabaseTimeout";
+        inline constexpr const char* DatabaseCaFile = "DatabaseCaFile";
         inline constexpr const char* MetricLimit = "MetricLimit";
         inline constexpr const char* CutlistRounding = "CutlistRounding";
         inline constexpr const char* CutlistCombined = "CutlistCombined";
@@ -95,7 +96,7 @@ namespace KV
         /// off. True when at least one stored value changed.
         bool show_config_window();
 
-        /// The keys the settings window shows and compares, in byte-wise order: the 29 keys of
+        /// The keys the settings window shows and compares, in byte-wise order: the 31 keys of
         /// KV::key and every key a getter or setter was called with since.
         static std::set<std::string> known_keys();
         /// Whether the key's value is a secret: never logged, masked in the settings window.

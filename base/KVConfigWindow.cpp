@@ -158,7 +158,10 @@ namespace KV
              text(key::DatabaseTcpPort, "TCP port", 5, "TCP port of the Kelvane database server."),
              text(key::DatabaseUsername, "Username", 20, "Username to access the Kelvane database server."),
              text(key::DatabasePassword, "Password", 20, "Password to access the Kelvane database server."),
-             text(key::DatabaseTimeout, "Timeout (in seconds)", 3, "Maximum length of time to wait for the database to reply.")},
+             text(key::DatabaseTimeout, "Timeout (in seconds)", 3, "Maximum length of time to wait for the database to reply."),
+             text(key::DatabaseCaFile, "CA certificate file", 255,
+                  "Certificate file (PEM) of the authority that signed the database server's certificate. When set, "
+                  "the server must prove its name with it before the password is sent.")},
             false);
 
         panel.addSection(

@@ -4,6 +4,8 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <atomic>
+
 #include "KVConfig.h"
 #include "KVDialogs.h"
 #include "KVExit.h"
@@ -42,7 +44,7 @@ namespace
 
     using Prepared = KV::DatabaseAccess::Prepared;
 
-    /// Reads the five connection settings and resolves the host. A failed lookup (already reported) is
+    /// Reads the connection settings and resolves the host. A failed lookup (already reported) is
     /// kept in `lookup_failure`, so that the constructors treat it like any other failed connection.
     Prepared read_connection_settings(const std::string& database_name)
     {
@@ -53,6 +55,7 @@ namespace
         p.user = get(KV::key::DatabaseUsername);
         p.password = get(KV::key::DatabasePassword);
         p.timeout = get(KV::key::DatabaseTimeout);
+        p.ca_file = get(KV::key::DatabaseCaFile);
         try
         {
             p.address = KV::get_ip_address_from_hostname(p.host);
@@ -61,15 +64,16 @@ namespace
         {
             p.lookup_failure = std::current_exception();
         }
-        // Without an address the connection must not work: libpq gets the name it would fail on too.
-        p.connection_string = KV::make_connection_string({{"host", p.address.empty() ? p.host : p.address},
-                                                          {"port", p.port},
-                                                          {"user", p.user},
-                                                          {"password", p.password},
-                                                          {"connect_timeout", p.timeout},
-                                                          {"sslmode", "require"},
-                                                          {"application_name", "kv"},
-                                                          {"dbname", database_name}});
+        if (p.ca_file.empty())
+        {
+            // Said once per run: every worker thread's connection reads the settings again.
+            static std::atomic<bool> warned{false};
+            if (!warned.exchange(true))
+                KV_LOG_WARNING << "the database server's certificate is not verified: without the setting "
+                               << KV::key::DatabaseCaFile << " (the file of the authority that signed it) any "
+                               << "server that speaks TLS at " << p.host << " is given the password";
+        }
+        p.connection_string = KV::make_connection_string(KV::connection_parameters(p, database_name));
         p.connection_string += " " + KV::make_connection_string(KV::keepalive_parameters());
         return p;
     }
@@ -146,6 +150,35 @@ std::string KV::make_connection_string(const std::vector<std::pair<std::string, 
         out += '\'';
     }
     return out;
+}
+
+std::vector<std::pair<std::string, std::string>> KV::connection_parameters(const Prepared& p,
+                                                                          const std::string& database_name)
+{
+    // Without an address the connection must not work: libpq gets the name it would fail on too.
+    if (p.ca_file.empty())
+        return {{"host", p.address.empty() ? p.host : p.address},
+                {"port", p.port},
+                {"user", p.user},
+                {"password", p.password},
+                {"connect_timeout", p.timeout},
+                {"sslmode", "require"},
+                {"application_name", "kv"},
+                {"dbname", database_name}};
+    // The certificate is checked against the name the user gave (host) while the connection goes to
+    // the address resolved from it (hostaddr).
+    std::vector<std::pair<std::string, std::string>> parameters = {{"host", p.host}};
+    if (!p.address.empty())
+        parameters.push_back({"hostaddr", p.address});
+    parameters.insert(parameters.end(), {{"port", p.port},
+                                         {"user", p.user},
+                                         {"password", p.password},
+                                         {"connect_timeout", p.timeout},
+                                         {"sslmode", "verify-full"},
+                                         {"sslrootcert", p.ca_file},
+                                         {"application_name", "kv"},
+                                         {"dbname", database_name}});
+    return parameters;
 }
 
 std::vector<std::pair<std::string, std::string>> KV::keepalive_parameters()

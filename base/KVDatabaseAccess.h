@@ -66,6 +66,9 @@ namespace KV
         struct Prepared
         {
             std::string host, port, user, password, timeout;
+            /// The setting DatabaseCaFile: the certificate file of the authority that signed the
+            /// server's certificate; empty when not set.
+            std::string ca_file;
             std::string address;
             std::string connection_string;
             /// The reported failure of the host-name lookup, or null when `address` holds the address.
@@ -155,6 +158,16 @@ namespace KV
 
     /// The first IPv4 address of `host` in dotted form; a failed lookup is reported and thrown.
     std::string get_ip_address_from_hostname(const std::string& host);
+
+    /// The libpq keywords of a connection with `p`'s settings to `database_name`, in this order: host,
+    /// port, user, password, connect_timeout, sslmode, application_name, dbname. Without a CA file:
+    /// host is the resolved address (the host setting when the lookup failed) and sslmode "require",
+    /// which encrypts but checks no certificate. With one: host is the host setting, followed by
+    /// hostaddr (the resolved address, when there is one); sslmode is "verify-full" followed by
+    /// sslrootcert (the CA file), so the server must show a certificate that authority signed for
+    /// that name before the password is sent.
+    std::vector<std::pair<std::string, std::string>> connection_parameters(const DatabaseAccess::Prepared& p,
+                                                                           const std::string& database_name);
 
     /// The TCP keepalive and user time-out options every connection carries, so that a server that
     /// stopped answering fails the statement waiting on it instead of blocking it for hours.

@@ -74,6 +74,78 @@ std::string KV::html_escape(const std::string& text)
     return s;
 }
 
+namespace
+{
+    /// The base letters of U+00C0 to U+017F, one entry per code point; "" for the two signs among them
+    /// (multiplication and division).
+    constexpr char32_t first_folded = 0xC0;
+    const char* const folded_letters[] = {
+        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
+        "D", "N", "O", "O", "O", "O", "O", "", "O", "U", "U", "U", "U", "Y", "Th", "ss",
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+        "d", "n", "o", "o", "o", "o", "o", "", "o", "u", "u", "u", "u", "y", "th", "y",
+        "A", "a", "A", "a", "A", "a", "C", "c", "C", "c", "C", "c", "C", "c", "D", "d",
+        "D", "d", "E", "e", "E", "e", "E", "e", "E", "e", "E", "e", "G", "g", "G", "g",
+        "G", "g", "G", "g", "H", "h", "H", "h", "I", "i", "I", "i", "I", "i", "I", "i",
+        "I", "i", "IJ", "ij", "J", "j", "K", "k", "k", "L", "l", "L", "l", "L", "l", "L",
+        "l", "L", "l", "N", "n", "N", "n", "N", "n", "n", "N", "n", "O", "o", "O", "o",
+        "O", "o", "OE", "oe", "R", "r", "R", "r", "R", "r", "S", "s", "S", "s", "S", "s",
+        "S", "s", "T", "t", "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u",
+        "U", "u", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s",
+    };
+    constexpr char32_t last_folded = first_folded + sizeof(folded_letters) / sizeof(folded_letters[0]) - 1;
+
+    /// The code point of the UTF-8 sequence at `at`, moving `at` past it; 0 (and one byte on) for a
+    /// byte that starts no well-formed sequence.
+    char32_t next_code_point(const std::string& text, std::size_t& at)
+    {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+        const unsigned char lead = byte(at);
+        std::size_t length = 0;
+        if (lead >= 0xC2 && lead < 0xE0)
+            length = 2;
+        else if (lead >= 0xE0 && lead < 0xF0)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
+        if (length == 0 || at + length > text.size())
+        {
+            ++at;
+            return 0;
+        }
+        char32_t cp = lead & (0x3F >> (length - 1));
+        for (std::size_t i = 1; i < length; ++i)
+        {
+            if ((byte(at + i) & 0xC0) != 0x80)
+            {
+                ++at;
+                return 0;
+            }
+            cp = (cp << 6) | (byte(at + i) & 0x3F);
+        }
+        at += length;
+        return cp;
+    }
+}
+
+std::string KV::to_base_letters(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();)
+    {
+        if (static_cast<unsigned char>(text[at]) < 0x80)
+        {
+            out += text[at++];
+            continue;
+        }
+        const char32_t cp = next_code_point(text, at);
+        if (cp >= first_folded && cp <= last_folded)
+            out += folded_letters[cp - first_folded];
+    }
+    return out;
+}
+
 std::string KV::html_escape(const char* text)
 {
     return html_escape(std::string(text == nullptr ? "" : text));

@@ -33,6 +33,12 @@ namespace KV
     void to_single_line(std::string& text);
     std::string to_single_line(const std::string& text);
 
+    /// The UTF-8 text with every accented Latin letter (Latin-1 Supplement and Latin Extended-A) as
+    /// its base letter or letters ("Érable ôté" gives "Erable ote", "Œ" "OE", "ß" "ss"); ASCII stays
+    /// as it is, every other character (combining marks, other scripts, bytes that are not UTF-8) is
+    /// left out.
+    std::string to_base_letters(const std::string& text);
+
     /// Standard Base64 (RFC 4648 section 4) with "=" padding and no line breaks.
     std::string base64_encode(const unsigned char* bytes, std::uint32_t count);
 

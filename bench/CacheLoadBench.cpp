@@ -213,8 +213,9 @@ int main(int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI framework;
 
     Setup s;
+    const char* ca = std::getenv("PGTMP_SSLROOTCERT");
     s.cluster = {env("PGTMP_ADMIN_CONNINFO"), env("PGTMP_HOST"), env("PGTMP_PORT"), env("PGTMP_USER"),
-                 env("PGTMP_PASSWORD")};
+                 env("PGTMP_PASSWORD"), ca == nullptr ? "" : ca};
     s.database = "kvbench_cacheload_" + std::to_string(::getpid());
 
     // The picture cache of a per-run Kelvane folder, warmed by the first load as at a user's second start.

@@ -93,8 +93,9 @@ namespace
 int main()
 {
     const juce::ScopedJuceInitialiser_GUI framework;
+    const char* ca = std::getenv("PGTMP_SSLROOTCERT");
     KVTest::Cluster cluster{env("PGTMP_ADMIN_CONNINFO"), env("PGTMP_HOST"), env("PGTMP_PORT"), env("PGTMP_USER"),
-                            env("PGTMP_PASSWORD")};
+                            env("PGTMP_PASSWORD"), ca == nullptr ? "" : ca};
     const std::string database = "kvbench_doorlines_" + std::to_string(::getpid());
     const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(database);
     home.createDirectory();
@@ -117,6 +118,7 @@ int main()
         KV::config->set_string(KV::key::DatabaseTcpPort, cluster.port);
         KV::config->set_string(KV::key::DatabaseUsername, cluster.user);
         KV::config->set_string(KV::key::DatabasePassword, cluster.password);
+        KV::config->set_string(KV::key::DatabaseCaFile, cluster.ca_file);
         KV::config->set_string(KV::key::DatabaseTimeout, "5");
         db = std::make_unique<KV::DatabaseAccess>(database, "door lines benchmark");
         KV::database_access = db.get();

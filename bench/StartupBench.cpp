@@ -248,6 +248,9 @@ int main(int argc, char** argv)
         kvs.emplace_back(KV_BINARY);
     const auto host = env("PGTMP_HOST"), port = env("PGTMP_PORT"), user = env("PGTMP_USER"),
                password = env("PGTMP_PASSWORD");
+    // The test cluster's certificate authority: kv and the floor verify the server as kv does at a shop.
+    const char* ca = std::getenv("PGTMP_SSLROOTCERT");
+    const std::string ca_file = ca == nullptr ? "" : ca;
 
     char home_template[] = "/tmp/kvbench.XXXXXX";
     const std::string home = ::mkdtemp(home_template);
@@ -261,13 +264,16 @@ int main(int argc, char** argv)
                  << "  <VALUE name=\"DatabaseIpAddress\" val=\"" << host << "\"/>\n"
                  << "  <VALUE name=\"DatabaseTcpPort\" val=\"" << port << "\"/>\n"
                  << "  <VALUE name=\"DatabaseUsername\" val=\"" << user << "\"/>\n"
-                 << "  <VALUE name=\"DatabasePassword\" val=\"" << password << "\"/>\n</PROPERTIES>\n";
+                 << "  <VALUE name=\"DatabasePassword\" val=\"" << password << "\"/>\n"
+                 << (ca_file.empty() ? "" : "  <VALUE name=\"DatabaseCaFile\" val=\"" + ca_file + "\"/>\n")
+                 << "</PROPERTIES>\n";
     }
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     ::setenv("TMPDIR", (home + "/tmp").c_str(), 1);
     const std::string conninfo = "host=" + host + " port=" + port + " user=" + user + " password=" + password
-                                 + " dbname=ostravik sslmode=require";
+                                 + " dbname=ostravik "
+                                 + (ca_file.empty() ? "sslmode=require" : "sslmode=verify-full sslrootcert=" + ca_file);
 
     const std::string kv_log = home + "/tmp/kelvane-" + std::to_string(::geteuid()) + "/kv.log";
     const std::string floor_log = home + "/tmp/floor.log";

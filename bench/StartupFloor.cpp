@@ -86,7 +86,10 @@ namespace
             {
                 pqxx::connection connection("host=" + env("PGTMP_HOST") + " port=" + env("PGTMP_PORT") + " user="
                                             + env("PGTMP_USER") + " password=" + env("PGTMP_PASSWORD")
-                                            + " dbname=ostravik sslmode=require");
+                                            + " dbname=ostravik "
+                                            + (env("PGTMP_SSLROOTCERT").empty()
+                                                   ? std::string("sslmode=require")
+                                                   : "sslmode=verify-full sslrootcert=" + env("PGTMP_SSLROOTCERT")));
                 mark(marker, "connected");
                 run_cache_load_statements(connection);
                 mark(marker, "statements read");

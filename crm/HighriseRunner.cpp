@@ -1,5 +1,8 @@
 #include "HighriseRunner.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cstdlib>
 
 #include "KVChildProcess.h"
@@ -31,6 +34,47 @@ namespace
         return words;
     }
 
+    std::string lower(std::string text)
+    {
+        for (auto& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    }
+
+    /// The scheme of a URL in lower case ("https"), empty without "://".
+    std::string scheme_of(const std::string& url)
+    {
+        const auto end = url.find("://");
+        return end == std::string::npos ? std::string() : lower(url.substr(0, end));
+    }
+
+    /// The host of a URL in lower case, without brackets, user information and port; empty when
+    /// there is no "://".
+    std::string host_of(const std::string& url)
+    {
+        const auto start = url.find("://");
+        if (start == std::string::npos)
+            return {};
+        std::string authority = url.substr(start + 3);
+        authority = authority.substr(0, authority.find_first_of("/?#\\"));
+        const auto at = authority.rfind('@');
+        if (at != std::string::npos)
+            authority.erase(0, at + 1);
+        if (!authority.empty() && authority[0] == '[')
+        {
+            const auto close = authority.find(']');
+            return close == std::string::npos ? std::string() : lower(authority.substr(1, close - 1));
+        }
+        return lower(authority.substr(0, authority.find(':')));
+    }
+
+    /// The protocols curl may use for the request and its redirects.
+    std::string allowed_protocols(const std::string& url)
+    {
+        return scheme_of(url) == "http" && KV::Highrise::is_loopback_url(url) ? "=http,https" : "=https";
+    }
+
     /// The status curl wrote with "--write-out %{http_code}"; 0 when there was no answer ("000").
     int http_status_of(const std::string& output)
     {
@@ -45,6 +89,29 @@ namespace KV::Highrise
         if (KV::config == nullptr)
             return {};
         return KV::config->get_string(KV::key::HighriseApiToken, "").toStdString();
+    }
+
+    bool is_loopback_url(const std::string& url)
+    {
+        const std::string host = host_of(url);
+        if (host == "localhost")
+            return true;
+        in_addr v4 {};
+        if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+            return (ntohl(v4.s_addr) >> 24) == 127;
+        in6_addr v6 {};
+        return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+    }
+
+    std::string crm_url_problem(const std::string& url)
+    {
+        if (url.empty())
+            return "No CRM address is set.";
+        const std::string scheme = scheme_of(url);
+        if (scheme == "https" || (scheme == "http" && is_loopback_url(url)))
+            return {};
+        return "The CRM address \"" + url + "\" does not begin with https://. The API token is sent only over an "
+               "encrypted connection (plain http only to this computer's own address, for testing).";
     }
 
     std::string get_highrise_user_agent()
@@ -67,7 +134,13 @@ namespace KV::Highrise
                                               "--location",
                                               // No answer of the service comes near this size.
                                               "--max-filesize",
-                                              std::to_string(KV::max_download_size)};
+                                              std::to_string(KV::max_download_size),
+                                              // The token never travels in the clear, not even after
+                                              // a redirect.
+                                              "--proto",
+                                              allowed_protocols(url),
+                                              "--proto-redir",
+                                              allowed_protocols(url)};
         if (!request_file.empty())
             arguments.insert(arguments.end(),
                              {"--header", "Content-Type: application/xml", "--data-binary", "@" + request_file});
@@ -125,6 +198,11 @@ namespace KV::Highrise
     {
         try
         {
+            if (const auto problem = crm_url_problem(url); !problem.empty())
+            {
+                KV_LOG_ERROR << "CRM request not sent: " << problem;
+                return refused_url_code;
+            }
             const auto arguments = highrise_curl_arguments(url, request_file, output_file, extra_options, limits);
             const auto command = logged_command_line(arguments, token);
             KV_LOG_TRACE << "external command: " << command;

@@ -22,6 +22,19 @@ namespace KV::Highrise
     /// "<product title>/<version> (order entry; Linux)": the User-Agent of every request.
     std::string get_highrise_user_agent();
 
+    /// Whether the host of `url` is this computer's loopback: "localhost", an IPv4 address 127.x.x.x or
+    /// "[::1]" (user information and port aside). Only the tests' stand-in service lives there.
+    bool is_loopback_url(const std::string& url);
+
+    /// Why the API token may not be sent to `url`, or an empty text when it may: the URL must begin
+    /// with "https://" (in any case); "http://" is accepted for a loopback host alone. An empty URL
+    /// gives "No CRM address is set.".
+    std::string crm_url_problem(const std::string& url);
+
+    /// What run_highrise_curl returns for a URL that crm_url_problem refuses: curl's own code for a
+    /// protocol it may not use (1).
+    inline constexpr std::uint32_t refused_url_code = 1;
+
     /// How long curl may take: the whole transfer and the connection (seconds).
     struct CurlLimits
     {
@@ -30,7 +43,9 @@ namespace KV::Highrise
     };
 
     /// The argument vector of one request (program name "curl" first): silent, time-limited, following
-    /// redirects without handing the credentials to another host, verifying the server's certificate;
+    /// redirects without handing the credentials to another host, verifying the server's certificate,
+    /// limited to https for the request and every redirect ("--proto =https", "--proto-redir =https";
+    /// "=http,https" for an http URL of a loopback host);
     /// with a `request_file` a POST of it as application/xml; "--config -" where the credentials go, which
     /// curl reads from its standard input (see curl_credentials); "--write-out %{http_code}" so that the
     /// HTTP status comes back on its standard output; the URL; and the words of `extra_options` (split
@@ -50,8 +65,10 @@ namespace KV::Highrise
 
     /// Runs one request with the token of the settings and returns 0 on success; otherwise curl's exit
     /// code, the system error number when curl cannot be started (ENOENT when it is not on the PATH),
-    /// or the HTTP status when the service answered one of 400 or above. Every failure is logged at
-    /// error ("received error #..." for a failed start, "rc=... when running: ..." for every failure).
+    /// or the HTTP status when the service answered one of 400 or above. A URL that crm_url_problem
+    /// refuses is not requested at all: refused_url_code, and the reason logged at error. Every failure
+    /// is logged at error ("received error #..." for a failed start, "rc=... when running: ..." for
+    /// every failure of curl).
     /// No request file and no extra options give a GET, a request file a POST, a request file and
     /// "--request PUT" a PUT. The caller owns both files. Blocks its thread for at most about
     /// `max_time_seconds`. Never throws.

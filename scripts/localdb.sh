@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The local database that kv uses when no server is configured: a PostgreSQL 15 cluster of the
-# user's own (loopback only, SSL required), made and filled with the schema and sample data on first
-# use and started on later uses. When the user has no settings file yet, one is written that points
-# kv at it.
+# user's own (loopback only, SSL required, its certificate signed by a certificate authority of its
+# own), made and filled with the schema and sample data on first use and started on later uses. When
+# the user has no settings file yet, one is written that points kv at it and names that authority's
+# file (DatabaseCaFile), so that kv verifies the server; a settings file that names the local
+# database without it gets it added.
 #   scripts/localdb.sh start    make (first time) and start the cluster
 #   scripts/localdb.sh stop     stop it
 set -euo pipefail
@@ -18,10 +20,39 @@ else
 fi
 settings=${XDG_CONFIG_HOME:-$HOME/.config}/Kelvane/Ostravik.xml
 
+# Points a settings file that names the local database but not yet its certificate authority (one
+# written before the cluster had one) at DIR/ca.crt; any other settings file is left as it is.
+trust_local_ca() {
+  python3 - "$settings" "$KV_LOCAL_PORT" "$dir/ca.crt" <<'PY'
+import os, sys, xml.etree.ElementTree as ET
+path, port, ca = sys.argv[1:]
+tree = ET.parse(path)
+values = {v.get("name", "").lower(): v for v in tree.getroot().iter("VALUE")}
+def val(key):
+    v = values.get(key.lower())
+    return v.get("val", "") if v is not None else None
+if val("DatabaseIpAddress") not in ("127.0.0.1", "localhost") or val("DatabaseTcpPort") != port:
+    sys.exit(0)
+if val("DatabaseCaFile"):
+    sys.exit(0)
+if values.get("databasecafile") is not None:
+    values["databasecafile"].set("val", ca)
+else:
+    ET.SubElement(tree.getroot(), "VALUE", {"name": "DatabaseCaFile", "val": ca})
+os.umask(0o077)
+tree.write(path + ".new", encoding="UTF-8", xml_declaration=True)
+os.replace(path + ".new", path)
+print("localdb: " + path + " now verifies the local database with " + ca)
+PY
+}
+
 write_settings() {
-  # Written only when the user has none, so a configured server is never overridden.
-  [ -e "$settings" ] && return 0
   . "$dir/connection.env"
+  # Written only when the user has none, so a configured server is never overridden.
+  if [ -e "$settings" ]; then
+    trust_local_ca
+    return 0
+  fi
   mkdir -p "$(dirname "$settings")"
   chmod 700 "$(dirname "$settings")"
   (
@@ -35,6 +66,7 @@ write_settings() {
   <VALUE name="DatabaseTcpPort" val="$KV_LOCAL_PORT"/>
   <VALUE name="DatabaseUsername" val="kelvane_app"/>
   <VALUE name="DatabasePassword" val="$KV_LOCAL_PASSWORD"/>
+  <VALUE name="DatabaseCaFile" val="$dir/ca.crt"/>
 </PROPERTIES>
 XML
   )
@@ -54,8 +86,15 @@ start() {
       umask 077
       printf 'KV_LOCAL_PORT=%s\nKV_LOCAL_PASSWORD=%s\n' "$port" "$password" >"$dir/connection.env"
     )
-  elif ! cluster_running "$dir"; then
-    cluster_start "$dir"
+  else
+    if [ ! -f "$dir/ca.crt" ]; then
+      # Made before the cluster had a certificate authority of its own: the server gets a certificate
+      # it signed, read at the next start (a running server is told to reload).
+      echo "localdb: making a certificate authority for the local database"
+      cluster_certificates "$dir"
+      cluster_running "$dir" && as_server "$PGBIN/pg_ctl" -D "$dir/data" reload >/dev/null
+    fi
+    cluster_running "$dir" || cluster_start "$dir"
   fi
   write_settings
   . "$dir/connection.env"

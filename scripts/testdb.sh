@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A throwaway PostgreSQL 15 cluster for the tests: SSL required, loopback only, a free port.
+# A throwaway PostgreSQL 15 cluster for the tests: SSL required, loopback only, a free port; its
+# certificate authority's file is PGTMP_SSLROOTCERT, and PGTMP_CONNINFO verifies the server with it.
 #   scripts/testdb.sh start ENVFILE   makes the cluster, loads the schema and sample data,
 #                                     writes the connection settings into ENVFILE (shell syntax)
 #   scripts/testdb.sh stop ENVFILE    stops the cluster and removes every file of it
@@ -29,7 +30,8 @@ export PGTMP_PORT='$port'
 export PGTMP_DBNAME='ostravik'
 export PGTMP_USER='kelvane_app'
 export PGTMP_PASSWORD='$password'
-export PGTMP_CONNINFO='host=127.0.0.1 port=$port dbname=ostravik user=kelvane_app password=$password sslmode=require'
+export PGTMP_SSLROOTCERT='$dir/ca.crt'
+export PGTMP_CONNINFO='host=127.0.0.1 port=$port dbname=ostravik user=kelvane_app password=$password sslmode=verify-full sslrootcert=$dir/ca.crt'
 export PGTMP_ADMIN_CONNINFO='host=$dir port=$port dbname=ostravik user=postgres'
 ENV
   trap - EXIT

@@ -70,13 +70,13 @@ namespace KV
         /// Writes the chop-saw lines of the frame parts after the caller's header: per assembly in
         /// order (item numbers from 1; an assembly without frame parts uses its number up), its arch
         /// rails, rails, mid rails, stiles and mid stiles, each in the order added, one line per part
-        /// record: order id, item number, the wood type's label, the part code, the length and width
+        /// record: order id, item number, the wood type's label (accented letters as their base letters),
+        /// the part code, the length and width
         /// as the owner's format_length_rounded gives them in its cut-list rounding mode, "1" and the
         /// unrounded length in inches (at most six significant digits), joined by ", " and ended by
         /// CR LF and a flush, in the classic locale whatever the stream's. Other part types are not
-        /// written. Throws Vtl::Exception("Cannot create a label with an empty text string.") before
-        /// writing anything when the order's wood type is not in KV::wood_types or its name makes no
-        /// label.
+        /// written. When the order's wood type is not in KV::wood_types (none at all included) or its name
+        /// makes no label, the species field is empty and a warning is logged.
         void export_frame_cutlist_csv(std::ostream& stream) const;
 
         // Simplification and selections: plain functions of copies; the list itself stays unchanged.

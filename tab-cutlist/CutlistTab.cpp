@@ -44,6 +44,11 @@ std::string KV::CutlistTab::last_updated_text(const OrderIds& order_ids)
     return order_ids.orders_row[0]["last_updated"].as<std::string>("");
 }
 
+KV::RailsStilesRec KV::CutlistTab::group_rails_and_stiles(const pqxx::row& group_row)
+{
+    return RailsStilesRec(group_row["rails_and_stiles_id"].as<std::uint64_t>(0));
+}
+
 bool KV::CutlistTab::needs_recalculation(const OrderIds& order_ids, const std::string& stamp) const
 {
     if (order_ids.id == 0)

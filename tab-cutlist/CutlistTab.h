@@ -48,6 +48,9 @@ namespace KV
     protected:
         /// The order row's last_updated text; empty for no row or NULL.
         static std::string last_updated_text(const OrderIds& order_ids);
+        /// The rails and stiles of a shape order row (kelvane.door_orders or drawer_orders): its own, or
+        /// the default widths when the row has none (rails_and_stiles_id NULL), as the shape's tab shows.
+        static RailsStilesRec group_rails_and_stiles(const pqxx::row& group_row);
         /// Whether the saved order has to be read again; logs the "nothing has changed" line when not.
         bool needs_recalculation(const OrderIds& order_ids, const std::string& stamp) const;
         /// Records a successful recalculation: its timestamp and the parts it made for the list.

@@ -7,6 +7,7 @@
 #include "KVLogging.h"
 #include "KVLookupCaches.h"
 #include "KVUtilities.h"
+#include "VtlException.h"
 #include "VtlText.h"
 
 namespace KV
@@ -18,6 +19,34 @@ namespace KV
         constexpr std::uint32_t saw_order[] = {PartArchRail, PartRail, PartMidRail, PartStile, PartMidStile};
 
         constexpr double inches_per_mm = 0.03937007874015748;
+
+        /// The label of the order's wood type for the Species field. The saw reads ASCII only, so
+        /// accented letters become their base letters first rather than vanishing. Without a label (no
+        /// wood type, one the cache does not know, a name of punctuation only) the field stays empty
+        /// and a warning says why: the lines are still worth cutting from.
+        std::string chopsaw_species(std::uint64_t order_id, std::uint64_t wood_types_id)
+        {
+            const auto wood = wood_types.find(wood_types_id);
+            if (wood == wood_types.end())
+            {
+                KV_LOG_WARNING << order_id << ": chop-saw lines: "
+                               << (wood_types_id == 0 ? std::string("the order has no wood type")
+                                                      : "wood type #" + std::to_string(wood_types_id) + " is unknown")
+                               << "; the lines are written without a species";
+                return {};
+            }
+            std::string species = to_base_letters(wood->second.name);
+            try
+            {
+                return Vtl::makeLabel(species);
+            }
+            catch (const Vtl::Exception&)
+            {
+                KV_LOG_WARNING << order_id << ": chop-saw lines: the wood type \"" << wood->second.name
+                               << "\" makes no label; the lines are written without a species";
+                return {};
+            }
+        }
     }
 
     void AssemblyList::export_frame_cutlist_csv(std::ostream& stream) const
@@ -25,11 +54,7 @@ namespace KV
         KV_LOG_INFO << "begin exporting frame cutlist to csv";
 
         const std::string order = id_or_null(owner->get_order_id());
-        std::string species;
-        const auto wood = wood_types.find(owner->get_wood_types_id());
-        if (wood != wood_types.end())
-            species = wood->second.name;
-        Vtl::makeLabel(species);
+        const std::string species = chopsaw_species(owner->get_order_id(), owner->get_wood_types_id());
         const int rounding = owner->get_cutlist_rounding();
 
         std::uint64_t item = 0;

@@ -53,7 +53,7 @@ void KV::FrameTab::add_order_frames(const OrderIds& order_ids, int rounding_mode
                                     bool doors, FrameCutlistMaps& into, std::vector<CutlistAddition>& additions)
 {
     const std::string kind = doors ? "door" : "drawer";
-    const RailsStilesRec group(group_row["rails_and_stiles_id"].as<std::uint64_t>());
+    const RailsStilesRec group = group_rails_and_stiles(group_row);
     const auto shape_id = group_row["shapes_id"].as<std::uint64_t>();
     const auto group_id = group_row["id"].as<std::uint64_t>();
 

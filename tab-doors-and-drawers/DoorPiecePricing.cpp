@@ -263,6 +263,13 @@ std::string KV::door_table_of(const std::string& kind)
     return kind + "s";
 }
 
+std::string KV::shape_order_rails_and_stiles_sql(const std::string& kind, std::uint64_t shape_order_id)
+{
+    door_table_of(kind);
+    return "SELECT rs.* FROM kelvane." + kind + "_orders AS q LEFT JOIN kelvane.rails_and_stiles AS rs ON "
+           "rs.id=q.rails_and_stiles_id WHERE q.id=" + id_or_null(shape_order_id);
+}
+
 std::string KV::piece_update_sql(const std::string& kind, std::uint64_t piece_id, const DPieceCosts& c,
                                  const std::function<std::string(const std::string&)>& escape)
 {

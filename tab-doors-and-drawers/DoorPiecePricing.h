@@ -100,6 +100,14 @@ namespace KV
     std::string piece_update_sql(const std::string& kind, std::uint64_t piece_id, const DPieceCosts& costs,
                                  const std::function<std::string(const std::string&)>& escape = {});
 
+    /// The rails and stiles a shape page's pieces without their own use, as one row of the columns of
+    /// kelvane.rails_and_stiles: "SELECT rs.* FROM kelvane.door_orders AS q LEFT JOIN
+    /// kelvane.rails_and_stiles AS rs ON rs.id=q.rails_and_stiles_id WHERE q.id=<id>" (drawers alike).
+    /// A shape order row without rails and stiles of its own gives one row of NULLs, which
+    /// RailsStilesRec reads as the default widths; a missing shape order row gives no row. Throws
+    /// Vtl::Exception for a kind other than "door" or "drawer".
+    std::string shape_order_rails_and_stiles_sql(const std::string& kind, std::uint64_t shape_order_id);
+
     /// "doors" or "drawers" for "door" or "drawer"; any other kind throws Vtl::Exception, so that no
     /// other text becomes part of a table name.
     std::string door_table_of(const std::string& kind);

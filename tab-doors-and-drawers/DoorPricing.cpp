@@ -147,9 +147,9 @@ void KV::price_pieces(DCostRates& rates, const DPricingInputs& page, DBT& transa
 {
     const std::string table = door_table_of(page.kind);
     const std::string page_id = id_or_null(page.shape_order_id);
+    // A shape order row without rails and stiles of its own gives a row of NULLs: the default widths.
     const RailsStilesRec defaults(
-        transaction.exec1("SELECT rs.* FROM kelvane.rails_and_stiles AS rs LEFT JOIN kelvane." + page.kind
-                          + "_orders AS q ON rs.id=q.rails_and_stiles_id WHERE q.id=" + page_id)[0]);
+        transaction.exec1(shape_order_rails_and_stiles_sql(page.kind, page.shape_order_id))[0]);
     const pqxx::result pieces = transaction.exec("SELECT * FROM kelvane." + page.kind + "_everything WHERE "
                                                  + page.kind + "_orders_id=" + page_id + " ORDER BY id");
 

@@ -11,6 +11,7 @@
 #include "AdminTabFixture.h"
 #include "AdminTestSupport.h"
 #include "FakeCrm.h"
+#include "HighriseRunner.h"
 #include "KVConfig.h"
 #include "KVLogging.h"
 #include "LogCapture.h"
@@ -327,6 +328,18 @@ TEST_F(AdminCustomersTest, TheCrmSettingsAreEditedInTheirOneRow)
     EXPECT_EQ(value("SELECT max_requests_per_second FROM kelvane.highrisehq"), "30");
     EXPECT_EQ(admin_rows().size(), 1u);
 
+    // An address the token would travel to in the clear is refused with a box that says so.
+    boxes->clear();
+    {
+        DialogDriver plain(type_and_save({{"G", "http://crm.example/"}}));
+        tab.edit_id(0, 0);
+        EXPECT_TRUE(plain.acted);
+    }
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Invalid URL!"});
+    EXPECT_NE(boxes->requests()[0].text.indexOf("does not begin with https://"), -1) << boxes->requests()[0].text;
+    EXPECT_EQ(value("SELECT base_url FROM kelvane.highrisehq"), "https://crm.example/o'brien/");
+    EXPECT_EQ(admin_rows().size(), 1u);
+
     // An empty table fails the editor's read.
     boxes->clear();
     run("DELETE FROM kelvane.highrisehq");
@@ -428,6 +441,28 @@ TEST_F(CustomerSyncTest, TheButtonSyncsEveryCustomerWithACrmIdAndCountsTheRest)
     EXPECT_EQ(KVAdmin::sync_error_count, 0u);
     EXPECT_TRUE(boxes->requests().empty());
     EXPECT_EQ(customer("Birchwood Kitchens Ltd.", "highrise_sync_timestamp > '" + earlier + "'"), "t");
+}
+
+TEST_F(CustomerSyncTest, AnAddressWithoutHttpsStartsNoSync)
+{
+    set_crm_ids({{"Northgate Renovations", 102}});
+    crm.set_company("102", company("<address><city>Ashdown</city></address>"));
+    const auto before = address_of("Northgate Renovations");
+    KVAdmin::AdminTabCustomers tab;
+    press(tab, tab.get_reload_button());
+    for (const char* address : {"http://crm.example/", "ftp://127.0.0.1/", ""})
+    {
+        SCOPED_TRACE(address);
+        boxes->clear();
+        run(std::string("UPDATE kelvane.highrisehq SET base_url='") + address + "'");
+        KVTest::LogCapture log;
+        press(tab, tab.get_extra_button());
+        ASSERT_EQ(box_titles(), std::vector<std::string>{"HighriseHQ Sync Errors!"});
+        EXPECT_EQ(boxes->requests()[0].text.toStdString(), KV::Highrise::crm_url_problem(address));
+        EXPECT_EQ(log.starting_with("error|HighriseHQ sync not started: ").size(), 1u) << log.text();
+    }
+    EXPECT_TRUE(crm.requests().empty());
+    EXPECT_EQ(address_of("Northgate Renovations"), before);
 }
 
 TEST_F(CustomerSyncTest, TheEleventhFailureOfAKindStopsTheRun)

@@ -3,6 +3,9 @@
 // sheets.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <juce_cryptography/juce_cryptography.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -564,6 +567,58 @@ TEST_F(AdminMoreTabsTest, BarcodeSheetsListEveryCodeAndWriteFilesThatScanBack)
     EXPECT_FALSE(KVAdmin::configuration_changed);
     EXPECT_TRUE(admin_rows().empty());
     EXPECT_TRUE(boxes->requests().empty());
+}
+
+// The sheets are private files: a link planted in place of one is not followed (its target keeps its
+// content), a sheet that cannot be written does not stop the others, and the failures come up in one
+// box; a barcode folder that is a link is refused as a whole.
+TEST_F(AdminMoreTabsTest, BarcodeSheetsAreNeverWrittenThroughALinkAndFailuresShowOnce)
+{
+    run("DELETE FROM kelvane.employees; DELETE FROM kelvane.stations; "
+        "INSERT INTO kelvane.employees (id, first_name, last_name) VALUES (1, 'Ada', 'Lovel'); "
+        "INSERT INTO kelvane.stations (id, name) VALUES (3, 'spray')");
+    const auto folder = KV::Config::get_default_file().getParentDirectory().getChildFile("barcodes");
+    folder.deleteRecursively();
+    const auto elsewhere = juce::File::createTempFile("barcode-target");
+    ASSERT_TRUE(elsewhere.createDirectory());
+    const auto victim = elsewhere.getChildFile("victim.txt");
+    ASSERT_TRUE(victim.replaceWithText("keep me"));
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_EQ(::symlink(victim.getFullPathName().toRawUTF8(), folder.getChildFile("E1.html").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE(folder.getChildFile("CS3.html").createDirectory());
+    ::chmod(folder.getFullPathName().toRawUTF8(), 0755);
+
+    KVAdmin::AdminTabBarcode tab;
+    press(tab, tab.get_reload_button());
+    EXPECT_EQ(victim.loadFileAsString(), "keep me");
+    EXPECT_TRUE(folder.getChildFile("E1.html").isSymbolicLink());
+    ASSERT_EQ(boxes->requests().size(), 1u) << "one box for both failures";
+    EXPECT_EQ(boxes->requests()[0].title, "Error detected!");
+    const auto text = boxes->requests()[0].text.toStdString();
+    EXPECT_EQ(text.rfind("2 of 6 barcode sheets could not be written into " + tab.get_barcode_folder(), 0), 0u) << text;
+    const auto mode = [](const juce::File& file) {
+        struct stat info {};
+        ::lstat(file.getFullPathName().toRawUTF8(), &info);
+        return info.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(folder), 0700u) << "the folder is closed to others";
+    for (const char* name : {"config_db.html", "command_reboot.html", "command_shutdown.html", "all_barcodes.html"})
+    {
+        EXPECT_GT(folder.getChildFile(name).getSize(), 0) << name;
+        EXPECT_EQ(mode(folder.getChildFile(name)), 0600u) << name;
+    }
+
+    // A barcode folder that is a link: nothing is written, into it or where it leads.
+    boxes->clear();
+    ASSERT_TRUE(folder.deleteRecursively());
+    ASSERT_EQ(::symlink(elsewhere.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()), 0);
+    press(tab, tab.get_reload_button());
+    ASSERT_EQ(boxes->requests().size(), 1u);
+    EXPECT_EQ(boxes->requests()[0].text.toStdString().rfind("The barcode sheets could not be written into ", 0), 0u)
+        << boxes->requests()[0].text;
+    EXPECT_EQ(elsewhere.getNumberOfChildFiles(juce::File::findFiles), 1) << "only the victim";
+    ::unlink(folder.getFullPathName().toRawUTF8());
+    elsewhere.deleteRecursively();
 }
 
 namespace

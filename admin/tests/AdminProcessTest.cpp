@@ -82,7 +82,7 @@ TEST_F(AdminProcessTest, StartsRecordsItsRunAndShowsItsWindow)
 {
     KVTest::PrivateCluster cluster;
     KVTest::write_kv_settings(settings_file(), cluster.get("HOST"), cluster.get("PORT"), cluster.get("USER"),
-                              cluster.get("PASSWORD"));
+                              cluster.get("PASSWORD"), cluster.get("SSLROOTCERT"));
     setenv("KV_BOX_ANSWERS", "-=-", 1);
 
     KV::ChildProcess admin;

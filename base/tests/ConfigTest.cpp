@@ -171,13 +171,14 @@ TEST_F(ConfigFile, KnownKeysGrowWithUseInByteOrder)
 {
     KV::Config settings;
     auto keys = KV::Config::known_keys();
-    EXPECT_EQ(keys.size(), 30u);
+    EXPECT_EQ(keys.size(), 31u);
     EXPECT_TRUE(keys.count("HighriseApiToken"));
+    EXPECT_TRUE(keys.count("DatabaseCaFile")) << "shown in the settings window though it has no default";
 
     settings.get_int("check_year_for_closed_days", 0);
     settings.set_string("MainWnd", "state");
     keys = KV::Config::known_keys();
-    EXPECT_EQ(keys.size(), 32u);
+    EXPECT_EQ(keys.size(), 33u);
     EXPECT_EQ(*keys.rbegin(), "check_year_for_closed_days") << "lower-case initials sort after upper-case ones";
     EXPECT_EQ(*keys.begin(), "ChatHistoryInDays");
 }

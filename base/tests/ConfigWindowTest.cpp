@@ -164,7 +164,7 @@ TEST_F(SettingsWindow, SectionsEditorsAndTooltips)
         }
     };
     count(window->get_panel());
-    EXPECT_EQ(properties, 31);
+    EXPECT_EQ(properties, 32);
 }
 
 TEST_F(SettingsWindow, ChangingThePortStoresAndLogsOneLine)
@@ -178,6 +178,19 @@ TEST_F(SettingsWindow, ChangingThePortStoresAndLogsOneLine)
     EXPECT_EQ(count_of(added, "configuration changed: "), 1) << added;
     EXPECT_NE(added.find("    info  - configuration changed: DatabaseTcpPort: 5432 -> 5433\n"), std::string::npos) << added;
     EXPECT_FALSE(window->store_changes()) << "nothing left to store";
+}
+
+TEST_F(SettingsWindow, TheDatabaseServersCaFileIsTypedBesideTheOtherDatabaseSettings)
+{
+    open_window();
+    EXPECT_EQ(settings->get_string(KV::key::DatabaseCaFile, "(none)"), "(none)") << "no default is written";
+    EXPECT_EQ(property("CA certificate file").getTooltip().upToFirstOccurrenceOf(".", true, false),
+              "Certificate file (PEM) of the authority that signed the database server's certificate.");
+    type_into("CA certificate file", "/etc/kelvane/db-ca.crt");
+    EXPECT_TRUE(window->store_changes());
+    EXPECT_EQ(settings->get_string(KV::key::DatabaseCaFile, {}), "/etc/kelvane/db-ca.crt");
+    EXPECT_NE(log.added().find("configuration changed: DatabaseCaFile:  -> /etc/kelvane/db-ca.crt"), std::string::npos)
+        << log.added();
 }
 
 TEST_F(SettingsWindow, FieldsHoldTheirLengthAtMost)

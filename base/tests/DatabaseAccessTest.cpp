@@ -10,6 +10,7 @@
 
 #include <pqxx/pqxx>
 
+#include "KVChildProcess.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
@@ -74,6 +75,31 @@ TEST(ConnectionString, QuotesEveryValue)
 {
     EXPECT_EQ(KV::make_connection_string({{"host", "127.0.0.1"}, {"password", "it's a \\ sslmode=disable"}}),
               "host='127.0.0.1' password='it\\'s a \\\\ sslmode=disable'");
+}
+
+TEST(ConnectionString, VerifiesTheServerAgainstItsCaFileWhenOneIsSet)
+{
+    KV::DatabaseAccess::Prepared p;
+    p.host = "db.shop.example";
+    p.address = "10.0.0.7";
+    p.port = "5432";
+    p.user = "kelvane_app";
+    p.password = "pw";
+    p.timeout = "25";
+    const auto text = [](const KV::DatabaseAccess::Prepared& prepared) {
+        return KV::make_connection_string(KV::connection_parameters(prepared, "ostravik"));
+    };
+    // Without the setting: encrypted, nothing verified, as before.
+    EXPECT_EQ(text(p), "host='10.0.0.7' port='5432' user='kelvane_app' password='pw' connect_timeout='25' "
+                       "sslmode='require' application_name='kv' dbname='ostravik'");
+    // With it: the certificate must name the host the user gave, the connection goes to its address.
+    p.ca_file = "/etc/kelvane/db ca.crt";
+    EXPECT_EQ(text(p), "host='db.shop.example' hostaddr='10.0.0.7' port='5432' user='kelvane_app' password='pw' "
+                       "connect_timeout='25' sslmode='verify-full' sslrootcert='/etc/kelvane/db ca.crt' "
+                       "application_name='kv' dbname='ostravik'");
+    // A name that did not resolve: no address to go to, so libpq fails on the name.
+    p.address.clear();
+    EXPECT_EQ(text(p).rfind("host='db.shop.example' port='5432' ", 0), 0u) << text(p);
 }
 
 TEST_F(DatabaseAccessTest, StartsWithTheStartRowAndMatchingRevision)
@@ -218,6 +244,60 @@ TEST_F(DatabaseAccessTest, UnreachableServerAsksAndCancelEndsWithCodeOne)
         EXPECT_EQ(e.function, "KV::DBNT::exec");
     }
     EXPECT_EQ(cancel.requests().size(), 1u);
+}
+
+// The test settings name the cluster's certificate authority: the connection is verified, by the
+// address and by the name the certificate was made for. A server whose certificate that authority did
+// not sign (a stand-in's own, self-signed) gets no connection and so never the password, and a CA
+// file that is missing fails the same way; without the setting the connection is made unverified.
+TEST_F(DatabaseAccessTest, TheServerMustShowACertificateOfTheCaFileWhenOneIsSet)
+{
+    KV::ScopedBoxResponder boxes(0);
+    const auto encrypted = [](KV::DatabaseAccess& db) {
+        return db.exec1("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()", "")[0][0].as<bool>();
+    };
+    for (const char* host : {"127.0.0.1", "localhost"})
+    {
+        KV::config->set_string(KV::key::DatabaseIpAddress, host);
+        KV::DatabaseAccess db(KVTest::db_name(), "verified");
+        EXPECT_TRUE(encrypted(db)) << host;
+    }
+
+    const auto folder = juce::File::createTempFile("kvca");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto stranger = folder.getChildFile("stranger.crt").getFullPathName().toStdString();
+    KV::ChildProcess openssl;
+    ASSERT_EQ(openssl.start_searching_path("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                                       "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1", "-subj",
+                                                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                                                       "-keyout", folder.getChildFile("stranger.key").getFullPathName().toStdString(),
+                                                       "-out", stranger},
+                                           KV::ChildProcess::Streams{std::string(), true}),
+              0);
+    ASSERT_EQ(openssl.wait(), 0);
+    KV::config->set_string(KV::key::DatabaseIpAddress, "127.0.0.1");
+    for (const std::string& ca_file : {stranger, folder.getChildFile("missing.crt").getFullPathName().toStdString()})
+    {
+        SCOPED_TRACE(ca_file);
+        KV::config->set_string(KV::key::DatabaseCaFile, ca_file);
+        KVTest::LogCapture log;
+        EXPECT_THROW(KV::DatabaseAccess(KVTest::db_name(), "refused"), Vtl::Exception);
+        EXPECT_NE(log.text().find(ca_file == stranger ? "certificate verify failed" : "root certificate file"),
+                  std::string::npos)
+            << log.text();
+    }
+    folder.deleteRecursively();
+
+    // Unverified connections warn once per run, however many are opened.
+    KV::config->set_string(KV::key::DatabaseCaFile, "");
+    KVTest::LogCapture log;
+    KV::DatabaseAccess unverified(KVTest::db_name(), "unverified");
+    EXPECT_TRUE(encrypted(unverified));
+    KV::DatabaseAccess another(KVTest::db_name(), "unverified too");
+    EXPECT_EQ(log.starting_with("warning|the database server's certificate is not verified: without the setting "
+                                "DatabaseCaFile").size(),
+              1u)
+        << log.text();
 }
 
 TEST_F(DatabaseAccessTest, AHostNameThatDoesNotResolveIsAFailedConnection)

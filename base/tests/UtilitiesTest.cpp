@@ -50,6 +50,26 @@ TEST(Texts, Base64)
             << c.in;
 }
 
+TEST(Texts, BaseLettersOfAccentedLatinText)
+{
+    struct
+    {
+        std::string in, out;
+    } cases[] = {
+        {"Érable ôté", "Erable ote"},
+        {"ÀÁÂÃÄÅ àáâãäå Ç ç Ñ ñ Ø ø ÿ Ÿ", "AAAAAA aaaaaa C c N n O o y Y"},
+        {"Æ æ Œ œ ß Þ þ Ĳ ĳ", "AE ae OE oe ss Th th IJ ij"},
+        {"Łódź Żółć Čeština Đakovo ı ſ", "Lodz Zolc Cestina Dakovo i s"},
+        {"2 × 3 ÷ 4", "2  3  4"},
+        // A combining accent, another script, a lone continuation byte and a cut sequence are left out.
+        {"E\xcc\x81 Ahorn 楓 x\x80y \xc3", "E Ahorn  xy "},
+        {"plain ASCII: Hard-Maple_2.0", "plain ASCII: Hard-Maple_2.0"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KV::to_base_letters(c.in), c.out) << '"' << c.in << '"';
+}
+
 TEST(Colours, OrderAndNameColoursStayInTheirRanges)
 {
     // Id 0 is coloured from MD5("NULL") = 6c3e22...: each channel of 127 or less climbs by 32 until it

@@ -81,6 +81,58 @@ TEST(HighriseRunner, CommandLineForEachMethod)
     EXPECT_EQ(agent.find('@'), std::string::npos) << agent;
 }
 
+TEST(HighriseRunner, TheTokenGoesOnlyOverHttpsExceptToThisComputer)
+{
+    const struct
+    {
+        const char* url;
+        bool allowed;
+        const char* protocols; // curl's --proto and --proto-redir
+    } cases[] = {
+        {"https://crm.example/deals/new.xml", true, "=https"},
+        {"HTTPS://crm.example/", true, "=https"},
+        {"https://127.0.0.1:8443/", true, "=https"},
+        {"http://127.0.0.1:8080/deals.xml", true, "=http,https"},
+        {"http://127.3.4.5/", true, "=http,https"},
+        {"http://LOCALHOST:99/x", true, "=http,https"},
+        {"http://[::1]:99/x", true, "=http,https"},
+        {"http://crm.example/deals.xml", false, "=https"},
+        {"http://crm.example/127.0.0.1/", false, "=https"},
+        {"http://127.0.0.1@crm.example/", false, "=https"},
+        {"http://127.0.0.1.crm.example/", false, "=https"},
+        {"http://localhost.crm.example/", false, "=https"},
+        {"http://[::2]/", false, "=https"},
+        {"ftp://127.0.0.1/", false, "=https"},
+        {"crm.example/deals.xml", false, "=https"},
+        {"", false, "=https"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(KV::Highrise::crm_url_problem(c.url).empty(), c.allowed);
+        const auto words = KV::Highrise::highrise_curl_arguments(c.url, "", "/tmp/o", "");
+        EXPECT_EQ(value_of(words, "--proto"), c.protocols);
+        EXPECT_EQ(value_of(words, "--proto-redir"), c.protocols);
+    }
+    EXPECT_EQ(KV::Highrise::crm_url_problem("http://crm.example/deals.xml"),
+              "The CRM address \"http://crm.example/deals.xml\" does not begin with https://. The API token is sent "
+              "only over an encrypted connection (plain http only to this computer's own address, for testing).");
+}
+
+TEST_F(CrmRunnerTest, AnAddressWithoutHttpsIsNeverRequested)
+{
+    KVTest::LogCapture log;
+    KV::PrivateTempFile reply(".xml");
+    EXPECT_EQ(KV::Highrise::download_from_highrise("http://crm.example.invalid/deals/new.xml", reply.path()),
+              KV::Highrise::refused_url_code);
+    EXPECT_EQ(log.starting_with("error|CRM request not sent: The CRM address \"http://crm.example.invalid/deals/new.xml\" "
+                                "does not begin with https://.")
+                  .size(),
+              1u)
+        << log.text();
+    EXPECT_TRUE(log.starting_with("trace|external command: ").empty()) << "curl was started:\n" << log.text();
+}
+
 TEST(HighriseRunner, CredentialsAreWrittenAsCurlReadsThem)
 {
     const struct
@@ -245,8 +297,13 @@ TEST(HighriseRunnerTls, AServerCertificateNoOneVouchesForIsRefused)
         // Trusted, the same server is reached: the refusal was the certificate's.
         setenv("CURL_CA_BUNDLE", certificate.c_str(), 1);
         EXPECT_EQ(KV::Highrise::download_from_highrise(crm.base_url() + "deals/new.xml", reply.path()), 0u);
-        unsetenv("CURL_CA_BUNDLE");
         EXPECT_EQ(crm.requests().size(), 1u);
+
+        // A redirect to plain http is not followed, though it leads to this computer: curl's code for
+        // a protocol it may not use.
+        EXPECT_EQ(KV::Highrise::download_from_highrise(crm.site() + "/moved/deals/new.xml", reply.path()), 1u);
+        unsetenv("CURL_CA_BUNDLE");
+        EXPECT_EQ(crm.requests().size(), 2u);
     }
     KV::config.reset();
     folder.deleteRecursively();

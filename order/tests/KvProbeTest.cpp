@@ -73,7 +73,8 @@ namespace
         void point_at(KVTest::PrivateCluster& c, const std::string& port = "")
         {
             KVTest::write_kv_settings(home.getChildFile("config/Kelvane/Ostravik.xml"), c.get("HOST"),
-                                      port.empty() ? c.get("PORT") : port, c.get("USER"), c.get("PASSWORD"));
+                                      port.empty() ? c.get("PORT") : port, c.get("USER"), c.get("PASSWORD"),
+                                      c.get("SSLROOTCERT"));
         }
 
         /// Runs kvprobe with `arguments`, its output and error output caught in files.
@@ -178,6 +179,41 @@ TEST_F(KvProbe, LoadOfANewOrderShowsItsTwelveTabs)
     EXPECT_EQ(run.out_lines(), (std::vector<std::string>{"customer", "status", "schedule", "wood", "profile", "doors",
                                                          "drawers", "solid", "plywood", "dtdb", "b. blocks", "misc"}));
     EXPECT_EQ(run.err.find("box: "), std::string::npos) << run.err;
+}
+
+// kv checks the database server's certificate against the CA file of its settings; without one it
+// connects as before and warns.
+TEST_F(KvProbe, TheDatabaseServerIsVerifiedWithTheCaFileOrItsAbsenceIsWarnedOnce)
+{
+    auto& c = cluster();
+    const std::string warning = "the database server's certificate is not verified";
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const auto settings = home.getChildFile("config/Kelvane/Ostravik.xml");
+    const auto write = [&](const std::string& ca_file) {
+        KVTest::write_kv_settings(settings, c.get("HOST"), c.get("PORT"), c.get("USER"), c.get("PASSWORD"), ca_file);
+    };
+
+    write(c.get("SSLROOTCERT"));
+    const auto verified = run_probe({"0", "load"});
+    ASSERT_EQ(verified.code, 0) << verified.err;
+    EXPECT_EQ(count(verified.err, warning), 0u) << verified.err;
+
+    write("");
+    const auto unverified = run_probe({"0", "load"});
+    ASSERT_EQ(unverified.code, 0) << unverified.err;
+    EXPECT_EQ(count(unverified.err, warning), 1u) << unverified.err;
+
+    // A file of some other certificate (the server's own, which signs nothing) vouches for no one.
+    write(c.get("DIR") + "/server.crt");
+    const auto refused = run_probe({"0", "load"});
+    EXPECT_EQ(refused.code, 1) << refused.err;
+    EXPECT_NE(refused.err.find("box: Cannot Connect To The Database: "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("certificate verify failed"), std::string::npos) << refused.err;
 }
 
 TEST_F(KvProbe, AMissingOrderIsAReportedFailure)
@@ -412,15 +448,13 @@ TEST_F(KvProbe, InvoiceOfAnOrderWithWarningsIsGeneratedOnlyWhenTheBoxSaysSo)
     EXPECT_EQ(generated.out_lines().back().rfind("total\tTotal\t", 0), 0u) << generated.out;
 }
 
-// An order of doors and drawers priced end to end: its saved pieces, read by the real door and drawer
-// tabs, give the door rows of three Red Oak doors (a sample with an extra mid stile, a glass door with
-// four mullions, a door with 2" rails and stiles) summing to $108.31, then the drawer rows, the
-// customer's rows and a total that holds them all.
-TEST_F(KvProbe, InvoicePricesTheDoorsAndDrawersOfTheOrder)
+namespace
 {
-    auto& c = cluster();
-    point_at(c);
-    std::string ids;
+    /// The order of three Red Oak doors (a sample with an extra mid stile, a glass door with four
+    /// mullions, a door with 2" rails and stiles) and two raised-panel drawers; `page_rails` says what the
+    /// two shape order rows point to: "standard" a rails-and-stiles row of the default widths, "none"
+    /// nothing (NULL), which the tabs read as those widths too. Returns the order id.
+    std::string insert_priced_order(KVTest::PrivateCluster& c, const std::string& page_rails)
     {
         pqxx::connection connection(c.get("CONNINFO"));
         pqxx::work work(connection);
@@ -428,19 +462,20 @@ TEST_F(KvProbe, InvoicePricesTheDoorsAndDrawersOfTheOrder)
         const auto id_of = [&one](const std::string& table, const std::string& name) {
             return one("SELECT id FROM kelvane." + table + " WHERE name='" + name + "'");
         };
-        ids = one("INSERT INTO kelvane.orders (created, customers_id, wood_types_id, finish_types_id, "
-                  "frame_profiles_id, panel_profiles_id) VALUES (NOW(), " + id_of("customers", "Contractor PST") + ", "
-                  + id_of("wood_types", "Red Oak") + ", " + id_of("finish_types", "Clear Lacquer")
-                  + ", (SELECT id FROM kelvane.profiles WHERE type='frame' AND name='Shaker'), (SELECT id FROM "
-                    "kelvane.profiles WHERE type='panel' AND name='Raised Panel')) RETURNING id");
+        const auto ids = one("INSERT INTO kelvane.orders (created, customers_id, wood_types_id, finish_types_id, "
+                             "frame_profiles_id, panel_profiles_id) VALUES (NOW(), " + id_of("customers", "Contractor PST")
+                             + ", " + id_of("wood_types", "Red Oak") + ", " + id_of("finish_types", "Clear Lacquer")
+                             + ", (SELECT id FROM kelvane.profiles WHERE type='frame' AND name='Shaker'), (SELECT id FROM "
+                               "kelvane.profiles WHERE type='panel' AND name='Raised Panel')) RETURNING id");
         const auto rails = [&one](double mm) {
             const std::string w = std::to_string(mm);
             return one("INSERT INTO kelvane.rails_and_stiles (top_rail_mm, bottom_rail_mm, mid_rail_mm, left_stile_mm, "
                        "right_stile_mm, mid_stile_mm) VALUES (" + w + ", " + w + ", " + w + ", " + w + ", " + w + ", "
                        + w + ") RETURNING id");
         };
+        const auto page_rails_id = [&]() { return page_rails == "none" ? std::string("NULL") : rails(55.5625); };
         const auto page = one("INSERT INTO kelvane.door_orders (orders_id, shapes_id, rails_and_stiles_id) VALUES ("
-                              + ids + ", " + id_of("door_shapes", "Square") + ", " + rails(55.5625) + ") RETURNING id");
+                              + ids + ", " + id_of("door_shapes", "Square") + ", " + page_rails_id() + ") RETURNING id");
         const auto door = [&](double height, double width, const std::string& rails_id) {
             return one("INSERT INTO kelvane.doors (door_orders_id, height_mm, width_mm, rails_and_stiles_id) VALUES ("
                        + page + ", " + std::to_string(height) + ", " + std::to_string(width) + ", " + rails_id
@@ -452,22 +487,36 @@ TEST_F(KvProbe, InvoicePricesTheDoorsAndDrawersOfTheOrder)
                   + door(508, 228.6, "NULL") + ", 'all', 4)");
         door(508, 241.3, rails(50.8));
         const auto drawers = one("INSERT INTO kelvane.drawer_orders (orders_id, shapes_id, rails_and_stiles_id) VALUES ("
-                                 + ids + ", " + id_of("drawer_shapes", "Raised Panel") + ", " + rails(55.5625)
+                                 + ids + ", " + id_of("drawer_shapes", "Raised Panel") + ", " + page_rails_id()
                                  + ") RETURNING id");
         work.exec("INSERT INTO kelvane.drawers (drawer_orders_id, height_mm, width_mm) SELECT " + drawers
                   + ", 180, 450 FROM generate_series(1, 2)");
         work.commit();
+        return ids;
     }
-    const auto run = run_probe({ids, "invoice"});
-    ASSERT_EQ(run.code, 0) << run.err;
-    const auto lines = run.out_lines();
-    ASSERT_FALSE(lines.empty()) << run.err;
-    const auto field = [](const std::string& line, std::size_t n) {
+
+    /// Field `n` (from 0) of a tab-separated line.
+    std::string field(const std::string& line, std::size_t n)
+    {
         std::size_t start = 0;
         for (std::size_t i = 0; i < n; ++i)
             start = line.find('\t', start) + 1;
         return line.substr(start, line.find('\t', start) - start);
-    };
+    }
+}
+
+// An order of doors and drawers priced end to end: its saved pieces, read by the real door and drawer
+// tabs, give the door rows of the three doors summing to $108.31, then the drawer rows, the customer's
+// rows and a total that holds them all.
+TEST_F(KvProbe, InvoicePricesTheDoorsAndDrawersOfTheOrder)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = insert_priced_order(c, "standard");
+    const auto run = run_probe({ids, "invoice"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto lines = run.out_lines();
+    ASSERT_FALSE(lines.empty()) << run.err;
     int door_rows = 0, drawer_rows = 0;
     Vtl::Money doors, all;
     for (const auto& line : lines)
@@ -527,4 +576,41 @@ TEST_F(KvProbe, SaveKeepsTheBoxesAndTheInvoicePricesThem)
     // $22.00 + $2.25 for an inch over 3", $1.22 for each half inch over 10": 4 1/2 of width, 8 of depth.
     EXPECT_EQ(rows[0], "dtdb\t4 1/4\" x 18\" x 14 1/4\" dtdb\t2\t\t$39.50\teach\t$0.00\tapprox. 3 sq ft each\t$79.00");
     EXPECT_EQ(rows[1], "dtdb\t4 1/4\" x 18\" x 14 1/4\" dtdb\t1\t\t$39.50\t\t$0.00\tapprox. 3 sq ft\t$39.50");
+}
+
+// Shape order rows without rails and stiles of their own (rails_and_stiles_id NULL) stand for the
+// default widths: the order opens with every tab, its cut lists and its invoice come out as those of
+// the same order whose rows name the default widths.
+TEST_F(KvProbe, ShapesWithoutTheirOwnRailsAndStilesOpenCutAndPriceAsTheDefaults)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto standard = insert_priced_order(c, "standard");
+    const auto none = insert_priced_order(c, "none");
+
+    const auto loaded = run_probe({none, "load"});
+    ASSERT_EQ(loaded.code, 0) << loaded.err;
+    EXPECT_EQ(loaded.out_lines(), loaded_captions);
+
+    // Each line without its first field, the order id.
+    const auto without_order_id = [](const ProbeRun& run) {
+        std::vector<std::string> lines;
+        for (const auto& line : run.out_lines())
+            lines.push_back(line.substr(line.find(", ") + 2));
+        return lines;
+    };
+    const auto expected_cuts = run_probe({standard, "chopsaw"});
+    const auto cuts = run_probe({none, "chopsaw"});
+    ASSERT_EQ(cuts.code, 0) << cuts.err;
+    ASSERT_EQ(expected_cuts.code, 0) << expected_cuts.err;
+    EXPECT_GT(cuts.out_lines().size(), 10u) << cuts.out;
+    EXPECT_EQ(without_order_id(cuts), without_order_id(expected_cuts));
+
+    const auto expected_rows = run_probe({standard, "invoice"});
+    const auto rows = run_probe({none, "invoice"});
+    ASSERT_EQ(rows.code, 0) << rows.err;
+    ASSERT_EQ(expected_rows.code, 0) << expected_rows.err;
+    EXPECT_EQ(rows.out, expected_rows.out);
+    ASSERT_FALSE(rows.out_lines().empty());
+    EXPECT_EQ(rows.out_lines().front(), "door\tSquare door\t2.45\tsq ft\t$14.50\t/ sq ft\t$0.00\tRed Oak\t$35.53");
 }

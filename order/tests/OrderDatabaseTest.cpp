@@ -137,7 +137,7 @@ namespace
             if (!other)
                 {
                 const KVTest::Cluster cluster{KVTest::db_admin_conninfo(), KVTest::db_host(), KVTest::db_port(),
-                                              KVTest::db_user(), KVTest::db_password()};
+                                              KVTest::db_user(), KVTest::db_password(), KVTest::db_ca_file()};
                 other = std::make_unique<pqxx::connection>(KVTest::conninfo_for(cluster, database));
             }
             return *other;

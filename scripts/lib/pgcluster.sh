@@ -1,6 +1,6 @@
 # Shared by testdb.sh and localdb.sh: a PostgreSQL 15 cluster that listens on the loopback address
-# only, requires SSL for every TCP connection and holds the database "ostravik" with the schema
-# kelvane, owned by the login role kelvane_app.
+# only, requires SSL for every TCP connection (its certificate signed by a CA of its own, DIR/ca.crt)
+# and holds the database "ostravik" with the schema kelvane, owned by the login role kelvane_app.
 PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
 pgcluster_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
@@ -13,15 +13,34 @@ free_port() {
   python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'
 }
 
-# cluster_create DIR PORT PASSWORD [extra postgresql.conf lines]: makes the cluster in DIR/data with a
-# self-signed certificate, the role, the database and the schema, and loads db/install.sh.
+# cluster_certificates DIR: a certificate authority of the cluster's own (DIR/ca.crt, its key thrown
+# away once used) and the server's key and certificate (DIR/server.key, DIR/server.crt) signed by it
+# for the names clients use, 127.0.0.1 and localhost: clients that trust DIR/ca.crt connect with
+# sslmode=verify-full, which checks those names.
+cluster_certificates() {
+  local dir=$1
+  local ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
+  as_server openssl req -new -x509 -days 3650 "${ec[@]}" -subj "/CN=Kelvane local database CA" \
+    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+    -keyout "$dir/ca.key" -out "$dir/ca.crt" >/dev/null 2>&1
+  as_server openssl req -new "${ec[@]}" -subj "/CN=localhost" \
+    -keyout "$dir/server.key" -out "$dir/server.csr" >/dev/null 2>&1
+  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n' \
+    | as_server tee "$dir/server.ext" >/dev/null
+  as_server openssl x509 -req -days 3650 -in "$dir/server.csr" -CA "$dir/ca.crt" -CAkey "$dir/ca.key" \
+    -CAcreateserial -CAserial "$dir/ca.srl" -extfile "$dir/server.ext" -out "$dir/server.crt" >/dev/null 2>&1
+  as_server rm -f "$dir/ca.key" "$dir/ca.srl" "$dir/server.csr" "$dir/server.ext"
+  as_server chmod 600 "$dir/server.key"
+  as_server chmod 644 "$dir/ca.crt"
+  [ -s "$dir/server.crt" ] || { echo "making the certificates in $dir failed" >&2; return 1; }
+}
+
+# cluster_create DIR PORT PASSWORD [extra postgresql.conf lines]: makes the cluster in DIR/data with the
+# certificates of cluster_certificates, the role, the database and the schema, and loads db/install.sh.
 cluster_create() {
   local dir=$1 port=$2 password=$3 extra=${4:-}
   [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
-  as_server openssl req -new -x509 -days 3650 -nodes -newkey rsa:2048 -subj "/CN=localhost" \
-    -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" \
-    -keyout "$dir/server.key" -out "$dir/server.crt" >/dev/null 2>&1
-  as_server chmod 600 "$dir/server.key"
+  cluster_certificates "$dir"
   as_server "$PGBIN/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C.UTF-8 \
     --auth-local=trust --auth-host=scram-sha-256 >"$dir/initdb.log"
   as_server tee -a "$dir/data/postgresql.conf" >/dev/null <<CONF
@@ -48,7 +67,7 @@ CREATE SCHEMA kelvane AUTHORIZATION kelvane_app;
 SQL
   # The password goes through the environment, never onto a command line.
   PGHOST=127.0.0.1 PGPORT=$port PGDATABASE=ostravik PGUSER=kelvane_app PGPASSWORD=$password \
-    PGSSLMODE=require "$pgcluster_top/db/install.sh" >"$dir/install.log" 2>&1 || {
+    PGSSLMODE=verify-full PGSSLROOTCERT="$dir/ca.crt" "$pgcluster_top/db/install.sh" >"$dir/install.log" 2>&1 || {
     cat "$dir/install.log" >&2; echo "loading the schema failed" >&2; return 1; }
 }
 

@@ -43,14 +43,15 @@ namespace
         }
 
         void write_settings(const std::string& host, const std::string& port, const std::string& user,
-                            const std::string& password)
+                            const std::string& password, const std::string& ca_file = "")
         {
-            KVTest::write_kv_settings(settings_file(), host, port, user, password);
+            KVTest::write_kv_settings(settings_file(), host, port, user, password, ca_file);
         }
 
         void write_settings(const KVTest::PrivateCluster& cluster)
         {
-            write_settings(cluster.get("HOST"), cluster.get("PORT"), cluster.get("USER"), cluster.get("PASSWORD"));
+            write_settings(cluster.get("HOST"), cluster.get("PORT"), cluster.get("USER"), cluster.get("PASSWORD"),
+                           cluster.get("SSLROOTCERT"));
         }
 
         juce::File settings_file() const { return home.getChildFile("config/Kelvane/Ostravik.xml"); }

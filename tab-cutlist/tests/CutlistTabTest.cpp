@@ -238,8 +238,12 @@ TEST_F(CutlistTabs, AFailedRecalculationChangesNothingAndIsTriedAgain)
     const auto stamp = e.frame_tab.get_last_update();
     const auto stiles = e.frame_tab.maps.stiles;
 
-    // A group without rails and stiles cannot be read: the load fails and is reported.
-    const auto bad = add_group(order, "door", "Cathedral Arch", "NULL");
+    // A group without a shape (a row the schema of this test's own database was loosened for) cannot
+    // be read: the load fails and is reported. The door tab, which reads its groups by shape, never
+    // sees it.
+    run("ALTER TABLE kelvane.door_orders ALTER COLUMN shapes_id DROP NOT NULL");
+    const auto bad = value("INSERT INTO kelvane.door_orders (orders_id, shapes_id, rails_and_stiles_id) VALUES ("
+                           + order + ", NULL, " + rails_and_stiles(57.15) + ") RETURNING id");
     add_piece("door", bad, 700, 400);
     run("UPDATE kelvane.orders SET last_updated = last_updated + interval '1 minute' WHERE id=" + order);
     EXPECT_ANY_THROW(e.reload(e.get_order_id()));
@@ -248,7 +252,8 @@ TEST_F(CutlistTabs, AFailedRecalculationChangesNothingAndIsTriedAgain)
     EXPECT_TRUE(e.frame_tab.is_needing_attention());
 
     // Once the group is mended the same timestamp is recalculated.
-    run("UPDATE kelvane.door_orders SET rails_and_stiles_id = " + rails_and_stiles(57.15) + " WHERE id=" + bad);
+    run("UPDATE kelvane.door_orders SET shapes_id = (SELECT id FROM kelvane.door_shapes WHERE name='Cathedral Arch') "
+        "WHERE id=" + bad);
     e.reload(e.get_order_id());
     EXPECT_NE(e.frame_tab.get_last_update(), stamp);
     EXPECT_EQ(total(e.frame_tab.maps.stiles), total(stiles) + 2);

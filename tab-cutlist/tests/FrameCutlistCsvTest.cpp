@@ -154,7 +154,7 @@ TEST_F(FrameCutlistCsv, KeepsItsFormatWhateverTheStreamsLocaleAndWritesNullForAN
     EXPECT_EQ(out.str(), "1234567, 1, HardMaple, STILE, 1250, 2 1/4, 1, 1250\r\n");
 }
 
-TEST_F(FrameCutlistCsv, AWoodTypeWithoutALabelFailsBeforeAnyLine)
+TEST_F(FrameCutlistCsv, TheSpeciesIsTheLabelOfTheWoodsBaseLettersAndEmptyWithoutOne)
 {
     list.add_part(1, KV::AssemblyDoor, {part(KV::PartStile, 57.15, 762)});
     const struct
@@ -162,10 +162,16 @@ TEST_F(FrameCutlistCsv, AWoodTypeWithoutALabelFailsBeforeAnyLine)
         const char* what;
         const char* wood_name; // null: the order's wood type is not in the cache
         std::uint64_t wood_id;
+        const char* species;
+        const char* warning; // the start of the warning, none when null
     } cases[] = {
-        {"an unknown wood type", nullptr, 7},
-        {"no wood type", nullptr, 0},
-        {"a name of punctuation only", "- / -", 7},
+        {"accented letters", "Érable ôté", 7, "ErableOte", nullptr},
+        {"letters of more than one base letter", "cœur de chêne œuvré", 7, "CoeurDeCheneOeuvre", nullptr},
+        {"letters of other scripts are left out", "Kaya 榧 Tōnoko", 7, "KayaTonoko", nullptr},
+        {"no wood type", nullptr, 0, "", "warning|1234: chop-saw lines: the order has no wood type; "},
+        {"an unknown wood type", nullptr, 7, "", "warning|1234: chop-saw lines: wood type #7 is unknown; "},
+        {"a name of punctuation only", "- / -", 7, "",
+         "warning|1234: chop-saw lines: the wood type \"- / -\" makes no label; "},
     };
     for (const auto& c : cases)
     {
@@ -173,18 +179,16 @@ TEST_F(FrameCutlistCsv, AWoodTypeWithoutALabelFailsBeforeAnyLine)
         if (c.wood_name)
             set_wood_name(c.wood_name);
         owner.wood_types_id = c.wood_id;
-        std::ostringstream out;
-        out << "KV #, Item #, Species, Type, Length, Width, Quantity, Dec Length\r\n";
-        try
+        KVTest::LogCapture log;
+        EXPECT_EQ(csv(), std::string("1234, 1, ") + c.species + ", STILE, 30, 2 1/4, 1, 30\r\n") << c.what;
+        const auto warnings = log.starting_with("warning|");
+        if (c.warning == nullptr)
+            EXPECT_TRUE(warnings.empty()) << c.what << "\n" << log.text();
+        else
         {
-            list.export_frame_cutlist_csv(out);
-            ADD_FAILURE() << c.what << ": no exception";
+            ASSERT_EQ(warnings.size(), 1u) << c.what << "\n" << log.text();
+            EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << c.what << ": " << warnings[0];
         }
-        catch (const Vtl::Exception& e)
-        {
-            EXPECT_EQ(e.text, "Cannot create a label with an empty text string.") << c.what;
-        }
-        EXPECT_EQ(out.str(), "KV #, Item #, Species, Type, Length, Width, Quantity, Dec Length\r\n") << c.what;
         EXPECT_EQ(KV::wood_types.count(c.wood_id), c.wood_name ? 1u : 0u) << c.what << ": the cache is only read";
     }
 }

@@ -351,6 +351,12 @@ TEST(DoorPiecePricing, StatementsNameOnlyTheDoorAndDrawerTables)
     for (auto at = escaped.find("='e'"); at != std::string::npos; at = escaped.find("='e'", at + 1))
         ++count;
     EXPECT_EQ(count, 20u) << escaped;
+    EXPECT_EQ(KV::shape_order_rails_and_stiles_sql("drawer", 9),
+              "SELECT rs.* FROM kelvane.drawer_orders AS q LEFT JOIN kelvane.rails_and_stiles AS rs ON "
+              "rs.id=q.rails_and_stiles_id WHERE q.id=9");
     for (const char* kind : {"", "Door", "doors", "door; DROP TABLE kelvane.orders; --"})
+    {
         EXPECT_THROW(KV::piece_update_sql(kind, 1, c), Vtl::Exception) << kind;
+        EXPECT_THROW(KV::shape_order_rails_and_stiles_sql(kind, 1), Vtl::Exception) << kind;
+    }
 }

@@ -205,14 +205,33 @@ TEST_F(DoorPricingDatabase, APageWithoutStoredPiecesWritesOnlyItsFinishRow)
         << log.text();
 }
 
-TEST_F(DoorPricingDatabase, APageWithoutRailsAndStilesFailsAndWritesNothing)
+// A page row without rails and stiles of its own prices its pieces at the default widths, as a page
+// that names them does; a page row that is gone fails and writes nothing.
+TEST_F(DoorPricingDatabase, APageWithoutRailsAndStilesPricesAtTheDefaultWidths)
 {
     make_order("Contractor PST", "Clear Lacquer", "Raised Panel");
     const std::string page = value("INSERT INTO kelvane.door_orders (orders_id, shapes_id) VALUES (" + order_id + ", "
                                    + id_of("door_shapes", "Square") + ") RETURNING id");
-    add_piece("door", page, 300, 300);
+    const std::string piece = add_piece("door", page, 300, 300);
+    add_piece("door", page, 300, 300, rails_and_stiles(50.8));
 
-    EXPECT_THROW(rebuild(inputs("door", "Square", page), false), Vtl::Exception);
+    rebuild(inputs("door", "Square", page), false);
+    const auto without_own = invoice_rows();
+    const std::string costs = "SELECT string_agg(cost_wood::text || ' ' || cost_rs_below_2_3_16::text, ', ' ORDER BY "
+                              "id) FROM kelvane.doors WHERE door_orders_id=" + page;
+    const std::string stored = value(costs);
+    EXPECT_EQ(stored.rfind("$", 0), 0u) << stored;
+    EXPECT_NE(value("SELECT cost_wood FROM kelvane.doors WHERE id=" + piece), "$0.00");
+
+    run("DELETE FROM kelvane.invoice_records WHERE invoices_id=" + invoice_id);
+    run("UPDATE kelvane.door_orders SET rails_and_stiles_id=" + rails_and_stiles(55.5625) + " WHERE id=" + page);
+    rebuild(inputs("door", "Square", page), false);
+    EXPECT_EQ(invoice_rows(), without_own);
+    EXPECT_EQ(value(costs), stored);
+
+    run("DELETE FROM kelvane.invoice_records WHERE invoices_id=" + invoice_id);
+    auto gone = inputs("door", "Square", page);
+    gone.shape_order_id = std::stoull(page) + 1000;
+    EXPECT_THROW(rebuild(gone, false), Vtl::Exception);
     EXPECT_EQ(invoice_sum(), "");
-    EXPECT_EQ(value("SELECT cost_wood FROM kelvane.doors WHERE door_orders_id=" + page), "$0.00");
 }

@@ -13,6 +13,7 @@ KVTest::TestSettings::TestSettings() : file(std::make_unique<juce::TemporaryFile
     KV::config->set_string(KV::key::DatabaseTcpPort, db_port());
     KV::config->set_string(KV::key::DatabaseUsername, db_user());
     KV::config->set_string(KV::key::DatabasePassword, db_password());
+    KV::config->set_string(KV::key::DatabaseCaFile, db_ca_file());
     KV::config->set_string(KV::key::DatabaseTimeout, "5");
     KV::config->set_bool(KV::key::ShowConfig, false);
     KV::short_name = "KV";

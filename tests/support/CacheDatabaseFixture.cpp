@@ -61,7 +61,7 @@ void KVTest::CachesDatabaseTest::SetUp()
         return go_on >= 0 ? go_on : box.buttons.size() - 1;
     });
 
-    cluster = {db_admin_conninfo(), db_host(), db_port(), db_user(), db_password()};
+    cluster = {db_admin_conninfo(), db_host(), db_port(), db_user(), db_password(), db_ca_file()};
     static int made = 0;
     database = "kvcaches_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
     drop_database(cluster, database);

@@ -39,9 +39,10 @@ namespace KVTest
     }
 
     /// A settings file for kv pointed at a database server, with the settings window and the greeting
-    /// off so that nothing waits for the user.
+    /// off so that nothing waits for the user; with a `ca_file` kv verifies the server with it.
     inline void write_kv_settings(const juce::File& file, const std::string& host, const std::string& port,
-                                  const std::string& user, const std::string& password)
+                                  const std::string& user, const std::string& password,
+                                  const std::string& ca_file = "")
     {
         ASSERT_TRUE(file.getParentDirectory().createDirectory());
         juce::XmlElement root("PROPERTIES");
@@ -56,6 +57,8 @@ namespace KVTest
         add("DatabaseUsername", user);
         add("DatabasePassword", password);
         add("DatabaseTimeout", "10");
+        if (!ca_file.empty())
+            add("DatabaseCaFile", ca_file);
         add("ShowGreetingMessage", "0");
         ASSERT_TRUE(root.writeTo(file));
     }
@@ -71,7 +74,7 @@ namespace KVTest
         setenv("TMPDIR", home.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
         ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
         write_kv_settings(home.getChildFile("config/Kelvane/Ostravik.xml"), cluster.get("HOST"), cluster.get("PORT"),
-                          cluster.get("USER"), cluster.get("PASSWORD"));
+                          cluster.get("USER"), cluster.get("PASSWORD"), cluster.get("SSLROOTCERT"));
         setenv("KV_BOX_ANSWERS", "-=-", 1);
         keep_kv_off_the_network();
     }

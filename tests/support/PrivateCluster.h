@@ -17,7 +17,7 @@ namespace KVTest
         PrivateCluster& operator=(const PrivateCluster&) = delete;
 
         /// A setting of the cluster by its environment name without the prefix: "HOST", "PORT",
-        /// "USER", "PASSWORD", "CONNINFO", "ADMIN_CONNINFO".
+        /// "USER", "PASSWORD", "SSLROOTCERT" (its certificate authority's file), "CONNINFO", "ADMIN_CONNINFO".
         std::string get(const std::string& name) const;
 
     private:

@@ -22,7 +22,8 @@ namespace
 std::string KVTest::conninfo_for(const Cluster& cluster, const std::string& database)
 {
     return "host=" + cluster.host + " port=" + cluster.port + " dbname=" + database + " user=" + cluster.user
-           + " password=" + cluster.password + " sslmode=require";
+           + " password=" + cluster.password
+           + (cluster.ca_file.empty() ? " sslmode=require" : " sslmode=verify-full sslrootcert=" + cluster.ca_file);
 }
 
 namespace

@@ -12,6 +12,9 @@ namespace KVTest
         /// Superuser connection (any database of the cluster).
         std::string admin_conninfo;
         std::string host, port, user, password;
+        /// The cluster's certificate authority: the connections verify the server with it (none:
+        /// encrypted, unverified).
+        std::string ca_file;
     };
 
     /// Connection string for `database` as the programs' role.

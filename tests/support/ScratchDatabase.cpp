@@ -6,7 +6,7 @@
 #include "TestDb.h"
 
 KVTest::ScratchDatabase::ScratchDatabase(bool install)
-    : cluster{db_admin_conninfo(), db_host(), db_port(), db_user(), db_password()}
+    : cluster{db_admin_conninfo(), db_host(), db_port(), db_user(), db_password(), db_ca_file()}
 {
     static std::atomic<int> counter{0};
     database = "kvscratch_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);

@@ -14,6 +14,8 @@ namespace KVTest
     inline std::string db_name()      { return env_or_fail("PGTMP_DBNAME"); }
     inline std::string db_user()      { return env_or_fail("PGTMP_USER"); }
     inline std::string db_password()  { return env_or_fail("PGTMP_PASSWORD"); }
+    /// The file of the certificate authority that signed the cluster's certificate.
+    inline std::string db_ca_file()   { return env_or_fail("PGTMP_SSLROOTCERT"); }
     /// Superuser over the cluster's Unix socket, for tests that must change server settings.
     inline std::string db_admin_conninfo() { return env_or_fail("PGTMP_ADMIN_CONNINFO"); }
 
