@@ -8,6 +8,7 @@
 #include "KVUtilities.h"
 #include "ListColumns.h"
 #include "PlaceChildren.h"
+#include "VtlText.h"
 
 namespace
 {

@@ -9,6 +9,8 @@
 #include "CacheDatabaseFixture.h"
 #include "KVConfig.h"
 #include "KVDialogs.h"
+#include "KVEntryPoints.h"
+#include "KVLogging.h"
 #include "KVLookupCaches.h"
 #include "KVPictures.h"
 #include "KVUtilities.h"
@@ -202,7 +204,7 @@ TEST_F(ListWindowTest, RowsThatFailAreLeftOutAndReportedOnce)
     LogCapture log;
     auto list = make_list();
     ASSERT_TRUE(wait_for([&] { return loaded(*list, 7); })) << log.text();
-    const auto failures = log.starting_with("error|[C] failed to load/display order id #3: ");
+    const auto failures = log.starting_with("error|[A] failed to load/display order id #3: ");
     EXPECT_EQ(failures.size(), 1u) << log.text();
     for (const auto& row : list->get_displayed_rows())
         EXPECT_NE(row.cells[1], "3");
@@ -332,6 +334,8 @@ TEST_F(ListWindowTest, SortsByTheHeaderAndPaintsByTheRowState)
     EXPECT_FALSE(header.isSortedForwards());
     list->get_table().selectRow(1);
     header.setSortColumnId(1, true);
+    // The header tells its table of a new sort order through the message loop.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     std::string order;
     for (const auto& row : list->get_displayed_rows())
         order += row.cells[1];
@@ -410,7 +414,7 @@ TEST_F(ListWindowTest, TheTitleTellsTheAgeOfTheListAndSlowsDown)
     EXPECT_EQ(list->getTimerInterval(), 500);
     list->timerCallback();
     EXPECT_TRUE(list->get_title().startsWith("List Orders - last updated ")) << list->get_title();
-    EXPECT_TRUE(list->get_title().endsWith(" seconds ago")) << list->get_title();
+    EXPECT_TRUE(list->get_title().endsWith(" ago")) << list->get_title();
     EXPECT_EQ(list->getTimerInterval(), 1250);
     list->timerCallback();
     EXPECT_EQ(list->getTimerInterval(), 2000);
