@@ -21,6 +21,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "BenchSupport.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
@@ -33,18 +34,6 @@
 namespace
 {
     constexpr int order_count = 100000;
-
-    std::string env(const char* name)
-    {
-        const char* value = std::getenv(name);
-        if (value == nullptr || *value == '\0')
-        {
-            std::cerr << "list_load_bench: " << name << " is not set; start the test cluster first "
-                      << "(scripts/testdb.sh start FILE, then . FILE)\n";
-            std::exit(2);
-        }
-        return value;
-    }
 
     // Orders as the shop's look: every status, customers, woods, finishes and profiles of the sample
     // data, station dates in the past, some with mouldings, comments and special instructions.
@@ -136,8 +125,7 @@ int main()
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     const juce::ScopedJuceInitialiser_GUI framework;
 
-    KVTest::Cluster cluster{env("PGTMP_ADMIN_CONNINFO"), env("PGTMP_HOST"), env("PGTMP_PORT"), env("PGTMP_USER"),
-                            env("PGTMP_PASSWORD")};
+    const KVTest::Cluster cluster = KVBench::cluster_from_environment("list_load_bench");
     const std::string database = "kvbench_list_" + std::to_string(::getpid());
     const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(database);
     home.createDirectory();
@@ -170,12 +158,7 @@ int main()
         }
 
         const juce::TemporaryFile settings;
-        KV::config = std::make_unique<KV::Config>(settings.getFile());
-        KV::config->set_string(KV::key::DatabaseIpAddress, cluster.host);
-        KV::config->set_string(KV::key::DatabaseTcpPort, cluster.port);
-        KV::config->set_string(KV::key::DatabaseUsername, cluster.user);
-        KV::config->set_string(KV::key::DatabasePassword, cluster.password);
-        KV::config->set_string(KV::key::DatabaseTimeout, "5");
+        KVBench::use_settings(settings.getFile(), cluster);
         KV::config->set_int(KV::key::ListLimitLoad, 100);
         db = std::make_unique<KV::DatabaseAccess>(database, "list load benchmark");
         db->load_all_lookup_tables();

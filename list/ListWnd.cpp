@@ -1,7 +1,6 @@
 #include "ListWnd.h"
 
 #include "KVConfig.h"
-#include "KVEntryPoints.h"
 #include "KVPictures.h"
 #include "ListLoadProgress.h"
 #include "OrderBubble.h"
@@ -39,16 +38,4 @@ void KV::ListWnd::closeButtonPressed()
 {
     setVisible(false);
     delete this;
-}
-
-void KV::show_list_window()
-{
-    const bool made = list_wnd == nullptr;
-    if (made)
-        list_wnd = new ListWnd(main_window_documents());
-    list_wnd->setVisible(true);
-    list_wnd->toFront(true);
-    // The editor could take no focus before its window was on the screen.
-    if (made)
-        list_wnd->get_component().focus_search_field();
 }

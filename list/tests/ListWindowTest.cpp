@@ -107,6 +107,19 @@ namespace
                 + " FROM generate_series(1, " + std::to_string(count) + ") g");
         }
 
+        /// Replaces kelvane.list_all_orders by a view of the shop's view whose column `column` is
+        /// `expression` (over the shop's view's columns) instead.
+        void replace_view_column(const std::string& column, const std::string& expression)
+        {
+            const auto others = value(
+                "SELECT string_agg(column_name, ', ' ORDER BY ordinal_position) FROM information_schema.columns "
+                "WHERE table_schema = 'kelvane' AND table_name = 'list_all_orders' AND column_name <> '"
+                + column + "'");
+            run("ALTER VIEW kelvane.list_all_orders RENAME TO list_all_orders_shop; "
+                "CREATE VIEW kelvane.list_all_orders AS SELECT " + others + ", " + expression + " AS " + column
+                + " FROM kelvane.list_all_orders_shop");
+        }
+
         std::unique_ptr<KV::ListComponent> make_list(KV::ListSearch search = KV::show_all_loaded_rows)
         {
             auto list = std::make_unique<KV::ListComponent>(documents, std::move(search), database);
@@ -193,14 +206,7 @@ TEST_F(ListWindowTest, RowsThatFailAreLeftOutAndReportedOnce)
 {
     add_orders(8);
     // The view as the shop's, except that order 3's creation epoch is no number.
-    const auto columns = value(
-        "SELECT string_agg(column_name, ', ' ORDER BY ordinal_position) FROM information_schema.columns "
-        "WHERE table_schema = 'kelvane' AND table_name = 'list_all_orders' AND column_name <> 'created_epoch'");
-    run("ALTER VIEW kelvane.list_all_orders RENAME TO list_all_orders_shop; "
-        "CREATE VIEW kelvane.list_all_orders AS SELECT "
-        + columns
-        + ", CASE WHEN id = 3 THEN 'soon' ELSE created_epoch::text END AS created_epoch "
-          "FROM kelvane.list_all_orders_shop");
+    replace_view_column("created_epoch", "CASE WHEN id = 3 THEN 'soon' ELSE created_epoch::text END");
     LogCapture log;
     auto list = make_list();
     ASSERT_TRUE(wait_for([&] { return loaded(*list, 7); })) << log.text();
@@ -229,13 +235,7 @@ TEST_F(ListWindowTest, ClosingWhileABatchLoadsEndsTheWorkerAfterTheCurrentRow)
 {
     add_orders(200);
     // Every row of the view takes 20 ms, so that the window closes while a batch is being read.
-    const auto columns = value(
-        "SELECT string_agg(column_name, ', ' ORDER BY ordinal_position) FROM information_schema.columns "
-        "WHERE table_schema = 'kelvane' AND table_name = 'list_all_orders' AND column_name <> 'ship_to'");
-    run("ALTER VIEW kelvane.list_all_orders RENAME TO list_all_orders_shop; "
-        "CREATE VIEW kelvane.list_all_orders AS SELECT "
-        + columns
-        + ", CASE WHEN pg_sleep(0.02) IS NULL THEN ship_to END AS ship_to FROM kelvane.list_all_orders_shop");
+    replace_view_column("ship_to", "CASE WHEN pg_sleep(0.02) IS NULL THEN ship_to END");
     KV::config->set_bool(KV::key::ListUpdateWhileLoading, true);
 
     bool search_ran = false;
@@ -304,13 +304,7 @@ TEST_F(ListWindowTest, OpensTheOrderOfARowOnReturnOrDoubleClickOnceLoaded)
 TEST_F(ListWindowTest, NothingOpensOrSortsWhileLoading)
 {
     add_orders(60);
-    const auto columns = value(
-        "SELECT string_agg(column_name, ', ' ORDER BY ordinal_position) FROM information_schema.columns "
-        "WHERE table_schema = 'kelvane' AND table_name = 'list_all_orders' AND column_name <> 'ship_to'");
-    run("ALTER VIEW kelvane.list_all_orders RENAME TO list_all_orders_shop; "
-        "CREATE VIEW kelvane.list_all_orders AS SELECT "
-        + columns
-        + ", CASE WHEN pg_sleep(0.02) IS NULL THEN ship_to END AS ship_to FROM kelvane.list_all_orders_shop");
+    replace_view_column("ship_to", "CASE WHEN pg_sleep(0.02) IS NULL THEN ship_to END");
     auto list = make_list();
     ASSERT_TRUE(wait_for([&] { return list->get_displayed_rows().size() >= 5; }));
     ASSERT_TRUE(list->is_loading());
