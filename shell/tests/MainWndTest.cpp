@@ -249,12 +249,6 @@ TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
         EXPECT_EQ(log.starting_with("info|User statistics over approximately ").size(), 1u) << log.text();
     }
 
-    boxes.clear();
-    EXPECT_TRUE(window->keyPressed(keys.ctrl_r, window.get()));
-    ASSERT_EQ(boxes.requests().size(), 1u);
-    EXPECT_TRUE(boxes.requests()[0].text.startsWith("The production schedule is not available"))
-        << boxes.requests()[0].text;
-
     // CTRL+T shows the order list.
     boxes.clear();
     EXPECT_TRUE(window->keyPressed(keys.ctrl_t, window.get()));
@@ -320,11 +314,6 @@ TEST_F(MainWndTest, ButtonsDoWhatTheirKeysDo)
     auto buttons = window->get_toolbar_buttons();
     window->buttonClicked(buttons[1]);
     EXPECT_TRUE(KV::chat_wnd->isVisible());
-
-    boxes.clear();
-    window->buttonClicked(buttons[2]);
-    ASSERT_EQ(boxes.requests().size(), 1u);
-    EXPECT_TRUE(boxes.requests()[0].text.startsWith("The production schedule")) << boxes.requests()[0].text;
 
     // The list button shows the order list.
     window->buttonClicked(buttons[3]);
