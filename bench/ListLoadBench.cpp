@@ -161,6 +161,7 @@ int main()
         KVBench::use_settings(settings.getFile(), cluster);
         KV::config->set_int(KV::key::ListLimitLoad, 100);
         db = std::make_unique<KV::DatabaseAccess>(database, "list load benchmark");
+        KV::database_access = db.get();
         db->load_all_lookup_tables();
 
         const char* rounds_text = std::getenv("KV_BENCH_ROUNDS");
@@ -194,6 +195,7 @@ int main()
         rc = 1;
     }
 
+    KV::database_access = nullptr;
     KV::failure_history_writer = nullptr;
     db.reset();
     KV::clear_lookup_caches();
