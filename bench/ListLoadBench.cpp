@@ -166,6 +166,8 @@ int main()
 
         const char* rounds_text = std::getenv("KV_BENCH_ROUNDS");
         const int rounds = rounds_text != nullptr ? std::max(1, std::atoi(rounds_text)) : 3;
+        // The first read of freshly written rows also marks them on disk; neither side should pay for it.
+        read_rows_alone(database);
         using Clock = std::chrono::steady_clock;
         std::vector<double> loads, alone, ratios;
         for (int i = 0; i < rounds; ++i)
