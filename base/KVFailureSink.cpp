@@ -1,5 +1,7 @@
 #include <string>
 
+#include <juce_events/juce_events.h>
+
 #include "KVDialogs.h"
 #include "KVIdentity.h"
 #include "KVLogging.h"
@@ -14,6 +16,8 @@ namespace KV
         // Set while this thread writes a failure's history row: a failure of that statement comes
         // back here from the database layer and must not start another row and another box.
         thread_local bool writing_history = false;
+        // Set on worker threads that must leave the program-wide connection to the message thread.
+        thread_local bool own_connection_thread = false;
 
         class HistoryGuard
         {
@@ -56,10 +60,26 @@ namespace KV
         }
     }
 
+    ScopedOwnConnectionThread::ScopedOwnConnectionThread() : previous(own_connection_thread)
+    {
+        own_connection_thread = true;
+    }
+
+    ScopedOwnConnectionThread::~ScopedOwnConnectionThread()
+    {
+        own_connection_thread = previous;
+    }
+
     void write_failure_history(const std::string& description)
     {
         if (!failure_history_writer)
             return;
+        if (own_connection_thread)
+        {
+            // The program-wide connection takes one thread at a time; the message thread owns it.
+            juce::MessageManager::callAsync([description] { write_failure_history(description); });
+            return;
+        }
         HistoryGuard guard;
         try
         {

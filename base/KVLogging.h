@@ -113,13 +113,31 @@ namespace KV
     /// " v", the version, ": " and "Exception: file=<base name> line=<n> text=<message>"). Set by the
     /// database layer while the program-wide database access exists and cleared before it goes; empty
     /// in programs without a database. Anything it throws is logged and otherwise ignored. It runs on
-    /// the thread that reports the failure (the main thread or the load window's worker).
+    /// the thread that reports the failure (the main thread or the load window's worker), or on the
+    /// message thread for a worker marked by ScopedOwnConnectionThread.
     extern std::function<void(const std::string& description)> failure_history_writer;
 
     /// Writes a failure's history row through failure_history_writer (nothing when it is empty). A
     /// failure of that write is logged only: it is not reported again and writes no further row.
+    /// On a thread marked by ScopedOwnConnectionThread the row is written later by the message thread.
     /// Never throws.
     void write_failure_history(const std::string& description);
+
+    /// Marks the calling thread, while the object lives, as a worker that must never use the
+    /// program-wide connection (it has a connection of its own and runs while the message thread uses
+    /// the program-wide one): the history rows of the failures it reports are handed to the message
+    /// thread, which writes them.
+    class ScopedOwnConnectionThread
+    {
+    public:
+        ScopedOwnConnectionThread();
+        ~ScopedOwnConnectionThread();
+        ScopedOwnConnectionThread(const ScopedOwnConnectionThread&) = delete;
+        ScopedOwnConnectionThread& operator=(const ScopedOwnConnectionThread&) = delete;
+
+    private:
+        bool previous;
+    };
 
     /// The single failure sink. `e` may be null; `file` and `line` name the catch site. When the
     /// exception still needs reporting (a Vtl::Exception whose needs_reporting is set, or any other

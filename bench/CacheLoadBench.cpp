@@ -21,6 +21,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "BenchSupport.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
@@ -30,18 +31,6 @@
 
 namespace
 {
-    std::string env(const char* name)
-    {
-        const char* value = std::getenv(name);
-        if (value == nullptr || *value == '\0')
-        {
-            std::cerr << "cache_load_bench: " << name << " is not set; start the test cluster first "
-                      << "(scripts/testdb.sh start FILE, then . FILE)\n";
-            std::exit(2);
-        }
-        return value;
-    }
-
     // Nine more copies of every lookup row a name may repeat in, and of the cost, minimum and closed-day
     // rows that belong to them; the single-row tables and the enums stay as they are.
     const char* const multiply_sql = R"SQL(
@@ -213,9 +202,7 @@ int main(int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI framework;
 
     Setup s;
-    const char* ca = std::getenv("PGTMP_SSLROOTCERT");
-    s.cluster = {env("PGTMP_ADMIN_CONNINFO"), env("PGTMP_HOST"), env("PGTMP_PORT"), env("PGTMP_USER"),
-                 env("PGTMP_PASSWORD"), ca == nullptr ? "" : ca};
+    s.cluster = KVBench::cluster_from_environment("cache_load_bench");
     s.database = "kvbench_cacheload_" + std::to_string(::getpid());
 
     // The picture cache of a per-run Kelvane folder, warmed by the first load as at a user's second start.
@@ -250,12 +237,7 @@ int main(int argc, char** argv)
         }
 
         const juce::TemporaryFile settings;
-        KV::config = std::make_unique<KV::Config>(settings.getFile());
-        KV::config->set_string(KV::key::DatabaseIpAddress, s.cluster.host);
-        KV::config->set_string(KV::key::DatabaseTcpPort, s.cluster.port);
-        KV::config->set_string(KV::key::DatabaseUsername, s.cluster.user);
-        KV::config->set_string(KV::key::DatabasePassword, s.cluster.password);
-        KV::config->set_string(KV::key::DatabaseTimeout, "5");
+        KVBench::use_settings(settings.getFile(), s.cluster);
         s.db = std::make_unique<KV::DatabaseAccess>(s.database, "cache load benchmark");
         KV::database_access = s.db.get();
         setup = &s;

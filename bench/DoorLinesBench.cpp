@@ -23,6 +23,7 @@
 
 #include "DShapeStore.h"
 #include "DoorAndDrawerBaseTab.h"
+#include "BenchSupport.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
@@ -33,18 +34,6 @@
 
 namespace
 {
-    std::string env(const char* name)
-    {
-        const char* value = std::getenv(name);
-        if (value == nullptr || *value == '\0')
-        {
-            std::cerr << "door_lines_bench: " << name << " is not set; start the test cluster first "
-                      << "(scripts/testdb.sh start FILE, then . FILE)\n";
-            std::exit(2);
-        }
-        return value;
-    }
-
     class BenchEditor : public KV::OrderEditor
     {
     public:
@@ -93,9 +82,7 @@ namespace
 int main()
 {
     const juce::ScopedJuceInitialiser_GUI framework;
-    const char* ca = std::getenv("PGTMP_SSLROOTCERT");
-    KVTest::Cluster cluster{env("PGTMP_ADMIN_CONNINFO"), env("PGTMP_HOST"), env("PGTMP_PORT"), env("PGTMP_USER"),
-                            env("PGTMP_PASSWORD"), ca == nullptr ? "" : ca};
+    const KVTest::Cluster cluster = KVBench::cluster_from_environment("door_lines_bench");
     const std::string database = "kvbench_doorlines_" + std::to_string(::getpid());
     const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(database);
     home.createDirectory();
@@ -113,13 +100,7 @@ int main()
         KVTest::drop_database(cluster, database);
         KVTest::create_sample_database(cluster, database, KV_DB_FOLDER);
         const juce::TemporaryFile settings;
-        KV::config = std::make_unique<KV::Config>(settings.getFile());
-        KV::config->set_string(KV::key::DatabaseIpAddress, cluster.host);
-        KV::config->set_string(KV::key::DatabaseTcpPort, cluster.port);
-        KV::config->set_string(KV::key::DatabaseUsername, cluster.user);
-        KV::config->set_string(KV::key::DatabasePassword, cluster.password);
-        KV::config->set_string(KV::key::DatabaseCaFile, cluster.ca_file);
-        KV::config->set_string(KV::key::DatabaseTimeout, "5");
+        KVBench::use_settings(settings.getFile(), cluster);
         db = std::make_unique<KV::DatabaseAccess>(database, "door lines benchmark");
         KV::database_access = db.get();
         db->load_all_lookup_tables();

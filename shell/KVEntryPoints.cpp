@@ -1,5 +1,5 @@
-// The production schedule's door, and a stand-in for the order list, which this build does not
-// contain: it says so instead of doing nothing. The order editor's and the find field's doors are in order/.
+// The production schedule's door. The order editor's and the find field's doors are in order/, the order
+// list's in list/.
 #include "KVEntryPoints.h"
 
 #include "AboutWnd.h"
@@ -16,11 +16,6 @@ void KV::show_feature_missing(const juce::String& feature)
     KV_LOG_WARNING << feature << " is not available in this build of KV";
     show_message_box_async(BoxIcon::info, get_title_and_version(),
                            feature + " is not available in this build of KV yet.");
-}
-
-void KV::show_list_window()
-{
-    show_feature_missing("The list of work orders");
 }
 
 void KV::show_production_schedule_window()

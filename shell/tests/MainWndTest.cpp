@@ -18,6 +18,7 @@
 #include "KVLogging.h"
 #include "KVLookupCaches.h"
 #include "KVLookAndFeel.h"
+#include "ListWnd.h"
 #include "MainComponent.h"
 #include "MainWnd.h"
 #include "PlantedLogFolder.h"
@@ -248,22 +249,13 @@ TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
         EXPECT_EQ(log.starting_with("info|User statistics over approximately ").size(), 1u) << log.text();
     }
 
-    struct
-    {
-        juce::KeyPress key;
-        const char* box_text;
-    } missing[] = {
-        {keys.ctrl_r, "The production schedule is not available"},
-        {keys.ctrl_t, "The list of work orders is not available"},
-    };
-    for (const auto& m : missing)
-    {
-        boxes.clear();
-        EXPECT_TRUE(window->keyPressed(m.key, window.get())) << m.key.getTextDescription();
-        const auto shown = boxes.requests();
-        ASSERT_EQ(shown.size(), 1u) << m.key.getTextDescription();
-        EXPECT_TRUE(shown[0].text.startsWith(m.box_text)) << shown[0].text;
-    }
+    // CTRL+T shows the order list.
+    boxes.clear();
+    EXPECT_TRUE(window->keyPressed(keys.ctrl_t, window.get()));
+    ASSERT_NE(KV::list_wnd, nullptr);
+    EXPECT_TRUE(KV::list_wnd->isVisible());
+    KV::list_wnd->closeButtonPressed();
+    EXPECT_EQ(KV::list_wnd, nullptr);
 
     // CTRL+O opens the find box in a call-out box, without a box.
     boxes.clear();
@@ -323,19 +315,11 @@ TEST_F(MainWndTest, ButtonsDoWhatTheirKeysDo)
     window->buttonClicked(buttons[1]);
     EXPECT_TRUE(KV::chat_wnd->isVisible());
 
-    struct
-    {
-        int index;
-        const char* box_text;
-    } cases[] = {{2, "The production schedule"}, {3, "The list of work orders"}};
-    for (const auto& c : cases)
-    {
-        boxes.clear();
-        window->buttonClicked(buttons[static_cast<std::size_t>(c.index)]);
-        const auto shown = boxes.requests();
-        ASSERT_EQ(shown.size(), 1u) << c.box_text;
-        EXPECT_TRUE(shown[0].text.startsWith(c.box_text)) << shown[0].text;
-    }
+    // The list button shows the order list.
+    window->buttonClicked(buttons[3]);
+    ASSERT_NE(KV::list_wnd, nullptr);
+    EXPECT_TRUE(KV::list_wnd->isVisible());
+    KV::list_wnd->closeButtonPressed();
 
     // The find button opens the find box.
     boxes.clear();
