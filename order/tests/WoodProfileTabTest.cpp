@@ -194,7 +194,7 @@ TEST_F(WoodProfileTabs, DefaultsNeedAttentionAndAnMdfWoodSwitchesThePanels)
     EXPECT_EQ(text(wood.finish_details), "<none>");
     KV::ColumnMap columns;
     wood.save_order(columns);
-    EXPECT_EQ(columns.at("finish_details_id"), "NULL");
+    EXPECT_EQ(columns.at("finish_details_id"), std::nullopt);
 
     // An MDF wood ticks the profile tab's MDF box and makes the panel Solid.
     EXPECT_FALSE(profile.mdf_box.get_state());
