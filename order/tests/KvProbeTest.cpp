@@ -423,11 +423,11 @@ TEST_F(KvProbe, InvoiceOfAnOrderAnotherProgramHoldsIsRefusedAndTheOldInvoiceStay
     const auto invoice = [&t, &ids] {
         return t.exec1("SELECT coalesce(string_agg(id::text, ','), '') || '/' || (SELECT count(*) FROM "
                        "kelvane.order_history WHERE event='invoice' AND orders_id=" + ids
-                       + ") FROM kelvane.invoices WHERE orders_id=" + ids)[0][0]
+                       + ") FROM kelvane.invoices WHERE orders_id=" + ids)[0]
             .as<std::string>();
     };
     const auto before = invoice();
-    ASSERT_TRUE(t.exec1("SELECT pg_try_advisory_lock(" + ids + ")")[0][0].as<bool>());
+    ASSERT_TRUE(t.exec1("SELECT pg_try_advisory_lock(" + ids + ")")[0].as<bool>());
     t.exec("UPDATE kelvane.orders SET lock_username='bob@saw', lock_timestamp=NOW() WHERE id=" + ids);
 
     const auto refused = run_probe({ids, "invoice"});

@@ -571,12 +571,13 @@ TEST_F(OrderDatabase, ASaveAfterALostLockIsRefusedWhenAnotherProgramSavedTheOrde
     EXPECT_EQ(boxes->requests()[0].title.toStdString(), "Cannot save order #" + ids + "!");
     EXPECT_EQ(value("SELECT purchase_order FROM kelvane.orders WHERE id=" + ids), "PO-B");
 
-    // Released and taken again, the lock button loads the other program's save, which saves again.
+    // Released and taken again, the lock button loads the other program's save, which saves again. The
+    // row still names this user (its lock columns were not this connection's to clear).
     {
-        KV::ScopedBoxResponder answers(0);  // "Drop Changes And Lock"
+        KV::ScopedBoxResponder answers(0);  // "Drop Changes And Lock", then "Acquire Lock"
+        editor.buttonClicked(&editor.pblock);
         editor.buttonClicked(&editor.pblock);
     }
-    editor.buttonClicked(&editor.pblock);
     ASSERT_FALSE(editor.is_read_only());
     EXPECT_EQ(editor.customer_tab.po.getText(), "PO-B");
     EXPECT_TRUE(editor.save());
@@ -615,7 +616,7 @@ TEST_F(OrderDatabase, AFieldTypedAsNullIsStoredAsTextAndAnEmptyChoiceAsSqlNull)
     window.press(KV::key_presses().ctrl_s);
     EXPECT_EQ(value("SELECT concat_ws('|', purchase_order, ship_to, comments, customers_id IS NULL) FROM "
                     "kelvane.orders WHERE id=" + ids),
-              "NULL|NULL|NULL|true");
+              "NULL|NULL|NULL|t");
     EXPECT_EQ(value("SELECT (purchase_order IS NULL OR ship_to IS NULL OR comments IS NULL)::text FROM kelvane.orders "
                     "WHERE id=" + ids),
               "false");
