@@ -60,6 +60,13 @@ namespace
 
 namespace KV
 {
+    ColumnValue id_column_value(std::uint64_t id)
+    {
+        if (id == 0)
+            return std::nullopt;
+        return std::to_string(id);
+    }
+
     juce::Colour tab_colour(bool show_modified, bool needs_attention, int index)
     {
         if (show_modified)

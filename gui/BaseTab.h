@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,9 +14,16 @@ namespace KV
 {
     class DBT;
 
-    /// The columns a tab contributes to the order row: column name of the table orders → the text of
-    /// its value, unquoted; the text "NULL" stands for SQL NULL. The save quotes and escapes the rest.
-    using ColumnMap = std::map<std::string, std::string>;
+    /// One value of the order row: its text, unquoted, or no value for SQL NULL. NULL is kept apart
+    /// from every text, so that a field typed as "NULL" is stored as that text.
+    using ColumnValue = std::optional<std::string>;
+
+    /// The columns a tab contributes to the order row: column name of the table orders → its value.
+    /// The save quotes and escapes every text.
+    using ColumnMap = std::map<std::string, ColumnValue>;
+
+    /// An id of the order row as a column value: SQL NULL for 0, else in decimal.
+    ColumnValue id_column_value(std::uint64_t id);
 
     /// The background of a tab in its notebook: 0xFFFFE8FF while shown as modified, else 0xFFFFFF80
     /// while it needs attention, else a grey of 255 − 4 × index (taken as an 8-bit value) in each of

@@ -185,7 +185,7 @@ void KV::CustomerTab::save_order(ColumnMap& columns)
 
     const std::uint64_t id = customer.get_current_id();
     const juce::String special = special2.getText();
-    columns["customers_id"] = id == 0 ? std::string("NULL") : std::to_string(id);
+    columns["customers_id"] = id_column_value(id);
     columns["retail_sale"] = retailsale.get_state() ? "TRUE" : "FALSE";
     columns["ship_to"] = shipto.getText().toStdString();
     columns["purchase_order"] = po.getText().toStdString();

@@ -18,6 +18,7 @@
 #include "OrderBubble.h"
 #include "OrderInvoiceGeneration.h"
 #include "OrderLength.h"
+#include "OrderLock.h"
 #include "OrderStatements.h"
 #include "PlaceChildren.h"
 #include "VtlException.h"
@@ -340,8 +341,14 @@ void KV::OrderComponent::unlock_order()
         return;
     KV_LOG_DEBUG << id_text() << ": unlocking so others can edit the order";
     auto& database = db();
-    database.exec("UPDATE kelvane.orders SET lock_username=NULL, lock_timestamp=NULL WHERE id=" + id_text(), "");
-    database.exec("SELECT pg_advisory_unlock(id) FROM kelvane.orders WHERE id=" + id_text(), "");
+    // A lock this program's connection lost may be another program's by now: its name stays.
+    if (holds_order_lock(database, order_ids.id))
+    {
+        database.exec("UPDATE kelvane.orders SET lock_username=NULL, lock_timestamp=NULL WHERE id=" + id_text(), "");
+        database.exec("SELECT pg_advisory_unlock(id) FROM kelvane.orders WHERE id=" + id_text(), "");
+    }
+    else
+        KV_LOG_WARNING << id_text() << ": this program no longer holds the order's editing lock; its lock columns stay";
     pblock.set_image(get_locked_icon());
     pbsave.setEnabled(false);
     set_read_only(true);
@@ -365,41 +372,40 @@ std::string KV::OrderComponent::read_lock_user()
     return field.is_null() ? std::string() : field.c_str();
 }
 
-bool KV::OrderComponent::still_holds_lock()
+bool KV::OrderComponent::may_write(OrderWrite write)
 {
-    auto& database = db();
-    const auto key = order_ids.id;
-    const bool held =
-        database
-            .exec1("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype='advisory' AND "
-                   "pid=pg_backend_pid() AND granted AND objsubid=1 AND classid="
-                       + std::to_string(key >> 32) + " AND objid=" + std::to_string(key & 0xFFFFFFFFu) + ") AS held",
-                   "")[0][0]
-            .as<bool>();
-    if (held)
-        return true;
-    KV_LOG_WARNING << id_text() << ": this program no longer holds the order's editing lock (its connection was renewed)";
-    const bool taken =
-        database.exec1("SELECT pg_try_advisory_lock(id) FROM kelvane.orders WHERE id=" + id_text(), "")[0][0].as<bool>();
-    if (taken)
+    auto refuse = [this, write](WriteRefusal why, const std::string& holder) {
+        show_message_box(BoxIcon::warning, juce::String(write_refused_title(order_ids.id, write)),
+                         juce::String::fromUTF8(write_refused_text(why, write, holder).c_str()), this);
+        return false;
+    };
+    const std::string verb = order_write_verb(write);
+    if (read_only)
     {
-        KV_LOG_WARNING << id_text() << ": the editing lock was free and has been taken again";
-        database.exec("UPDATE kelvane.orders SET lock_timestamp=NOW(), lock_username="
-                          + database.quote(get_user_and_host()) + " WHERE id=" + id_text(),
-                      "");
+        KV_LOG_ERROR << id_text() << ":  cannot " << verb << " read-only order!";
+        return refuse(WriteRefusal::read_only, {});
+    }
+    if (order_ids.id == 0)
         return true;
+
+    const auto loaded = order_ids.orders_row.empty() ? std::string()
+                                                     : order_ids.orders_row[0]["last_updated"].as<std::string>("");
+    switch (reclaim_order_lock(db(), order_ids.id, loaded, get_user_and_host()))
+    {
+        case OrderLockState::held:
+        case OrderLockState::retaken:
+            return true;
+        case OrderLockState::changed_meanwhile:
+            KV_LOG_ERROR << id_text() << ": cannot " << verb << ": the order was saved by another program meanwhile";
+            return refuse(WriteRefusal::changed_meanwhile, {});
+        case OrderLockState::held_by_other:
+            break;
     }
     std::string user = read_lock_user();
     if (user.empty())
         user = "'unknown'";
-    KV_LOG_ERROR << id_text() << ": cannot save: the editing lock is now held by " << user;
-    show_message_box(BoxIcon::warning, "Cannot save order #" + juce::String(id_text()) + "!",
-                     juce::String::fromUTF8(("This program lost the editing lock of this order, and it is now held by "
-                                             + user
-                                             + ". The order was not saved; your changes are still in the editor.")
-                                                .c_str()),
-                     this);
-    return false;
+    KV_LOG_ERROR << id_text() << ": cannot " << verb << ": the editing lock is now held by " << user;
+    return refuse(WriteRefusal::held_by_other, user);
 }
 
 void KV::OrderComponent::load(std::uint64_t order_id)
@@ -494,26 +500,14 @@ void KV::OrderComponent::refresh()
 
 bool KV::OrderComponent::save()
 {
-    if (read_only)
-    {
-        KV_LOG_ERROR << id_text() << ":  cannot save read-only order!";
-        show_message_box(BoxIcon::warning, "Cannot save order #" + juce::String(order_ids.id) + "!",
-                         "This order is read-only and cannot be saved. Please use CTRL+L to manage lock/unlock "
-                         "access rights, and then try again.",
-                         this);
+    if (!may_write(OrderWrite::save))
         return false;
-    }
 
     finish_edit();
     KV_LOG_INFO << std::string(45, '=');
     KV_LOG_INFO << id_text() << ": saving order #" << id_text();
     progress.start(0.02);
     set_progress("Save Order");
-    if (order_ids.id != 0 && !still_holds_lock())
-    {
-        set_progress("");
-        return false;
-    }
 
     // What a rolled-back save puts back: every id drawn during it, the order's own included.
     const bool new_order = order_ids.id == 0;

@@ -148,10 +148,18 @@ namespace KV
         void finish_edit();
         /// Finishes the edit in progress and lets every tab ask what it must ask the user, then saves the
         /// whole order in one transaction, then takes the lock of a new order, reloads and refreshes
-        /// every tab. A read-only order, or one whose editing lock another program took after
-        /// this program's connection lost it, is refused with a box (false). A failed save rolls back
-        /// whole, tells the user and leaves the editor as it was before (true).
+        /// every tab. A save that may_write refuses writes nothing and keeps the edits (false). A failed
+        /// save rolls back whole, tells the user and leaves the editor as it was before (true).
         bool save();
+        /// The one check before every write of the open order: its save, invoice generation and the
+        /// writes that act at once (the invoice tab's, "Set status now!", cloning, linking, unlinking).
+        /// True when the editor may write: a new order, or this program's connection holds the
+        /// order's editing lock, or it lost the lock (a renewed connection), nobody holds it and the
+        /// order row is still as loaded (the lock is then taken again). Refused (false, nothing
+        /// written, a box titled write_refused_title): an editor open read-only, a lock another
+        /// program holds now, an order another program saved meanwhile.
+        bool may_write(OrderWrite write);
+        bool may_write_order() override { return may_write(OrderWrite::change); }
 
         /// The notebook's tabs in notebook order, as the editor holds all eighteen: order, customer,
         /// status, schedule, wood, profile, doors, drawers, solid, plywood, dtdb, b. blocks, misc,
@@ -211,10 +219,6 @@ namespace KV
         void report_lock();
         /// The lock user of the order row, empty for NULL.
         std::string read_lock_user();
-        /// Before a save: whether this program's connection still holds the order's advisory lock.
-        /// When a renewed connection lost it and nobody holds it, it is taken again (true); when
-        /// another program holds it, the save is refused with a box (false).
-        bool still_holds_lock();
         /// Colours every notebook tab from its flags, except the invoice tab at position 16.
         void update_tab_colours();
         /// Adds `tab` at `position` in white unless it is there already.

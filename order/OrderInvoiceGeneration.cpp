@@ -97,6 +97,12 @@ namespace KV
 
     InvoiceGenerationResult generate_order_invoice(OrderComponent& editor)
     {
+        if (!editor.may_write(OrderWrite::change))
+        {
+            InvoiceGenerationResult refused;
+            refused.outcome = InvoiceGenerationResult::Outcome::refused;
+            return refused;
+        }
         OrderInvoiceSource source(editor);
         OrderInvoiceQuestions questions(editor.invoice_tab.pbgenerate);
         InvoiceGenerator generator(*database_access, source, questions, &Highrise::publish_new_invoice);

@@ -60,7 +60,8 @@ namespace KV
 
     /// The order editor's invoice generation (InvoiceOwner::generate_invoice, reached from the invoice
     /// tab's "generate invoice" button): generates the editor's invoice, the CRM told after the commit,
-    /// and reloads the history tab when a new invoice was committed. The invoice tab is left to its
+    /// and reloads the history tab when a new invoice was committed. Nothing is read or written when
+    /// the editor may not write the order (OrderComponent::may_write, which tells the user: refused). The invoice tab is left to its
     /// caller to reload. A failure (a tab's invoice step has reported its own) is thrown with the old
     /// invoice intact. Returns how it ended.
     InvoiceGenerationResult generate_order_invoice(OrderComponent& editor);

@@ -47,13 +47,7 @@ std::string KV::order_update_statement(const ColumnMap& columns, std::uint64_t o
 {
     std::string sql = "UPDATE kelvane.orders SET last_updated=NOW(), last_updated_ip_address=INET_CLIENT_ADDR()";
     for (const auto& [name, value] : columns)
-    {
-        const std::string column = trimmed(name);
-        std::string text = trimmed(value);
-        if (text != "NULL")
-            text = "'" + esc(text) + "'";
-        sql += ", " + column + "=" + text;
-    }
+        sql += ", " + trimmed(name) + "=" + (value ? "'" + esc(trimmed(*value)) + "'" : std::string("NULL"));
     return sql + " WHERE id=" + std::to_string(order_id);
 }
 

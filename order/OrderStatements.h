@@ -30,8 +30,8 @@ namespace KV
     SummaryColumn summary_column(const std::string& key, double value);
 
     /// "UPDATE kelvane.orders SET last_updated=NOW(), last_updated_ip_address=INET_CLIENT_ADDR()", then
-    /// ", name=value" for every column in name order (both trimmed; a value other than exactly "NULL"
-    /// quoted and escaped), then " WHERE id=<id>".
+    /// ", name=value" for every column in name order (both trimmed; a text quoted and escaped, whatever
+    /// it says, and SQL NULL written NULL), then " WHERE id=<id>".
     std::string order_update_statement(const ColumnMap& columns, std::uint64_t order_id, const Escape& esc);
 
     /// "UPDATE kelvane.orders SET messages=ARRAY['a', 'b'] WHERE id=<id>" (NULL for no messages).

@@ -220,6 +220,8 @@ void KV::OrderTab::handle_click(juce::Button* button)
 
     if (button == &clone_button || button == &clone_and_ship_button)
     {
+        if (!editor.may_write(OrderWrite::change))
+            return;
         const std::uint64_t clone_id = clone_order();
         show_order_bubble(*button, juce::String(cloned_bubble_text(clone_id)), 10000);
         if (button == &clone_and_ship_button)
@@ -228,7 +230,7 @@ void KV::OrderTab::handle_click(juce::Button* button)
     else if (button == &link_button)
     {
         std::uint64_t other = 0;
-        if (is_link_candidate(order_number.get_shown_text().toStdString(), id, other))
+        if (is_link_candidate(order_number.get_shown_text().toStdString(), id, other) && editor.may_write(OrderWrite::change))
             link_to(other);
     }
     else if (member != 0 && member == id)
@@ -312,6 +314,8 @@ void KV::OrderTab::unlink(juce::Button& button)
     const std::uint64_t id = editor.get_order_id();
     const juce::String title = "Unlink order #" + juce::String(id);
     if (member_buttons.size() > 1 && ask(BoxIcon::question, title, title + "?", {"Yes", "Cancel"}, &button) != 0)
+        return;
+    if (!editor.may_write(OrderWrite::change))
         return;
     DBT transaction(db(), "unlink order");
     transaction.exec("DELETE FROM kelvane.order_links WHERE orders_id=" + id_or_null(id), "");

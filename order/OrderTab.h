@@ -17,7 +17,7 @@ namespace KV
     /// the order into a new one (optionally shipping together with it), and the group of orders linked
     /// to ship together, one button per member: the open order's own button unlinks it, the others
     /// open their order. Every action commits at once in a transaction of its own with its history
-    /// rows; the tab writes nothing when the order is saved and never shows changes. Failures are
+    /// rows, once the editor's write check (OrderComponent::may_write) lets it; the tab writes nothing when the order is saved and never shows changes. Failures are
     /// reported once and leave the click handler. Message thread only.
     class OrderTab : public BaseTab,
                      public juce::Button::Listener,

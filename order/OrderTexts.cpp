@@ -44,6 +44,28 @@ std::string KV::close_question_title(std::uint64_t order_id)
     return "Close order #" + std::to_string(order_id) + "?";
 }
 
+std::string KV::order_write_verb(OrderWrite write)
+{
+    return write == OrderWrite::save ? "save" : "change";
+}
+
+std::string KV::write_refused_title(std::uint64_t order_id, OrderWrite write)
+{
+    return "Cannot " + order_write_verb(write) + " order #" + std::to_string(order_id) + "!";
+}
+
+std::string KV::write_refused_text(WriteRefusal why, OrderWrite write, const std::string& holder)
+{
+    const bool save = write == OrderWrite::save;
+    if (why == WriteRefusal::read_only)
+        return std::string("This order is read-only and cannot be ") + (save ? "saved" : "changed")
+               + ". Please use CTRL+L to manage lock/unlock access rights, and then try again.";
+    std::string text = "This program lost the editing lock of this order";
+    text += why == WriteRefusal::held_by_other ? ", and it is now held by " + holder + "."
+                                               : ".\r\nThe order was changed by another program meanwhile.";
+    return text + (save ? " The order was not saved; your changes are still in the editor." : " Nothing was changed.");
+}
+
 void KV::OrderProgress::start(double step_per_stage)
 {
     progress = 0;

@@ -25,6 +25,36 @@ namespace KV
     /// for order id 0, else "Close order #<id>?".
     std::string close_question_title(std::uint64_t order_id);
 
+    /// A write of an open order, as the box that refuses it names it: the order's save, or any other
+    /// write (invoice generation and the writes that act at once).
+    enum class OrderWrite
+    {
+        save,
+        change
+    };
+
+    /// Why a write of an open order was refused.
+    enum class WriteRefusal
+    {
+        /// The editor is open read-only.
+        read_only,
+        /// The editor's program lost the editing lock and another program holds it now.
+        held_by_other,
+        /// The editor's program lost the editing lock and another program saved the order meanwhile.
+        changed_meanwhile
+    };
+
+    /// "save" or "change": the verb of the refusal's title and log line.
+    std::string order_write_verb(OrderWrite write);
+
+    /// The title of the box that refuses a write: "Cannot save order #<id>!" or "Cannot change order
+    /// #<id>!".
+    std::string write_refused_title(std::uint64_t order_id, OrderWrite write);
+
+    /// The text of that box; `holder` (the lock user, "'unknown'" for none) is named for
+    /// held_by_other. A refused save says that the changes are still in the editor.
+    std::string write_refused_text(WriteRefusal why, OrderWrite write, const std::string& holder);
+
     /// The progress of a load or a save: a fraction from 0 to 1, moved on by `step` at every stage.
     struct OrderProgress
     {

@@ -203,15 +203,14 @@ bool KV::ProfileCascade::has_3mm_edges() const
 
 KV::ColumnMap KV::ProfileCascade::columns(double groove_distance_mm) const
 {
-    const auto decimal_or_null = [](std::uint64_t id) { return id == 0 ? std::string("NULL") : std::to_string(id); };
     ColumnMap columns;
     columns["groove_distance_mm"] = double_to_fixed_text(std::clamp(groove_distance_mm, min_groove_mm, max_groove_mm));
     columns["use_mdf_panels"] = choices.mdf ? "TRUE" : "FALSE";
-    columns["panel_profiles_id"] = id_or_null(choices.panel);
-    columns["frame_profiles_id"] = id_or_null(choices.frame);
-    columns["outside_profiles_id"] = decimal_or_null(choices.outside);
-    columns["onlay_moulding_id"] = decimal_or_null(choices.onlay);
-    columns["normal_moulding_id"] = decimal_or_null(choices.normal);
+    columns["panel_profiles_id"] = id_column_value(choices.panel);
+    columns["frame_profiles_id"] = id_column_value(choices.frame);
+    columns["outside_profiles_id"] = id_column_value(choices.outside);
+    columns["onlay_moulding_id"] = id_column_value(choices.onlay);
+    columns["normal_moulding_id"] = id_column_value(choices.normal);
     return columns;
 }
 

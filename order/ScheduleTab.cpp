@@ -214,14 +214,14 @@ void KV::ScheduleTab::save_order(ColumnMap& columns)
 {
 
     const bool planned = estimated_ship_date != 0;
-    const auto date_or_null = [](std::int64_t t) { return t > 0 ? format_date(t) : std::string("NULL"); };
+    const auto date_or_null = [](std::int64_t t) { return t > 0 ? ColumnValue(format_date(t)) : std::nullopt; };
     const auto release_text = release_date.get_selected_date();
-    columns["start_date"] = planned && !release_text.empty() ? release_text : "NULL";
-    columns["start_shift"] = planned ? id_or_null(release_shift_id) : "NULL";
+    columns["start_date"] = planned && !release_text.empty() ? ColumnValue(release_text) : std::nullopt;
+    columns["start_shift"] = planned ? id_column_value(release_shift_id) : std::nullopt;
     for (std::size_t i = 0; i < schedule_station_count; ++i)
         columns[std::string(station_columns[i].prefix) + "_start_date"] =
-            planned ? date_or_null(stations[i]->get_start_date()) : "NULL";
-    columns["estimated_ship_date"] = planned ? format_date(estimated_ship_date) : "NULL";
+            planned ? date_or_null(stations[i]->get_start_date()) : std::nullopt;
+    columns["estimated_ship_date"] = planned ? ColumnValue(format_date(estimated_ship_date)) : std::nullopt;
 
     for (std::size_t i = 0; i < schedule_station_count; ++i)
     {

@@ -321,6 +321,8 @@ void KV::StatusTab::handle_click(juce::Button* button)
     }
     if (button == &update_now)
     {
+        if (!editor.may_write(OrderWrite::change))
+            return;
         DBT transaction(db(), "update status");
         write_status_change(transaction, true);
         transaction.commit();

@@ -20,7 +20,7 @@ namespace KV
 
     /// The status tab ("status"): the order's current status, when it last changed and its status
     /// comment; one toggle per status value to choose the next status, written with the order's save
-    /// or at once by "Set status now!"; and the order's activity on the shop floor, its barcode scans
+    /// or at once by "Set status now!" (after the editor's write check, OrderComponent::may_write); and the order's activity on the shop floor, its barcode scans
     /// merged with its status-change history, newest first. The save records a status change in the
     /// order history, draws the order's invoice number the first time the order is saved past
     /// "quote", and, once the save has committed, notes the change on the order's CRM deal when the

@@ -58,8 +58,8 @@ bool KV::are_default_wood_ids(std::uint64_t wood_type, std::uint64_t finish_type
 KV::ColumnMap KV::wood_columns(std::uint64_t wood_type, std::uint64_t finish_type, std::uint64_t finish_details)
 {
     ColumnMap columns;
-    columns["wood_types_id"] = id_or_null(wood_type);
-    columns["finish_types_id"] = id_or_null(finish_type);
-    columns["finish_details_id"] = finish_details == 0 ? std::string("NULL") : std::to_string(finish_details);
+    columns["wood_types_id"] = id_column_value(wood_type);
+    columns["finish_types_id"] = id_column_value(finish_type);
+    columns["finish_details_id"] = id_column_value(finish_details);
     return columns;
 }

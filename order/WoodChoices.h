@@ -31,6 +31,6 @@ namespace KV
     /// The three ids are the shop's default wood, finish type and finish details (KV::default_values).
     bool are_default_wood_ids(std::uint64_t wood_type, std::uint64_t finish_type, std::uint64_t finish_details);
 
-    /// The order-row columns of the wood tab; finish details 0 is written "NULL".
+    /// The order-row columns of the wood tab; an id 0 is SQL NULL.
     ColumnMap wood_columns(std::uint64_t wood_type, std::uint64_t finish_type, std::uint64_t finish_details);
 }

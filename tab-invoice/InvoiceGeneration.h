@@ -93,7 +93,10 @@ namespace KV
             /// The user cancelled the new invoice while its manual edits were carried over; rolled back.
             cancelled,
             /// A step failed and was reported; rolled back (set by callers that catch the failure).
-            failed
+            failed,
+            /// The order may not be written (open read-only, or its editing lock lost); nothing was read
+            /// or written (set by the order editor, which checks before it generates).
+            refused
         };
         Outcome outcome = Outcome::unsaved_tabs;
         /// The new invoice's id and total when generated.

@@ -25,6 +25,10 @@ namespace KV
         virtual void add_packaging_fee_record(DBT& transaction, std::uint64_t invoice_id) = 0;
         virtual void add_subtotal_record(DBT& transaction, std::uint64_t invoice_id) = 0;
         virtual void add_tax_records(DBT& transaction, std::uint64_t invoice_id) = 0;
+        /// Asked before every write of the invoice from the tab (its buttons, the row editor, the
+        /// removal): whether the order may still be written, by the same check as the order's save.
+        /// False has told the user why; nothing may then be written.
+        virtual bool may_write_order() = 0;
         /// Reloads the history tab's rows.
         virtual void reload_history() = 0;
         /// Replaces the order's invoice with one generated afresh from the order's tabs, carrying the

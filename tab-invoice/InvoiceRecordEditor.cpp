@@ -177,6 +177,8 @@ bool KV::InvoiceRecordEditor::save()
     {
         try
         {
+            if (write_check && !write_check())
+                return false;
             if (database_access == nullptr)
                 throw Vtl::Exception(VTL_HERE, "There is no database connection to save the invoice record in.");
             auto& db = *database_access;

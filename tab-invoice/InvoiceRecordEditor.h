@@ -73,8 +73,13 @@ namespace KV
         /// What the fields hold now.
         InvoiceRecordEdit current_edit();
         /// Writes the row; true when it was written and the box closes. A failure is logged and told
-        /// in a box, and the editor stays open with the user's input (false).
+        /// in a box, and the editor stays open with the user's input (false); so does a write that
+        /// `write_check` refuses.
         bool save();
+
+        /// When set, asked right before the row is written: false (the check has told the user why)
+        /// writes nothing.
+        std::function<bool()> write_check;
 
         const std::uint64_t row_id;
 

@@ -180,6 +180,8 @@ void KV::InvoiceTab::tab_name_right_clicked()
     if (choose_from_menu(menu) != 1)
         return;
     report_failure("KV::InvoiceTab::tab_name_right_clicked", [this] {
+        if (!invoice_owner.may_write_order())
+            return;
         KV_LOG_INFO << "removing all " << tab_name << " entries";
         DBT transaction(db(), "delete the invoice");
         transaction.exec(
@@ -203,6 +205,7 @@ void KV::InvoiceTab::edit_row(int row, juce::Point<int> screen_point)
         return;
     {
         InvoiceRecordEditor editor(invoice_rows[static_cast<std::size_t>(row)].id);
+        editor.write_check = [this] { return invoice_owner.may_write_order(); };
         juce::CallOutBox box(editor, {screen_point.x, screen_point.y, 1, 1}, nullptr);
         if (look_and_feel != nullptr)
             box.setLookAndFeel(look_and_feel);
@@ -255,6 +258,12 @@ void KV::InvoiceTab::buttonClicked(juce::Button* button)
 
 void KV::InvoiceTab::run_lower_button(juce::Button* button, std::uint64_t invoice_id)
 {
+    const int selected = table.getSelectedRow();
+    const bool toggles = button == &pbtoggle && selected >= 0 && selected < static_cast<int>(invoice_rows.size());
+    const bool writes = button == &pbadd || button == &pbrecalc_all || button == &pbrecalc_subtotal
+                        || button == &pbrecalc_total || toggles;
+    if (!writes || !invoice_owner.may_write_order())
+        return;
     const auto id = id_or_null(invoice_id);
     if (button == &pbadd)
     {
@@ -273,19 +282,14 @@ void KV::InvoiceTab::run_lower_button(juce::Button* button, std::uint64_t invoic
         recalculate(invoice_id, false, true);
     else if (button == &pbrecalc_total)
         recalculate(invoice_id, false, false);
-    else if (button == &pbtoggle)
+    else
     {
-        const int selected = table.getSelectedRow();
-        if (selected < 0 || selected >= static_cast<int>(invoice_rows.size()))
-            return;
         DBT transaction(db(), "toggle invoice row");
         toggle_delete(transaction, invoice_rows[static_cast<std::size_t>(selected)].id);
         transaction.commit();
         // The summary rows follow the row: rebuilt by a click of their own once this one is over.
         pbrecalc_all.triggerClick();
     }
-    else
-        return;
     load_order(get_order_component().get_order_id());
 }
 

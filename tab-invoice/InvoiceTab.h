@@ -64,7 +64,8 @@ namespace KV
         /// (toggle_invoice_record_delete, which invoice generation uses as well). No commit.
         virtual void toggle_delete(DBT& transaction, std::uint64_t row_id);
 
-        /// The six buttons. A failure has been reported once when it returns; the transaction then
+        /// The six buttons. Every write waits for InvoiceOwner::may_write_order and writes nothing
+        /// when it refuses. A failure has been reported once when it returns; the transaction then
         /// rolled back and the tab is not reloaded. Nothing is thrown.
         void buttonClicked(juce::Button* button) override;
 

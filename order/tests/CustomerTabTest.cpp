@@ -228,7 +228,7 @@ TEST_F(CustomerTabTest, AStoredOrderLoadsItsColumnsAndSavesThemBack)
     tab.try_save_order(columns);
     // "<none>" brings empty terms and ship via of its own; the comment is saved with its blanks collapsed.
     const KV::ColumnMap expected = {
-        {"customers_id", "NULL"},      {"retail_sale", "TRUE"},         {"ship_to", "Dock 4"},
+        {"customers_id", std::nullopt}, {"retail_sale", "TRUE"},         {"ship_to", "Dock 4"},
         {"purchase_order", "PO-77"},   {"ship_via", ""},                {"credit_terms", ""},
         {"measurements", "display metric"}, {"comments", "two spaces"}, {"special_instructions", ""},
     };

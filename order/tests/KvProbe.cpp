@@ -22,7 +22,8 @@
 //             prints its rows in the tab's order (type, then id), one a line, tab-separated: type,
 //             description, quantity (the database's text of it), quantity text, unit price, unit
 //             text, adjustment, notes and cost. Exit 1, with nothing printed, when no invoice was
-//             generated (unsaved tabs, declined warnings, a cancelled carry-over or a failure).
+//             generated (an order open read-only or whose lock was lost, unsaved tabs, declined
+//             warnings, a cancelled carry-over or a failure).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

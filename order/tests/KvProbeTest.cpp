@@ -448,6 +448,33 @@ TEST_F(KvProbe, InvoiceOfAnOrderWithWarningsIsGeneratedOnlyWhenTheBoxSaysSo)
     EXPECT_EQ(generated.out_lines().back().rfind("total\tTotal\t", 0), 0u) << generated.out;
 }
 
+TEST_F(KvProbe, InvoiceOfAnOrderAnotherProgramHoldsIsRefusedAndTheOldInvoiceStays)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    ASSERT_EQ(run_probe({ids, "invoice"}).code, 0);
+    pqxx::connection holder(c.get("CONNINFO"));
+    pqxx::nontransaction t(holder);
+    const auto invoice = [&t, &ids] {
+        return t.exec1("SELECT coalesce(string_agg(id::text, ','), '') || '/' || (SELECT count(*) FROM "
+                       "kelvane.order_history WHERE event='invoice' AND orders_id=" + ids
+                       + ") FROM kelvane.invoices WHERE orders_id=" + ids)[0]
+            .as<std::string>();
+    };
+    const auto before = invoice();
+    ASSERT_TRUE(t.exec1("SELECT pg_try_advisory_lock(" + ids + ")")[0].as<bool>());
+    t.exec("UPDATE kelvane.orders SET lock_username='bob@saw', lock_timestamp=NOW() WHERE id=" + ids);
+
+    const auto refused = run_probe({ids, "invoice"});
+    EXPECT_EQ(refused.code, 1) << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    EXPECT_NE(refused.err.find("box: Cannot change order #" + ids + "!: This order is read-only and cannot be changed."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(invoice(), before);
+}
+
 namespace
 {
     /// The order of three Red Oak doors (a sample with an extra mid stile, a glass door with four

@@ -3,6 +3,7 @@
 // answered through the dialog layer and bubbles recorded, never shown.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "MainComponent.h"
 #include "OrderBubble.h"
 #include "OrderComponent.h"
+#include "OrderLock.h"
 #include "VtlException.h"
 
 using KV::test::LogCapture;
@@ -177,6 +179,31 @@ namespace
             return value("SELECT string_agg(event || ':' || description || ':' || number_of_solids, ',' ORDER BY id) "
                          "FROM kelvane.order_history WHERE orders_id="
                          + std::to_string(id));
+        }
+
+        /// Types `text` into `field` as a user does: the field takes the focus and opens its editor,
+        /// then one key press per character. The focus stays in the field.
+        void type_into(KV::TextLabel& field, const std::string& text)
+        {
+            field.grabKeyboardFocus();
+            field.showEditor();
+            auto* editor = field.getCurrentTextEditor();
+            ASSERT_NE(editor, nullptr);
+            ASSERT_TRUE(editor->hasKeyboardFocus(false));
+            for (const char c : text)
+                window.press(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
+
+        /// The program's connection loses every lock, as a renewed connection does; another program then
+        /// saves the order (taking and giving back the lock) with `columns` set.
+        void other_program_saves(std::uint64_t id, const std::string& columns)
+        {
+            const auto ids = std::to_string(id);
+            db->exec("SELECT pg_advisory_unlock_all()", "");
+            ASSERT_EQ(other_value("SELECT pg_try_advisory_lock(" + ids + ")"), "t");
+            other_value("UPDATE kelvane.orders SET " + columns + ", last_updated=NOW() WHERE id=" + ids + " RETURNING id");
+            other_value("SELECT pg_advisory_unlock(" + ids + ")");
         }
 
         KV::test::FocusWindow window;
@@ -471,6 +498,130 @@ TEST_F(OrderDatabase, ASaveTakesBackALockItsConnectionLostOrIsRefusedWhenAnother
     EXPECT_EQ(history(id), "saved:order saved:0") << "nothing written";
     EXPECT_EQ(editor.get_modified_tab_names(), std::vector<std::string>{"customer"});
     EXPECT_FALSE(editor.is_read_only());
+}
+
+TEST_F(OrderDatabase, TheLockCheckTakesBackAFreeLockOnlyWhileTheRowIsAsLoaded)
+{
+    const auto id = new_order();
+    const auto ids = std::to_string(id);
+    const auto loaded = value("SELECT last_updated FROM kelvane.orders WHERE id=" + ids);
+    struct
+    {
+        const char* name;
+        std::function<void()> arrange;
+        KV::OrderLockState expected;
+        bool held_after;
+        const char* lock_user_after;
+    } cases[] = {
+        {"held by this connection", [&] { db->exec("SELECT pg_advisory_lock(" + ids + ")", ""); },
+         KV::OrderLockState::held, true, ""},
+        {"lost and free, row as loaded", [] {}, KV::OrderLockState::retaken, true, "me@bench"},
+        {"lost and held by another program",
+         [&] { ASSERT_EQ(other_value("SELECT pg_try_advisory_lock(" + ids + ")"), "t"); },
+         KV::OrderLockState::held_by_other, false, ""},
+        {"lost and free, saved by another program meanwhile",
+         [&] { other_value("UPDATE kelvane.orders SET last_updated=NOW() WHERE id=" + ids + " RETURNING id"); },
+         KV::OrderLockState::changed_meanwhile, false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        db->exec("SELECT pg_advisory_unlock_all()", "");
+        other_value("SELECT pg_advisory_unlock_all()");
+        run("UPDATE kelvane.orders SET lock_username=NULL, last_updated='" + loaded + "' WHERE id=" + ids);
+        c.arrange();
+        EXPECT_EQ(KV::reclaim_order_lock(*db, id, loaded, "me@bench"), c.expected) << c.name;
+        EXPECT_EQ(KV::holds_order_lock(*db, id), c.held_after) << c.name;
+        EXPECT_EQ(lock_user(id), c.lock_user_after) << c.name;
+    }
+    // A changed row gives the lock back, so that the next write is refused again.
+    EXPECT_FALSE(advisory_lock_held(id));
+    EXPECT_EQ(KV::reclaim_order_lock(*db, id, loaded, "me@bench"), KV::OrderLockState::changed_meanwhile);
+}
+
+TEST_F(OrderDatabase, ASaveAfterALostLockIsRefusedWhenAnotherProgramSavedTheOrderMeanwhile)
+{
+    const auto id = new_order();
+    const auto ids = std::to_string(id);
+    run("UPDATE kelvane.orders SET purchase_order='PO-0' WHERE id=" + ids);
+    auto& editor = open(id);
+    other_program_saves(id, "purchase_order='PO-B'");
+
+    // The user types a purchase order and, with the focus still in the field, presses CTRL+S.
+    editor.notebook.setCurrentTabIndex(1);
+    ASSERT_EQ(editor.notebook.getCurrentContentComponent(), &editor.customer_tab);
+    type_into(editor.customer_tab.po, "PO-A");
+    boxes->clear();
+    LogCapture log;
+    window.press(KV::key_presses().ctrl_s);
+    ASSERT_EQ(boxes->requests().size(), 1u);
+    EXPECT_EQ(boxes->requests()[0].title.toStdString(), "Cannot save order #" + ids + "!");
+    EXPECT_TRUE(boxes->requests()[0].text.contains("The order was changed by another program meanwhile."))
+        << boxes->requests()[0].text;
+    EXPECT_NE(log.text().find(ids + ": cannot save: the order was saved by another program meanwhile"), std::string::npos);
+    EXPECT_EQ(value("SELECT purchase_order FROM kelvane.orders WHERE id=" + ids), "PO-B") << "the other save stays";
+    EXPECT_EQ(history(id), "") << "nothing written";
+    EXPECT_EQ(editor.customer_tab.po.get_shown_text(), "PO-A") << "the edits stay";
+    EXPECT_FALSE(editor.is_read_only());
+    EXPECT_FALSE(advisory_lock_held(id)) << "the lock went back";
+
+    // Every further save is refused the same way until the order is loaded again.
+    boxes->clear();
+    EXPECT_FALSE(editor.save());
+    ASSERT_EQ(boxes->requests().size(), 1u);
+    EXPECT_EQ(boxes->requests()[0].title.toStdString(), "Cannot save order #" + ids + "!");
+    EXPECT_EQ(value("SELECT purchase_order FROM kelvane.orders WHERE id=" + ids), "PO-B");
+
+    // Released and taken again, the lock button loads the other program's save, which saves again. The
+    // row still names this user (its lock columns were not this connection's to clear).
+    {
+        KV::ScopedBoxResponder answers(0);  // "Drop Changes And Lock", then "Acquire Lock"
+        editor.buttonClicked(&editor.pblock);
+        editor.buttonClicked(&editor.pblock);
+    }
+    ASSERT_FALSE(editor.is_read_only());
+    EXPECT_EQ(editor.customer_tab.po.getText(), "PO-B");
+    EXPECT_TRUE(editor.save());
+    EXPECT_EQ(history(id), "saved:order saved:0");
+}
+
+TEST_F(OrderDatabase, ClosingAnEditorThatLostItsLockLeavesTheNewHoldersName)
+{
+    const auto id = new_order();
+    const auto ids = std::to_string(id);
+    auto& editor = open(id);
+    db->exec("SELECT pg_advisory_unlock_all()", "");
+    ASSERT_EQ(other_value("SELECT pg_try_advisory_lock(" + ids + ")"), "t");
+    other_value("UPDATE kelvane.orders SET lock_username='bob@saw', lock_timestamp=NOW() WHERE id=" + ids + " RETURNING id");
+
+    area.closeDocument(&editor, false);
+    EXPECT_EQ(lock_user(id), "bob@saw");
+    EXPECT_EQ(value("SELECT lock_timestamp IS NOT NULL FROM kelvane.orders WHERE id=" + ids), "t");
+    EXPECT_EQ(other_value("SELECT pg_try_advisory_lock(" + ids + ")"), "t") << "still the other program's";
+}
+
+TEST_F(OrderDatabase, AFieldTypedAsNullIsStoredAsTextAndAnEmptyChoiceAsSqlNull)
+{
+    const auto id = new_order();
+    const auto ids = std::to_string(id);
+    auto& editor = open(id);
+    editor.notebook.setCurrentTabIndex(1);
+    auto& tab = editor.customer_tab;
+    // Each field is left with TAB, then CTRL+S saves from wherever the focus went.
+    type_into(tab.po, "NULL");
+    window.press(juce::KeyPress(juce::KeyPress::tabKey));
+    type_into(tab.shipto, " NULL ");
+    window.press(juce::KeyPress(juce::KeyPress::tabKey));
+    editor.comment.set_text("NULL");
+    boxes->clear();
+    window.press(KV::key_presses().ctrl_s);
+    EXPECT_EQ(value("SELECT concat_ws('|', purchase_order, ship_to, comments, customers_id IS NULL) FROM "
+                    "kelvane.orders WHERE id=" + ids),
+              "NULL|NULL|NULL|t");
+    EXPECT_EQ(value("SELECT (purchase_order IS NULL OR ship_to IS NULL OR comments IS NULL)::text FROM kelvane.orders "
+                    "WHERE id=" + ids),
+              "false");
+    EXPECT_EQ(history(id), "saved:order saved:0");
+    EXPECT_EQ(editor.customer_tab.po.getText(), "NULL") << "loaded back as the text it is";
 }
 
 TEST_F(OrderDatabase, HistoryEventsStoreTheirTextsUnchangedAndTheTabShowsThemNewestFirst)

@@ -44,16 +44,17 @@ TEST(SaveSummary, HasTheNineteenKeysAtZeroAndStoresNearIntegersAsIntegers)
     }
 }
 
-TEST(SaveStatements, TheOrderRowIsOneUpdateWithEveryValueQuotedExceptNull)
+TEST(SaveStatements, TheOrderRowIsOneUpdateWithEveryTextQuotedAndOnlySqlNullBare)
 {
+    // A typed "NULL" is a text like any other; only a value left empty is SQL NULL.
     const KV::ColumnMap columns = {
         {"status", "released"}, {"ship_via", "NULL"}, {" comments ", " it's  "}, {"purchase_order", " NULL "},
-        {"credit_terms", "null"}, {"sf_summary_solid", "6.500000"},
+        {"credit_terms", "null"}, {"sf_summary_solid", "6.500000"}, {"customers_id", std::nullopt},
     };
     EXPECT_EQ(KV::order_update_statement(columns, 42, esc),
               "UPDATE kelvane.orders SET last_updated=NOW(), last_updated_ip_address=INET_CLIENT_ADDR(), "
-              "comments='it''s', credit_terms='null', purchase_order=NULL, sf_summary_solid='6.500000', "
-              "ship_via=NULL, status='released' WHERE id=42");
+              "comments='it''s', credit_terms='null', customers_id=NULL, purchase_order='NULL', "
+              "sf_summary_solid='6.500000', ship_via='NULL', status='released' WHERE id=42");
     EXPECT_EQ(KV::order_update_statement({}, 7, esc),
               "UPDATE kelvane.orders SET last_updated=NOW(), last_updated_ip_address=INET_CLIENT_ADDR() WHERE id=7");
 }

@@ -507,6 +507,71 @@ TEST_F(OrderStatusTabs, SetStatusNowWritesAtOnceEvenWhenTheStatusStays)
     EXPECT_EQ(value("SELECT status_comment FROM kelvane.orders WHERE id=" + ids), "not yet");
 }
 
+TEST_F(OrderStatusTabs, TheWritesThatActAtOnceWaitForTheSameLockCheckAsTheSave)
+{
+    const auto a = new_order("status", "'released'");
+    const auto b = new_order();
+    const auto c = new_order();
+    const auto as = std::to_string(a);
+    run("INSERT INTO kelvane.order_links (link, orders_id) VALUES (9, " + as + "), (9, " + std::to_string(c) + ")");
+    auto& editor = open(a);
+    auto& order_tab = editor.order_tab;
+    auto& status_tab = editor.status_tab;
+    // Everything these writes could touch: orders, history, links and the open order's status.
+    const auto state = [&] {
+        return value("SELECT (SELECT count(*) FROM kelvane.orders) || '/' || (SELECT count(*) FROM "
+                     "kelvane.order_history) || '/' || (SELECT coalesce(string_agg(link || ':' || orders_id, ',' "
+                     "ORDER BY orders_id), '') FROM kelvane.order_links) || '/' || (SELECT status || ' ' || "
+                     "coalesce(status_changed::text, '-') FROM kelvane.orders WHERE id=" + as + ")");
+    };
+    struct
+    {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"Set status now!", [&] { status_tab.buttonClicked(&status_tab.update_now); }},
+        {"clone", [&] { order_tab.buttonClicked(&order_tab.clone_button); }},
+        {"clone and ship", [&] { order_tab.buttonClicked(&order_tab.clone_and_ship_button); }},
+        {"link",
+         [&] {
+             order_tab.order_number.set_text(juce::String(b));
+             order_tab.buttonClicked(&order_tab.link_button);
+         }},
+        {"unlink", [&] { order_tab.buttonClicked(order_tab.member_buttons[0].get()); }},
+    };
+
+    // This program's connection lost the lock (renewed) and another program holds it now.
+    db->exec("SELECT pg_advisory_unlock_all()", "");
+    ASSERT_EQ(value("SELECT pg_try_advisory_lock(" + as + ")"), "t");
+    run("UPDATE kelvane.orders SET lock_username='bob@saw' WHERE id=" + as);
+    const auto before = state();
+    for (const auto& w : cases)
+    {
+        ASSERT_EQ(order_tab.member_buttons.size(), 2u) << w.name;
+        KV::ScopedBoxResponder answers(0);  // "Yes" to unlinking
+        w.act();
+        juce::StringArray titles;
+        for (const auto& box : answers.requests())
+            if (box.title.startsWith("Cannot"))
+            {
+                titles.add(box.title);
+                EXPECT_TRUE(box.text.contains("now held by bob@saw. Nothing was changed.")) << w.name << ": " << box.text;
+            }
+        EXPECT_EQ(titles, juce::StringArray("Cannot change order #" + juce::String(as) + "!")) << w.name;
+        EXPECT_EQ(state(), before) << w.name;
+    }
+
+    // Free again, but saved by another program meanwhile: refused too, with the line that says so.
+    run("UPDATE kelvane.orders SET last_updated=NOW() WHERE id=" + as);
+    value("SELECT pg_advisory_unlock(" + as + ")");
+    boxes->clear();
+    status_tab.buttonClicked(&status_tab.update_now);
+    ASSERT_EQ(boxes->requests().size(), 1u);
+    EXPECT_TRUE(boxes->requests()[0].text.contains("The order was changed by another program meanwhile."))
+        << boxes->requests()[0].text;
+    EXPECT_EQ(state(), before);
+}
+
 TEST_F(OrderStatusTabs, TheActivityTableMergesScansNewestFirstAndKeepsAScanByAnUnknownEmployee)
 {
     const auto id = new_order();

@@ -36,6 +36,38 @@ TEST(OrderTexts, QuestionTitlesNameTheOrder)
     EXPECT_EQ(KV::print_warnings_title(1234), "Print order #1234 with warnings?");
 }
 
+TEST(OrderTexts, ARefusedWriteSaysWhyAndWhetherTheEditsStayed)
+{
+    using KV::OrderWrite;
+    using KV::WriteRefusal;
+    EXPECT_EQ(KV::write_refused_title(42, OrderWrite::save), "Cannot save order #42!");
+    EXPECT_EQ(KV::write_refused_title(42, OrderWrite::change), "Cannot change order #42!");
+    struct
+    {
+        WriteRefusal why;
+        OrderWrite write;
+        std::string expected;
+    } cases[] = {
+        {WriteRefusal::read_only, OrderWrite::save,
+         "This order is read-only and cannot be saved. Please use CTRL+L to manage lock/unlock access rights, and "
+         "then try again."},
+        {WriteRefusal::read_only, OrderWrite::change,
+         "This order is read-only and cannot be changed. Please use CTRL+L to manage lock/unlock access rights, and "
+         "then try again."},
+        {WriteRefusal::held_by_other, OrderWrite::save,
+         "This program lost the editing lock of this order, and it is now held by bob@saw. The order was not saved; "
+         "your changes are still in the editor."},
+        {WriteRefusal::changed_meanwhile, OrderWrite::save,
+         "This program lost the editing lock of this order.\r\nThe order was changed by another program meanwhile. "
+         "The order was not saved; your changes are still in the editor."},
+        {WriteRefusal::changed_meanwhile, OrderWrite::change,
+         "This program lost the editing lock of this order.\r\nThe order was changed by another program meanwhile. "
+         "Nothing was changed."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KV::write_refused_text(c.why, c.write, "bob@saw"), c.expected) << c.expected;
+}
+
 TEST(OrderTexts, ProgressCountsStagesCapsAtOneAndEndsOnAnEmptyStage)
 {
     KV::OrderProgress progress;

@@ -229,7 +229,7 @@ TEST(ProfileCascade, WarningsColumnsAndQuestions)
     cascade.set_normal(7);
     const KV::ColumnMap expected = {{"groove_distance_mm", "152.400000"}, {"use_mdf_panels", "TRUE"},
                                     {"panel_profiles_id", "11"},          {"frame_profiles_id", "3"},
-                                    {"outside_profiles_id", "NULL"},      {"onlay_moulding_id", "NULL"},
+                                    {"outside_profiles_id", std::nullopt}, {"onlay_moulding_id", std::nullopt},
                                     {"normal_moulding_id", "7"}};
     EXPECT_EQ(cascade.columns(7 * 25.4), expected);
     EXPECT_EQ(cascade.columns(3.0).at("groove_distance_mm"), "12.700000");
@@ -334,7 +334,7 @@ TEST_F(WoodCaches, QuestionsReadTheCachedNames)
     EXPECT_FALSE(KV::is_mdf_wood("mdf core"));
     EXPECT_TRUE(KV::are_default_wood_ids(1, 1, 0));
     EXPECT_FALSE(KV::are_default_wood_ids(1, 1, 1));
-    const KV::ColumnMap expected = {{"wood_types_id", "2"}, {"finish_types_id", "NULL"}, {"finish_details_id", "NULL"}};
+    const KV::ColumnMap expected = {{"wood_types_id", "2"}, {"finish_types_id", std::nullopt}, {"finish_details_id", std::nullopt}};
     EXPECT_EQ(KV::wood_columns(2, 0, 0), expected);
 }
 

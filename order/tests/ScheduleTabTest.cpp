@@ -186,10 +186,10 @@ TEST_F(ScheduleTabTest, ANewOrderShowsTheDefaultsBlankAndSavesNoDates)
     tab.try_save_order(columns);
     EXPECT_EQ(columns.size(), 30u);
     for (const char* column : {"start_date", "start_shift", "estimated_ship_date"})
-        EXPECT_EQ(columns.at(column), "NULL") << column;
+        EXPECT_EQ(columns.at(column), std::nullopt) << column;
     for (std::size_t i = 0; i < 9; ++i)
     {
-        EXPECT_EQ(columns.at(std::string(prefixes[i]) + "_start_date"), "NULL") << prefixes[i];
+        EXPECT_EQ(columns.at(std::string(prefixes[i]) + "_start_date"), std::nullopt) << prefixes[i];
         EXPECT_EQ(columns.at(std::string(prefixes[i]) + "_work_units"), defaults[i]) << prefixes[i];
         EXPECT_EQ(columns.at(std::string(prefixes[i]) + "_manually_edited"), "0") << prefixes[i];
     }

@@ -135,7 +135,7 @@ TEST_F(WoodProfileTabs, LoadShowsTheOrdersChoicesInTheTabsAndTheHeader)
         {"frame_profiles_id", std::to_string(id_of("profiles", "Shaker"))},
         {"panel_profiles_id", std::to_string(id_of("profiles", "Raised Panel"))},
         {"onlay_moulding_id", std::to_string(id_of("moulding", "Rosette Onlay"))},
-        {"normal_moulding_id", "NULL"}};
+        {"normal_moulding_id", std::nullopt}};
     EXPECT_EQ(columns, expected);
     EXPECT_EQ(e.order_ids.messages.count("Outside profile Mitred Bevel can only be used with mitred frames."), 1u);
     EXPECT_EQ(e.order_ids.outside_profiles_id, id_of("profiles", "Mitred Bevel"));
@@ -194,7 +194,7 @@ TEST_F(WoodProfileTabs, DefaultsNeedAttentionAndAnMdfWoodSwitchesThePanels)
     EXPECT_EQ(text(wood.finish_details), "<none>");
     KV::ColumnMap columns;
     wood.save_order(columns);
-    EXPECT_EQ(columns.at("finish_details_id"), "NULL");
+    EXPECT_EQ(columns.at("finish_details_id"), std::nullopt);
 
     // An MDF wood ticks the profile tab's MDF box and makes the panel Solid.
     EXPECT_FALSE(profile.mdf_box.get_state());

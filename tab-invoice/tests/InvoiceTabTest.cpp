@@ -444,6 +444,81 @@ TEST_F(InvoiceTabTest, EditingARowOpensTheEditorInACallOutAndReloadsAfterwards)
     EXPECT_FALSE(seen);
 }
 
+TEST_F(InvoiceTabTest, EveryWriteOfTheTabWaitsForTheSameLockCheckAsTheSave)
+{
+    make_invoice();
+    auto& editor = open();
+    auto& tab = editor.invoice_tab;
+    tab.table.selectRow(0);
+    KV::InvoiceTab::menu_answer = [](const juce::PopupMenu&) { return 1; };
+    // Everything the tab could write: the invoice and its rows, and the order's history.
+    const auto state = [this] {
+        return value("SELECT (SELECT string_agg(concat_ws(' ', r.id, r.invoices_id, r.invoice_record_type, "
+                     "r.description, r.additional_notes, r.subtotal, r.manual_delete), '|' ORDER BY r.id) FROM "
+                     "kelvane.invoice_records r JOIN kelvane.invoices i ON i.id=r.invoices_id WHERE i.orders_id="
+                     + order + ") || '/' || (SELECT count(*) FROM kelvane.order_history)");
+    };
+    // The row editor: a note typed and "save" pressed, then "cancel" for a save that was refused.
+    const auto edit_row = [&tab] {
+        juce::MessageManager::callAsync([] {
+            auto* box = dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
+            if (box == nullptr)
+                return;
+            for (auto* child : box->getChildren())
+                if (auto* row_editor = dynamic_cast<KV::InvoiceRecordEditor*>(child))
+                {
+                    row_editor->notes.setText("rush", juce::sendNotificationSync);
+                    row_editor->pbsave.triggerClick();
+                    row_editor->pbcancel.triggerClick();
+                    return;
+                }
+            box->exitModalState(0);
+        });
+        tab.edit_row(0, {200, 200});
+    };
+    struct
+    {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"generate invoice", [&] { click(tab, tab.pbgenerate); }},
+        {"add record", [&] { click(tab, tab.pbadd); }},
+        {"recalculate all", [&] { click(tab, tab.pbrecalc_all); }},
+        {"recalculate subtotal", [&] { click(tab, tab.pbrecalc_subtotal); }},
+        {"recalculate total", [&] { click(tab, tab.pbrecalc_total); }},
+        {"toggle delete", [&] { click(tab, tab.pbtoggle); }},
+        {"row editor", edit_row},
+        {"remove the invoice", [&] { tab.tab_name_right_clicked(); }},
+    };
+
+    // This program's connection lost the lock (renewed) and another program holds it now.
+    db->exec("SELECT pg_advisory_unlock_all()", "");
+    ASSERT_EQ(value("SELECT pg_try_advisory_lock(" + order + ")"), "t");
+    run("UPDATE kelvane.orders SET lock_username='bob@saw' WHERE id=" + order);
+    const auto before = state();
+    for (const auto& c : cases)
+    {
+        boxes->clear();
+        c.act();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        juce::StringArray titles;
+        for (const auto& box : boxes->requests())
+        {
+            titles.add(box.title);
+            EXPECT_TRUE(box.text.contains("now held by bob@saw. Nothing was changed.")) << c.name << ": " << box.text;
+        }
+        EXPECT_EQ(titles, juce::StringArray("Cannot change order #" + juce::String(order) + "!")) << c.name;
+        EXPECT_EQ(state(), before) << c.name;
+    }
+
+    // Once the other program has let go, the lock is taken back and the tab writes again.
+    value("SELECT pg_advisory_unlock(" + order + ")");
+    boxes->clear();
+    click(tab, tab.pbadd);
+    EXPECT_TRUE(boxes->requests().empty());
+    EXPECT_EQ(stored_rows(), "door Shaker door $30.00|other  $0.00");
+}
+
 TEST_F(InvoiceTabTest, ThePrintedPageCarriesTheOrdersPurchaseOrderAndShipping)
 {
     make_invoice();
