@@ -5,7 +5,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include "CacheDatabaseFixture.h"
 #include "KVCrashHandlers.h"
+#include "KVDatabaseAccess.h"
 #include "KVLogging.h"
 #include "Kelvane.h"
 
@@ -47,16 +49,51 @@ namespace
     }
 }
 
+namespace
+{
+    /// The log of the crashes below in a folder of its own; TMPDIR as it was afterwards.
+    class CrashLogFolder
+    {
+    public:
+        CrashLogFolder() : folder(juce::File::createTempFile("crashlog"))
+        {
+            folder.createDirectory();
+            if (const char* previous = std::getenv("TMPDIR"))
+                previous_tmpdir = previous;
+            setenv("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+        }
+        ~CrashLogFolder()
+        {
+            if (previous_tmpdir.empty())
+                unsetenv("TMPDIR");
+            else
+                setenv("TMPDIR", previous_tmpdir.c_str(), 1);
+            folder.deleteRecursively();
+        }
+
+        juce::String log_text() const { return juce::File(KV::get_log_filename()).loadFileAsString(); }
+
+    private:
+        juce::File folder;
+        std::string previous_tmpdir;
+    };
+}
+
+namespace KVTest
+{
+    /// A function of the program's own that faults while the save's transaction is open; not static, so
+    /// that the backtrace can name it.
+    [[gnu::noinline]] void fault_inside_a_save(KV::DBT& save)
+    {
+        save.exec("SELECT 1", "");
+        int* volatile nowhere = nullptr;
+        *nowhere = 1;
+    }
+}
+
 TEST(CrashHandlers, AStackOverflowIsReportedBeforeTheProcessEndsWithItsSignal)
 {
-    auto folder = juce::File::createTempFile("overflow");
-    ASSERT_TRUE(folder.createDirectory());
-    const char* previous = std::getenv("TMPDIR");
-    const bool had_tmpdir = previous != nullptr;
-    const std::string previous_tmpdir = had_tmpdir ? previous : "";
-    setenv("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
-    const auto log = juce::File(KV::get_log_filename());
-
+    CrashLogFolder folder;
     EXPECT_EXIT(
         {
             KV::initialize_logging("KV");
@@ -64,11 +101,33 @@ TEST(CrashHandlers, AStackOverflowIsReportedBeforeTheProcessEndsWithItsSignal)
             overflow_the_stack(0);
         },
         ::testing::KilledBySignal(SIGSEGV), "");
-    const auto text = log.loadFileAsString();
+    const auto text = folder.log_text();
     EXPECT_TRUE(text.contains("signal handler called for \"segfault\" [signal #11]")) << text;
-    if (had_tmpdir)
-        setenv("TMPDIR", previous_tmpdir.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-    folder.deleteRecursively();
+}
+
+using CrashDuringASave = KVTest::CachesDatabaseTest;
+
+TEST_F(CrashDuringASave, IsRecordedOnAConnectionOfItsOwnWithTheFaultingFunctionsNamed)
+{
+    CrashLogFolder folder;
+    EXPECT_EXIT(
+        {
+            KV::initialize_logging("KV");
+            KV::install_crash_handlers();
+            // The forked process leaves the test's connection alone and makes its own, as kv has one.
+            KV::database_access = new KV::DatabaseAccess(database, "crashing");
+            KV::DBT save(*KV::database_access, "save order");
+            KVTest::fault_inside_a_save(save);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+
+    EXPECT_EQ(value("SELECT string_agg(description, '; ') FROM kelvane.order_history WHERE event='running' AND "
+                    "description LIKE 'caught signal%'"),
+              "caught signal \"segfault\" [signal #11] in KV v7.0.1-2382");
+    const auto text = folder.log_text();
+    EXPECT_TRUE(text.contains("signal handler called for \"segfault\" [signal #11]")) << text;
+    // The faulting thread's frames, innermost first: the function that faulted, then its caller.
+    const auto trace = text.fromFirstOccurrenceOf("The backtrace is:\n", false, false);
+    EXPECT_TRUE(trace.startsWith("    KVTest::fault_inside_a_save(KV::DBT&)\n")) << text;
+    EXPECT_FALSE(text.contains("cannot write the history row")) << text;
 }
