@@ -91,7 +91,9 @@ KVAdmin::AdminTabBase::AdminTabBase(const std::string& name) : tab_name(name)
     table.setModel(this);
     table.setOutlineThickness(1);
     table.setColour(juce::ListBox::outlineColourId, juce::Colours::black);
+    table.getHeader().setStretchToFitActive(true);
     table.getHeader().setPopupMenuActive(false);
+    table.addComponentListener(&proportions);
 
     juce::RelativeRectangle("0, 0, parent.width, parent.height - 35").applyToComponent(table);
     juce::RelativeRectangle("parent.left + 5, parent.bottom - 60, left + 200, top + 25").applyToComponent(rows_label);
@@ -113,7 +115,7 @@ KVAdmin::AdminTabBase::~AdminTabBase()
 {
     KV_LOG_TRACE << "destroying admin tab \"" << tab_name << "\"";
     delete sort_bubble.getComponent();
-    column_layout.reset();
+    table.removeComponentListener(&proportions);
     table.setModel(nullptr);
 }
 
@@ -122,8 +124,26 @@ void KVAdmin::AdminTabBase::add_columns(const std::vector<std::pair<std::string,
     constexpr int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
     int number = 0;
     for (const auto& [caption, width] : columns)
+    {
         table.getHeader().addColumn(juce::String::fromUTF8(caption.c_str()), ++number, width, 30, -1, flags);
-    column_layout = std::make_unique<KV::ColumnLayout>(table, "");
+        declared_widths.push_back(width);
+    }
+}
+
+void KVAdmin::AdminTabBase::ColumnProportions::componentMovedOrResized(juce::Component&, bool, bool was_resized)
+{
+    auto& header = tab.table.getHeader();
+    const int available = tab.table.getVisibleContentWidth();
+    const auto& widths = tab.declared_widths;
+    int sum = 0;
+    for (const int w : widths)
+        sum += w;
+    if (!was_resized || available <= 0 || sum <= 0 || header.getNumColumns(false) != static_cast<int>(widths.size()))
+        return;
+    header.setStretchToFitActive(false);
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        header.setColumnWidth(static_cast<int>(i) + 1, juce::jmax(30, widths[i] * available / sum));
+    header.setStretchToFitActive(true);
 }
 
 void KVAdmin::AdminTabBase::set_delete(const DeleteDescription& description)
@@ -258,9 +278,11 @@ void KVAdmin::AdminTabBase::handle_button(juce::Button* button)
     {
         KV_LOG_INFO << "reloading data for admin tab \"" << tab_name << "\"";
         reload();
-        show_rows();
+        table.updateContent();
+        table.repaint();
         // A tab that adds no rows keeps its hidden "Add" disabled.
         add_button.setEnabled(add_button.isVisible());
+        rows_label.setText("Number of rows: " + juce::String(getNumRows()), juce::dontSendNotification);
     }
     else if (button == &add_button)
     {
@@ -282,13 +304,6 @@ void KVAdmin::AdminTabBase::handle_button(juce::Button* button)
         extra_button_clicked();
         configuration_changed = true;
     }
-}
-
-void KVAdmin::AdminTabBase::show_rows()
-{
-    table.updateContent();
-    table.repaint();
-    rows_label.setText("Number of rows: " + juce::String(getNumRows()), juce::dontSendNotification);
 }
 
 void KVAdmin::AdminTabBase::extra_button_clicked()
@@ -403,7 +418,8 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
         reload();
 
         stage = 7;
-        show_rows();
+        table.updateContent();
+        table.repaint();
 
         stage = 8;
     }

@@ -9,7 +9,6 @@
 
 #include "AdminDelete.h"
 #include "AdminEditBase.h"
-#include "ColumnLayout.h"
 
 namespace KV
 {
@@ -123,12 +122,18 @@ namespace KVAdmin
 
         juce::Component::SafePointer<juce::Component> sort_bubble;
 
-        /// Stretches the columns over the table's width in proportion to their declared widths.
-        std::unique_ptr<KV::ColumnLayout> column_layout;
+        /// Gives the columns their widths in proportion to the declared ones whenever the table's
+        /// size changes: stretching alone would share the extra width out equally.
+        struct ColumnProportions : juce::ComponentListener
+        {
+            explicit ColumnProportions(AdminTabBase& tab) : tab(tab) {}
+            void componentMovedOrResized(juce::Component&, bool, bool was_resized) override;
+            AdminTabBase& tab;
+        };
+        std::vector<int> declared_widths;
+        ColumnProportions proportions{*this};
 
         void handle_button(juce::Button* button);
-        /// Shows the held rows: the table re-reads them and the label counts them.
-        void show_rows();
         void show_sort_bubble(const std::string& text);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AdminTabBase)

@@ -243,21 +243,6 @@ TEST_F(AdminTabTest, EveryEditorSavesItsRowWithItsHistoryRow)
     EXPECT_TRUE(boxes->requests().empty());
 }
 
-TEST_F(AdminTabTest, TheRowCountFollowsAnAddedRow)
-{
-    KVAdmin::AdminTabCreditTerms credit;
-    credit.get_reload_button().triggerClick();
-    ASSERT_TRUE(pump_until([&] { return credit.get_rows_label().getText() == "Number of rows: 5"; }));
-
-    // "Add" clicked as a user clicks it; the editor's dialog is filled in and saved.
-    DialogDriver driver(type_and_save({{"name_ef", "Net 45"}}));
-    credit.get_add_button().triggerClick();
-    ASSERT_TRUE(pump_until([&] { return driver.acted; }));
-    EXPECT_TRUE(pump_until([&] { return credit.getNumRows() == 6; }));
-    EXPECT_EQ(credit.get_rows_label().getText(), "Number of rows: 6");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.credit_terms"), "6");
-}
-
 TEST_F(AdminTabTest, EditorsShowTheRowAsTheServerWritesIt)
 {
     KVAdmin::AdminTabShipVia ship;

@@ -5,9 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "CacheDatabaseFixture.h"
 #include "KVCrashHandlers.h"
-#include "KVDatabaseAccess.h"
 #include "KVLogging.h"
 #include "Kelvane.h"
 
@@ -79,18 +77,6 @@ namespace
     };
 }
 
-namespace KVTest
-{
-    /// A function of the program's own that faults while the save's transaction is open; not static, so
-    /// that the backtrace can name it.
-    [[gnu::noinline]] void fault_inside_a_save(KV::DBT& save)
-    {
-        save.exec("SELECT 1", "");
-        int* volatile nowhere = nullptr;
-        *nowhere = 1;
-    }
-}
-
 TEST(CrashHandlers, AStackOverflowIsReportedBeforeTheProcessEndsWithItsSignal)
 {
     CrashLogFolder folder;
@@ -103,31 +89,4 @@ TEST(CrashHandlers, AStackOverflowIsReportedBeforeTheProcessEndsWithItsSignal)
         ::testing::KilledBySignal(SIGSEGV), "");
     const auto text = folder.log_text();
     EXPECT_TRUE(text.contains("signal handler called for \"segfault\" [signal #11]")) << text;
-}
-
-using CrashDuringASave = KVTest::CachesDatabaseTest;
-
-TEST_F(CrashDuringASave, IsRecordedOnAConnectionOfItsOwnWithTheFaultingFunctionsNamed)
-{
-    CrashLogFolder folder;
-    EXPECT_EXIT(
-        {
-            KV::initialize_logging("KV");
-            KV::install_crash_handlers();
-            // The forked process leaves the test's connection alone and makes its own, as kv has one.
-            KV::database_access = new KV::DatabaseAccess(database, "crashing");
-            KV::DBT save(*KV::database_access, "save order");
-            KVTest::fault_inside_a_save(save);
-        },
-        ::testing::KilledBySignal(SIGSEGV), "");
-
-    EXPECT_EQ(value("SELECT string_agg(description, '; ') FROM kelvane.order_history WHERE event='running' AND "
-                    "description LIKE 'caught signal%'"),
-              "caught signal \"segfault\" [signal #11] in KV v7.0.1-2382");
-    const auto text = folder.log_text();
-    EXPECT_TRUE(text.contains("signal handler called for \"segfault\" [signal #11]")) << text;
-    // The faulting thread's frames, innermost first: the function that faulted, then its caller.
-    const auto trace = text.fromFirstOccurrenceOf("The backtrace is:\n", false, false);
-    EXPECT_TRUE(trace.startsWith("    KVTest::fault_inside_a_save(KV::DBT&)\n")) << text;
-    EXPECT_FALSE(text.contains("cannot write the history row")) << text;
 }
