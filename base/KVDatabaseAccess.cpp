@@ -118,12 +118,27 @@ namespace
     }
 }
 
+namespace
+{
+    template <typename Quoting>
+    std::string running_row_statement(Quoting& quoting, const std::string& description)
+    {
+        return "INSERT INTO kelvane.order_history (username, event, version, description) VALUES ("
+               + quoting.quote(KV::get_user_and_host()) + ", " + quoting.quote("running") + ", "
+               + quoting.quote(KV::get_version()) + ", " + quoting.quote(description) + ")";
+    }
+}
+
 void KV::write_running_row(DatabaseAccess& db, const std::string& description)
 {
-    db.exec("INSERT INTO kelvane.order_history (username, event, version, description) VALUES ("
-                + db.quote(get_user_and_host()) + ", " + db.quote("running") + ", " + db.quote(get_version()) + ", "
-                + db.quote(description) + ")",
-            "");
+    db.exec(running_row_statement(db, description), "");
+}
+
+void KV::write_running_row_apart(const DatabaseAccess& db, const std::string& description)
+{
+    pqxx::connection connection(db.options());
+    pqxx::nontransaction statement(connection, "running row");
+    statement.exec(running_row_statement(statement, description));
 }
 
 std::string KV::stop_row_description(int exit_code)

@@ -151,6 +151,11 @@ namespace KV
     /// version): its start, stop, crash or a reported failure. Throws (reported) when it cannot.
     void write_running_row(DatabaseAccess& db, const std::string& description);
 
+    /// The same row on a short connection of its own with `db`'s settings, for the crash and signal
+    /// handlers: `db` itself may hold a transaction open (a save that crashed) or belong to another
+    /// thread. Logs nothing and throws (unreported) when it cannot; safe on any thread.
+    void write_running_row_apart(const DatabaseAccess& db, const std::string& description);
+
     /// The description of the "running" row a program writes when it stops with `exit_code`:
     /// "stopping KV v7.0.1-2382", or "abnormal stopping of KV v7.0.1-2382 (rc=2)" (the short name of
     /// KVLogging.h).

@@ -150,7 +150,10 @@ void KV::CustomerTab::load_order(std::uint64_t)
     const OrderIds& ids = editor.order_ids;
 
     // The customer change this may run is overwritten below, except for the customer's instructions.
+    // The picker already shows the order's customer when the editor was made for it, and then runs
+    // no change at all: the instructions are shown here either way.
     customer.set_id(ids.customers_id);
+    show_customer_instructions();
 
     // The column is NOT NULL in the shop's schema; an older row without a value is no retail sale.
     const bool retail = !ids.orders_row.empty() && !ids.orders_row[0]["retail_sale"].is_null() &&
@@ -275,12 +278,18 @@ void KV::CustomerTab::customer_changed()
     terms.set_text(record.credit_terms_name);
     via.set_text(record.shipping_type_name);
 
-    special1.set_default_text(record.customer_comment.empty() ? juce::String(customer_instructions_placeholder)
-                                                              : juce::String(record.customer_comment));
-    copy1.setVisible(!record.customer_comment.empty());
+    show_customer_instructions();
 
     if (contains_retail(name))
         retailsale.set_state(true);
+}
+
+void KV::CustomerTab::show_customer_instructions()
+{
+    const std::string comment = customer_record(customer.get_current_id()).customer_comment;
+    special1.set_default_text(comment.empty() ? juce::String(customer_instructions_placeholder)
+                                              : juce::String::fromUTF8(comment.c_str()));
+    copy1.setVisible(!comment.empty());
 }
 
 void KV::CustomerTab::labelTextChanged(juce::Label* label)

@@ -87,6 +87,9 @@ namespace KV
         /// The picker shows another customer: summary field, ship to, terms, ship via, the customer's
         /// instructions and the retail-sale box follow it.
         void customer_changed();
+        /// Shows the special instructions of the picker's customer (a placeholder when there are none)
+        /// and whether they can be copied.
+        void show_customer_instructions();
         /// The order's special instructions are worth copying: not empty and not the placeholder.
         bool has_order_instructions() const;
 

@@ -10,11 +10,6 @@
 #include "OrderStatements.h"
 #include "VtlException.h"
 
-namespace
-{
-    constexpr const char* headers_setting = "HistoryTabHeaders";
-}
-
 KV::HistoryTab::HistoryTab(OrderEditor& owner) : BaseTab(owner, "history"), table("history table", nullptr)
 {
     struct Column
@@ -33,12 +28,7 @@ KV::HistoryTab::HistoryTab(OrderEditor& owner) : BaseTab(owner, "history"), tabl
     header.setPopupMenuActive(false);
     juce::RelativeRectangle("0, 0, parent.width, parent.height").applyToComponent(table);
     table.setModel(this);
-
-    const auto layout = config != nullptr ? config->get_string(headers_setting, "") : juce::String();
-    if (layout.isEmpty())
-        header.setStretchToFitActive(true);
-    else
-        header.restoreFromString(layout);
+    column_layout = std::make_unique<ColumnLayout>(table, "HistoryTabHeaders");
 
     canvas.addAndMakeVisible(table);
     juce::RelativeRectangle("0, 0, parent.width, parent.height").applyToComponent(canvas);
@@ -46,8 +36,7 @@ KV::HistoryTab::HistoryTab(OrderEditor& owner) : BaseTab(owner, "history"), tabl
 
 KV::HistoryTab::~HistoryTab()
 {
-    if (config != nullptr)
-        config->set_string(headers_setting, table.getHeader().toString());
+    column_layout.reset();
     table.setModel(nullptr);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <pqxx/pqxx>
 
 #include "BaseTab.h"
+#include "ColumnLayout.h"
 
 namespace KV
 {
@@ -16,9 +18,9 @@ namespace KV
     {
     public:
         /// The table "history table" with its twelve columns, their layout restored from the user
-        /// setting "HistoryTabHeaders" (stretched to fit when it is empty).
+        /// setting "HistoryTabHeaders" (stretched over the table's width as shown when it is empty).
         explicit HistoryTab(OrderEditor& owner);
-        /// Stores the header's column layout under "HistoryTabHeaders".
+        /// Stores the header's column layout under "HistoryTabHeaders" once the table was shown.
         ~HistoryTab() override;
 
         /// Reads the order's history rows (newest first) and shows them; the tab needs attention while
@@ -46,6 +48,7 @@ namespace KV
     private:
         /// The rows of the last load, in the order of the table's columns.
         pqxx::result rows;
+        std::unique_ptr<ColumnLayout> column_layout;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HistoryTab)
     };

@@ -145,9 +145,9 @@ KV::StatusTab::StatusTab(OrderComponent& owner)
     auto& header = table.getHeader();
     for (int id = 1; id <= 6; ++id)
         header.addColumn(headings[id - 1], id, 50, 30, -1, id == 5 ? juce::TableHeaderComponent::resizable : shown);
-    header.setStretchToFitActive(true);
     header.setPopupMenuActive(false);
     table.setModel(this);
+    column_layout = std::make_unique<ColumnLayout>(table, "");
 
     comment_ef.addListener(this);
     update_now.addListener(this);
@@ -156,6 +156,7 @@ KV::StatusTab::StatusTab(OrderComponent& owner)
 
 KV::StatusTab::~StatusTab()
 {
+    column_layout.reset();
     table.setModel(nullptr);
     comment_ef.removeListener(this);
     update_now.removeListener(this);

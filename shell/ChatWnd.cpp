@@ -53,19 +53,12 @@ KV::ChatComponent::ChatComponent(DatabaseAccess& db)
     header.addColumn("Time", column_time, 100, 30, -1, flags);
     header.addColumn("User", column_user, 100, 30, -1, flags);
     header.addColumn("Message", column_message, 200, 30, -1, flags);
-    const auto layout = config->get_string("ChatWndHeaders", "");
-    if (layout.isNotEmpty())
-        header.restoreFromString(layout);
-    else
-        header.setStretchToFitActive(true);
+    column_layout = std::make_unique<ColumnLayout>(table, "ChatWndHeaders");
 
     reload();
 }
 
-KV::ChatComponent::~ChatComponent()
-{
-    config->set_string("ChatWndHeaders", table.getHeader().toString());
-}
+KV::ChatComponent::~ChatComponent() = default;
 
 void KV::ChatComponent::reload()
 {

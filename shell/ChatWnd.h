@@ -6,6 +6,7 @@
 #include <pqxx/pqxx>
 
 #include "ChatText.h"
+#include "ColumnLayout.h"
 
 namespace KV
 {
@@ -28,7 +29,7 @@ namespace KV
         /// Listens on "chat" on `db`, builds the table and the input line, restores the column layout
         /// from "ChatWndHeaders" and loads the rows. `db` must outlive the component.
         explicit ChatComponent(DatabaseAccess& db);
-        /// Stores the column layout under "ChatWndHeaders".
+        /// Stores the column layout under "ChatWndHeaders" once the table was shown.
         ~ChatComponent() override;
 
         /// Re-reads the rows. The selection follows a new last row while the user had the last row or
@@ -65,6 +66,7 @@ namespace KV
         DatabaseAccess& db;
         std::string username;
         juce::TableListBox table;
+        std::unique_ptr<ColumnLayout> column_layout;
         pqxx::result result;
         juce::TextEditor editor;
         ChatPatterns patterns;

@@ -46,18 +46,13 @@ KV::HistoryComponent::HistoryComponent(DatabaseAccess& db)
     int id = 1;
     for (const char* name : {"Timestamp", "Event", "Order ID", "Customer", "P.O.", "Username", "Description"})
         header.addColumn(name, id++, 100, 30, -1, flags);
-    const auto layout = config->get_string("HistoryTableHeaders", "");
-    if (layout.isNotEmpty())
-        header.restoreFromString(layout);
-    else
-        header.setStretchToFitActive(true);
+    column_layout = std::make_unique<ColumnLayout>(table, "HistoryTableHeaders");
 
     reload();
 }
 
 KV::HistoryComponent::~HistoryComponent()
 {
-    config->set_string("HistoryTableHeaders", table.getHeader().toString());
     for (auto& toggle : event_toggles)
         toggle->removeListener(this);
 }

@@ -6,6 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <pqxx/pqxx>
 
+#include "ColumnLayout.h"
+
 namespace KV
 {
     class DatabaseAccess;
@@ -28,7 +30,7 @@ namespace KV
         /// builds the table, restores its column layout from "HistoryTableHeaders" and loads the rows.
         /// `db` must outlive the component.
         explicit HistoryComponent(DatabaseAccess& db);
-        /// Stores the column layout under "HistoryTableHeaders".
+        /// Stores the column layout under "HistoryTableHeaders" once the table was shown.
         ~HistoryComponent() override;
 
         /// Re-reads the rows of the last OrderHistoryInDays days whose event is ticked; with nothing
@@ -56,6 +58,7 @@ namespace KV
     private:
         DatabaseAccess& db;
         juce::TableListBox table;
+        std::unique_ptr<ColumnLayout> column_layout;
         pqxx::result result;
         std::vector<std::unique_ptr<juce::ToggleButton>> event_toggles;
 

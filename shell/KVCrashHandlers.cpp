@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <exception>
+#include <execinfo.h>
 #include <pthread.h>
 #include <signal.h>
 #include <thread>
@@ -37,6 +38,13 @@ namespace
     bool start_up_finished = false;
     bool stop_recorded = false;
     pthread_t watcher_thread{};
+    // The faulting thread's stack, captured in the handler: the watcher that writes the report has a
+    // stack of its own, which says nothing about the fault.
+    constexpr int fault_frame_capacity = 64;
+    void* fault_frames[fault_frame_capacity];
+    std::atomic<int> fault_frame_count{0};
+    // The handler's own frame and the kernel's signal trampoline above the interrupted function.
+    constexpr int handler_frames = 2;
 
     bool is_fault(int signal_number)
     {
@@ -81,16 +89,24 @@ namespace
         ::alarm(seconds);
     }
 
-    /// Writes the history row of a crash, ignoring every failure: the program is going down anyway.
+    /// Writes the history row of a crash or a stop request on a connection of its own: the program's
+    /// connection may be inside a transaction (a save's, say), or in use by the thread that faulted. A
+    /// failure is logged, and the report goes on.
     void try_running_row(const std::string& description)
     {
+        if (KV::database_access == nullptr)
+            return;
         try
         {
-            if (KV::database_access != nullptr)
-                KV::write_running_row(*KV::database_access, description);
+            KV::write_running_row_apart(*KV::database_access, description);
+        }
+        catch (const std::exception& e)
+        {
+            KV_LOG_ERROR << "cannot write the history row \"" << description << "\": " << e.what();
         }
         catch (...)
         {
+            KV_LOG_ERROR << "cannot write the history row \"" << description << "\"";
         }
     }
 
@@ -140,6 +156,9 @@ namespace
         // Should the connection hang in the state the fault left it in, the alarm ends the process.
         arm_alarm(signal_number, 10);
         Vtl::Exception e("kv_signal_handler", __FILE__, __LINE__, "signal handler called for " + text);
+        const int captured = fault_frame_count.load();
+        if (captured > handler_frames)
+            e.backtrace = Vtl::symbolNames(fault_frames + handler_frames, captured - handler_frames);
         KV_LOG_FATAL << e.describe();
         try_running_row("caught signal " + text + " in " + KV::short_name + " v" + KV::get_version());
         KV::flush_log();
@@ -176,27 +195,6 @@ namespace
     }
 }
 
-std::string KV::get_signal_name(int signal_number)
-{
-    switch (signal_number)
-    {
-        case 2: return "interrupt";
-        case 4: return "illegal instruction";
-        case 6: return "abort compat";
-        case 8: return "floating point exception";
-        case 11: return "segfault";
-        case 15: return "software termination/kill";
-        case 21: return "ctrl + break";
-        case 22: return "abort termination";
-        default: return "other signal";
-    }
-}
-
-std::string KV::signal_text(int signal_number)
-{
-    return "\"" + get_signal_name(signal_number) + "\" [signal #" + std::to_string(signal_number) + "]";
-}
-
 // Only async-signal-safe calls in here: the watcher thread does the rest.
 extern "C" void kv_signal_handler(int signal_number)
 {
@@ -219,6 +217,9 @@ extern "C" void kv_signal_handler(int signal_number)
     // A second fault, or a fault of the watcher itself, cannot be reported: die at once.
     if (fault_in_progress.exchange(true) || pthread_equal(pthread_self(), watcher_thread))
         end_with_default_action(signal_number);
+    // Not listed as async-signal-safe, but safe once its unwinder is loaded (install_crash_handlers
+    // does that) and the only way to see the faulting thread's stack.
+    fault_frame_count = ::backtrace(fault_frames, fault_frame_capacity);
     const unsigned char byte = static_cast<unsigned char>(signal_number);
     [[maybe_unused]] const auto ignored = ::write(wake_pipe[1], &byte, 1);
     for (;;)
@@ -274,6 +275,9 @@ void KV::install_crash_handlers()
     stack.ss_size = sizeof alternate_stack;
     if (::sigaltstack(&stack, nullptr) != 0)
         KV_LOG_ERROR << "cannot set up the signal stack; a stack overflow cannot be reported";
+    // The first backtrace() loads the unwinder, which allocates: never the first time in a handler.
+    void* warm_up[1];
+    ::backtrace(warm_up, 1);
     ::fcntl(wake_pipe[0], F_SETFD, FD_CLOEXEC);
     ::fcntl(wake_pipe[1], F_SETFD, FD_CLOEXEC);
     std::thread watcher(watch_signals);

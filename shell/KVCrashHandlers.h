@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "KVSignalNames.h"
+
 // What the process does when it crashes or is told to stop.
 //
 // Signal handlers may do almost nothing safely, so kv_signal_handler only records the signal and wakes
@@ -15,9 +17,6 @@
 // that thread can be reported too.
 namespace KV
 {
-    /// The readable name of a signal number ("segfault" for 11, "other signal" for unknown ones).
-    std::string get_signal_name(int signal_number);
-
     /// Installs the terminate handler, the signal handlers and their watcher thread, and gives the
     /// calling thread (the main thread) its alternate signal stack.
     void install_crash_handlers();
@@ -34,9 +33,6 @@ namespace KV
     /// stop request quits the application at once. A request that came during the start-up (which
     /// closed the start-up's windows and boxes) is recorded now, if it was not yet, and quits.
     void finish_start_up();
-
-    /// The text the history row and log use for a signal: "\"segfault\" [signal #11]".
-    std::string signal_text(int signal_number);
 }
 
 extern "C" void kv_signal_handler(int signal_number);

@@ -61,12 +61,7 @@ KV::InvoiceTab::InvoiceTab(OrderEditor& owner, InvoiceOwner& invoice_owner_)
                          column.shown ? juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
                                       : 0);
     header.setPopupMenuActive(false);
-
-    const auto layout = config != nullptr ? config->get_string(headers_setting, "") : juce::String();
-    if (layout.isEmpty())
-        header.setStretchToFitActive(true);
-    else
-        header.restoreFromString(layout);
+    column_layout = std::make_unique<ColumnLayout>(table, headers_setting);
 
     juce::RelativeRectangle("0, 0, parent.right, parent.bottom").applyToComponent(canvas);
     place_children(canvas, {
@@ -88,8 +83,7 @@ KV::InvoiceTab::InvoiceTab(OrderEditor& owner, InvoiceOwner& invoice_owner_)
 
 KV::InvoiceTab::~InvoiceTab()
 {
-    if (config != nullptr)
-        config->set_string(headers_setting, table.getHeader().toString());
+    column_layout.reset();
     for (auto* button : {&pbgenerate, &pbadd, &pbrecalc_all, &pbrecalc_subtotal, &pbrecalc_total, &pbtoggle})
         button->removeListener(this);
     table.setModel(nullptr);

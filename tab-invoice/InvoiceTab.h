@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <pqxx/pqxx>
 
 #include "BaseTab.h"
+#include "ColumnLayout.h"
 #include "InvoiceChecks.h"
 #include "InvoiceOwner.h"
 #include "InvoiceRecords.h"
@@ -30,9 +32,9 @@ namespace KV
     public:
         /// The tab of the order editor `owner`, which also gives what `invoice_owner` promises (the same
         /// object for the order editor). The table's column layout comes from the setting
-        /// InvoiceTabHeaders when it is set.
+        /// InvoiceTabHeaders when it is set, else the columns stretch over the table's width as shown.
         InvoiceTab(OrderEditor& owner, InvoiceOwner& invoice_owner);
-        /// Stores the table's column layout under InvoiceTabHeaders.
+        /// Stores the table's column layout under InvoiceTabHeaders once the table was shown.
         ~InvoiceTab() override;
 
         /// Reads the order's invoice rows and its invoice, checks them and shows the verdict. A failed
@@ -121,6 +123,7 @@ namespace KV
         InvoiceOwner& invoice_owner;
         pqxx::result rows;
         std::vector<InvoiceRow> invoice_rows;
+        std::unique_ptr<ColumnLayout> column_layout;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(InvoiceTab)
     };

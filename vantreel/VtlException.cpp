@@ -181,15 +181,26 @@ __attribute__((noinline)) std::vector<std::string> Vtl::getBacktrace(int frames_
 {
     if (frames_to_skip < 0)
         frames_to_skip = 0;
-    std::lock_guard<std::mutex> lock(capture_mutex);
-    // backtrace() lists this function's own frame first; it counts as one of the skipped frames.
     std::vector<void*> addresses(static_cast<std::size_t>(max_frames + frames_to_skip));
-    const int captured = ::backtrace(addresses.data(), static_cast<int>(addresses.size()));
+    int captured = 0;
+    {
+        std::lock_guard<std::mutex> lock(capture_mutex);
+        // backtrace() lists this function's own frame first; it counts as one of the skipped frames.
+        captured = ::backtrace(addresses.data(), static_cast<int>(addresses.size()));
+    }
+    if (captured <= frames_to_skip)
+        return {};
+    return symbolNames(addresses.data() + frames_to_skip, captured - frames_to_skip);
+}
+
+std::vector<std::string> Vtl::symbolNames(void* const* addresses, int count)
+{
+    std::lock_guard<std::mutex> lock(capture_mutex);
     std::vector<std::string> frames;
-    for (int i = frames_to_skip; i < captured && static_cast<int>(frames.size()) < max_frames; ++i)
+    for (int i = 0; i < count && static_cast<int>(frames.size()) < max_frames; ++i)
     {
         // A return address points behind the call, which may already be the next function.
-        const auto address = reinterpret_cast<std::uintptr_t>(addresses[static_cast<std::size_t>(i)]);
+        const auto address = reinterpret_cast<std::uintptr_t>(addresses[i]);
         Dl_info info{};
         if (address != 0 && dladdr(reinterpret_cast<void*>(address - 1), &info) != 0 && info.dli_sname != nullptr)
             frames.push_back(demangle(info.dli_sname));

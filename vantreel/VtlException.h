@@ -95,6 +95,11 @@ namespace Vtl
     /// Captures of several threads are serialised.
     std::vector<std::string> getBacktrace(int frames_to_skip);
 
+    /// The names of the first 20 of `count` return addresses captured elsewhere (by ::backtrace in a
+    /// signal handler, say, whose frames belong to another thread than the one naming them), read as
+    /// getBacktrace reads its own: demangled, "unknown" for a frame without a symbol.
+    std::vector<std::string> symbolNames(void* const* addresses, int count);
+
     /// The C library's message for an errno value (trimmed), or "unknown error #<n>".
     std::string errnoText(int number);
 

@@ -320,3 +320,42 @@ TEST_F(CustomerTabTest, TheInvoiceStepWritesTheRowsOfTheCustomerShownAndItsTerms
               "discount no charge -$1,000.00; ship Packaging fee $0.00; subtotal Subtotal $0.00; "
               "tax GST $0.00; tax PST $0.00");
 }
+
+TEST_F(CustomerTabTest, AReopenedOrderShowsItsCustomersInstructions)
+{
+    std::uint64_t order_id = 0;
+    {
+        auto& editor = open();
+        auto& tab = editor.customer_tab;
+        // The customer picked as a user does: typed into the quick look-up.
+        tab.cust_lookup.grabKeyboardFocus();
+        for (const char c : std::string("Birch"))
+            window.press(juce::KeyPress(c, juce::ModifierKeys(), static_cast<juce::juce_wchar>(c)));
+        ASSERT_TRUE(wait_for([&] { return tab.customer.getText() == "Birchwood Kitchens Ltd."; }));
+        EXPECT_EQ(tab.special1.getText(), "Prefers drawer fronts packed separately from doors.");
+
+        KV::ScopedBoxResponder boxes(0);
+        ASSERT_TRUE(editor.save());
+        order_id = editor.get_order_id();
+        ASSERT_NE(order_id, 0u);
+        // The save reloads the order into the same editor.
+        EXPECT_EQ(tab.special1.getText(), "Prefers drawer fronts packed separately from doors.");
+        area.closeAllDocumentsAsync(false, nullptr);
+        ASSERT_TRUE(wait_for([this] { return area.getNumDocuments() == 0; }));
+    }
+
+    auto& tab = open(order_id).customer_tab;
+    EXPECT_EQ(tab.customer.getText(), "Birchwood Kitchens Ltd.");
+    EXPECT_EQ(tab.special1.getText(), "Prefers drawer fronts packed separately from doors.");
+    EXPECT_TRUE(tab.copy1.isVisible());
+    EXPECT_EQ(tab.special1.getText(), tab.special1.get_default_text()) << "shown as unchanged";
+    pump();
+    EXPECT_FALSE(tab.is_modified());
+
+    // An order of a customer without instructions shows the placeholder and no copy button.
+    const std::string other = value("INSERT INTO kelvane.orders (customers_id) VALUES ((SELECT id FROM "
+                                    "kelvane.customers WHERE name='Prairie Cabinet Works')) RETURNING id");
+    auto& plain = open(std::stoull(other)).customer_tab;
+    EXPECT_EQ(plain.special1.getText(), "No special instructions for this customer.");
+    EXPECT_FALSE(plain.copy1.isVisible());
+}

@@ -655,9 +655,10 @@ TEST_F(OrderDatabase, HistoryEventsStoreTheirTextsUnchangedAndTheTabShowsThemNew
     }
     EXPECT_EQ(value("SELECT count(*) FROM kelvane.order_history WHERE orders_id=" + std::to_string(id)), "2");
 
-    // The column layout is stored when the tab goes and restored by the next.
+    // The column layout of a tab that was shown is stored when it goes and restored by the next.
     EXPECT_EQ(editor.history_tab.table.getHeader().getNumColumns(true), 12);
     EXPECT_TRUE(KV::config->get_string("HistoryTabHeaders", "").isEmpty());
+    editor.notebook.setCurrentTabIndex(editor.notebook.getTabNames().indexOf("history"));
     area.closeDocument(&editor, false);
     const auto stored = KV::config->get_string("HistoryTabHeaders", "");
     EXPECT_TRUE(stored.isNotEmpty());

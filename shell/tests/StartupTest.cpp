@@ -47,16 +47,39 @@ namespace
     }
 }
 
+namespace
+{
+    /// The log of the crashes below in a folder of its own; TMPDIR as it was afterwards.
+    class CrashLogFolder
+    {
+    public:
+        CrashLogFolder() : folder(juce::File::createTempFile("crashlog"))
+        {
+            folder.createDirectory();
+            if (const char* previous = std::getenv("TMPDIR"))
+                previous_tmpdir = previous;
+            setenv("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+        }
+        ~CrashLogFolder()
+        {
+            if (previous_tmpdir.empty())
+                unsetenv("TMPDIR");
+            else
+                setenv("TMPDIR", previous_tmpdir.c_str(), 1);
+            folder.deleteRecursively();
+        }
+
+        juce::String log_text() const { return juce::File(KV::get_log_filename()).loadFileAsString(); }
+
+    private:
+        juce::File folder;
+        std::string previous_tmpdir;
+    };
+}
+
 TEST(CrashHandlers, AStackOverflowIsReportedBeforeTheProcessEndsWithItsSignal)
 {
-    auto folder = juce::File::createTempFile("overflow");
-    ASSERT_TRUE(folder.createDirectory());
-    const char* previous = std::getenv("TMPDIR");
-    const bool had_tmpdir = previous != nullptr;
-    const std::string previous_tmpdir = had_tmpdir ? previous : "";
-    setenv("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
-    const auto log = juce::File(KV::get_log_filename());
-
+    CrashLogFolder folder;
     EXPECT_EXIT(
         {
             KV::initialize_logging("KV");
@@ -64,11 +87,6 @@ TEST(CrashHandlers, AStackOverflowIsReportedBeforeTheProcessEndsWithItsSignal)
             overflow_the_stack(0);
         },
         ::testing::KilledBySignal(SIGSEGV), "");
-    const auto text = log.loadFileAsString();
+    const auto text = folder.log_text();
     EXPECT_TRUE(text.contains("signal handler called for \"segfault\" [signal #11]")) << text;
-    if (had_tmpdir)
-        setenv("TMPDIR", previous_tmpdir.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-    folder.deleteRecursively();
 }
