@@ -21,6 +21,7 @@
 #include "ListWnd.h"
 #include "MainComponent.h"
 #include "MainWnd.h"
+#include "ProdSchedComponent.h"
 #include "PlantedLogFolder.h"
 #include "OrderEditor.h"
 #include "ScratchDatabase.h"
@@ -32,6 +33,24 @@
 
 namespace
 {
+
+    /// Closes the production schedule window once its modal loop runs; true in `shown` when it was seen
+    /// visible. Tries again for a while in case the window is not on the desktop yet.
+    void close_schedule_window_when_shown(bool& shown, int tries = 200)
+    {
+        juce::MessageManager::callAsync([&shown, tries] {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* w = dynamic_cast<KV::ProdSchedWnd*>(desktop.getComponent(i)))
+                {
+                    shown = w->isVisible();
+                    w->closeButtonPressed();
+                    return;
+                }
+            if (tries > 0)
+                close_schedule_window_when_shown(shown, tries - 1);
+        });
+    }
     /// A document that tells when it is deleted.
     struct Document : juce::Component
     {
@@ -257,6 +276,12 @@ TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
     KV::list_wnd->closeButtonPressed();
     EXPECT_EQ(KV::list_wnd, nullptr);
 
+    // CTRL+R runs the production schedule window until it is closed.
+    bool schedule_shown = false;
+    close_schedule_window_when_shown(schedule_shown);
+    EXPECT_TRUE(window->keyPressed(keys.ctrl_r, window.get()));
+    EXPECT_TRUE(schedule_shown);
+
     // CTRL+O opens the find box in a call-out box, without a box.
     boxes.clear();
     EXPECT_TRUE(window->keyPressed(keys.ctrl_o, window.get()));
@@ -320,6 +345,12 @@ TEST_F(MainWndTest, ButtonsDoWhatTheirKeysDo)
     ASSERT_NE(KV::list_wnd, nullptr);
     EXPECT_TRUE(KV::list_wnd->isVisible());
     KV::list_wnd->closeButtonPressed();
+
+    // The schedule button runs the production schedule window.
+    bool schedule_shown = false;
+    close_schedule_window_when_shown(schedule_shown);
+    window->buttonClicked(buttons[2]);
+    EXPECT_TRUE(schedule_shown);
 
     // The find button opens the find box.
     boxes.clear();
