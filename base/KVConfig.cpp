@@ -35,6 +35,7 @@ namespace KV
             {key::CutlistRounding, "1"},
             {key::CutlistCombined, "none"},
             {key::PrintMethod, "open"},
+            {key::Printer, ""},
             {key::ChatHistoryInDays, "7"},
             {key::OrderHistoryInDays, "7"},
             {key::JavascriptPrint, "0"},

@@ -28,6 +28,9 @@ namespace KV
         inline constexpr const char* CutlistRounding = "CutlistRounding";
         inline constexpr const char* CutlistCombined = "CutlistCombined";
         inline constexpr const char* PrintMethod = "PrintMethod";
+        inline constexpr const char* Printer = "Printer";
+        inline constexpr const char* PrintRenderCommand = "PrintRenderCommand";
+        inline constexpr const char* PrintSpoolCommand = "PrintSpoolCommand";
         inline constexpr const char* JavascriptPrint = "JavascriptPrint";
         inline constexpr const char* JavascriptClose = "JavascriptClose";
         inline constexpr const char* ChatHistoryInDays = "ChatHistoryInDays";

@@ -179,6 +179,13 @@ namespace KV
              choice(key::PrintMethod, "Print method",
                     {{"shellexecute print", "print"}, {"shellexecute open", "open"}, {"rundll32 mshtml", "mshtml"}},
                     "Method to use when attempting to print."),
+             text(key::Printer, "Printer", 40, "Name of the printer queue to print on; empty for the default printer."),
+             text(key::PrintRenderCommand, "Page renderer", 99,
+                  "Program and arguments that turn a page into a PDF file, as a JSON array: {html} is the page, {pdf} "
+                  "the file to write; empty for weasyprint."),
+             text(key::PrintSpoolCommand, "Print command", 99,
+                  "Program and arguments that print a PDF file, as a JSON array: {pdf} is the file, {printer} names "
+                  "the printer; empty for lp."),
              check(key::JavascriptPrint, "Print using javascript", "immediately print using javascript",
                    "Insert javascript into HTML file to force printing."),
              check(key::JavascriptClose, "Close window using javascript", "close window after printing with javascript",

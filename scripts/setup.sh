@@ -12,8 +12,10 @@ PACKAGES=(
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libssl-dev
   # run
   fonts-dejavu-core fontconfig-config postgresql-15 openssl curl xdg-utils ca-certificates
+  # printing: pages rendered to PDF, then sent to the printer queue
+  weasyprint cups-client
   # tests: a display, screenshots and window input
-  xvfb xauth imagemagick x11-apps xdotool python3
+  xvfb xauth imagemagick x11-apps xdotool python3 poppler-utils
 )
 
 missing=()

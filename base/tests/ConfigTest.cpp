@@ -66,7 +66,7 @@ TEST_F(ConfigFile, FirstStartWritesDefaultsPrivately)
         EXPECT_TRUE(settings.get_bool(KV::key::ShowConfig, false)) << "the first start opens the settings window";
     }
     const auto values = stored();
-    EXPECT_EQ(values.size(), 28);
+    EXPECT_EQ(values.size(), 29);
     EXPECT_FALSE(values.containsKey("HighriseApiToken"));
     struct
     {
@@ -146,7 +146,7 @@ TEST_F(ConfigFile, ExistingValuesAndLetterCaseAreKept)
     EXPECT_EQ(values.getAllKeys().indexOf("showconfig", false), 0) << "overwritten in place, under its own name";
     EXPECT_EQ(values.getAllKeys().indexOf("ShowConfig", false), -1);
     EXPECT_EQ(values["showconfig"], "1");
-    EXPECT_EQ(values.size(), 28);
+    EXPECT_EQ(values.size(), 29);
 }
 
 TEST_F(ConfigFile, UnreadableFileIsRewrittenWithDefaults)
@@ -156,7 +156,7 @@ TEST_F(ConfigFile, UnreadableFileIsRewrittenWithDefaults)
         KV::Config settings;
         EXPECT_EQ(settings.get_string(KV::key::MetricLimit, {}), "120");
     }
-    EXPECT_EQ(stored().size(), 28);
+    EXPECT_EQ(stored().size(), 29);
 }
 
 TEST_F(ConfigFile, OnlyRealChangesNeedWriting)
@@ -173,13 +173,13 @@ TEST_F(ConfigFile, KnownKeysGrowWithUseInByteOrder)
 {
     KV::Config settings;
     auto keys = KV::Config::known_keys();
-    EXPECT_EQ(keys.size(), 29u);
+    EXPECT_EQ(keys.size(), 30u);
     EXPECT_TRUE(keys.count("HighriseApiToken"));
 
     settings.get_int("check_year_for_closed_days", 0);
     settings.set_string("MainWnd", "state");
     keys = KV::Config::known_keys();
-    EXPECT_EQ(keys.size(), 31u);
+    EXPECT_EQ(keys.size(), 32u);
     EXPECT_EQ(*keys.rbegin(), "check_year_for_closed_days") << "lower-case initials sort after upper-case ones";
     EXPECT_EQ(*keys.begin(), "ChatHistoryInDays");
 }

@@ -147,6 +147,7 @@ TEST_F(SettingsWindow, SectionsEditorsAndTooltips)
         {"API token", "Highrise -> Settings -> My Info -> API token."},
         {"Percentage of orders to load", "How much of the order database to load into memory, starting with the newest orders."},
         {"Missing invoice or id", "Orders that are on the factory floor but do not have an invoice or invoice id."},
+        {"Printer", "Name of the printer queue to print on; empty for the default printer."},
     };
     for (const auto& s : samples)
         EXPECT_EQ(property(s.label).getTooltip(), s.tooltip) << s.label;
@@ -163,7 +164,7 @@ TEST_F(SettingsWindow, SectionsEditorsAndTooltips)
         }
     };
     count(window->get_panel());
-    EXPECT_EQ(properties, 28);
+    EXPECT_EQ(properties, 31);
 }
 
 TEST_F(SettingsWindow, ChangingThePortStoresAndLogsOneLine)

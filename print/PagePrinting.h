@@ -1,0 +1,55 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+// How a page file reaches paper. The method "open" hands the file to the desktop's program for it
+// (xdg-open, waited for); any other method renders the page to PDF with the renderer's argument vector
+// and sends the PDF to the printer with the spooler's argument vector. Commands are argument vectors
+// run without a shell: no character of a file name or setting has a meaning of its own.
+namespace KV
+{
+    /// The printing settings as read from KV::config.
+    struct PrintSettings
+    {
+        /// PrintMethod: "open", or anything else for rendering and spooling.
+        std::string method;
+        /// Printer: the queue's name; empty for the default printer.
+        std::string printer;
+        /// PrintRenderCommand: "{html}" stands for the page file, "{pdf}" for the PDF to write.
+        std::vector<std::string> render;
+        /// PrintSpoolCommand: "{pdf}" stands for the PDF; "{printer}" for "-d" and the queue's name, or
+        /// for nothing when no printer is named.
+        std::vector<std::string> spool;
+    };
+
+    /// The renderer's and the spooler's argument vectors used when the settings name none.
+    std::vector<std::string> default_render_command();
+    std::vector<std::string> default_spool_command();
+
+    /// An argument vector as its setting's text, a JSON array of strings: ["lp", "{printer}", "--", "{pdf}"].
+    std::string format_argument_vector(const std::vector<std::string>& arguments);
+    /// The argument vector of a setting's text; empty for a text that is no JSON array of strings or an
+    /// empty array.
+    std::vector<std::string> parse_argument_vector(const std::string& text);
+
+    /// The settings of KV::config (the defaults above for missing or unreadable commands); without a
+    /// settings object, the method "open" and the defaults.
+    PrintSettings read_print_settings();
+
+    /// `command` with its placeholders replaced (see PrintSettings).
+    std::vector<std::string> expand_print_command(const std::vector<std::string>& command, const std::string& html,
+                                                  const std::string& pdf, const std::string& printer);
+
+    /// Runs an argument vector (the program searched on the PATH) and waits for it; its exit code, 127
+    /// when it could not be started.
+    using CommandRunner = std::function<int(const std::vector<std::string>& arguments)>;
+    int run_and_wait(const std::vector<std::string>& arguments);
+
+    /// Prints one page file and returns 0 or the failing step's exit code. "open": the desktop opens the
+    /// file; when that fails, the page is printed as by any other method. Other methods: render to a
+    /// private temporary PDF, then spool it; when that fails the desktop opens the file as a last resort
+    /// (its result not looked at) and the failure is returned. Each step is logged with its exit code.
+    int print_page_file(const std::string& file, const PrintSettings& settings,
+                        const CommandRunner& run = run_and_wait);
+}

@@ -1,0 +1,195 @@
+// Printing a page file: the commands of each method and their fallbacks run through stand-in programs
+// that record their arguments, the settings' argument vectors, and one real page rendered to PDF by the
+// default renderer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <juce_core/juce_core.h>
+
+#include "KVChildProcess.h"
+#include "PageFrame.h"
+#include "PagePrinting.h"
+
+namespace
+{
+    /// A folder of stand-in programs, first on the PATH while the object lives. Each program appends
+    /// one line per argument to the log, then a line "<end>", and ends with the exit code it was given.
+    class StandIns
+    {
+    public:
+        StandIns()
+        {
+            folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("kvprint", "");
+            folder.createDirectory();
+            old_path = std::getenv("PATH") == nullptr ? "" : std::getenv("PATH");
+            ::setenv("PATH", (folder.getFullPathName().toStdString() + ":" + old_path).c_str(), 1);
+        }
+        ~StandIns()
+        {
+            ::setenv("PATH", old_path.c_str(), 1);
+            folder.deleteRecursively();
+        }
+
+        void add(const std::string& name, int exit_code)
+        {
+            const auto file = folder.getChildFile(name);
+            file.replaceWithText("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\" >> '" + log_path() +
+                                 "'; done\necho '<end>' >> '" + log_path() + "'\nexit " + std::to_string(exit_code) + "\n",
+                                 false, false, "\n");
+            file.setExecutePermission(true);
+        }
+
+        /// The recorded calls: each the program's name, then its arguments.
+        std::vector<std::vector<std::string>> calls() const
+        {
+            std::vector<std::vector<std::string>> result(1);
+            std::ifstream in(log_path());
+            for (std::string line; std::getline(in, line);)
+            {
+                if (line == "<end>")
+                    result.emplace_back();
+                else if (result.back().empty())
+                    result.back().push_back(juce::File(line).getFileName().toStdString());
+                else
+                    result.back().push_back(line);
+            }
+            result.pop_back();
+            return result;
+        }
+
+        std::string log_path() const { return folder.getChildFile("calls.log").getFullPathName().toStdString(); }
+
+        juce::File folder;
+
+    private:
+        std::string old_path;
+    };
+
+    KV::PrintSettings settings(const std::string& method, const std::string& printer = "")
+    {
+        return {method, printer, {"kv-render", "--quiet", "{html}", "{pdf}"}, {"kv-spool", "{printer}", "--", "{pdf}"}};
+    }
+}
+
+TEST(PagePrinting, EachMethodRunsItsCommandsAndFallsBack)
+{
+    const std::string page = "/tmp/12 'quoted'; rm -rf ~ $(x).html";
+    struct Case
+    {
+        std::string label, method, printer;
+        std::map<std::string, int> exit_codes;
+        int status;
+        std::vector<std::string> programs; // the programs run, in order
+    } cases[] = {
+        {"open", "open", "", {{"xdg-open", 0}}, 0, {"xdg-open"}},
+        {"open fails, printed instead", "open", "", {{"xdg-open", 3}, {"kv-render", 0}, {"kv-spool", 0}}, 0,
+         {"xdg-open", "kv-render", "kv-spool"}},
+        {"print", "print", "Office Laser", {{"kv-render", 0}, {"kv-spool", 0}}, 0, {"kv-render", "kv-spool"}},
+        {"empty method", "", "", {{"kv-render", 0}, {"kv-spool", 0}}, 0, {"kv-render", "kv-spool"}},
+        {"other case", "Print", "", {{"kv-render", 0}, {"kv-spool", 0}}, 0, {"kv-render", "kv-spool"}},
+        {"spooler fails", "mshtml", "", {{"kv-render", 0}, {"kv-spool", 1}, {"xdg-open", 0}}, 1,
+         {"kv-render", "kv-spool", "xdg-open"}},
+        {"renderer fails", "print", "", {{"kv-render", 2}, {"kv-spool", 0}, {"xdg-open", 4}}, 2, {"kv-render", "xdg-open"}},
+        {"nothing works", "open", "", {{"xdg-open", 3}, {"kv-render", 5}}, 5, {"xdg-open", "kv-render", "xdg-open"}},
+        {"no renderer installed", "print", "", {{"kv-spool", 0}, {"xdg-open", 0}}, 127, {"xdg-open"}},
+    };
+    for (const auto& c : cases)
+    {
+        StandIns stand_ins;
+        for (const auto& [name, code] : c.exit_codes)
+            stand_ins.add(name, code);
+        EXPECT_EQ(KV::print_page_file(page, settings(c.method, c.printer)), c.status) << c.label;
+        std::vector<std::string> programs;
+        const auto calls = stand_ins.calls();
+        for (const auto& call : calls)
+            programs.push_back(call.front());
+        EXPECT_EQ(programs, c.programs) << c.label;
+        for (const auto& call : calls)
+        {
+            if (call.front() == "xdg-open")
+                EXPECT_EQ(call, (std::vector<std::string>{"xdg-open", page})) << c.label;
+            if (call.front() == "kv-render")
+            {
+                ASSERT_EQ(call.size(), 4u) << c.label;
+                EXPECT_EQ(call[2], page) << c.label << ": the page is one argument, as it is";
+                EXPECT_EQ(call[3].substr(call[3].size() - 4), ".pdf") << c.label;
+            }
+            if (call.front() == "kv-spool")
+            {
+                std::string pdf;
+                for (const auto& other : calls)
+                    if (other.front() == "kv-render")
+                        pdf = other.at(3);
+                if (c.printer.empty())
+                    EXPECT_EQ(call, (std::vector<std::string>{"kv-spool", "--", pdf})) << c.label;
+                else
+                    EXPECT_EQ(call, (std::vector<std::string>{"kv-spool", "-d", c.printer, "--", pdf})) << c.label;
+            }
+        }
+    }
+}
+
+TEST(PagePrinting, CommandsAreJsonArgumentVectors)
+{
+    const std::vector<std::string> command = {"lp", "{printer}", "--", "{pdf}", "a \"quoted\" word"};
+    EXPECT_EQ(KV::parse_argument_vector(KV::format_argument_vector(command)), command);
+    EXPECT_EQ(KV::parse_argument_vector("[\"weasyprint\", \"{html}\", \"{pdf}\"]"),
+              (std::vector<std::string>{"weasyprint", "{html}", "{pdf}"}));
+    for (const char* unreadable : {"", "lp {pdf}", "[\"lp\", 3]", "{\"a\": 1}", "[]"})
+        EXPECT_TRUE(KV::parse_argument_vector(unreadable).empty()) << unreadable;
+
+    EXPECT_EQ(KV::expand_print_command(KV::default_spool_command(), "a.html", "b.pdf", ""),
+              (std::vector<std::string>{"lp", "--", "b.pdf"}));
+    EXPECT_EQ(KV::expand_print_command(KV::default_spool_command(), "a.html", "b.pdf", "Back office"),
+              (std::vector<std::string>{"lp", "-d", "Back office", "--", "b.pdf"}));
+    EXPECT_EQ(KV::expand_print_command(KV::default_render_command(), "a.html", "b.pdf", "x"),
+              (std::vector<std::string>{"weasyprint", "--quiet", "a.html", "b.pdf"}));
+}
+
+namespace
+{
+    struct OneOrder : KV::PrintableOrder
+    {
+        std::uint64_t get_order_id() const override { return 48213; }
+        std::string get_header_text(const std::string&) const override { return "Birch & Sons"; }
+        std::string get_stored_text(const std::string&) const override { return ""; }
+    };
+}
+
+TEST(PagePrinting, TheDefaultRendererMakesAPdfOfAPage)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("kvpdf", "");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto html = folder.getChildFile("48213-01_work order.html").getFullPathName().toStdString();
+    const auto pdf = folder.getChildFile("page.pdf").getFullPathName().toStdString();
+    {
+        const OneOrder order;
+        KV::PageStamp stamp;
+        stamp.title_and_version = "Ostravik Kelvane v7.0.1-2382";
+        const std::map<std::string, std::string> snippets = {
+            {"start of html", "<!DOCTYPE html>\n<html>"}, {"start of head", "<head><meta charset=\"utf-8\">"},
+            {"end of head", "</head>"}, {"start of body", "<body>"}, {"end of body", "</body>"},
+            {"end of html", "</html>"}};
+        const KV::PageFrame frame(order, stamp, snippets);
+        std::ofstream out(html, std::ios::binary);
+        frame.write_html_head(1, out);
+        frame.write_two_line_summary(out);
+        frame.write_html_footer(1, out);
+    }
+    const auto command = KV::expand_print_command(KV::default_render_command(), html, pdf, "");
+    ASSERT_EQ(KV::run_and_wait(command), 0) << "the renderer of the set-up is installed and renders the page";
+
+    KV::ChildProcess text;
+    KV::ChildProcess::Streams streams;
+    streams.capture_output = true;
+    ASSERT_EQ(text.start_searching_path("pdftotext", {pdf, "-"}, streams), 0);
+    EXPECT_EQ(text.wait(), 0);
+    EXPECT_NE(text.output().find("48213"), std::string::npos) << text.output();
+    folder.deleteRecursively();
+}

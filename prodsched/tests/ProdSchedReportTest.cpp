@@ -1,0 +1,212 @@
+// The schedule reports written over rows held in memory: the page and CSV line by line, cells cut to
+// their width, unknown columns, filters, uncounted miscellaneous lines, totals, the repeated header,
+// red rows, escaping, and which file names may be written.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProdSchedReport.h"
+#include "ProdSchedRows.h"
+
+namespace
+{
+    using Rows = std::vector<std::vector<std::string>>;
+
+    /// A schedule row with the given cells (by header text); the rest empty, "Days Late" 0.
+    std::vector<std::string> row(std::initializer_list<std::pair<const char*, std::string>> cells)
+    {
+        std::vector<std::string> values(KV::schedule_column_count);
+        values[KV::schedule_column_id("Days Late") - 1] = "0";
+        for (const auto& [header, text] : cells)
+            values[static_cast<std::size_t>(KV::schedule_column_id(header) - 1)] = text;
+        return values;
+    }
+
+    KV::ScheduleReportStamp stamp()
+    {
+        KV::ScheduleReportStamp s;
+        s.title_and_version = "Ostravik Kelvane v7.0.1-2382";
+        s.about_text = "Type: Linux\nUser: anna@bench";
+        s.generated_on = "2026-03-02 12:00:00 UTC";
+        s.user_and_host = "anna@bench";
+        s.snippets = {{"start of html", "<html>"}, {"production schedule style", "<style>\ntd {}\n</style>"}};
+        return s;
+    }
+
+    struct Written
+    {
+        std::string html, csv;
+        std::vector<std::uint64_t> misc_asked;
+    };
+
+    Written write(const KV::ScheduleReport& report, const Rows& rows,
+                  std::map<std::uint64_t, std::vector<KV::ScheduleMiscLine>> misc = {})
+    {
+        Written w;
+        std::ostringstream html, csv;
+        KV::write_schedule_report(report, rows, stamp(), [&](std::uint64_t id) {
+            w.misc_asked.push_back(id);
+            return misc[id];
+        }, html, csv);
+        w.html = html.str();
+        w.csv = csv.str();
+        return w;
+    }
+
+    /// The HTML table's lines from "<table>" to "</table>".
+    std::string table_of(const std::string& html)
+    {
+        const auto begin = html.find("<table>\r\n");
+        const auto end = html.find("</table>");
+        return html.substr(begin + 9, end - begin - 9);
+    }
+}
+
+TEST(ScheduleReport, PageAndCsvLineByLine)
+{
+    KV::ScheduleReport report{"Spray <room>", "spray", {"K.V.", "Customer", "Qty"}, "", ""};
+    const auto w = write(report, {row({{"K.V.", "12"}, {"Customer", "Birch, Oak & Co"}, {"Qty", "4"}})});
+    EXPECT_EQ(w.html,
+              "<html>\r\n"
+              "\r\n" // start of head: missing snippet
+              "\r\n"
+              "<!-- \r\n"
+              "Ostravik Kelvane v7.0.1-2382\r\n"
+              "Type: Linux\r\nUser: anna@bench\r\n"
+              "\r\n"
+              "production schedule\r\n"
+              "generated on 2026-03-02 12:00:00 UTC\r\n"
+              "by anna@bench\r\n"
+              "-->\r\n"
+              "\r\n"
+              "<style>\r\ntd {}\r\n</style>\r\n"
+              "\r\n"
+              "\r\n"
+              "\r\n"
+              "<div id=\"page\">\r\n"
+              "<p>Spray &lt;room&gt; - Last Updated 2026-03-02 12:00:00 UTC</p>\r\n"
+              "<table>\r\n"
+              "\t<tr>\r\n\t\t<th>K.V.</th>\r\n\t\t<th>Customer</th>\r\n\t\t<th>Qty</th>\r\n\t</tr>\r\n"
+              "\t<tr>\r\n\t\t<td>12</td>\r\n\t\t<td>Birch, Oak &amp; Co</td>\r\n\t\t<td>4</td>\r\n\t</tr>\r\n"
+              "\t<tr>\r\n\t\t<td></td>\r\n\t\t<td></td>\r\n\t\t<td>4</td>\r\n\t</tr>\r\n"
+              "</table>\r\n"
+              "</div>\r\n"
+              "\r\n"
+              "\r\n"
+              "\r\n");
+    EXPECT_EQ(w.csv, "K.V., Customer, Qty, \r\n12, Birch; Oak & Co, 4, \r\n, , 4, \r\n");
+}
+
+TEST(ScheduleReport, CellsAreCutToTheirWidthInTheHtmlOnly)
+{
+    const std::string customer = "Maple Street Kitchens Ltd 1234"; // 30 characters, blanks at 5, 12, 21, 25
+    struct Case
+    {
+        std::string entry, text, html_cell;
+    } cases[] = {
+        {"Customer:20", customer, "Maple Street<span style=\"color: red;\">...+</span>"},
+        {"Customer:5", customer, customer},
+        {"Customer:30", customer, customer},
+        {"Customer:29", customer, "Maple Street Kitchens Ltd<span style=\"color: red;\">...+</span>"},
+        {"Customer:8", "ABCDEFGHIJKL", "ABCDE<span style=\"color: red;\">...+</span>"},
+        {"Customer:8", "A<B>CDE&FGHIJ", "A&lt;B&gt;C<span style=\"color: red;\">...+</span>"},
+        {"Customer:x", customer, customer},
+        {"Nobody", customer, "<span style=\"color: red;\">UNKNOWN FIELD NAME</span>"},
+    };
+    for (const auto& c : cases)
+    {
+        KV::ScheduleReport report{"r", "r", {c.entry}, "", ""};
+        const auto w = write(report, {row({{"Customer", c.text}})});
+        EXPECT_NE(w.html.find("\t\t<td>" + c.html_cell + "</td>\r\n"), std::string::npos) << c.entry << ": " << w.html;
+        const std::string csv_cell = c.entry == "Nobody" ? "UNKNOWN FIELD NAME" : c.text;
+        EXPECT_EQ(w.csv, c.entry + ", \r\n" + csv_cell + ", \r\n") << c.entry;
+    }
+}
+
+TEST(ScheduleReport, FiltersListOnlyTheRowsThatPass)
+{
+    const Rows rows = {row({{"K.V.", "1"}, {"Spray", "Mar 03"}}), row({{"K.V.", "2"}, {"Custom", "Mar 04"}}),
+                       row({{"K.V.", "3"}, {"Spray", "Mar 05"}, {"Custom", "Mar 05"}})};
+    struct Case
+    {
+        std::string primary, is_empty, csv;
+    } cases[] = {
+        {"", "", "K.V., \r\n1, \r\n2, \r\n3, \r\n"},
+        {"Spray", "", "K.V., \r\n1, \r\n3, \r\n"},
+        {"Spray", "Custom", "K.V., \r\n1, \r\n"},
+        {"", "Spray", "K.V., \r\n2, \r\n"},
+        {"Sprayed", "", "K.V., \r\n"},
+        {"", "Nothing", "K.V., \r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        KV::ScheduleReport report{"r", "r", {"K.V."}, c.primary, c.is_empty};
+        EXPECT_EQ(write(report, rows).csv, c.csv) << c.primary << " / " << c.is_empty;
+    }
+}
+
+TEST(ScheduleReport, UncountedMiscLinesComeOffMiAndQty)
+{
+    KV::ScheduleReport report{"r", "r", {"K.V.", "Mi", "Qty", "Do"}, "", ""};
+    const Rows rows = {row({{"K.V.", "7"}, {"Mi", "3"}, {"Qty", "5"}, {"Do", "2"}}),
+                       row({{"K.V.", "8"}, {"Mi", "3"}, {"Qty", "3"}}), row({{"K.V.", "9"}, {"Qty", "1"}})};
+    std::map<std::uint64_t, std::vector<KV::ScheduleMiscLine>> misc = {
+        {7, {{true, true, "Hinges"}, {true, false, "Delivery"}, {true, true, "Glue"}}},
+        {8, {{true, false, "a"}, {true, false, "b"}, {true, false, "c"}}},
+        {9, {{false, true, ""}}},
+    };
+    const auto w = write(report, rows, misc);
+    EXPECT_EQ(w.csv, "K.V., Mi, Qty, Do, \r\n"
+                     "7, 2, 4, 2, \r\n"
+                     "8, , , , \r\n"
+                     "9, , 1, , \r\n"
+                     ", 2, 5, 2, \r\n");
+    EXPECT_EQ(w.misc_asked, (std::vector<std::uint64_t>{7, 7, 8, 8, 9})) << "asked per Mi and Qty cell that is not 0";
+}
+
+TEST(ScheduleReport, TotalsOnlyForPlainCountEntriesAndOnlyWhenNotZero)
+{
+    KV::ScheduleReport report{"r", "r", {"Do:10", "Dw", "Customer"}, "", ""};
+    EXPECT_EQ(write(report, {row({{"Do", "4"}, {"Dw", "2"}})}).csv, "Do:10, Dw, Customer, \r\n4, 2, , \r\n, 2, , \r\n");
+    EXPECT_EQ(write(report, {row({{"Do", "4"}})}).csv, "Do:10, Dw, Customer, \r\n4, , , \r\n, 0, , \r\n")
+        << "a width suffix shows no total, though its column is summed";
+
+    KV::ScheduleReport empty{"r", "r", {}, "", ""};
+    const auto w = write(empty, {row({{"Do", "4"}})});
+    EXPECT_EQ(w.csv, "\r\n\r\n");
+    EXPECT_EQ(table_of(w.html), "\t<tr>\r\n\t</tr>\r\n\t<tr>\r\n\t</tr>\r\n");
+}
+
+TEST(ScheduleReport, LongReportsRepeatTheHeaderAndLateRowsAreRed)
+{
+    KV::ScheduleReport report{"r", "r", {"K.V."}, "", ""};
+    const std::string header = "\t<tr>\r\n\t\t<th>K.V.</th>\r\n\t</tr>\r\n";
+    for (const int count : {9, 10})
+    {
+        Rows rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back(row({{"K.V.", std::to_string(i + 1)}}));
+        const auto table = table_of(write(report, rows).html);
+        const bool repeated = table.size() > header.size() && table.substr(table.size() - header.size()) == header;
+        EXPECT_EQ(repeated, count == 10) << count << " rows";
+    }
+
+    const auto w = write(report, {row({{"K.V.", "1"}, {"Days Late", "7"}}), row({{"K.V.", "2"}, {"Days Late", "6"}})});
+    EXPECT_NE(w.html.find("\t\t<td style=\"color:red;\">1</td>"), std::string::npos);
+    EXPECT_NE(w.html.find("\t\t<td>2</td>"), std::string::npos);
+}
+
+TEST(ScheduleReport, FileNamesStayInTheExportFolder)
+{
+    struct Case
+    {
+        std::string basename;
+        bool safe;
+    } cases[] = {{"spray", true},   {"spray room 2", true}, {"a.b", true},     {"../spray", false},
+                 {"sub/spray", false}, {"c:\\spray", false}, {"..", false},     {"x..y", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KV::is_safe_report_basename(c.basename), c.safe) << c.basename;
+    EXPECT_EQ(KV::commas_to_semicolons("a, b,c"), "a; b;c");
+}
