@@ -16,7 +16,8 @@ namespace KV
     namespace
     {
         // The keys of the settings table, each with the default the constructor writes when the file
-        // has none (in this order); HighriseApiToken and DatabaseCaFile have no default.
+        // has none (in this order); HighriseApiToken and DatabaseCaFile have no default, and the default of
+        // ChopsawDirectory (null here) is a folder beside the settings file.
         struct Default
         {
             const char* key;
@@ -43,7 +44,7 @@ namespace KV
             {key::ListAllSearchTermsMustMatch, "1"},
             {key::ListOnlyRecentOrders, "1"},
             {key::ListAgeOfRecentOrders, "7"},
-            {key::ChopsawDirectory, "z:\\Chopsaw"},
+            {key::ChopsawDirectory, nullptr},
             {key::ListUpdateWhileLoading, "0"},
             {key::ShowGreetingMessage, "1"},
             {key::ShowGreetingJoke, "0"},
@@ -150,7 +151,26 @@ namespace KV
     {
         for (const auto& d : defaults)
             if (!containsKey(d.key))
-                setValue(d.key, d.value);
+                setValue(d.key, d.value != nullptr ? juce::String(d.value) : get_default_chopsaw_directory());
+    }
+
+    juce::String Config::get_default_chopsaw_directory() const
+    {
+        return getFile().getParentDirectory().getChildFile("chopsaw").getFullPathName() + "/";
+    }
+
+    juce::String Config::get_chopsaw_directory()
+    {
+        const auto stored = get_string(key::ChopsawDirectory, {});
+        if (juce::File::isAbsolutePath(stored))
+            return stored;
+        // Settings files carry a drive letter from the shop's other machines ("z:\Chopsaw"), which
+        // names no folder here.
+        const auto folder = get_default_chopsaw_directory();
+        if (!chopsaw_warning_logged.exchange(true))
+            KV_LOG_WARNING << "the setting ChopsawDirectory \"" << stored
+                           << "\" is no absolute path on this machine; the chop-saw files go to " << folder;
+        return folder;
     }
 
     void Config::restrict_file_access()

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -88,6 +89,15 @@ namespace KV
         /// Stores the text; an unchanged text marks nothing for writing.
         void set_string(const juce::String& key, const juce::String& value);
 
+        /// The folder that receives the chop-saw copies (setting ChopsawDirectory), a path text that may
+        /// lack its final separator. A stored value that is not an absolute path here (a drive letter
+        /// such as "z:\\Chopsaw", or nothing) reads as get_default_chopsaw_directory, and the first such
+        /// read of this object logs a warning. Creates no folder.
+        juce::String get_chopsaw_directory();
+        /// The folder "chopsaw" beside the settings file (in the per-user folder Kelvane), with a final
+        /// separator: the default of ChopsawDirectory.
+        juce::String get_default_chopsaw_directory() const;
+
         /// Writes pending changes now; false when the file could not be written.
         bool write_now();
 
@@ -106,6 +116,8 @@ namespace KV
         void timerCallback() override;
         void write_defaults();
         void restrict_file_access();
+
+        std::atomic<bool> chopsaw_warning_logged{false};
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Config)
     };

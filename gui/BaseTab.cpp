@@ -274,15 +274,20 @@ namespace KV
 
     BaseTab* BaseTab::find_parent_tab()
     {
-        const bool unsaved = order_component.get_order_id() == 0;
-        int parent_index = -1;
+        // The parent is found by its caption, wherever the editor's table of tabs puts it.
+        const char* parent_name = nullptr;
         if (index_in(order_component.get_door_notebook(), this) >= 0)
-            parent_index = unsaved ? 5 : 6;
+            parent_name = "doors";
         else if (index_in(order_component.get_drawer_notebook(), this) >= 0)
-            parent_index = unsaved ? 6 : 7;
-        if (parent_index < 0)
+            parent_name = "drawers";
+        if (parent_name == nullptr)
             return nullptr;
-        return dynamic_cast<BaseTab*>(order_component.get_notebook().getTabContentComponent(parent_index));
+        auto& notebook = order_component.get_notebook();
+        for (int i = 0; i < notebook.getNumTabs(); ++i)
+            if (auto* tab = dynamic_cast<BaseTab*>(notebook.getTabContentComponent(i));
+                tab != nullptr && tab->get_tab_name() == parent_name)
+                return tab;
+        return nullptr;
     }
 
     bool BaseTab::is_read_only() const

@@ -102,7 +102,8 @@ namespace KV
         void focusLost(FocusChangeType cause) override;
         void resized() override;
 
-        /// The door or drawer tab holding this tab in its shape notebook; null for every other tab.
+        /// The door or drawer tab holding this tab in its shape notebook (the tab of the order notebook
+        /// named "doors" or "drawers"); null for every other tab.
         BaseTab* find_parent_tab();
         /// The owning order editor's read-only flag.
         bool is_read_only() const;

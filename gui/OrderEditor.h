@@ -14,8 +14,7 @@ namespace KV
     ///
     /// The order notebook holds the order's tabs in their fixed order: index 0 the order tab (only
     /// once the order has an id), then customer, status, schedule, wood, profile, doors, drawers and
-    /// the rest, so that the door tab stands at index 6 and the drawer tab at 7 (5 and 6 while the
-    /// order has no id). The door and drawer tabs each hold a notebook of shape sub-tabs.
+    /// the rest. The door and drawer tabs each hold a notebook of shape sub-tabs.
     ///
     /// Tabs call these members from their constructors and destructors (for their log records and
     /// colours), so an editor that holds its tabs as members declares the order id and the notebooks
@@ -55,6 +54,16 @@ namespace KV
         virtual const OrderIds* find_order_ids() const { return nullptr; }
         /// Whether the profile tab's "MDF panel" box is ticked now.
         virtual bool is_mdf_panel() const { return false; }
+        /// Stores the id of the header row a tab inserted during the running save into the header id
+        /// `field` of the editor's OrderIds (&OrderIds::solid_orders_id, plywood_orders_id,
+        /// box_orders_id or butcher_block_orders_id), where the tab finds it at its next save. A save
+        /// that rolls back puts it back with the order's other ids. Any other field is refused with a
+        /// Vtl::Exception. Nothing for an editor that keeps no OrderIds.
+        virtual void store_header_id(std::uint64_t OrderIds::*field, std::uint64_t id) {}
+        /// The text the editor's header field shows, by its component id: "customer", "po", "shipdate",
+        /// "woodtype", "finishtype", "finishdetail", "outsideprofile", "frameprofile", "panelprofile"
+        /// and "comment". The empty text for any other id or an editor without that header.
+        virtual std::string get_header_text(const std::string& field_id) const { return {}; }
 
     protected:
         OrderEditor() = default;

@@ -1,7 +1,7 @@
 #include "ListDocuments.h"
 
+#include "DocumentArea.h"
 #include "KVEntryPoints.h"
-#include "MainComponent.h"
 
 namespace
 {
@@ -10,19 +10,18 @@ namespace
     public:
         std::set<std::uint64_t> get_open_order_ids() override
         {
-            return KV::main_component != nullptr ? KV::main_component->get_open_order_ids()
-                                                 : std::set<std::uint64_t>();
+            return KV::document_area != nullptr ? KV::document_area->get_open_order_ids() : std::set<std::uint64_t>();
         }
 
         bool is_order_open(std::uint64_t order_id) override
         {
-            return KV::main_component != nullptr && KV::main_component->is_order_open(order_id);
+            return KV::document_area != nullptr && KV::document_area->is_order_open(order_id);
         }
 
         void open_order(std::uint64_t order_id, juce::Colour colour) override
         {
-            if (KV::main_component != nullptr)
-                KV::main_component->add_order_document(KV::create_order_editor(order_id), colour);
+            if (KV::document_area != nullptr)
+                KV::document_area->add_order_document(KV::create_order_editor(order_id), colour);
         }
     };
 }

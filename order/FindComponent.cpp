@@ -3,7 +3,7 @@
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
 #include "KVUtilities.h"
-#include "MainComponent.h"
+#include "DocumentArea.h"
 #include "OrderComponent.h"
 #include "OrderStatements.h"
 #include "VtlText.h"
@@ -157,18 +157,13 @@ bool KV::FindComponent::open_order(std::uint64_t order_id)
         return false;
     if (database_access->exec("SELECT id FROM kelvane.orders WHERE id=" + id_or_null(order_id), "").empty())
         return false;
-    if (main_component == nullptr)
+    if (document_area == nullptr)
         return false;
-    const juce::String name = "#" + juce::String(order_id);
-    for (int i = 0; i < main_component->getNumDocuments(); ++i)
-        if (auto* document = main_component->getDocument(i); document != nullptr && document->getName() == name)
-        {
-            main_component->setActiveDocument(document);
-            return true;
-        }
-    if (!main_component->has_room_for_another())
+    if (document_area->show_order_document(order_id))
+        return true;
+    if (!document_area->has_room_for_another())
         return true;
     KV_LOG_TRACE << "opening KV id #" << order_id;
-    main_component->add_order_document(std::make_unique<OrderComponent>(order_id), get_order_colour(order_id));
+    document_area->add_order_document(std::make_unique<OrderComponent>(order_id), get_order_colour(order_id));
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "HighrisePublishing.h"
+#include "DocumentArea.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
@@ -14,7 +15,6 @@
 #include "KVPictures.h"
 #include "KVReport.h"
 #include "KVUtilities.h"
-#include "MainComponent.h"
 #include "OrderBubble.h"
 #include "OrderInvoiceGeneration.h"
 #include "OrderLength.h"
@@ -27,8 +27,6 @@ namespace
 {
     constexpr juce::uint32 white = 0xFFFFFFFFu;
     constexpr juce::uint32 red = 0xFFFF0000u;
-    /// The notebook position of the invoice tab, which keeps its own colour.
-    constexpr int invoice_position = 16;
 
     KV::DatabaseAccess& db()
     {
@@ -63,10 +61,14 @@ KV::OrderComponent::OrderComponent(std::uint64_t order_id)
       panel_tab(*this),
       box_cutlist_tab(*this),
       invoice_tab(*this, *this),
-      history_tab(*this)
+      history_tab(*this),
+      tab_table(make_tab_table())
 {
     setName("#" + juce::String(order_ids.id));
     KV_LOG_TRACE << id_text() << ": creating the order editor";
+    for (const auto& slot : tab_table)
+        if (slot.tab == nullptr)
+            throw Vtl::Exception(VTL_HERE, "The order editor's table of tabs has a gap.");
 
     pbsave.setExplicitFocusOrder(1);
     pbprint.setExplicitFocusOrder(2);
@@ -104,10 +106,9 @@ KV::OrderComponent::OrderComponent(std::uint64_t order_id)
 
     addAndMakeVisible(notebook);
     int position = 0;
-    for (BaseTab* tab : std::initializer_list<BaseTab*>{&customer_tab, &status_tab, &schedule_tab, &wood_tab,
-                                                        &profile_tab, &door_tab, &drawer_tab, &solid_tab, &plywood_tab,
-                                                        &box_tab, &butcher_block_tab, &misc_tab})
-        notebook.addTab(tab->get_tab_name(), juce::Colour(white), tab, false, position++);
+    for (const auto& slot : tab_table)
+        if (slot.in_new_order)
+            notebook.addTab(slot.tab->get_tab_name(), juce::Colour(white), slot.tab, false, position++);
     juce::RelativeRectangle("0, 30, parent.width, parent.height - 10").applyToComponent(*this);
     juce::RelativeRectangle("10, 85, parent.width - 10, parent.height").applyToComponent(notebook);
     notebook.setTabBarDepth(28);
@@ -162,11 +163,105 @@ KV::OrderComponent::~OrderComponent()
     KV_LOG_TRACE << id_text() << ": destroying the order editor";
 }
 
-std::array<KV::BaseTab*, 18> KV::OrderComponent::get_all_tabs()
+std::array<KV::OrderTabSlot, KV::OrderComponent::tab_count> KV::OrderComponent::make_tab_table()
 {
-    return {&order_tab, &customer_tab, &status_tab,    &schedule_tab, &wood_tab,    &profile_tab,
-            &door_tab,  &drawer_tab,   &solid_tab,     &plywood_tab,  &box_tab,     &butcher_block_tab,
-            &misc_tab,  &frame_tab,    &panel_tab,     &box_cutlist_tab, &invoice_tab, &history_tab};
+    // A placeholder's real tab takes its line as it stands: the roles are asked of its class.
+    OrderTabSlot misc = plain_slot(misc_tab, "Misc. Items", true);
+    misc.has_lines = [this] { return misc_tab.has_items(); };
+    misc.invoice_rank = 7;
+    OrderTabSlot customer = plain_slot(customer_tab, "Customer", true);
+    customer.invoice_rank = 8;
+    OrderTabSlot profile = plain_slot(profile_tab, "Profile", true);
+    profile.transaction_stage = "Profiles";
+    OrderTabSlot invoice = plain_slot(invoice_tab, "Invoice", false);
+    invoice.invoice_rank = 9;
+    invoice.own_colour = true;
+    return {
+        plain_slot(order_tab, "Order", false),
+        customer,
+        plain_slot(status_tab, "Status", true),
+        plain_slot(schedule_tab, "Schedule", true),
+        plain_slot(wood_tab, "Wood", true),
+        profile,
+        product_slot(door_tab, "Doors", 1),
+        product_slot(drawer_tab, "Drawers", 2),
+        product_slot(solid_tab, "Solids", 3),
+        product_slot(plywood_tab, "Plywood", 4),
+        product_slot(box_tab, "DTDB", 5),
+        product_slot(butcher_block_tab, "Butcher Blocks", 6),
+        misc,
+        plain_slot(frame_tab, "Frame Cutlist", false),
+        plain_slot(panel_tab, "Panel Cutlist", false),
+        plain_slot(box_cutlist_tab, "DTDB Cutlist", false),
+        invoice,
+        plain_slot(history_tab, "History", false),
+    };
+}
+
+std::array<KV::BaseTab*, KV::OrderComponent::tab_count> KV::OrderComponent::get_all_tabs()
+{
+    std::array<BaseTab*, tab_count> tabs{};
+    for (std::size_t i = 0; i < tab_count; ++i)
+        tabs[i] = tab_table[i].tab;
+    return tabs;
+}
+
+std::vector<KV::BaseTab*> KV::OrderComponent::get_invoice_tabs()
+{
+    const auto tabs = get_all_tabs();
+    std::vector<std::pair<int, BaseTab*>> ranked;
+    for (std::size_t i = 0; i < tab_count; ++i)
+        if (tab_table[i].invoice_rank > 0)
+            ranked.emplace_back(tab_table[i].invoice_rank, tabs[i]);
+    std::sort(ranked.begin(), ranked.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<BaseTab*> result;
+    for (const auto& entry : ranked)
+        result.push_back(entry.second);
+    return result;
+}
+
+void KV::OrderComponent::write_tab_html(std::ostream& html)
+{
+    for (const auto& slot : tab_table)
+        if (slot.write_html)
+            slot.write_html(html);
+}
+
+void KV::OrderComponent::store_header_id(std::uint64_t OrderIds::*field, std::uint64_t id)
+{
+    // The order's own id and the lookup ids are the editor's to set; a tab only draws its header row.
+    if (field != &OrderIds::solid_orders_id && field != &OrderIds::plywood_orders_id
+        && field != &OrderIds::box_orders_id && field != &OrderIds::butcher_block_orders_id)
+        throw Vtl::Exception(VTL_HERE, "A tab may only store the id of its own header row in the order's ids.");
+    order_ids.*field = id;
+}
+
+std::string KV::OrderComponent::get_header_text(const std::string& field_id) const
+{
+    static const std::vector<std::string> fields = {"customer", "po", "shipdate", "woodtype", "finishtype",
+                                                    "finishdetail", "outsideprofile", "frameprofile",
+                                                    "panelprofile", "comment"};
+    if (std::find(fields.begin(), fields.end(), field_id) == fields.end())
+        return {};
+    if (field_id == "comment")
+        return comment.getText().toStdString();
+    for (const auto* field : {&customer, &po, &shipdate, &woodtype, &finishtype, &finishdetail, &outsideprofile,
+                              &frameprofile, &panelprofile})
+        if (field->getComponentID().toStdString() == field_id)
+            return field->getText().toStdString();
+    return {};
+}
+
+std::string KV::OrderComponent::get_stored_text(const std::string& column) const
+{
+    const auto& row = order_ids.orders_row;
+    if (row.empty())
+        return {};
+    for (pqxx::row::size_type i = 0; i < row.columns(); ++i)
+        if (column == row.column_name(i))
+            return row[0][i].is_null() ? std::string() : std::string(row[0][i].c_str());
+    return {};
 }
 
 bool KV::OrderComponent::is_retail_sale()
@@ -206,9 +301,9 @@ void KV::OrderComponent::generate_invoice()
 
 void KV::OrderComponent::update_tab_colours()
 {
-    const int last = std::min(notebook.getNumTabs(), 18);
+    const int last = std::min(notebook.getNumTabs(), static_cast<int>(tab_count));
     for (int i = 0; i < last; ++i)
-        if (i != invoice_position)
+        if (!tab_table[static_cast<std::size_t>(i)].own_colour)
             if (auto* tab = dynamic_cast<BaseTab*>(notebook.getTabContentComponent(i)))
                 tab->update_tab_colour();
 }
@@ -294,7 +389,7 @@ void KV::OrderComponent::set_progress(std::string stage)
 std::vector<std::string> KV::OrderComponent::get_modified_tab_names()
 {
     std::vector<std::string> names;
-    const int last = std::min(notebook.getNumTabs(), 18);
+    const int last = std::min(notebook.getNumTabs(), static_cast<int>(tab_count));
     for (int i = 0; i < last; ++i)
         if (auto* tab = dynamic_cast<BaseTab*>(notebook.getTabContentComponent(i)); tab != nullptr
                                                                                      && tab->has_modifications())
@@ -415,31 +510,19 @@ void KV::OrderComponent::load(std::uint64_t order_id)
     progress.start(0.05);
     set_progress("Load Order");
 
-    if (main_component != nullptr)
-        if (auto* documents = main_component->getCurrentTabbedComponent())
-            for (int i = 0; i < documents->getNumTabs(); ++i)
-                if (documents->getTabContentComponent(i) == this)
-                    documents->setTabBackgroundColour(i, get_order_colour(order_id));
+    if (document_area != nullptr)
+        document_area->set_document_colour(*this, get_order_colour(order_id));
 
-    add_tab_at(order_tab, 0);
-    add_tab_at(frame_tab, 13);
-    add_tab_at(panel_tab, 14);
-    add_tab_at(box_cutlist_tab, 15);
-    add_tab_at(invoice_tab, 16);
-    add_tab_at(history_tab, 17);
+    for (std::size_t i = 0; i < tab_count; ++i)
+        if (!tab_table[i].in_new_order)
+            add_tab_at(*tab_table[i].tab, static_cast<int>(i));
     update_tab_colours();
     assembly_list.clear();
 
-    static const char* const stages[] = {
-        "Reload Order",         "Reload Customer",       "Reload Status",      "Reload Schedule",
-        "Reload Wood",          "Reload Profile",        "Reload Doors",       "Reload Drawers",
-        "Reload Solids",        "Reload Plywood",        "Reload DTDB",        "Reload Butcher Blocks",
-        "Reload Misc. Items",   "Reload Frame Cutlist",  "Reload Panel Cutlist", "Reload DTDB Cutlist",
-        "Reload Invoice",       "Reload History"};
     const auto tabs = get_all_tabs();
     for (std::size_t i = 0; i < tabs.size(); ++i)
     {
-        set_progress(stages[i]);
+        set_progress(std::string("Reload ") + tab_table[i].stage);
         tabs[i]->try_load_order(order_ids.id);
     }
 
@@ -539,27 +622,18 @@ bool KV::OrderComponent::save()
         }
         KV_LOG_INFO << id_text() << ": saving work order id #" << id_text();
 
-        static const char* const stages[] = {
-            "Save Order",        "Save Customer",       "Save Status",        "Save Schedule",
-            "Save Wood",         "Save Profile",        "Save Doors",         "Save Drawers",
-            "Save Solids",       "Save Plywood",        "Save DTDB",          "Save Butcher Blocks",
-            "Save Misc. Items",  "Save Frame Cutlist",  "Save Panel Cutlist", "Save DTDB Cutlist",
-            "Save Invoice",      "Save History"};
         {
             ColumnMap columns;
             for (std::size_t i = 0; i < tabs.size(); ++i)
             {
-                set_progress(stages[i]);
+                set_progress(std::string("Save ") + tab_table[i].stage);
                 tabs[i]->try_save_order(columns);
             }
 
             auto summary = empty_square_footage_summary();
-            door_tab.summarize_square_footage(summary);
-            drawer_tab.summarize_square_footage(summary);
-            solid_tab.summarize_square_footage(summary);
-            plywood_tab.summarize_square_footage(summary);
-            box_tab.summarize_square_footage(summary);
-            butcher_block_tab.summarize_square_footage(summary);
+            for (const auto& slot : tab_table)
+                if (slot.summarize_square_footage)
+                    slot.summarize_square_footage(summary);
             for (const auto& [key, value] : summary)
             {
                 const auto column = summary_column(key, value);
@@ -574,12 +648,13 @@ bool KV::OrderComponent::save()
 
         for (std::size_t i = 0; i < tabs.size(); ++i)
         {
-            set_progress(i == 5 ? "Save Profiles" : stages[i]);
+            const auto& slot = tab_table[i];
+            set_progress(std::string("Save ") + (slot.transaction_stage != nullptr ? slot.transaction_stage : slot.stage));
             tabs[i]->try_save_order(transaction);
         }
 
-        if (!door_tab.has_groups() && !drawer_tab.has_groups() && !solid_tab.has_groups() && !plywood_tab.has_groups()
-            && !box_tab.has_groups() && !butcher_block_tab.has_groups() && !misc_tab.has_items())
+        if (std::none_of(tab_table.begin(), tab_table.end(),
+                         [](const OrderTabSlot& slot) { return slot.has_lines && slot.has_lines(); }))
             order_ids.messages.insert("Order is empty.");
 
         for (const auto& message : order_ids.messages)
@@ -808,30 +883,21 @@ void KV::OrderComponent::close_order()
             return;
         }
     }
-    auto* documents = main_component;
-    bool held = false;
-    for (int i = 0; documents != nullptr && i < documents->getNumDocuments(); ++i)
-        held = held || documents->getDocument(i) == this;
-    if (!held)
+    auto* documents = document_area;
+    if (documents == nullptr || !documents->holds_document(*this))
     {
         KV_LOG_WARNING << id_text() << ": the order editor is not in the document area and stays open";
         return;
     }
     KV_LOG_INFO << id_text() << ": closing the order";
     // Deletes this editor: nothing of it may be used afterwards.
-    documents->closeDocumentAsync(this, false, nullptr);
-    if (documents->getNumDocuments() > 0)
-        documents->setActiveDocument(documents->getDocument(0));
+    documents->close_document(*this);
 }
 
 void KV::OrderComponent::show_document_tab(int position)
 {
-    if (main_component == nullptr)
-        return;
-    auto* documents = main_component->getCurrentTabbedComponent();
-    if (documents == nullptr || documents->getNumTabs() == 0)
-        return;
-    documents->setCurrentTabIndex(std::min(position, documents->getNumTabs() - 1));
+    if (document_area != nullptr)
+        document_area->show_document_at(position);
 }
 
 void KV::OrderComponent::step_notebook(int delta)

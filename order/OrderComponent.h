@@ -26,9 +26,11 @@
 #include "MiscTab.h"
 #include "OrderEditor.h"
 #include "OrderTab.h"
+#include "OrderTabSlot.h"
 #include "OrderTexts.h"
 #include "PanelTab.h"
 #include "PlywoodTab.h"
+#include "PrintableOrder.h"
 #include "ProfileTab.h"
 #include "ScheduleTab.h"
 #include "SolidTab.h"
@@ -49,6 +51,7 @@ namespace KV
                            public juce::Button::Listener,
                            public juce::KeyListener,
                            public OrderEditor,
+                           public PrintableOrder,
                            public CutlistOwner,
                            public InvoiceOwner
     {
@@ -96,6 +99,10 @@ namespace KV
         AssemblyList* find_assembly_list() override { return &assembly_list; }
         const OrderIds* find_order_ids() const override { return &order_ids; }
         bool is_mdf_panel() const override { return profile_tab.get_choices().mdf; }
+        void store_header_id(std::uint64_t OrderIds::*field, std::uint64_t id) override;
+        // What tabs and the printed pages read of the header and the stored order row.
+        std::string get_header_text(const std::string& field_id) const override;
+        std::string get_stored_text(const std::string& column) const override;
 
         // What the invoice tab needs of its editor (and the order's ids above).
         bool is_retail_sale() override;
@@ -161,11 +168,21 @@ namespace KV
         bool may_write(OrderWrite write);
         bool may_write_order() override { return may_write(OrderWrite::change); }
 
+        /// How many tabs the notebook of a stored order holds.
+        static constexpr std::size_t tab_count = 18;
         /// The notebook's tabs in notebook order, as the editor holds all eighteen: order, customer,
         /// status, schedule, wood, profile, doors, drawers, solid, plywood, dtdb, b. blocks, misc,
-        /// frame cl, panel cl, dtdb cl, invoice, history.
-        /// Virtual so that a test can stand one in for a tab of this build.
-        virtual std::array<BaseTab*, 18> get_all_tabs();
+        /// frame cl, panel cl, dtdb cl, invoice, history. The editor loads, saves, refreshes, switches
+        /// and rebuilds invoices through these, so that a test can stand one in for a tab of this
+        /// build; the roles of the tab table stay with the editor's own tabs.
+        virtual std::array<BaseTab*, tab_count> get_all_tabs();
+        /// The table of tabs: each tab's position (its index), its stage names and its roles.
+        const std::array<OrderTabSlot, tab_count>& get_tab_table() const { return tab_table; }
+        /// The tabs that rebuild the rows of a new invoice, in the order of their invoice ranks, taken
+        /// from get_all_tabs.
+        std::vector<BaseTab*> get_invoice_tabs();
+        /// The order pages' lines of every tab that writes some, in table order.
+        void write_tab_html(std::ostream& html);
 
         // Members, in the order in which they are built.
         OrderIds order_ids;
@@ -210,8 +227,11 @@ namespace KV
         BoxCutlistTab box_cutlist_tab;
         InvoiceTab invoice_tab;
         HistoryTab history_tab;
+        /// The one place that knows the tabs: their positions and roles (built after them).
+        const std::array<OrderTabSlot, tab_count> tab_table;
 
     private:
+        std::array<OrderTabSlot, tab_count> make_tab_table();
         void print_order();
         void close_order();
         void lock_button();
@@ -219,7 +239,7 @@ namespace KV
         void report_lock();
         /// The lock user of the order row, empty for NULL.
         std::string read_lock_user();
-        /// Colours every notebook tab from its flags, except the invoice tab at position 16.
+        /// Colours every notebook tab from its flags, except those that colour themselves.
         void update_tab_colours();
         /// Adds `tab` at `position` in white unless it is there already.
         void add_tab_at(BaseTab& tab, int position);

@@ -1,5 +1,7 @@
 #include "OrderInvoiceGeneration.h"
 
+#include <algorithm>
+
 #include "HighriseThreads.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
@@ -7,13 +9,6 @@
 #include "OrderBubble.h"
 #include "OrderComponent.h"
 #include "OrderTexts.h"
-
-namespace
-{
-    // Positions in OrderComponent::get_all_tabs.
-    constexpr int customer_index = 1;
-    constexpr int invoice_index = 16;
-}
 
 namespace KV
 {
@@ -51,10 +46,11 @@ namespace KV
 
     std::array<BaseTab*, 9> OrderInvoiceSource::get_invoice_tabs()
     {
-        const auto tabs = editor.get_all_tabs();
-        // doors, drawers, solid, plywood, dtdb, b. blocks, misc, then customer and invoice.
-        return {tabs[6], tabs[7], tabs[8], tabs[9], tabs[10], tabs[11], tabs[12], tabs[customer_index],
-                tabs[invoice_index]};
+        // The editor's table ranks the product tabs first, then the customer and the invoice tab.
+        const auto ranked = editor.get_invoice_tabs();
+        std::array<BaseTab*, 9> tabs{};
+        std::copy_n(ranked.begin(), std::min(ranked.size(), tabs.size()), tabs.begin());
+        return tabs;
     }
 
     void OrderInvoiceSource::add_history_event(DBT& transaction, const std::string& event, const std::string& description)

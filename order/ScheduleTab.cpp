@@ -47,10 +47,9 @@ namespace
         return std::to_string(static_cast<long long>(value));
     }
 
-    /// A product tab's answers about its lines; a tab that gives none holds nothing of interest.
-    KV::ScheduleContent* content(KV::BaseTab& tab) { return dynamic_cast<KV::ScheduleContent*>(&tab); }
-
-    /// The questions of the recommendations, answered by the tabs of one order editor.
+    /// The questions of the recommendations, answered by the tabs of one order editor. A tab asked
+    /// about its lines is taken as a KV::ScheduleContent by reference, so that a tab which does not
+    /// derive from it fails to compile instead of answering "nothing" for good.
     class EditorQuestions : public KV::ShiftQuestions
     {
     public:
@@ -59,37 +58,19 @@ namespace
         bool has_mitre_frames() override { return e.profile_tab.has_mitre_frames(); }
         bool has_mouldings() override { return e.profile_tab.has_mouldings(); }
         bool has_3mm_edges() override { return e.profile_tab.has_3mm_edges(); }
-        bool has_door_mullions() override
-        {
-            auto* tab = content(e.door_tab);
-            return tab != nullptr && tab->has_mullions();
-        }
-        bool has_drawer_mullions() override
-        {
-            auto* tab = content(e.drawer_tab);
-            return tab != nullptr && tab->has_mullions();
-        }
-        bool has_edge_tape() override
-        {
-            auto* tab = content(e.plywood_tab);
-            return tab != nullptr && tab->has_edge_tape();
-        }
+        bool has_door_mullions() override { return content(e.door_tab).has_mullions(); }
+        bool has_drawer_mullions() override { return content(e.drawer_tab).has_mullions(); }
+        bool has_edge_tape() override { return content(e.plywood_tab).has_edge_tape(); }
         bool has_butcher_blocks() override { return e.butcher_block_tab.has_groups(); }
-        bool has_build_downs() override
-        {
-            auto* tab = content(e.butcher_block_tab);
-            return tab != nullptr && tab->has_build_downs();
-        }
+        bool has_build_downs() override { return content(e.butcher_block_tab).has_build_downs(); }
         bool has_dovetail_boxes() override { return e.box_tab.has_groups(); }
         bool is_distressed() override { return e.wood_tab.is_distressed(); }
         bool is_unfinished() override { return e.wood_tab.is_unfinished(); }
-        std::vector<std::uint64_t> get_misc_item_ids() override
-        {
-            auto* tab = content(e.misc_tab);
-            return tab != nullptr ? tab->get_misc_item_ids() : std::vector<std::uint64_t>();
-        }
+        std::vector<std::uint64_t> get_misc_item_ids() override { return content(e.misc_tab).get_misc_item_ids(); }
 
     private:
+        static KV::ScheduleContent& content(KV::ScheduleContent& tab) { return tab; }
+
         KV::OrderComponent& e;
     };
 

@@ -1,5 +1,7 @@
 #include "MainComponent.h"
 
+#include <algorithm>
+
 #include "BaseTab.h"
 #include "KVDialogs.h"
 #include "KVIdentity.h"
@@ -42,10 +44,13 @@ KV::MainComponent::MainComponent()
     useFullscreenWhenOneDocument(false);
     setLayoutMode(MaximisedWindowsWithTabs);
     main_component = this;
+    document_area = this;
 }
 
 KV::MainComponent::~MainComponent()
 {
+    if (document_area == this)
+        document_area = nullptr;
     main_component = nullptr;
 }
 
@@ -104,4 +109,49 @@ juce::StringArray KV::MainComponent::get_modified_document_names() const
         if (auto* document = getDocument(i); document != nullptr && has_unsaved_changes(*document))
             names.add(document->getName());
     return names;
+}
+
+bool KV::MainComponent::show_order_document(std::uint64_t order_id)
+{
+    const juce::String name = "#" + juce::String(order_id);
+    for (int i = 0; i < getNumDocuments(); ++i)
+        if (auto* document = getDocument(i); document != nullptr && document->getName() == name)
+        {
+            setActiveDocument(document);
+            return true;
+        }
+    return false;
+}
+
+bool KV::MainComponent::holds_document(const juce::Component& document) const
+{
+    for (int i = 0; i < getNumDocuments(); ++i)
+        if (getDocument(i) == &document)
+            return true;
+    return false;
+}
+
+void KV::MainComponent::set_document_colour(const juce::Component& document, juce::Colour colour)
+{
+    if (auto* tabs = getCurrentTabbedComponent())
+        for (int i = 0; i < tabs->getNumTabs(); ++i)
+            if (tabs->getTabContentComponent(i) == &document)
+                tabs->setTabBackgroundColour(i, colour);
+}
+
+void KV::MainComponent::close_document(juce::Component& document)
+{
+    if (!holds_document(document))
+        return;
+    closeDocumentAsync(&document, false, nullptr);
+    if (getNumDocuments() > 0)
+        setActiveDocument(getDocument(0));
+}
+
+void KV::MainComponent::show_document_at(int position)
+{
+    auto* tabs = getCurrentTabbedComponent();
+    if (tabs == nullptr || tabs->getNumTabs() == 0)
+        return;
+    tabs->setCurrentTabIndex(std::min(position, tabs->getNumTabs() - 1));
 }

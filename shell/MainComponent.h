@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DocumentArea.h"
+
 namespace KV
 {
     /// How many orders the document area holds at once.
@@ -12,30 +14,31 @@ namespace KV
 
     /// The document area, the main window's content: one tab per open order editor, the editor's
     /// component name ("#" and the order id) on its tab. Everything that opens an order adds its editor
-    /// here. Message thread only.
-    class MainComponent : public juce::MultiDocumentPanel
+    /// here, through KV::DocumentArea. Message thread only.
+    class MainComponent : public juce::MultiDocumentPanel, public DocumentArea
     {
     public:
-        /// Tabs even for one document, at most maximum_open_orders of them; sets main_component.
+        /// Tabs even for one document, at most maximum_open_orders of them; sets main_component and
+        /// document_area.
         MainComponent();
-        /// Clears main_component; the panel then closes every document, last first, without asking.
+        /// Clears main_component and document_area; the panel then closes every document, last first,
+        /// without asking.
         ~MainComponent() override;
 
         /// The program closes its documents itself, so every close request is granted.
         bool tryToCloseDocument(juce::Component* component) override;
         void tryToCloseDocumentAsync(juce::Component* component, std::function<void(bool)> callback) override;
 
-        /// The ids read from the tab names, ascending; repeated ids collapse into one.
-        std::set<std::uint64_t> get_open_order_ids() const;
-        /// Whether a tab carries that id (0 while an unsaved new order is open).
-        bool is_order_open(std::uint64_t order_id) const;
-
-        /// Whether another document fits; when it does not, tells the user so (without waiting).
-        bool has_room_for_another();
-        /// Adds an order editor as a document in `colour`, owned (and deleted when removed) by the area,
-        /// and makes it the active one. When the area is full the user is told, the editor is deleted
-        /// and false comes back. A null editor is ignored (false).
-        bool add_order_document(std::unique_ptr<juce::Component> editor, juce::Colour colour);
+        // The document area as the windows that open orders see it.
+        std::set<std::uint64_t> get_open_order_ids() const override;
+        bool is_order_open(std::uint64_t order_id) const override;
+        bool has_room_for_another() override;
+        bool add_order_document(std::unique_ptr<juce::Component> editor, juce::Colour colour) override;
+        bool show_order_document(std::uint64_t order_id) override;
+        bool holds_document(const juce::Component& document) const override;
+        void set_document_colour(const juce::Component& document, juce::Colour colour) override;
+        void close_document(juce::Component& document) override;
+        void show_document_at(int position) override;
 
         /// The names ("#" and id) of the open documents whose order tabs report unsaved changes, in tab
         /// order.

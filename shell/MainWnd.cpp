@@ -171,7 +171,7 @@ void KV::MainWnd::buttonClicked(juce::Button* button)
     else if (button == &chat_button)
         show_chat_window();
     else if (button == &schedule_button)
-        show_production_schedule_window();
+        show_production_schedule_window(make_about_text());
     else if (button == &list_button)
         show_list_window();
 }
@@ -229,7 +229,7 @@ bool KV::MainWnd::keyPressed(const juce::KeyPress& key, juce::Component*)
     else if (key == keys.ctrl_o)
         open_find_field();
     else if (key == keys.ctrl_r)
-        show_production_schedule_window();
+        show_production_schedule_window(make_about_text());
     else if (key == keys.ctrl_t)
         show_list_window();
     else if (key == keys.ctrl_y)

@@ -9,6 +9,7 @@
 
 #include "BaseTab.h"
 #include "DoorAndDrawerBaseTab.h"
+#include "ScheduleContent.h"
 #include "TabbedComponent2.h"
 
 namespace KV
@@ -16,9 +17,9 @@ namespace KV
     /// The door tab or the drawer tab of an order: a notebook of one shape sub-tab per shape style of
     /// the shop (the shape caches at construction), to which it passes every tab operation in shape
     /// order. It answers for the doors or drawers as a whole and spreads the rail and stile settings
-    /// over its sub-tabs. Message thread only.
+    /// over its sub-tabs. It answers the schedule's question about mullions. Message thread only.
     template <typename Rec, typename Detail>
-    class DTab : public BaseTab
+    class DTab : public BaseTab, public ScheduleContent
     {
     public:
         using SubTab = DoorAndDrawerBaseTab<Rec, Detail>;
@@ -56,7 +57,8 @@ namespace KV
         virtual void write_html(std::ostream& html);
         virtual void summarize_square_footage(std::map<std::string, double>& summary);
         virtual bool has_groups() const;
-        virtual bool has_mullions();
+        /// Whether a complete door or drawer of any sub-tab has mullions.
+        bool has_mullions() override;
         virtual void restrict_rails_and_stiles(const std::vector<double>& widths_mm);
         /// Offers a new default to every sub-tab that holds no group, whose rails and stiles are not all
         /// zero, unless the record's are.

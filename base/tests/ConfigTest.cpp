@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "KVConfig.h"
+#include "LogCapture.h"
 
 namespace
 {
@@ -73,9 +74,10 @@ TEST_F(ConfigFile, FirstStartWritesDefaultsPrivately)
         const char* value;
     } samples[] = {{"ShowConfig", "1"},          {"DatabaseTcpPort", "5432"},  {"DatabaseUsername", "postgres"},
                    {"DatabasePassword", "mR7pK26Wf"}, {"CutlistCombined", "none"}, {"PrintMethod", "open"},
-                   {"ChopsawDirectory", "z:\\Chopsaw"}, {"ListLimitLoad", "100"},   {"JavascriptClose", "0"}};
+                   {"ListLimitLoad", "100"},   {"JavascriptClose", "0"}};
     for (const auto& s : samples)
         EXPECT_EQ(values[s.key], s.value) << s.key;
+    EXPECT_EQ(values["ChopsawDirectory"], file.getParentDirectory().getChildFile("chopsaw").getFullPathName() + "/");
     EXPECT_FALSE(values["DatabaseIpAddress"].isEmpty());
 
     EXPECT_EQ(mode_of(file), 0600u);
@@ -181,4 +183,31 @@ TEST_F(ConfigFile, KnownKeysGrowWithUseInByteOrder)
     EXPECT_EQ(keys.size(), 33u);
     EXPECT_EQ(*keys.rbegin(), "check_year_for_closed_days") << "lower-case initials sort after upper-case ones";
     EXPECT_EQ(*keys.begin(), "ChatHistoryInDays");
+}
+
+TEST_F(ConfigFile, ChopsawFolderIsAnAbsolutePathHere)
+{
+    const juce::String folder = file.getParentDirectory().getChildFile("chopsaw").getFullPathName() + "/";
+    struct
+    {
+        const char* stored;
+        juce::String read;
+        bool warned;
+    } cases[] = {{"z:\\Chopsaw", folder, true},
+                 {"Chopsaw", folder, true},
+                 {"", folder, true},
+                 {"/srv/chopsaw", "/srv/chopsaw", false},
+                 {"/srv/chopsaw/", "/srv/chopsaw/", false}};
+    for (const auto& c : cases)
+    {
+        KV::Config settings;
+        EXPECT_EQ(settings.get_default_chopsaw_directory(), folder);
+        settings.set_string(KV::key::ChopsawDirectory, c.stored);
+        KVTest::LogCapture log;
+        EXPECT_EQ(settings.get_chopsaw_directory(), c.read) << '"' << c.stored << '"';
+        EXPECT_EQ(settings.get_chopsaw_directory(), c.read) << '"' << c.stored << '"';
+        EXPECT_EQ(log.starting_with("warning|the setting ChopsawDirectory").size(), c.warned ? 1u : 0u)
+            << '"' << c.stored << "\" is warned about once, or not at all: " << log.text();
+        EXPECT_EQ(settings.get_string(KV::key::ChopsawDirectory, "?"), c.stored) << "the stored value stays";
+    }
 }

@@ -1,13 +1,15 @@
 #pragma once
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "PlaceholderTab.h"
+#include "ScheduleContent.h"
 
 namespace KV
 {
     /// The b. blocks tab: the order's butcher blocks.
-    class ButcherBlockTab : public PlaceholderTab
+    class ButcherBlockTab : public PlaceholderTab, public ScheduleContent
     {
     public:
         explicit ButcherBlockTab(OrderEditor& owner) : PlaceholderTab(owner, "b. blocks") {}
@@ -16,6 +18,8 @@ namespace KV
         void summarize_square_footage(std::map<std::string, double>&) {}
         /// Whether the tab holds at least one group of lines; never in this build.
         bool has_groups() const { return false; }
+        /// Writes the tab's lines into the order pages; this build holds none.
+        void write_html(std::ostream&) {}
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ButcherBlockTab)

@@ -1,10 +1,11 @@
 #pragma once
 #include "PlaceholderTab.h"
+#include "ScheduleContent.h"
 
 namespace KV
 {
     /// The misc tab: the order's miscellaneous items.
-    class MiscTab : public PlaceholderTab
+    class MiscTab : public PlaceholderTab, public ScheduleContent
     {
     public:
         explicit MiscTab(OrderEditor& owner) : PlaceholderTab(owner, "misc") {}

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "PlaceholderTab.h"
@@ -16,6 +17,8 @@ namespace KV
         void summarize_square_footage(std::map<std::string, double>&) {}
         /// Whether the tab holds at least one group of lines; never in this build.
         bool has_groups() const { return false; }
+        /// Writes the tab's lines into the order pages; this build holds none.
+        void write_html(std::ostream&) {}
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SolidTab)

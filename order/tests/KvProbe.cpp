@@ -1,7 +1,8 @@
-// kvprobe ORDER_ID ACTION [ARG]: a test-support program for whole-order tests. It connects as kv does
-// (the settings file under $XDG_CONFIG_HOME, the database "ostravik", its start and stop rows), fills
-// the lookup caches behind the load window, opens the order in an order editor inside a document
-// area, performs ACTION and ends.
+// kvprobe ORDER_ID ACTION [ARG] | kvprobe ACTION [ARG]: a test-support program for whole-order tests.
+// It connects as kv does (the settings file under $XDG_CONFIG_HOME, the database "ostravik", its start
+// and stop rows), fills the lookup caches behind the load window and puts a document area in a window
+// of its own. An order action then opens the order in an order editor inside the area and performs
+// ACTION on it; an action without ORDER_ID opens no order. Then the probe ends.
 //
 // Standard output carries only what the action prints; whatever else the program's libraries write
 // there goes to standard error.
@@ -10,23 +11,31 @@
 // arguments. Every box is written to standard error as "box: <title>: <text>" and answered as
 // KV_BOX_ANSWERS says ("Title=Button" pairs separated by ";"), else with its last button.
 //
-// Actions:
+// ARG is a count or a folder, as the action says. A folder is an absolute path; it is created when
+// missing.
+//
+// Actions on an order:
 //   load      prints one line per tab of the order's notebook: its caption.
 //   save [N]  saves the order N times (default 1) in the same editor, its door and drawer lines
 //             included, as pressing its save button N times does, and prints one line per save:
 //             "save <i>: saved order #<id>" or "save <i>: failed"; every failure is reported and the
 //             next save goes on. Exit 1 when any save failed.
-//   chopsaw   brings the frame and panel cut lists up to date as their tabs do and prints the chop-saw
-//             file as printing writes it: the header line, then one line per frame part, CR LF.
+//   chopsaw [DIR]  brings the frame and panel cut lists up to date as their tabs do and prints the
+//             chop-saw file as printing writes it: the header line, then one line per frame part, CR
+//             LF. With DIR the file goes there as "FCL<id>.csv" instead, and its path is printed.
 //   invoice   generates the order's invoice as the invoice tab's "generate invoice" button does, then
 //             prints its rows in the tab's order (type, then id), one a line, tab-separated: type,
 //             description, quantity (the database's text of it), quantity text, unit price, unit
 //             text, adjustment, notes and cost. Exit 1, with nothing printed, when no invoice was
 //             generated (an order open read-only or whose lock was lost, unsaved tabs, declined
 //             warnings, a cancelled carry-over or a failure).
+//
+// Actions that open no order:
+//   chopsaw-folder  prints the folder the chop-saw files go to, as the settings are read.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -98,10 +107,42 @@ namespace
         std::fflush(action_output);
     }
 
+    /// What an action's ARG is.
+    enum class ArgumentKind
+    {
+        none,
+        /// A decimal number from 1 to 10000.
+        count,
+        /// An absolute path of a folder.
+        folder,
+    };
+
+    struct Action
+    {
+        /// The action works on an order named by ORDER_ID.
+        bool opens_order;
+        ArgumentKind argument;
+        /// ARG must be given.
+        bool argument_required;
+    };
+
+    const std::map<std::string, Action>& actions()
+    {
+        static const std::map<std::string, Action> known = {
+            {"load", {true, ArgumentKind::none, false}},
+            {"save", {true, ArgumentKind::count, false}},
+            {"chopsaw", {true, ArgumentKind::folder, false}},
+            {"invoice", {true, ArgumentKind::none, false}},
+            {"chopsaw-folder", {false, ArgumentKind::none, false}},
+        };
+        return known;
+    }
+
     struct Arguments
     {
         std::uint64_t order_id = 0;
         std::string action;
+        bool opens_order = false;
         std::string argument;
         bool has_argument = false;
     };
@@ -114,14 +155,6 @@ namespace
         return true;
     }
 
-    /// The actions and whether each may take ARG.
-    const std::map<std::string, bool>& actions()
-    {
-        static const std::map<std::string, bool> known = {
-            {"load", false}, {"save", true}, {"chopsaw", false}, {"invoice", false}};
-        return known;
-    }
-
     /// The save count: a decimal number from 1 to 10000.
     bool parse_count(const std::string& text, int& count)
     {
@@ -131,22 +164,48 @@ namespace
         return count >= 1 && count <= 10000;
     }
 
+    bool is_folder_argument(const std::string& text)
+    {
+        return !text.empty() && text.front() == '/';
+    }
+
     /// Boxes that say a save did not happen, counted while the probe runs.
     int failed_save_boxes = 0;
 
     bool parse_arguments(int argc, char* argv[], Arguments& arguments)
     {
-        if (argc < 3 || argc > 4 || !parse_order_id(argv[1], arguments.order_id))
+        if (argc < 2)
             return false;
-        arguments.action = argv[2];
-        arguments.has_argument = argc == 4;
-        if (arguments.has_argument)
-            arguments.argument = argv[3];
+        int next = 1;
+        const bool with_order = parse_order_id(argv[next], arguments.order_id);
+        if (with_order)
+            ++next;
+        if (next >= argc)
+            return false;
+        arguments.action = argv[next++];
         const auto found = actions().find(arguments.action);
-        if (found == actions().end() || (arguments.has_argument && !found->second))
+        if (found == actions().end() || found->second.opens_order != with_order)
             return false;
+        const Action& action = found->second;
+        arguments.opens_order = action.opens_order;
+        arguments.has_argument = next < argc;
+        if (arguments.has_argument)
+            arguments.argument = argv[next++];
+        if (next != argc || (action.argument_required && !arguments.has_argument))
+            return false;
+        if (!arguments.has_argument)
+            return true;
         int count = 0;
-        return !arguments.has_argument || parse_count(arguments.argument, count);
+        switch (action.argument)
+        {
+        case ArgumentKind::none:
+            return false;
+        case ArgumentKind::count:
+            return parse_count(arguments.argument, count);
+        case ArgumentKind::folder:
+            return is_folder_argument(arguments.argument);
+        }
+        return false;
     }
 
     void answer_boxes()
@@ -196,8 +255,18 @@ namespace
         throw ProbeFailure{"the order editor of order #" + std::to_string(order_id) + " did not open"};
     }
 
-    /// The chop-saw file of the open order: its cut lists brought up to date first.
-    void print_chopsaw(KV::OrderComponent& editor)
+    /// The folder named by ARG, created when missing.
+    juce::File folder_argument(const std::string& path)
+    {
+        const juce::File folder(juce::String::fromUTF8(path.c_str()));
+        if (!folder.createDirectory())
+            throw ProbeFailure{"the folder " + path + " cannot be created"};
+        return folder;
+    }
+
+    /// The chop-saw file of the open order (its cut lists brought up to date first), on the standard
+    /// output or, with a folder, into it.
+    void print_chopsaw(KV::OrderComponent& editor, const Arguments& arguments)
     {
         editor.frame_tab.try_refresh_order();
         editor.panel_tab.try_refresh_order();
@@ -205,8 +274,27 @@ namespace
         csv << KV::chopsaw_csv_header;
         editor.assembly_list.export_frame_cutlist_csv(csv);
         const std::string text = csv.str();
-        std::fwrite(text.data(), 1, text.size(), action_output);
-        std::fflush(action_output);
+        if (!arguments.has_argument)
+        {
+            std::fwrite(text.data(), 1, text.size(), action_output);
+            std::fflush(action_output);
+            return;
+        }
+        const auto file =
+            folder_argument(arguments.argument).getChildFile("FCL" + juce::String(editor.get_order_id()) + ".csv");
+        std::ofstream out(file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out)
+            throw ProbeFailure{"the chop-saw file " + file.getFullPathName().toStdString() + " cannot be written"};
+        print_line(file.getFullPathName().toStdString());
+    }
+
+    /// The actions that open no order.
+    void perform_without_order(const Arguments& arguments)
+    {
+        if (arguments.action == "chopsaw-folder")
+            print_line(KV::config->get_chopsaw_directory().toStdString());
     }
 
     void perform(KV::OrderComponent& editor, const Arguments& arguments)
@@ -235,7 +323,7 @@ namespace
                 throw ProbeFailure{std::to_string(failures) + " of " + std::to_string(count) + " saves failed"};
         }
         else if (arguments.action == "chopsaw")
-            print_chopsaw(editor);
+            print_chopsaw(editor, arguments);
         else if (arguments.action == "invoice")
         {
             const auto result = KV::generate_order_invoice(editor);
@@ -272,7 +360,10 @@ namespace
         {
             connect_and_load_caches();
             window = std::make_unique<ProbeWindow>();
-            perform(open_order(arguments.order_id), arguments);
+            if (arguments.opens_order)
+                perform(open_order(arguments.order_id), arguments);
+            else
+                perform_without_order(arguments);
         }
         catch (const ProbeExit& e)
         {
@@ -309,12 +400,16 @@ int main(int argc, char* argv[])
     Arguments arguments;
     if (!parse_arguments(argc, argv, arguments))
     {
-        std::cerr << "usage: kvprobe ORDER_ID ACTION [ARG]\n"
+        std::cerr << "usage: kvprobe ORDER_ID ACTION [ARG]   or   kvprobe ACTION [ARG]\n"
                      "  ORDER_ID  a decimal order id, 0 for a new order\n"
-                     "  ACTION    load (prints the captions of the order's tabs)\n"
+                     "  ACTION    on an order:\n"
+                     "            load (prints the captions of the order's tabs)\n"
                      "            save [N] (saves the order N times, default 1)\n"
-                     "            chopsaw (prints the order's chop-saw file)\n"
-                     "            invoice (generates the invoice and prints its rows)\n";
+                     "            chopsaw [DIR] (prints the order's chop-saw file, or writes it into DIR)\n"
+                     "            invoice (generates the invoice and prints its rows)\n"
+                     "            without an order:\n"
+                     "            chopsaw-folder (prints the folder the chop-saw files go to)\n"
+                     "  DIR       an absolute path of a folder\n";
         return exit_bad_arguments;
     }
 

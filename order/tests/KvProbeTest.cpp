@@ -137,7 +137,9 @@ TEST_F(KvProbe, BadArgumentsEndWithCodeTwoBeforeAnythingIsOpened)
 {
     const std::vector<std::vector<std::string>> cases = {
         {}, {"12"}, {"x", "load"}, {"-1", "load"}, {"12", "fly"}, {"12", "load", "extra"}, {"", "load"},
-        {"123456789012345678901", "load"},
+        {"123456789012345678901", "load"}, {"load"}, {"12", "save", "/tmp"}, {"12", "chopsaw", "relative/dir"},
+        {"12", "chopsaw", "3"}, {"12", "chopsaw", "/tmp", "extra"}, {"12", "chopsaw-folder"},
+        {"chopsaw-folder", "/tmp"},
     };
     for (const auto& arguments : cases)
     {
@@ -341,6 +343,45 @@ TEST_F(KvProbe, ChopsawPrintsTheFrameCutListAsTheSawReadsIt)
                            + ids + ", 2, RedOak, STILE, 30 1/8, 2 3/8, 1, 30.125\r\n"
                            + ids + ", 2, RedOak, STILE, 30 1/8, 2 3/8, 1, 30.125\r\n" + drawer_rail + drawer_rail
                            + drawer_stile + drawer_stile);
+
+    // A folder argument takes the same file, as the saw reads it, in a folder made for it.
+    const auto folder = home.getChildFile("saw/in");
+    const auto into = run_probe({ids, "chopsaw", folder.getFullPathName().toStdString()});
+    ASSERT_EQ(into.code, 0) << into.err;
+    const auto file = folder.getChildFile("FCL" + juce::String(ids) + ".csv");
+    EXPECT_EQ(into.out, file.getFullPathName().toStdString() + "\n");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(file.loadFileAsData(bytes));
+    EXPECT_EQ(bytes.toString().toStdString(), run.out);
+}
+
+TEST_F(KvProbe, ChopsawFolderOpensNoOrderAndReadsADriveLetterAsTheUsersFolder)
+{
+    auto& c = cluster();
+    const auto settings = home.getChildFile("config/Kelvane/Ostravik.xml");
+    const auto users_folder = home.getChildFile("config/Kelvane/chopsaw").getFullPathName().toStdString() + "/";
+    const struct
+    {
+        const char* stored;
+        std::string printed;
+    } cases[] = {{"z:\\Chopsaw", users_folder}, {"/srv/chopsaw", "/srv/chopsaw"}};
+    for (const auto& entry : cases)
+    {
+        point_at(c);
+        auto xml = juce::XmlDocument::parse(settings);
+        ASSERT_NE(xml, nullptr);
+        auto* value = xml->createNewChildElement("VALUE");
+        value->setAttribute("name", "ChopsawDirectory");
+        value->setAttribute("val", entry.stored);
+        ASSERT_TRUE(xml->writeTo(settings));
+        const auto before = running_rows(c).size();
+
+        const auto run = run_probe({"chopsaw-folder"});
+        ASSERT_EQ(run.code, 0) << entry.stored << "\n" << run.err;
+        EXPECT_EQ(run.out, entry.printed + "\n") << entry.stored;
+        EXPECT_EQ(run.err.find("box: "), std::string::npos) << "no order, no warnings box: " << run.err;
+        EXPECT_EQ(running_rows(c).size(), before + 2) << "the start and the stop are recorded as kv records them";
+    }
 }
 
 TEST_F(KvProbe, SaveKeepsTheDoorAndDrawerLinesOfTheOrder)

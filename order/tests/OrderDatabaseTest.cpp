@@ -60,15 +60,19 @@ namespace
         void refresh_order() override {}
         void save_order(KV::DBT& transaction) override
         {
-            auto& header = editor.order_ids.solid_orders_id;
+            // As a product tab does: through what every tab may ask of its editor.
+            auto& owner = get_order_component();
+            std::uint64_t header = owner.find_order_ids()->solid_orders_id;
             if (header == 0)
             {
                 header = transaction
                              .exec1("INSERT INTO kelvane.solid_orders (orders_id) VALUES ("
-                                    + std::to_string(editor.order_ids.id) + ") RETURNING id")[0][0]
+                                    + std::to_string(owner.get_order_id()) + ") RETURNING id")[0][0]
                              .as<std::uint64_t>();
+                owner.store_header_id(&KV::OrderIds::solid_orders_id, header);
                 own_header_id = header;
             }
+            EXPECT_EQ(owner.find_order_ids()->solid_orders_id, header);
             EXPECT_EQ(own_header_id, header) << "the registered id follows the order's";
             transaction.exec("DELETE FROM kelvane.solid WHERE solid_orders_id=" + std::to_string(header));
             transaction.exec("INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, length_mm) "
@@ -722,4 +726,48 @@ TEST_F(OrderDatabase, TheFindBoxDescribesCompletesAndOpensOrders)
     ASSERT_TRUE(KV::FindComponent::open_order(12345));
     EXPECT_EQ(area.getNumDocuments(), 2) << "no second editor";
     EXPECT_EQ(area.getActiveDocument()->getName(), "#12345");
+}
+
+TEST_F(OrderDatabase, TabsAndPagesReadTheHeaderTheStoredRowAndStoreOnlyHeaderIds)
+{
+    const auto id = std::stoull(value("INSERT INTO kelvane.orders (created, ship_via, credit_terms) VALUES (NOW(), "
+                                      "'Local delivery', NULL) RETURNING id"));
+    auto& editor = open(id);
+    editor.comment.setText("Rush: the client's van comes Friday.", juce::dontSendNotification);
+    const KV::PrintableOrder& pages = editor;
+    const KV::OrderEditor& tabs = editor;
+    EXPECT_EQ(pages.get_order_id(), id);
+    struct
+    {
+        const char* field;
+        std::string shown;
+    } fields[] = {{"customer", editor.customer.getText().toStdString()},
+                  {"woodtype", editor.woodtype.getText().toStdString()},
+                  {"shipdate", editor.shipdate.getText().toStdString()},
+                  {"panelprofile", editor.panelprofile.getText().toStdString()},
+                  {"comment", "Rush: the client's van comes Friday."},
+                  {"pbsave", ""},
+                  {"notebook", ""},
+                  {"", ""}};
+    for (const auto& f : fields)
+    {
+        EXPECT_EQ(pages.get_header_text(f.field), f.shown) << f.field;
+        EXPECT_EQ(tabs.get_header_text(f.field), f.shown) << f.field;
+    }
+
+    struct
+    {
+        const char* column;
+        const char* stored;
+    } columns[] = {{"ship_via", "Local delivery"}, {"credit_terms", ""}, {"no_such_column", ""}};
+    run("UPDATE kelvane.orders SET ship_via='Courier' WHERE id=" + std::to_string(id));
+    for (const auto& c : columns)
+        EXPECT_EQ(pages.get_stored_text(c.column), c.stored) << c.column << ": as last loaded";
+
+    // A tab may store the id of its header row only.
+    editor.store_header_id(&KV::OrderIds::box_orders_id, 41);
+    EXPECT_EQ(editor.order_ids.box_orders_id, 41u);
+    EXPECT_THROW(editor.store_header_id(&KV::OrderIds::id, 41), Vtl::Exception);
+    EXPECT_THROW(editor.store_header_id(&KV::OrderIds::customers_id, 41), Vtl::Exception);
+    EXPECT_EQ(editor.get_order_id(), id);
 }

@@ -1,5 +1,6 @@
 // An order editor over a sample database of the test's own: a save stores the door and drawer
-// square-footage summary in the order row, and the door and drawer tabs write their printed blocks.
+// square-footage summary in the order row, the door and drawer tabs write their printed blocks and
+// price their pieces, and their mullions reach the schedule tab's shift recommendations.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "DoorOrderFixture.h"
+#include "KVDialogs.h"
 
 using namespace KV;
 
@@ -45,6 +47,9 @@ TEST_F(DoorOrderSave, ASaveStoresTheSquareFootageSummaryOfDoorsAndDrawers)
     EXPECT_NE(html.str().find("Arch Doors"), std::string::npos) << html.str();
     EXPECT_NE(html.str().find("Raised Panel Drawers"), std::string::npos) << html.str();
     EXPECT_NE(html.str().find("<tr><td>3 - "), std::string::npos) << html.str();
+    std::ostringstream pages;
+    shown.write_tab_html(pages);
+    EXPECT_EQ(pages.str(), html.str()) << "the order pages take the doors, then the drawers, and no other tab's lines";
 
     std::map<std::string, double> summary;
     shown.door_tab.summarize_square_footage(summary);
@@ -117,4 +122,45 @@ TEST_F(DoorOrderSave, TheDoorTabPricesItsPiecesWithTheOrdersChoices)
     EXPECT_EQ(value("SELECT sum(subtotal) FROM kelvane.invoice_records WHERE invoice_record_type='door' AND invoices_id="
                     + invoice),
               "$108.31");
+}
+
+// Glass doors or drawers with mullions need a custom shift: the real schedule tab of the editor asks the
+// real door and drawer tabs.
+TEST_F(DoorOrderSave, MullionsOfADoorOrDrawerGetTheCustomShiftProposal)
+{
+    const std::string ids = std::to_string(order);
+    const auto rails = value("INSERT INTO kelvane.rails_and_stiles (top_rail_mm, bottom_rail_mm, mid_rail_mm, "
+                             "left_stile_mm, right_stile_mm, mid_stile_mm) VALUES (57.15, 57.15, 57.15, 57.15, 57.15, "
+                             "57.15) RETURNING id");
+    const auto add_piece = [&](const std::string& kind, const std::string& shape, int mullions) {
+        const auto page = value("INSERT INTO kelvane." + kind + "_orders (orders_id, shapes_id, rails_and_stiles_id) "
+                                "VALUES (" + ids + ", (SELECT id FROM kelvane." + kind + "_shapes WHERE name='" + shape
+                                + "'), " + rails + ") RETURNING id");
+        const auto piece = value("INSERT INTO kelvane." + kind + "s (" + kind + "_orders_id, height_mm, width_mm) VALUES ("
+                                 + page + ", 508, 228.6) RETURNING id");
+        value("INSERT INTO kelvane." + kind + "_details (" + kind + "s_id, glass_panels, mullions_count) VALUES ("
+              + piece + ", 'all', " + std::to_string(mullions) + ") RETURNING " + kind + "s_id");
+    };
+    struct
+    {
+        const char* kind;
+        const char* shape;
+        int mullions;
+        bool proposed;
+    } cases[] = {{"door", "Square", 4, true}, {"drawer", "Flat Panel", 4, true}, {"door", "Square", 0, false}};
+    for (const auto& c : cases)
+    {
+        run("DELETE FROM kelvane." + std::string(c.kind) + "_orders WHERE orders_id=" + ids);
+        add_piece(c.kind, c.shape, c.mullions);
+        auto& shown = open();
+        KV::ScopedBoxResponder boxes(1);  // "Don't Modify This Schedule"
+        shown.schedule_tab.recommend_shift_changes();
+        const auto requests = boxes.requests();
+        const bool proposed =
+            !requests.empty() && requests[0].text.contains("\r\nMullions require 1 additional custom shifts.");
+        EXPECT_EQ(proposed, c.proposed) << c.kind << " with " << c.mullions << " mullions: "
+                                        << (requests.empty() ? juce::String("no box") : requests[0].text);
+        area.closeDocument(&shown, false);
+        run("DELETE FROM kelvane." + std::string(c.kind) + "_orders WHERE orders_id=" + ids);
+    }
 }

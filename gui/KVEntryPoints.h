@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The doors from the main window (and the chat and history windows) into the parts of kv that stand
-// beside the shell: the order editor, the find field, the order list and the production schedule.
-// Message thread only.
+// beside the shell: the order editor and the find field (filled by the order library), the order list
+// (the list library) and the production schedule (the prodsched library). They are declared below all
+// of them, so that none of those libraries links the shell. Message thread only.
 namespace KV
 {
     /// A new order editor as a framework component named "#" and the id, for the document area to own;
@@ -26,7 +28,8 @@ namespace KV
     void show_list_window();
 
     /// Runs a production-schedule window modally and stores its state under "ProdSchedWnd".
-    void show_production_schedule_window();
+    /// `about_text` is the about window's text, which the schedule's exports print.
+    void show_production_schedule_window(const std::string& about_text);
 
     /// Tells the user plainly that `feature` is not part of this build.
     void show_feature_missing(const juce::String& feature);

@@ -4,7 +4,6 @@
 #include "KVLogging.h"
 #include "KVReport.h"
 #include "KVUtilities.h"
-#include "MainComponent.h"
 
 void KV::open_order(std::uint64_t id)
 {

@@ -1,0 +1,3 @@
+#include "DocumentArea.h"
+
+KV::DocumentArea* KV::document_area = nullptr;
