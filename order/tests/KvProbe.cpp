@@ -32,9 +32,13 @@
 //
 // Actions that open no order:
 //   chopsaw-folder  prints the folder the chop-saw files go to, as the settings are read.
+//   schedules DIR   builds the production schedule's rows as its window does and exports its reports
+//             into DIR as "Export Schedules" does (without opening the folder), then prints the names
+//             of the files written, one a line.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -58,6 +62,8 @@
 #include "KVLookAndFeel.h"
 #include "Kelvane.h"
 #include "MainComponent.h"
+#include "ProdSchedData.h"
+#include "AboutWnd.h"
 #include "OpenOrder.h"
 #include "OrderBubble.h"
 #include "OrderComponent.h"
@@ -134,6 +140,7 @@ namespace
             {"chopsaw", {true, ArgumentKind::folder, false}},
             {"invoice", {true, ArgumentKind::none, false}},
             {"chopsaw-folder", {false, ArgumentKind::none, false}},
+            {"schedules", {false, ArgumentKind::folder, true}},
         };
         return known;
     }
@@ -295,6 +302,16 @@ namespace
     {
         if (arguments.action == "chopsaw-folder")
             print_line(KV::config->get_chopsaw_directory().toStdString());
+        if (arguments.action == "schedules")
+        {
+            auto& db = *KV::database_access;
+            const auto rows = KV::schedule_values(KV::refresh_production_schedule(
+                db, static_cast<std::int64_t>(std::time(nullptr)), KV::cached_schedule_profiles()));
+            const std::string folder = folder_argument(arguments.argument).getFullPathName().toStdString() + "/";
+            for (const auto& file : KV::export_production_schedules(db, rows, folder,
+                                                                    KV::make_schedule_report_stamp(KV::make_about_text())))
+                print_line(juce::File(file).getFileName().toStdString());
+        }
     }
 
     void perform(KV::OrderComponent& editor, const Arguments& arguments)
@@ -409,6 +426,7 @@ int main(int argc, char* argv[])
                      "            invoice (generates the invoice and prints its rows)\n"
                      "            without an order:\n"
                      "            chopsaw-folder (prints the folder the chop-saw files go to)\n"
+                     "            schedules DIR (exports the production schedule's reports into DIR)\n"
                      "  DIR       an absolute path of a folder\n";
         return exit_bad_arguments;
     }

@@ -3,6 +3,8 @@
 // with the codes whole-order tests rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -382,6 +384,32 @@ TEST_F(KvProbe, ChopsawFolderOpensNoOrderAndReadsADriveLetterAsTheUsersFolder)
         EXPECT_EQ(run.err.find("box: "), std::string::npos) << "no order, no warnings box: " << run.err;
         EXPECT_EQ(running_rows(c).size(), before + 2) << "the start and the stop are recorded as kv records them";
     }
+}
+
+TEST_F(KvProbe, SchedulesExportsTheProductionScheduleReportsWithoutAnOrder)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        work.exec("UPDATE kelvane.orders SET status='released', start_date=CURRENT_DATE, "
+                  "purchase_order='PO, with a comma', "
+                  "spray_start_date=CURRENT_DATE, spray_work_units=1 WHERE id=" + ids);
+        work.commit();
+    }
+    const auto folder = home.getChildFile("schedules");
+    const auto run = run_probe({"schedules", folder.getFullPathName().toStdString()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    auto names = run.out_lines();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"shipping.csv", "shipping.html", "shop_floor.csv", "shop_floor.html",
+                                               "spray.csv", "spray.html"}));
+    const auto spray = folder.getChildFile("spray.csv").loadFileAsString().toStdString();
+    EXPECT_NE(spray.find("\r\n" + ids + ", "), std::string::npos) << spray;
+    const auto shop = folder.getChildFile("shop_floor.csv").loadFileAsString().toStdString();
+    EXPECT_NE(shop.find("PO; with a comma"), std::string::npos) << shop;
 }
 
 TEST_F(KvProbe, SaveKeepsTheDoorAndDrawerLinesOfTheOrder)
