@@ -75,9 +75,9 @@ int KV::schedule_column_id(const std::string& header)
     return 0;
 }
 
-const std::vector<KV::ScheduleStation>& KV::schedule_stations()
+const std::vector<KV::ScheduleWalkStation>& KV::schedule_stations()
 {
-    static const std::vector<ScheduleStation> stations = {
+    static const std::vector<ScheduleWalkStation> stations = {
         {"Ready to ship", "ready_to_ship_start_date_epoch", nullptr, "ready to ship"},
         {"In shipping area", "in_shipping_area_start_date_epoch", "in_shipping_area_work_units", "in shipping area"},
         {"Spray", "spray_start_date_epoch", "spray_work_units", "spray"},

@@ -24,7 +24,7 @@ namespace KV
 
     /// A station of the walk from the last one backwards: its column, its start epoch and work units
     /// in the view, and the status at which the walk stops after it.
-    struct ScheduleStation
+    struct ScheduleWalkStation
     {
         const char* column;
         const char* start_epoch;
@@ -33,7 +33,7 @@ namespace KV
         const char* status;
     };
     /// "Ready to ship" … "Released", in the order of the walk.
-    const std::vector<ScheduleStation>& schedule_stations();
+    const std::vector<ScheduleWalkStation>& schedule_stations();
 
     /// One row of the view as the schedule reads it: NULL counts, ids and epochs as 0, NULL texts empty
     /// (`has_*` tell a NULL apart where that matters).
