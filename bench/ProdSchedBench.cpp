@@ -21,6 +21,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "BenchSupport.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVLookupCaches.h"
@@ -30,18 +31,6 @@
 
 namespace
 {
-    std::string env(const char* name)
-    {
-        const char* value = std::getenv(name);
-        if (value == nullptr || *value == '\0')
-        {
-            std::cerr << "prodsched_bench: " << name << " is not set; start the test cluster first "
-                      << "(scripts/testdb.sh start FILE, then . FILE)\n";
-            std::exit(2);
-        }
-        return value;
-    }
-
     double median_ms(std::vector<double> samples)
     {
         std::sort(samples.begin(), samples.end());
@@ -59,8 +48,7 @@ namespace
 int main()
 {
     const juce::ScopedJuceInitialiser_GUI framework;
-    KVTest::Cluster cluster{env("PGTMP_ADMIN_CONNINFO"), env("PGTMP_HOST"), env("PGTMP_PORT"), env("PGTMP_USER"),
-                            env("PGTMP_PASSWORD")};
+    const KVTest::Cluster cluster = KVBench::cluster_from_environment("prodsched_bench");
     const std::string database = "kvbench_prodsched_" + std::to_string(::getpid());
     const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(database);
     home.createDirectory();
@@ -80,12 +68,7 @@ int main()
         KVTest::drop_database(cluster, database);
         KVTest::create_sample_database(cluster, database, KV_DB_FOLDER);
         const juce::TemporaryFile settings;
-        KV::config = std::make_unique<KV::Config>(settings.getFile());
-        KV::config->set_string(KV::key::DatabaseIpAddress, cluster.host);
-        KV::config->set_string(KV::key::DatabaseTcpPort, cluster.port);
-        KV::config->set_string(KV::key::DatabaseUsername, cluster.user);
-        KV::config->set_string(KV::key::DatabasePassword, cluster.password);
-        KV::config->set_string(KV::key::DatabaseTimeout, "5");
+        KVBench::use_settings(settings.getFile(), cluster);
         db = std::make_unique<KV::DatabaseAccess>(database, "production schedule benchmark");
         KV::database_access = db.get();
         db->load_all_lookup_tables();

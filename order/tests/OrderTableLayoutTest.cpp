@@ -117,7 +117,9 @@ TEST_F(OrderTableLayout, ColumnsFillTheTableAsShownAndTheLayoutLeftIsRestored)
     for (const auto& t : shown_tables)
     {
         if (*t.setting != 0)
+        {
             EXPECT_TRUE(KV::config->get_string(t.setting, "").isEmpty()) << t.tab;
+        }
     }
 
     auto& editor = open(id);

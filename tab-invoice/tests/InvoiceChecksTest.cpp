@@ -184,7 +184,9 @@ TEST(InvoiceRecordEditorRules, TheCostFollowsTheFields)
                                                   Vtl::Money(c.per_unit), Vtl::Money(c.adjustment));
         ASSERT_EQ(cost.has_value(), c.computed) << c.name;
         if (cost)
+        {
             EXPECT_EQ(*cost, Vtl::Money(c.expected)) << c.name << ": " << cost->to_string();
+        }
     }
 }
 
