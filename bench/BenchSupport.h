@@ -1,8 +1,12 @@
 #pragma once
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <juce_core/juce_core.h>
 
@@ -42,5 +46,20 @@ namespace KVBench
         KV::config->set_string(KV::key::DatabasePassword, cluster.password);
         KV::config->set_string(KV::key::DatabaseCaFile, cluster.ca_file);
         KV::config->set_string(KV::key::DatabaseTimeout, "5");
+    }
+
+    /// The median of the samples (the upper one of an even count); `samples` must not be empty.
+    inline double median(std::vector<double> samples)
+    {
+        std::sort(samples.begin(), samples.end());
+        return samples[samples.size() / 2];
+    }
+
+    /// How long `f` takes, in seconds of the steady clock.
+    inline double seconds(const std::function<void()>& f)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 }

@@ -145,11 +145,7 @@ INSERT INTO minimum_square_footage (customers_id, door_msf, drawer_msf, plywood_
             benchmark::DoNotOptimize(run_statements_alone());
     }
 
-    double median(std::vector<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
+    using KVBench::median;
 
     /// The load and its statements in turn, round by round, so that both see the same machine: the
     /// median, lowest and highest ratio of the rounds.

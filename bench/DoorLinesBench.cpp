@@ -65,17 +65,9 @@ namespace
         return tabs;
     }
 
-    double median_ms(std::vector<double> samples)
+    double median_ms(const std::vector<double>& samples)
     {
-        std::sort(samples.begin(), samples.end());
-        return samples[samples.size() / 2] * 1e3;
-    }
-
-    double seconds(const std::function<void()>& f)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return KVBench::median(samples) * 1e3;
     }
 }
 
@@ -204,7 +196,7 @@ int main()
         {
             const auto door_ids = piece_ids("doors", "door_orders", "door_orders_id");
             const auto drawer_ids = piece_ids("drawers", "drawer_orders", "drawer_orders_id");
-            return seconds([&] {
+            return KVBench::seconds([&] {
                 KV::DBT t(*db, "bench reads");
                 for (const auto& id : door_ids)
                     t.exec("SELECT * FROM kelvane.doors WHERE id=" + id);
@@ -221,7 +213,7 @@ int main()
                 door_order = t.exec1("SELECT id FROM kelvane.door_orders WHERE orders_id=" + order)[0]["id"].c_str();
                 drawer_order = t.exec1("SELECT id FROM kelvane.drawer_orders WHERE orders_id=" + order)[0]["id"].c_str();
             }
-            const double time = seconds([&] {
+            const double time = KVBench::seconds([&] {
                 KV::DBT t(*db, "bench writes");
                 for (int i = 0; i < 100; ++i)
                     t.exec("INSERT INTO kelvane.doors (door_orders_id, quantity, height_mm, width_mm) VALUES ("
@@ -246,10 +238,10 @@ int main()
         open();
         for (int i = 0; i < rounds; ++i)
         {
-            opens.push_back(seconds(open));
-            loads.push_back(seconds(load_statements));
+            opens.push_back(KVBench::seconds(open));
+            loads.push_back(KVBench::seconds(load_statements));
             reads.push_back(bare_reads());
-            saves.push_back(seconds(save));
+            saves.push_back(KVBench::seconds(save));
             writes.push_back(bare_writes());
         }
         std::size_t rows = 0;

@@ -113,11 +113,7 @@ ANALYZE orders;
         return list.get_displayed_rows().size();
     }
 
-    double median(std::vector<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
+    using KVBench::median;
 }
 
 int main()

@@ -31,17 +31,9 @@
 
 namespace
 {
-    double median_ms(std::vector<double> samples)
+    double median_ms(const std::vector<double>& samples)
     {
-        std::sort(samples.begin(), samples.end());
-        return samples[samples.size() / 2] * 1e3;
-    }
-
-    double seconds(const std::function<void()>& f)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return KVBench::median(samples) * 1e3;
     }
 }
 
@@ -134,8 +126,8 @@ int main()
         std::vector<double> open_times, statement_times;
         for (int i = 0; i < rounds; ++i)
         {
-            open_times.push_back(seconds(open));
-            statement_times.push_back(seconds(statements));
+            open_times.push_back(KVBench::seconds(open));
+            statement_times.push_back(KVBench::seconds(statements));
         }
         const double open_ms = median_ms(open_times);
         const double statements_ms = median_ms(statement_times);
