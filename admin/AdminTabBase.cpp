@@ -278,11 +278,9 @@ void KVAdmin::AdminTabBase::handle_button(juce::Button* button)
     {
         KV_LOG_INFO << "reloading data for admin tab \"" << tab_name << "\"";
         reload();
-        table.updateContent();
-        table.repaint();
+        show_rows();
         // A tab that adds no rows keeps its hidden "Add" disabled.
         add_button.setEnabled(add_button.isVisible());
-        rows_label.setText("Number of rows: " + juce::String(getNumRows()), juce::dontSendNotification);
     }
     else if (button == &add_button)
     {
@@ -304,6 +302,13 @@ void KVAdmin::AdminTabBase::handle_button(juce::Button* button)
         extra_button_clicked();
         configuration_changed = true;
     }
+}
+
+void KVAdmin::AdminTabBase::show_rows()
+{
+    table.updateContent();
+    table.repaint();
+    rows_label.setText("Number of rows: " + juce::String(getNumRows()), juce::dontSendNotification);
 }
 
 void KVAdmin::AdminTabBase::extra_button_clicked()
@@ -418,8 +423,7 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
         reload();
 
         stage = 7;
-        table.updateContent();
-        table.repaint();
+        show_rows();
 
         stage = 8;
     }

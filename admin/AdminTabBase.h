@@ -134,6 +134,8 @@ namespace KVAdmin
         ColumnProportions proportions{*this};
 
         void handle_button(juce::Button* button);
+        /// Shows the held rows: the table re-reads them and the label counts them.
+        void show_rows();
         void show_sort_bubble(const std::string& text);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AdminTabBase)

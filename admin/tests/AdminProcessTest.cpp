@@ -128,6 +128,33 @@ TEST_F(AdminProcessTest, StartsRecordsItsRunAndShowsItsWindow)
     EXPECT_GT(colours.size(), 2u);
 }
 
+TEST_F(AdminProcessTest, ATerminationRequestEndsThroughShutdownAndIsLogged)
+{
+    KVTest::PrivateCluster cluster;
+    KVTest::write_kv_settings(settings_file(), cluster.get("HOST"), cluster.get("PORT"), cluster.get("USER"),
+                              cluster.get("PASSWORD"));
+    setenv("KV_BOX_ANSWERS", "-=-", 1);
+
+    KV::ChildProcess admin;
+    ASSERT_EQ(admin.start(KV_ADMIN_BINARY), 0);
+    ASSERT_TRUE(KVTest::wait_for([&] { return window_shown(window_prefix + cluster.get("HOST")); }, 90s))
+        << log_text();
+    ::kill(admin.process_id(), SIGTERM);
+    EXPECT_EQ(admin.wait(), 0) << log_text();
+
+    const auto log = log_text();
+    const auto request = log.find("signal handler called for \"software termination/kill\" [signal #15]; quitting");
+    EXPECT_NE(request, std::string::npos) << log;
+    EXPECT_NE(log.find("exiting main() with rc=0", request == std::string::npos ? 0 : request), std::string::npos)
+        << log;
+    pqxx::connection c(cluster.get("CONNINFO"));
+    pqxx::nontransaction t(c);
+    EXPECT_EQ(t.exec1("SELECT description FROM kelvane.order_history WHERE event='running' ORDER BY id DESC "
+                      "LIMIT 1")[0]
+                  .as<std::string>(),
+              "stopping KV-Admin v7.0.1-2382");
+}
+
 TEST_F(AdminProcessTest, WithoutAServerTryAgainOpensTheWindowAndCancelEnds)
 {
     // A port where nothing listens.

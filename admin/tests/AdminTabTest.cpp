@@ -243,6 +243,22 @@ TEST_F(AdminTabTest, EveryEditorSavesItsRowWithItsHistoryRow)
     EXPECT_TRUE(boxes->requests().empty());
 }
 
+TEST_F(AdminTabTest, TheRowCountFollowsAnAddedRow)
+{
+    KVAdmin::AdminTabCreditTerms credit;
+    credit.get_reload_button().triggerClick();
+    const int before = std::stoi(value("SELECT COUNT(*) FROM kelvane.credit_terms"));
+    ASSERT_TRUE(pump_until(
+        [&] { return credit.get_rows_label().getText() == "Number of rows: " + juce::String(before); }));
+
+    // "Add" clicked as a user clicks it; the editor's dialog is filled in and saved.
+    DialogDriver driver(type_and_save({{"name_ef", "Net 45"}}));
+    credit.get_add_button().triggerClick();
+    ASSERT_TRUE(pump_until([&] { return driver.acted; }));
+    EXPECT_TRUE(pump_until([&] { return credit.getNumRows() == before + 1; }));
+    EXPECT_EQ(credit.get_rows_label().getText(), "Number of rows: " + juce::String(before + 1));
+}
+
 TEST_F(AdminTabTest, EditorsShowTheRowAsTheServerWritesIt)
 {
     KVAdmin::AdminTabShipVia ship;
