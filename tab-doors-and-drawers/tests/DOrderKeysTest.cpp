@@ -19,6 +19,10 @@ using namespace KV;
 
 namespace
 {
+    /// Watchdogs of answered call-outs that have not fired yet; a test waits for them before it ends,
+    /// so that none outlives the test program.
+    int pending_watchdogs = 0;
+
     class DoorOrderKeys : public KVTest::DoorOrderTest
     {
     protected:
@@ -31,6 +35,8 @@ namespace
         }
         void TearDown() override
         {
+            for (int i = 0; i < 150 && pending_watchdogs > 0; ++i)
+                dispatch();
             set_bubble_recorder(previous);
             DoorOrderTest::TearDown();
         }
@@ -302,7 +308,9 @@ namespace
             deliver(last);
             // A call-out that the key left open fails the test and is closed, so that the test goes on.
             juce::Component::SafePointer<juce::Component> answered(juce::Component::getCurrentlyModalComponent());
+            ++pending_watchdogs;
             juce::Timer::callAfterDelay(1000, [answered] {
+                --pending_watchdogs;
                 if (auto* box = answered.getComponent(); box != nullptr && box->isCurrentlyModal())
                 {
                     ADD_FAILURE() << "the call-out stayed open";
