@@ -104,13 +104,21 @@ TEST(ConnectionString, VerifiesTheServerAgainstItsCaFileWhenOneIsSet)
 
 TEST_F(DatabaseAccessTest, StartsWithTheStartRowAndMatchingRevision)
 {
+    // Other tests write history rows on the same database meanwhile: only the starting rows written
+    // since this test began are looked at.
+    std::string before;
+    {
+        pqxx::connection direct(KVTest::db_conninfo());
+        pqxx::nontransaction t(direct);
+        before = t.exec1("SELECT coalesce(max(id), 0) FROM kelvane.order_history")[0][0].as<std::string>();
+    }
     KV::ScopedBoxResponder boxes(0);
     KV::DatabaseAccess db(KVTest::db_name(), true);
     EXPECT_TRUE(boxes.requests().empty());
     EXPECT_EQ(db.server_address.toString(), "127.0.0.1");
 
     const auto row = db.exec1("SELECT username, event, version, description FROM kelvane.order_history "
-                              "ORDER BY id DESC LIMIT 1",
+                              "WHERE id > " + before + " AND description LIKE 'starting %' ORDER BY id LIMIT 1",
                               "")[0];
     EXPECT_EQ(row["username"].as<std::string>(), KV::get_user_and_host());
     EXPECT_EQ(row["event"].as<std::string>(), "running");
