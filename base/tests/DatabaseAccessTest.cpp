@@ -110,7 +110,7 @@ TEST_F(DatabaseAccessTest, StartsWithTheStartRowAndMatchingRevision)
     {
         pqxx::connection direct(KVTest::db_conninfo());
         pqxx::nontransaction t(direct);
-        before = t.exec1("SELECT coalesce(max(id), 0) FROM kelvane.order_history")[0][0].as<std::string>();
+        before = t.exec1("SELECT coalesce(max(id), 0) FROM kelvane.order_history")[0].as<std::string>();
     }
     KV::ScopedBoxResponder boxes(0);
     KV::DatabaseAccess db(KVTest::db_name(), true);
