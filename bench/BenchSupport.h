@@ -62,4 +62,14 @@ namespace KVBench
         f();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+
+    /// A per-run folder in the temporary folder, made and set as XDG_CONFIG_HOME, so that the run's
+    /// settings, pictures and exports stay apart from the user's.
+    inline juce::File make_run_home(const std::string& name)
+    {
+        const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(name);
+        home.createDirectory();
+        ::setenv("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+        return home;
+    }
 }

@@ -202,9 +202,7 @@ int main(int argc, char** argv)
     s.database = "kvbench_cacheload_" + std::to_string(::getpid());
 
     // The picture cache of a per-run Kelvane folder, warmed by the first load as at a user's second start.
-    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(s.database);
-    home.createDirectory();
-    ::setenv("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+    const auto home = KVBench::make_run_home(s.database);
 
     // Every statement and row is logged as in the program: to the log file kv.log in the run's own
     // temporary folder and to the console, whose stream (the standard error stream) is thrown away; the

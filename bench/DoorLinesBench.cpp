@@ -76,9 +76,7 @@ int main()
     const juce::ScopedJuceInitialiser_GUI framework;
     const KVTest::Cluster cluster = KVBench::cluster_from_environment("door_lines_bench");
     const std::string database = "kvbench_doorlines_" + std::to_string(::getpid());
-    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(database);
-    home.createDirectory();
-    ::setenv("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+    const auto home = KVBench::make_run_home(database);
 
     // The program logs every statement; here the log goes to the standard output, which is thrown away.
     const int quiet = ::open("/dev/null", O_WRONLY);

@@ -123,9 +123,7 @@ int main()
 
     const KVTest::Cluster cluster = KVBench::cluster_from_environment("list_load_bench");
     const std::string database = "kvbench_list_" + std::to_string(::getpid());
-    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(database);
-    home.createDirectory();
-    ::setenv("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+    const auto home = KVBench::make_run_home(database);
 
     // Every statement and row is logged as in the program: to kv.log in the run's own temporary folder
     // and to the console, whose stream (the standard error stream) is thrown away.

@@ -42,9 +42,7 @@ int main()
     const juce::ScopedJuceInitialiser_GUI framework;
     const KVTest::Cluster cluster = KVBench::cluster_from_environment("prodsched_bench");
     const std::string database = "kvbench_prodsched_" + std::to_string(::getpid());
-    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(database);
-    home.createDirectory();
-    ::setenv("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+    const auto home = KVBench::make_run_home(database);
     const char* rounds_text = std::getenv("KV_BENCH_ROUNDS");
     const int rounds = rounds_text != nullptr && std::atoi(rounds_text) > 0 ? std::atoi(rounds_text) : 15;
 
