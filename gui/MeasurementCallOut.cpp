@@ -1,5 +1,6 @@
 #include "MeasurementCallOut.h"
 
+#include "CallOut.h"
 #include "KVLookAndFeel.h"
 #include "VtlMeasurement.h"
 
@@ -8,20 +9,15 @@ namespace KV
     void MeasurementCallOutField::textEditorReturnKeyPressed(juce::TextEditor& editor)
     {
         MeasurementLabel::textEditorReturnKeyPressed(editor);
-        close_call_out(accepted);
+        close_call_out(*this, accepted);
     }
 
     void MeasurementCallOutField::textEditorEscapeKeyPressed(juce::TextEditor& editor)
     {
         MeasurementLabel::textEditorEscapeKeyPressed(editor);
-        close_call_out(escaped);
+        close_call_out(*this, escaped);
     }
 
-    void MeasurementCallOutField::close_call_out(int result)
-    {
-        if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
-            box->exitModalState(result);
-    }
 
     std::optional<std::string> edit_length_in_call_out(double mm, juce::Rectangle<int> area)
     {
@@ -29,21 +25,13 @@ namespace KV
         field.setSize(80, row_height);
         for (;;)
         {
-            int result = 0;
-            {
-                juce::CallOutBox box(field, area, nullptr);
-                if (look_and_feel != nullptr)
-                    box.setLookAndFeel(look_and_feel);
-                box.setVisible(true);
+            const int result = run_call_out(field, area, [&field] {
                 field.showEditor();
                 if (auto* editor = field.getCurrentTextEditor())
                     editor->grabKeyboardFocus();
-                result = box.runModalLoop();
-                box.setLookAndFeel(nullptr);
-                // Escape has thrown the typed text away already; a click outside keeps it.
-                field.hideEditor(result == MeasurementCallOutField::escaped);
-                box.removeChildComponent(&field);
-            }
+            });
+            // Escape has thrown the typed text away already; a click outside keeps it.
+            field.hideEditor(result == MeasurementCallOutField::escaped);
             if (result == MeasurementCallOutField::escaped)
                 return std::nullopt;
             field.update_appearance();

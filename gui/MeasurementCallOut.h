@@ -23,9 +23,6 @@ namespace KV
         void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
         void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
 
-    private:
-        void close_call_out(int result);
-
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MeasurementCallOutField)
     };
 

@@ -6,7 +6,7 @@
 namespace KV
 {
     /// A child of a form: its component ID, its place as a relative-rectangle expression (which may name
-    /// the parent and any other child by its ID) and its tooltip.
+    /// the parent and any other child by its ID) and its tooltip (null leaves the child's own).
     struct PlacedChild
     {
         juce::Component& component;
@@ -27,7 +27,8 @@ namespace KV
         for (const auto& child : children)
         {
             juce::RelativeRectangle(child.position).applyToComponent(child.component);
-            if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(&child.component))
+            if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(&child.component);
+                client != nullptr && child.tooltip != nullptr)
                 client->setTooltip(child.tooltip);
         }
     }

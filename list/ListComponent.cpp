@@ -59,6 +59,21 @@ KV::ListComponent::ListComponent(ListDocuments& documents, ListSearch search, st
     if (update_while_loading)
         table.setModel(this);
 
+    table_look.row_colour = [this](int row) {
+        return displayed_rows[static_cast<std::size_t>(row)].is_open ? get_logo_corner_colour()
+                                                                     : juce::Colours::white;
+    };
+    table_look.cell_look = [this](int row, int column_id) {
+        if (column_id < 1 || column_id > list_column_count)
+            return CellLook{};
+        const auto& shown = displayed_rows[static_cast<std::size_t>(row)];
+        const auto& column = list_columns()[static_cast<std::size_t>(column_id - 1)];
+        const auto colour = column_id == 5 ? juce::Colours::red
+                            : shown.is_open ? juce::Colours::white
+                                            : juce::Colours::black;
+        return CellLook{juce::String::fromUTF8(shown.cells[static_cast<std::size_t>(column_id)].c_str()), colour,
+                        justification_of(column.alignment)};
+    };
     all_words_must_match.addListener(this);
     only_recent_orders.addListener(this);
 
@@ -157,32 +172,12 @@ int KV::ListComponent::getNumRows()
 
 void KV::ListComponent::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    if (row < 0 || row >= static_cast<int>(displayed_rows.size()))
-        return;
-    if (selected)
-        g.fillAll(get_background_colour());
-    else if (displayed_rows[static_cast<std::size_t>(row)].is_open)
-        g.fillAll(get_logo_corner_colour());
-    else
-        g.fillAll(juce::Colours::white);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+    table_look.paint_row(g, row, width, height, selected);
 }
 
 void KV::ListComponent::paintCell(juce::Graphics& g, int row, int column_id, int width, int height, bool)
 {
-    if (row < 0 || row >= static_cast<int>(displayed_rows.size()) || column_id < 1 || column_id > list_column_count)
-        return;
-    const auto& shown = displayed_rows[static_cast<std::size_t>(row)];
-    if (column_id == 5)
-        g.setColour(juce::Colours::red);
-    else
-        g.setColour(shown.is_open ? juce::Colours::white : juce::Colours::black);
-    const auto& column = list_columns()[static_cast<std::size_t>(column_id - 1)];
-    g.drawFittedText(juce::String::fromUTF8(shown.cells[static_cast<std::size_t>(column_id)].c_str()), 2, 2,
-                     width - 4, height - 4, justification_of(column.alignment), 1, 1.0f);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+    table_look.paint_cell(g, row, column_id, width, height);
 }
 
 void KV::ListComponent::cellDoubleClicked(int row, int, const juce::MouseEvent&)

@@ -14,6 +14,7 @@
 #include "ListDocuments.h"
 #include "ListRow.h"
 #include "ListSearch.h"
+#include "TableLook.h"
 
 namespace KV
 {
@@ -108,6 +109,8 @@ namespace KV
         juce::ToggleButton all_words_must_match{"every search term must match"};
         juce::ToggleButton only_recent_orders{"only display recent orders"};
         juce::TableListBox table;
+        /// Text too wide for its cell is cut, never narrowed.
+        TableLook table_look{table, TableStyle{2, 2, true, 1.0f}};
 
         /// Every row the loader produced, newest id first: the worker's alone.
         std::vector<ListRow> loaded_rows;

@@ -8,6 +8,7 @@
 #include "KVUtilities.h"
 #include "OrderComponent.h"
 #include "OrderLength.h"
+#include "PlaceChildren.h"
 
 namespace
 {
@@ -55,40 +56,24 @@ KV::CustomerTab::CustomerTab(OrderComponent& owner)
       egg("egg"),
       editor(owner)
 {
-    struct Placement
-    {
-        juce::Component& component;
-        const char* id;
-        juce::Rectangle<int> bounds;
-        const char* tooltip;
-    };
-    const Placement placements[] = {
-        {cust_lookup, "cust_lookup", {10, 10, 100, 25}, "Quickly look up customer names."},
-        {customer, "customer", {115, 10, 295, 25}, "Customer."},
-        {retailsale, "retailsale", {420, 10, 100, 25}, "Retail sale."},
-        {shipto, "shipto", {10, 40, 400, 25}, "Ship to."},
-        {po, "po", {10, 70, 400, 25}, "Purchase order."},
-        {via, "via", {10, 100, 400, 25}, "Ship via."},
-        {terms, "terms", {10, 130, 400, 25}, "Terms."},
-        {measure, "measure", {10, 160, 110, 25}, nullptr},
-        {measurements, "measurements", {125, 160, 285, 25},
+    place_children(canvas, {
+        {cust_lookup, "cust_lookup", "10, 10, left + 100, top + 25", "Quickly look up customer names."},
+        {customer, "customer", "115, 10, left + 295, top + 25", "Customer."},
+        {retailsale, "retailsale", "420, 10, left + 100, top + 25", "Retail sale."},
+        {shipto, "shipto", "10, 40, left + 400, top + 25", "Ship to."},
+        {po, "po", "10, 70, left + 400, top + 25", "Purchase order."},
+        {via, "via", "10, 100, left + 400, top + 25", "Ship via."},
+        {terms, "terms", "10, 130, left + 400, top + 25", "Terms."},
+        {measure, "measure", "10, 160, left + 110, top + 25", nullptr},
+        {measurements, "measurements", "125, 160, left + 285, top + 25",
          "Should KV attempt to auto-detect the measurements used, or should all measurements be forced to display "
          "in either metric or imperial format."},
-        {special1, "special1", {10, 190, 400, 60}, "Special instructions for this customer."},
-        {copy1, "copy1", {415, 190, 60, 60}, "Copy the customer special instructions to the comment box."},
-        {special2, "special2", {10, 255, 400, 60}, "Special instructions for this order."},
-        {copy2, "copy2", {415, 255, 60, 60}, "Copy the order special instructions to the comment box."},
-        {egg, "egg", {420, 45, 300, 300}, nullptr},
-    };
-    for (const auto& placement : placements)
-    {
-        placement.component.setComponentID(placement.id);
-        placement.component.setBounds(placement.bounds);
-        if (placement.tooltip != nullptr)
-            if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(&placement.component))
-                client->setTooltip(placement.tooltip);
-        canvas.addAndMakeVisible(placement.component);
-    }
+        {special1, "special1", "10, 190, left + 400, top + 60", "Special instructions for this customer."},
+        {copy1, "copy1", "415, 190, left + 60, top + 60", "Copy the customer special instructions to the comment box."},
+        {special2, "special2", "10, 255, left + 400, top + 60", "Special instructions for this order."},
+        {copy2, "copy2", "415, 255, left + 60, top + 60", "Copy the order special instructions to the comment box."},
+        {egg, "egg", "420, 45, left + 300, top + 300", nullptr},
+    });
     egg.setBounds(420, retailsale.getBottom() + 10, 300, 300);
 
     cust_lookup.setColour(juce::TextEditor::outlineColourId, juce::Colours::black);

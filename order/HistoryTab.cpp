@@ -28,7 +28,14 @@ KV::HistoryTab::HistoryTab(OrderEditor& owner) : BaseTab(owner, "history"), tabl
     header.setPopupMenuActive(false);
     juce::RelativeRectangle("0, 0, parent.width, parent.height").applyToComponent(table);
     table.setModel(this);
-    column_layout = std::make_unique<ColumnLayout>(table, "HistoryTabHeaders");
+    table_look = std::make_unique<TableLook>(table, "HistoryTabHeaders");
+    table_look->cell_look = [this](int row, int column_id) {
+        if (column_id < 1 || column_id > static_cast<int>(rows.columns()))
+            return CellLook{};
+        const auto field = rows[row][column_id - 1];
+        const std::string text = field.is_null() ? std::string() : field.c_str();
+        return CellLook{juce::String::fromUTF8((column_id == 1 ? trim_timestamp(text) : text).c_str())};
+    };
 
     canvas.addAndMakeVisible(table);
     juce::RelativeRectangle("0, 0, parent.width, parent.height").applyToComponent(canvas);
@@ -36,7 +43,7 @@ KV::HistoryTab::HistoryTab(OrderEditor& owner) : BaseTab(owner, "history"), tabl
 
 KV::HistoryTab::~HistoryTab()
 {
-    column_layout.reset();
+    table_look.reset();
     table.setModel(nullptr);
 }
 
@@ -93,24 +100,10 @@ int KV::HistoryTab::getNumRows()
 
 void KV::HistoryTab::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    if (row < 0 || row >= getNumRows())
-        return;
-    g.fillAll(selected ? get_background_colour() : juce::Colours::white);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+    table_look->paint_row(g, row, width, height, selected);
 }
 
 void KV::HistoryTab::paintCell(juce::Graphics& g, int row, int column_id, int width, int height, bool)
 {
-    if (row < 0 || row >= getNumRows() || column_id < 1 || column_id > static_cast<int>(rows.columns()))
-        return;
-    const auto field = rows[row][column_id - 1];
-    std::string text = field.is_null() ? std::string() : field.c_str();
-    if (column_id == 1)
-        text = trim_timestamp(text);
-    g.setColour(juce::Colours::black);
-    g.drawFittedText(juce::String::fromUTF8(text.c_str()), 4, 0, width - 8, height,
-                     juce::Justification::centredLeft, 1);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+    table_look->paint_cell(g, row, column_id, width, height);
 }

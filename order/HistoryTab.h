@@ -7,7 +7,7 @@
 #include <pqxx/pqxx>
 
 #include "BaseTab.h"
-#include "ColumnLayout.h"
+#include "TableLook.h"
 
 namespace KV
 {
@@ -48,7 +48,7 @@ namespace KV
     private:
         /// The rows of the last load, in the order of the table's columns.
         pqxx::result rows;
-        std::unique_ptr<ColumnLayout> column_layout;
+        std::unique_ptr<TableLook> table_look;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HistoryTab)
     };

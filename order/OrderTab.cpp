@@ -9,6 +9,7 @@
 #include "OrderBubble.h"
 #include "OrderComponent.h"
 #include "OrderTabStatements.h"
+#include "PlaceChildren.h"
 #include "VtlException.h"
 
 namespace
@@ -31,37 +32,23 @@ KV::OrderTab::OrderTab(OrderComponent& owner)
       link_button("Link orders"),
       editor(owner)
 {
-    struct Placement
-    {
-        juce::Component& component;
-        juce::Rectangle<int> bounds;
-        const char* tooltip;
-    };
-    const Placement placements[] = {
-        {note, {300, 40, 200, 100}, nullptr},
-        {invoice_number_caption, {10, 10, 120, 20}, nullptr},
-        {invoice_number, {130, 10, 130, 20},
+    place_children(canvas, {
+        {note, "note", "300, 40, left + 200, top + 100", nullptr},
+        {invoice_number_caption, "invoice_number_caption", "10, 10, left + 120, top + 20", nullptr},
+        {invoice_number, "invoice_number", "130, 10, left + 130, top + 20",
          "A unique invoice number is created once an order's status changes from 'quote'."},
-        {clone_button, {10, 45, 250, 30},
+        {clone_button, "clone_button", "10, 45, left + 250, top + 30",
          "Copy some of the basic information from an order to create a new similar order. This does not copy "
          "individual doors, drawers, etc."},
-        {clone_and_ship_button, {10, 85, 250, 30},
+        {clone_and_ship_button, "clone_and_ship_button", "10, 85, left + 250, top + 30",
          "Same as 'clone', but also marks the orders as being related so they ship together."},
-        {linked_caption, {10, 140, 250, 20}, nullptr},
-        {order_number, {10, 165, 80, 25},
+        {linked_caption, "linked_caption", "10, 140, left + 250, top + 20", nullptr},
+        {order_number, "order_number", "10, 165, left + 80, top + 25",
          "Enter the order number to which this order should be linked. This is used to indicate that orders will "
          "ship together."},
-        {link_button, {95, 165, 165, 25},
+        {link_button, "link_button", "95, 165, left + 165, top + 25",
          "Once an existing order number has been entered, click here to link the two orders together."},
-    };
-    for (const auto& placement : placements)
-    {
-        canvas.addAndMakeVisible(placement.component);
-        placement.component.setBounds(placement.bounds);
-        if (placement.tooltip != nullptr)
-            if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(&placement.component))
-                client->setTooltip(placement.tooltip);
-    }
+    });
 
     note.set_outline(true);
     note.set_default_text("The actions available on this tab, such as cloning, linking, and unlinking, take effect "

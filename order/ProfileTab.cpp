@@ -5,6 +5,7 @@
 #include "KVPictures.h"
 #include "OrderBubble.h"
 #include "OrderComponent.h"
+#include "PlaceChildren.h"
 
 namespace
 {
@@ -31,33 +32,20 @@ KV::ProfileTab::ProfileTab(OrderComponent& owner_)
     canvas.setSize(520, 180);
     // A new order starts from the shop's defaults without asking for attention; a load decides.
     needs_attention = false;
-    struct Child
-    {
-        juce::Component& component;
-        juce::Rectangle<int> bounds;
-        const char* tooltip;
-    };
-    const Child children[] = {
-        {outside_profile, {10, 10, 200, 25}, "Outside profile."},
-        {grooves, {270, 10, 70, 25}, nullptr},
-        {groove_distance, {340, 10, 75, 25}, "Distance between groove centers."},
-        {frame_profile, {10, 40, 200, 25}, "Frame profile."},
-        {panel_profile, {215, 40, 200, 25}, "Panel profile."},
-        {mdf_box, {420, 40, 100, 25}, "Door and drawer panels are MDF."},
-        {outside_image, {30, 70, 1, 1}, nullptr},
-        {frame_image, {30, 70, 157, 75}, nullptr},
-        {panel_image, {165, 70, 200, 75}, nullptr},
-        {onlay_moulding, {10, 150, 200, 25}, "Onlay moulding."},
-        {normal_moulding, {215, 150, 200, 25}, "Normal moulding. (Requires deep or flat panel.)"},
-    };
-    for (const auto& child : children)
-    {
-        canvas.addAndMakeVisible(child.component);
-        child.component.setBounds(child.bounds);
-        if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(&child.component);
-            client != nullptr && child.tooltip != nullptr)
-            client->setTooltip(child.tooltip);
-    }
+    place_children(canvas, {
+        {outside_profile, "outside_profile", "10, 10, left + 200, top + 25", "Outside profile."},
+        {grooves, "grooves", "270, 10, left + 70, top + 25", nullptr},
+        {groove_distance, "groove_distance", "340, 10, left + 75, top + 25", "Distance between groove centers."},
+        {frame_profile, "frame_profile", "10, 40, left + 200, top + 25", "Frame profile."},
+        {panel_profile, "panel_profile", "215, 40, left + 200, top + 25", "Panel profile."},
+        {mdf_box, "mdf_box", "420, 40, left + 100, top + 25", "Door and drawer panels are MDF."},
+        {outside_image, "outside_image", "30, 70, left + 1, top + 1", nullptr},
+        {frame_image, "frame_image", "30, 70, left + 157, top + 75", nullptr},
+        {panel_image, "panel_image", "165, 70, left + 200, top + 75", nullptr},
+        {onlay_moulding, "onlay_moulding", "10, 150, left + 200, top + 25", "Onlay moulding."},
+        {normal_moulding, "normal_moulding", "215, 150, left + 200, top + 25",
+         "Normal moulding. (Requires deep or flat panel.)"},
+    });
     const auto mdf_image = get_mdf_image();
     mdf_marker.setImage(mdf_image);
     const int marker_width = mdf_image.isValid() ? static_cast<int>(mdf_image.getWidth() / 1.5) : 0;

@@ -84,31 +84,16 @@ KV::StatusTab::StatusTab(OrderComponent& owner)
     status_change_ef.set_default_text({});
     comment_ef.set_default_text({});
 
-    struct Placement
-    {
-        juce::Component& component;
-        const char* id;
-        juce::Rectangle<int> bounds;
-        const char* tooltip;
-    };
-    const Placement fields[] = {
-        {status_txt, "status_txt", {10, 10, 110, 20}, nullptr},
-        {status_ef, "status_ef", {120, 10, 200, 20}, "Most recent status or barcode scan."},
-        {status_change_txt, "status_change_txt", {10, 35, 110, 20}, nullptr},
-        {status_change_ef, "status_change_ef", {120, 35, 200, 40}, "When the status was last modified."},
-        {comment_txt, "comment_txt", {10, 80, 110, 20}, nullptr},
-        {comment_ef, "comment_ef", {120, 80, 720, 40}, "Instructions or notes related to this order's status."},
-        {status_new_txt, "status_new_txt", {10, 125, 110, 20}, nullptr},
-    };
-    for (const auto& field : fields)
-    {
-        canvas.addAndMakeVisible(field.component);
-        field.component.setComponentID(field.id);
-        field.component.setBounds(field.bounds);
-        if (field.tooltip != nullptr)
-            if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(&field.component))
-                client->setTooltip(field.tooltip);
-    }
+    place_children(canvas, {
+        {status_txt, "status_txt", "10, 10, left + 110, top + 20", nullptr},
+        {status_ef, "status_ef", "120, 10, left + 200, top + 20", "Most recent status or barcode scan."},
+        {status_change_txt, "status_change_txt", "10, 35, left + 110, top + 20", nullptr},
+        {status_change_ef, "status_change_ef", "120, 35, left + 200, top + 40", "When the status was last modified."},
+        {comment_txt, "comment_txt", "10, 80, left + 110, top + 20", nullptr},
+        {comment_ef, "comment_ef", "120, 80, left + 720, top + 40",
+         "Instructions or notes related to this order's status."},
+        {status_new_txt, "status_new_txt", "10, 125, left + 110, top + 20", nullptr},
+    });
 
     const auto layout = toggle_layout(status_types.size());
     for (std::size_t i = 0; i < status_types.size(); ++i)
@@ -147,7 +132,10 @@ KV::StatusTab::StatusTab(OrderComponent& owner)
         header.addColumn(headings[id - 1], id, 50, 30, -1, id == 5 ? juce::TableHeaderComponent::resizable : shown);
     header.setPopupMenuActive(false);
     table.setModel(this);
-    column_layout = std::make_unique<ColumnLayout>(table, "");
+    table_look = std::make_unique<TableLook>(table, "");
+    table_look->cell_look = [this](int row, int column_id) {
+        return CellLook{juce::String::fromUTF8(cell_text(row, column_id).c_str())};
+    };
 
     comment_ef.addListener(this);
     update_now.addListener(this);
@@ -156,7 +144,7 @@ KV::StatusTab::StatusTab(OrderComponent& owner)
 
 KV::StatusTab::~StatusTab()
 {
-    column_layout.reset();
+    table_look.reset();
     table.setModel(nullptr);
     comment_ef.removeListener(this);
     update_now.removeListener(this);
@@ -343,11 +331,7 @@ int KV::StatusTab::getNumRows()
 
 void KV::StatusTab::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    if (row < 0 || row >= getNumRows())
-        return;
-    g.fillAll(selected ? get_background_colour() : juce::Colours::white);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+    table_look->paint_row(g, row, width, height, selected);
 }
 
 std::string KV::StatusTab::cell_text(int row, int column_id) const
@@ -365,11 +349,5 @@ std::string KV::StatusTab::cell_text(int row, int column_id) const
 
 void KV::StatusTab::paintCell(juce::Graphics& g, int row, int column_id, int width, int height, bool)
 {
-    if (row < 0 || row >= getNumRows())
-        return;
-    g.setColour(juce::Colours::black);
-    g.drawFittedText(juce::String::fromUTF8(cell_text(row, column_id).c_str()), 4, 0, width - 8, height,
-                     juce::Justification::centredLeft, 1);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+    table_look->paint_cell(g, row, column_id, width, height);
 }

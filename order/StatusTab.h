@@ -11,7 +11,7 @@
 #include <pqxx/pqxx>
 
 #include "BaseTab.h"
-#include "ColumnLayout.h"
+#include "TableLook.h"
 #include "EditLabelMultiLine.h"
 #include "TextLabel.h"
 
@@ -99,7 +99,7 @@ namespace KV
         OrderComponent& editor;
         /// The activity rows of the last load; none before it.
         pqxx::result rows;
-        std::unique_ptr<ColumnLayout> column_layout;
+        std::unique_ptr<TableLook> table_look;
         /// The note collected by the save under way, sent once it has committed.
         std::optional<StatusNote> pending_note;
         /// Set while the tab fills its own widgets, whose notifications then change no flag.

@@ -35,6 +35,15 @@ KV::ProdSchedComponent::ProdSchedComponent(DatabaseAccess& db, Doors doors, std:
     for (const char* name : schedule_column_headers())
         header.addColumn(name, id++, 100, 30, -1, flags);
     table.setModel(this);
+    table_look.row_colour = [this](int row) {
+        return juce::Colour(schedule_row_argb(days_late[static_cast<std::size_t>(row)]));
+    };
+    table_look.cell_look = [this](int row, int column) {
+        if (column < 1 || column > schedule_column_count)
+            return CellLook{};
+        const auto& text = rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column - 1)];
+        return CellLook{juce::String::fromUTF8(text.c_str()), juce::Colours::black, juce::Justification::centred};
+    };
 
     const auto layout = config->get_string(headers_key, "");
     if (layout.isNotEmpty())
@@ -71,24 +80,12 @@ int KV::ProdSchedComponent::getNumRows()
 
 void KV::ProdSchedComponent::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    if (row < 0 || row >= static_cast<int>(rows.size()))
-        return;
-    g.fillAll(selected ? get_background_colour()
-                       : juce::Colour(schedule_row_argb(days_late[static_cast<std::size_t>(row)])));
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+    table_look.paint_row(g, row, width, height, selected);
 }
 
 void KV::ProdSchedComponent::paintCell(juce::Graphics& g, int row, int column, int width, int height, bool)
 {
-    if (row < 0 || row >= static_cast<int>(rows.size()) || column < 1 || column > schedule_column_count)
-        return;
-    const auto& text = rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column - 1)];
-    g.setColour(juce::Colours::black);
-    g.drawFittedText(juce::String::fromUTF8(text.c_str()), 2, 2, width - 4, height - 4, juce::Justification::centred,
-                     1);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+    table_look.paint_cell(g, row, column, width, height);
 }
 
 void KV::ProdSchedComponent::cellDoubleClicked(int row, int, const juce::MouseEvent&)

@@ -7,6 +7,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <pqxx/pqxx>
 
+#include "TableLook.h"
+
 namespace KV
 {
     class DatabaseAccess;
@@ -60,6 +62,7 @@ namespace KV
         Doors doors;
         std::string about_text;
         juce::TableListBox table;
+        TableLook table_look{table, TableStyle{2, 2}};
         juce::TextButton export_button{"Export Schedules"};
         std::vector<std::vector<std::string>> rows;
         std::vector<int> days_late;

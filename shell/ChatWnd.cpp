@@ -53,7 +53,10 @@ KV::ChatComponent::ChatComponent(DatabaseAccess& db)
     header.addColumn("Time", column_time, 100, 30, -1, flags);
     header.addColumn("User", column_user, 100, 30, -1, flags);
     header.addColumn("Message", column_message, 200, 30, -1, flags);
-    column_layout = std::make_unique<ColumnLayout>(table, "ChatWndHeaders");
+    // The messages paint their own cells: highlighted words take colours within a cell.
+    TableStyle style;
+    style.ruled = false;
+    table_look = std::make_unique<TableLook>(table, "ChatWndHeaders", style);
 
     reload();
 }
@@ -134,11 +137,9 @@ int KV::ChatComponent::getNumRows()
     return static_cast<int>(result.size());
 }
 
-void KV::ChatComponent::paintRowBackground(juce::Graphics& g, int row, int, int, bool selected)
+void KV::ChatComponent::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    if (row < 0 || row >= static_cast<int>(result.size()))
-        return;
-    g.fillAll(selected ? get_background_colour() : juce::Colours::white);
+    table_look->paint_row(g, row, width, height, selected);
 }
 
 void KV::ChatComponent::paintCell(juce::Graphics& g, int row, int column, int width, int height, bool)

@@ -6,7 +6,7 @@
 #include <pqxx/pqxx>
 
 #include "ChatText.h"
-#include "ColumnLayout.h"
+#include "TableLook.h"
 
 namespace KV
 {
@@ -66,7 +66,7 @@ namespace KV
         DatabaseAccess& db;
         std::string username;
         juce::TableListBox table;
-        std::unique_ptr<ColumnLayout> column_layout;
+        std::unique_ptr<TableLook> table_look;
         pqxx::result result;
         juce::TextEditor editor;
         ChatPatterns patterns;

@@ -46,7 +46,15 @@ KV::HistoryComponent::HistoryComponent(DatabaseAccess& db)
     int id = 1;
     for (const char* name : {"Timestamp", "Event", "Order ID", "Customer", "P.O.", "Username", "Description"})
         header.addColumn(name, id++, 100, 30, -1, flags);
-    column_layout = std::make_unique<ColumnLayout>(table, "HistoryTableHeaders");
+    table_look = std::make_unique<TableLook>(table, "HistoryTableHeaders",
+                                             TableStyle{2, 2, false});
+    table_look->row_colour = [this](int row) { return get_order_colour(order_id_of(result[row])); };
+    table_look->cell_look = [this](int row, int column) {
+        if (column < 1 || column > 7)
+            return CellLook{};
+        const std::string text = result[row][column - 1].c_str();
+        return CellLook{juce::String::fromUTF8((column == 1 ? trim_timestamp(text) : text).c_str())};
+    };
 
     reload();
 }
@@ -95,25 +103,12 @@ int KV::HistoryComponent::getNumRows()
 
 void KV::HistoryComponent::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    if (row < 0 || row >= static_cast<int>(result.size()))
-        return;
-    g.fillAll(selected ? get_background_colour() : get_order_colour(order_id_of(result[row])));
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+    table_look->paint_row(g, row, width, height, selected);
 }
 
 void KV::HistoryComponent::paintCell(juce::Graphics& g, int row, int column, int width, int height, bool)
 {
-    if (row < 0 || row >= static_cast<int>(result.size()) || column < 1 || column > 7)
-        return;
-    std::string text = result[row][column - 1].c_str();
-    if (column == 1)
-        text = trim_timestamp(text);
-    g.setColour(juce::Colours::black);
-    g.drawText(juce::String::fromUTF8(text.c_str()), 2, 2, width - 4, height - 4, juce::Justification::centredLeft,
-               true);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+    table_look->paint_cell(g, row, column, width, height);
 }
 
 void KV::HistoryComponent::cellDoubleClicked(int row, int, const juce::MouseEvent&)

@@ -6,7 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <pqxx/pqxx>
 
-#include "ColumnLayout.h"
+#include "TableLook.h"
 
 namespace KV
 {
@@ -58,7 +58,7 @@ namespace KV
     private:
         DatabaseAccess& db;
         juce::TableListBox table;
-        std::unique_ptr<ColumnLayout> column_layout;
+        std::unique_ptr<TableLook> table_look;
         pqxx::result result;
         std::vector<std::unique_ptr<juce::ToggleButton>> event_toggles;
 

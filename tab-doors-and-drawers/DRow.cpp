@@ -1,5 +1,6 @@
 #include "DRow.h"
 
+#include "CallOut.h"
 #include "DDetailComponent.h"
 #include "DGroup.h"
 #include "OrderBubble.h"
@@ -133,16 +134,6 @@ void KV::DRow<Rec, Detail>::auto_reduce_rails()
 }
 
 template <typename Rec, typename Detail>
-void KV::DRow<Rec, Detail>::run_call_out(juce::Component& content)
-{
-    juce::CallOutBox box(content, width.getScreenBounds(), nullptr);
-    if (look_and_feel != nullptr)
-        box.setLookAndFeel(look_and_feel);
-    box.runModalLoop();
-    box.setLookAndFeel(nullptr);
-}
-
-template <typename Rec, typename Detail>
 void KV::DRow<Rec, Detail>::show_details_menu()
 {
     const std::string kind = DKind<Rec>::kind();
@@ -176,7 +167,7 @@ void KV::DRow<Rec, Detail>::details_menu_chosen(int choice)
         const auto frame = profiles.find(order.get_frame_profile_id());
         const bool mitre = frame != profiles.end() && frame->second.is_mitre_frame;
         RailAndStileComponent editor(&rec.rails_and_stiles, mitre, &group.get_sub_tab().get_allowed_widths(), &order);
-        run_call_out(editor);
+        run_call_out(editor, width);
         break;
     }
     case 2:
@@ -190,7 +181,7 @@ void KV::DRow<Rec, Detail>::details_menu_chosen(int choice)
             editor.mini_profile.setToggleState(false, juce::sendNotificationSync);
             editor.mini_profile.setEnabled(false);
         }
-        run_call_out(editor);
+        run_call_out(editor, width);
         rec.has_detail = true;
         break;
     }

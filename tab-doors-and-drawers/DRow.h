@@ -82,8 +82,6 @@ namespace KV
         MeasurementLabel width;
 
     protected:
-        /// Shows the call-out `content` modally, pointing at the width field.
-        void run_call_out(juce::Component& content);
         /// The bubble at the width field of a too narrow row.
         void show_width_needed(const std::optional<double>& width_mm);
 

@@ -1,5 +1,6 @@
 #include "InvoiceRecordEditor.h"
 
+#include "CallOut.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
 #include "KVIdentity.h"
@@ -218,6 +219,5 @@ bool KV::InvoiceRecordEditor::save()
 
 void KV::InvoiceRecordEditor::close()
 {
-    if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
-        box->dismiss();
+    close_call_out(*this, 0);
 }

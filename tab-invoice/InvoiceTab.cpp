@@ -1,5 +1,6 @@
 #include "InvoiceTab.h"
 
+#include "CallOut.h"
 #include "InvoiceHtml.h"
 #include "InvoiceRecordEditor.h"
 #include "InvoiceRowActions.h"
@@ -61,7 +62,27 @@ KV::InvoiceTab::InvoiceTab(OrderEditor& owner, InvoiceOwner& invoice_owner_)
                          column.shown ? juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
                                       : 0);
     header.setPopupMenuActive(false);
-    column_layout = std::make_unique<ColumnLayout>(table, headers_setting);
+    table_look = std::make_unique<TableLook>(table, headers_setting, TableStyle{4, 0, false});
+    table_look->row_colour = [this](int row) {
+        if (row >= static_cast<int>(invoice_rows.size()))
+            return juce::Colours::white;
+        const auto& r = invoice_rows[static_cast<std::size_t>(row)];
+        if (r.manual_delete)
+            return juce::Colour(0xFFFFB6C1);
+        if (r.manual_edit)
+            return juce::Colour(0xFF90EE90);
+        return is_active_row(row) ? juce::Colours::white : juce::Colour(0xFFFFB6C1);
+    };
+    table_look->cell_look = [this](int row, int column_id) {
+        if (column_id < 1 || column_id > 11)
+            return CellLook{};
+        const auto field = rows[row][column_id - 1];
+        const auto look = invoice_cell_look(column_id, std::string(field.c_str(), field.size()));
+        return CellLook{look.text, look.red ? juce::Colours::red : juce::Colours::black,
+                        look.right_aligned ? juce::Justification::centredRight : juce::Justification::centredLeft,
+                        row < static_cast<int>(invoice_rows.size())
+                            && invoice_rows[static_cast<std::size_t>(row)].manual_delete};
+    };
 
     juce::RelativeRectangle("0, 0, parent.right, parent.bottom").applyToComponent(canvas);
     place_children(canvas, {
@@ -83,7 +104,7 @@ KV::InvoiceTab::InvoiceTab(OrderEditor& owner, InvoiceOwner& invoice_owner_)
 
 KV::InvoiceTab::~InvoiceTab()
 {
-    column_layout.reset();
+    table_look.reset();
     for (auto* button : {&pbgenerate, &pbadd, &pbrecalc_all, &pbrecalc_subtotal, &pbrecalc_total, &pbtoggle})
         button->removeListener(this);
     table.setModel(nullptr);
@@ -200,12 +221,8 @@ void KV::InvoiceTab::edit_row(int row, juce::Point<int> screen_point)
     {
         InvoiceRecordEditor editor(invoice_rows[static_cast<std::size_t>(row)].id);
         editor.write_check = [this] { return invoice_owner.may_write_order(); };
-        juce::CallOutBox box(editor, {screen_point.x, screen_point.y, 1, 1}, nullptr);
-        if (look_and_feel != nullptr)
-            box.setLookAndFeel(look_and_feel);
-        box.setVisible(true);
-        editor.quantity.grabKeyboardFocus();
-        box.runModalLoop();
+        run_call_out(editor, {screen_point.x, screen_point.y, 1, 1},
+                     [&editor] { editor.quantity.grabKeyboardFocus(); });
     }
     load_order(get_order_component().get_order_id());
 }
@@ -333,39 +350,12 @@ bool KV::InvoiceTab::is_active_row(int row) const
 
 void KV::InvoiceTab::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    if (row < 0 || row >= static_cast<int>(invoice_rows.size()))
-        return;
-    const auto& r = invoice_rows[static_cast<std::size_t>(row)];
-    juce::Colour fill = juce::Colours::white;
-    if (selected)
-        fill = get_background_colour();
-    else if (r.manual_delete)
-        fill = juce::Colour(0xFFFFB6C1);
-    else if (r.manual_edit)
-        fill = juce::Colour(0xFF90EE90);
-    else if (!is_active_row(row))
-        fill = juce::Colour(0xFFFFB6C1);
-    g.fillAll(fill);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+    table_look->paint_row(g, row, width, height, selected);
 }
 
 void KV::InvoiceTab::paintCell(juce::Graphics& g, int row, int column_id, int width, int height, bool)
 {
-    if (row < 0 || row >= static_cast<int>(rows.size()) || column_id < 1 || column_id > 11)
-        return;
-    const auto field = rows[row][column_id - 1];
-    const auto look = invoice_cell_look(column_id, std::string(field.c_str(), field.size()));
-    g.setColour(look.red ? juce::Colours::red : juce::Colours::black);
-    g.drawText(look.text, 4, 0, width - 8, height,
-               look.right_aligned ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
-    if (invoice_rows[static_cast<std::size_t>(row)].manual_delete)
-    {
-        g.setColour(juce::Colours::red.withAlpha(0.5f));
-        g.drawLine(0.0f, height / 2.0f, static_cast<float>(width), height / 2.0f);
-    }
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+    table_look->paint_cell(g, row, column_id, width, height);
 }
 
 void KV::InvoiceTab::cellDoubleClicked(int row, int, const juce::MouseEvent& event)

@@ -10,7 +10,7 @@
 #include <pqxx/pqxx>
 
 #include "BaseTab.h"
-#include "ColumnLayout.h"
+#include "TableLook.h"
 #include "InvoiceChecks.h"
 #include "InvoiceOwner.h"
 #include "InvoiceRecords.h"
@@ -123,7 +123,7 @@ namespace KV
         InvoiceOwner& invoice_owner;
         pqxx::result rows;
         std::vector<InvoiceRow> invoice_rows;
-        std::unique_ptr<ColumnLayout> column_layout;
+        std::unique_ptr<TableLook> table_look;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(InvoiceTab)
     };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CallOut.h"
 #include "KVLogging.h"
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
@@ -101,22 +102,16 @@ void KV::ProductGroup::edit_dimension()
     const juce::Rectangle<int> title(getScreenX(), getScreenY(), getWidth(), row_height);
     for (;;)
     {
-        {
-            juce::CallOutBox box(label, title, nullptr);
-            if (look_and_feel != nullptr)
-                box.setLookAndFeel(look_and_feel);
-            // The editor opens once the box shows, so that it can take the keyboard focus.
+        // The editor opens once the box shows, so that it can take the keyboard focus.
+        run_call_out(label, title, [&label] {
             label.showEditor();
             if (auto* editor = label.getCurrentTextEditor())
             {
                 editor->grabKeyboardFocus();
                 editor->selectAll();
             }
-            box.runModalLoop();
-            box.setLookAndFeel(nullptr);
-            label.hideEditor(false);
-            box.removeChildComponent(&label);
-        }
+        });
+        label.hideEditor(false);
         label.update_appearance();
         if (Vtl::isMeasurement(Vtl::trimmed(label.getText().toStdString())))
             break;

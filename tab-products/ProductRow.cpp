@@ -1,5 +1,6 @@
 #include "ProductRow.h"
 
+#include "CallOut.h"
 #include "KVIdentity.h"
 #include "KVLookAndFeel.h"
 #include "ProductGroup.h"
@@ -78,12 +79,7 @@ void KV::ProductRow::run_call_out(juce::Component& content)
 {
     const auto labels = editable_labels();
     const juce::Rectangle<int> target = labels.empty() ? getScreenBounds() : labels.back()->getScreenBounds();
-    juce::CallOutBox box(content, target, nullptr);
-    if (look_and_feel != nullptr)
-        box.setLookAndFeel(look_and_feel);
-    box.runModalLoop();
-    box.setLookAndFeel(nullptr);
-    box.removeChildComponent(&content);
+    KV::run_call_out(content, target);
 }
 
 void KV::ProductRow::show_details_menu()
