@@ -31,6 +31,7 @@ namespace
         bool holds_editor = false;
         bool focused = false;
         bool programs_look = false;
+        juce::String typed;
     };
 
     /// Once the call-out is open: `typed` and then `last` pressed where the window system sends keys,
@@ -55,6 +56,7 @@ namespace
             };
             for (const char c : typed)
                 deliver(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+            seen.typed = editor.text.getText();
             deliver(last);
             juce::Component::SafePointer<juce::Component> open(box);
             juce::Timer::callAfterDelay(2000, [open] {
@@ -99,7 +101,7 @@ TEST(CallOut, TheEditorsKeysCloseItWithTheirResult)
         EXPECT_TRUE(seen.holds_editor) << c.typed;
         EXPECT_TRUE(seen.focused) << c.typed;
         EXPECT_TRUE(seen.programs_look) << c.typed;
-        EXPECT_EQ(editor.text.getText(), juce::String(c.typed));
+        EXPECT_EQ(seen.typed, juce::String(c.typed)) << "the keys reach the focused editor";
         EXPECT_EQ(editor.getParentComponent(), nullptr) << "out of the box again";
         EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
     }
