@@ -93,6 +93,14 @@ KVAdmin::AdminTabBase::AdminTabBase(const std::string& name) : tab_name(name)
     table.setColour(juce::ListBox::outlineColourId, juce::Colours::black);
     table.getHeader().setStretchToFitActive(true);
     table.getHeader().setPopupMenuActive(false);
+    table.addComponentListener(&proportions);
+    table_look.cell_look = [this](int row, int column) {
+        if (column < 1 || column > static_cast<int>(held.columns()))
+            return KV::CellLook{};
+        const auto& field = held[row][column - 1];
+        return KV::CellLook{juce::String::fromUTF8(
+            KV::to_single_line(field.is_null() ? std::string() : std::string(field.c_str())).c_str())};
+    };
 
     juce::RelativeRectangle("0, 0, parent.width, parent.height - 35").applyToComponent(table);
     juce::RelativeRectangle("parent.left + 5, parent.bottom - 60, left + 200, top + 25").applyToComponent(rows_label);
@@ -114,7 +122,7 @@ KVAdmin::AdminTabBase::~AdminTabBase()
 {
     KV_LOG_TRACE << "destroying admin tab \"" << tab_name << "\"";
     delete sort_bubble.getComponent();
-    table_look.reset();
+    table.removeComponentListener(&proportions);
     table.setModel(nullptr);
 }
 
@@ -123,17 +131,26 @@ void KVAdmin::AdminTabBase::add_columns(const std::vector<std::pair<std::string,
     constexpr int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
     int number = 0;
     for (const auto& [caption, width] : columns)
+    {
         table.getHeader().addColumn(juce::String::fromUTF8(caption.c_str()), ++number, width, 30, -1, flags);
-    // The declared widths are proportions: stretching alone would share the extra width out equally.
-    table_look.reset();
-    table_look = std::make_unique<KV::TableLook>(table, "", KV::TableStyle{4, 0, false});
-    table_look->cell_look = [this](int row, int column) {
-        if (column < 1 || column > static_cast<int>(held.columns()))
-            return KV::CellLook{};
-        const auto& field = held[row][column - 1];
-        return KV::CellLook{juce::String::fromUTF8(
-            KV::to_single_line(field.is_null() ? std::string() : std::string(field.c_str())).c_str())};
-    };
+        declared_widths.push_back(width);
+    }
+}
+
+void KVAdmin::AdminTabBase::ColumnProportions::componentMovedOrResized(juce::Component&, bool, bool was_resized)
+{
+    auto& header = tab.table.getHeader();
+    const int available = tab.table.getVisibleContentWidth();
+    const auto& widths = tab.declared_widths;
+    int sum = 0;
+    for (const int w : widths)
+        sum += w;
+    if (!was_resized || available <= 0 || sum <= 0 || header.getNumColumns(false) != static_cast<int>(widths.size()))
+        return;
+    header.setStretchToFitActive(false);
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        header.setColumnWidth(static_cast<int>(i) + 1, juce::jmax(30, widths[i] * available / sum));
+    header.setStretchToFitActive(true);
 }
 
 void KVAdmin::AdminTabBase::set_delete(const DeleteDescription& description)
@@ -203,14 +220,12 @@ int KVAdmin::AdminTabBase::getNumRows()
 
 void KVAdmin::AdminTabBase::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    if (table_look != nullptr)
-        table_look->paint_row(g, row, width, height, selected);
+    table_look.paint_row(g, row, width, height, selected);
 }
 
 void KVAdmin::AdminTabBase::paintCell(juce::Graphics& g, int row, int column, int width, int height, bool)
 {
-    if (table_look != nullptr)
-        table_look->paint_cell(g, row, column, width, height);
+    table_look.paint_cell(g, row, column, width, height);
 }
 
 void KVAdmin::AdminTabBase::cellDoubleClicked(int row, int column, const juce::MouseEvent&)

@@ -123,9 +123,17 @@ namespace KVAdmin
 
         juce::Component::SafePointer<juce::Component> sort_bubble;
 
-        /// Stretches the columns in proportion to their declared widths and paints the rows; made
-        /// once the columns are there.
-        std::unique_ptr<KV::TableLook> table_look;
+        /// Gives the columns their widths in proportion to the declared ones whenever the table's
+        /// size changes: stretching alone would share the extra width out equally.
+        struct ColumnProportions : juce::ComponentListener
+        {
+            explicit ColumnProportions(AdminTabBase& tab) : tab(tab) {}
+            void componentMovedOrResized(juce::Component&, bool, bool was_resized) override;
+            AdminTabBase& tab;
+        };
+        std::vector<int> declared_widths;
+        ColumnProportions proportions{*this};
+        KV::TableLook table_look{table, KV::TableStyle{4, 0, false}};
 
         void handle_button(juce::Button* button);
         /// Shows the held rows: the table re-reads them and the label counts them.
