@@ -106,8 +106,15 @@ void KV::MiscItemEditor::labelTextChanged(juce::Label* changed)
 
     if (changed == &quantity)
     {
-        const auto text = quantity_text.get_shown_text().toStdString();
-        quantity_text.set_text(invoice_quantity_text(q, text));
+        // The field tells of its quantity once more when the focus leaves it: a text already made for
+        // this quantity is left alone, so that a quantity of 1 takes one trailing "s" away, not more.
+        const auto shown = quantity_text.get_shown_text().toStdString();
+        if (!(adjusted_quantity && *adjusted_quantity == q && adjusted_text == shown))
+        {
+            adjusted_quantity = q;
+            adjusted_text = invoice_quantity_text(q, shown);
+            quantity_text.set_text(adjusted_text);
+        }
     }
 
     cost.set_disagrees(!misc_cost_agrees(q, price, Vtl::Money(cost.get_value())));

@@ -1,4 +1,8 @@
 #pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "EditLabel.h"
@@ -77,6 +81,10 @@ namespace KV
     private:
         /// The fields the editor listens to.
         std::vector<juce::Label*> listened();
+
+        /// The quantity the quantity text was last made for, and the text made.
+        std::optional<double> adjusted_quantity;
+        std::string adjusted_text;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MiscItemEditor)
     };
