@@ -362,3 +362,35 @@ TEST_F(MiscOrder, ThePagesListTheMarkedItemsAndAStainTakesTheOrdersFinish)
     EXPECT_EQ(tab.get_lines()[2].comments, "Golden Oak");
     EXPECT_EQ(tab.get_lines()[2].unit_price.to_string(), "$12.00");
 }
+
+// The shop's default item may be unset: a line added then has no item, and the user cancels its editor.
+// The save cannot store it; it tells the user why and rolls back whole, the line kept for a fix.
+TEST_F(MiscOrder, ALineLeftWithoutAnItemFailsTheWholeSaveWithAMessageThatSaysSo)
+{
+    run("INSERT INTO kelvane.misc_orders (orders_id, misc_items_id, quantity, unit_price, subtotal) VALUES ("
+        + std::to_string(order) + ", " + std::to_string(item_id("Soft-close hinge")) + ", 2, '$6.50', '$13.00')");
+    auto& editor = open_misc_tab();
+    auto& tab = editor.misc_tab;
+    ASSERT_EQ(tab.get_lines().size(), 1u);
+    tab.picker.set_id(0);
+    bool shown = false;
+    when_call_out_shown([](MiscItemEditor& e) { e.close(); }, shown);
+    tab.pbadd.triggerClick();
+    run_messages();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(tab.get_lines().size(), 2u);
+    EXPECT_EQ(tab.get_lines()[1].misc_items_id, 0u);
+
+    boxes->clear();
+    editor.save();
+    bool told = false;
+    for (const auto& box : boxes->requests())
+        told = told || box.text.contains("has no item");
+    EXPECT_TRUE(told) << "the failed save names the line without an item";
+    EXPECT_EQ(value("SELECT string_agg(quantity::text, ',') FROM kelvane.misc_orders WHERE orders_id="
+                    + std::to_string(order)),
+              "2")
+        << "the stored lines are as they were";
+    EXPECT_EQ(tab.get_lines().size(), 2u);
+    EXPECT_TRUE(tab.has_modifications());
+}
