@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "KVDatabaseAccess.h"
+#include "KVDialogs.h"
 #include "KVLogging.h"
 #include "KVLookAndFeel.h"
 #include "KVLookupCaches.h"
@@ -96,10 +97,16 @@ void KV::MiscTab::load_order(std::uint64_t order_id)
 void KV::MiscTab::save_order(DBT& transaction)
 {
     const auto order_id = order_component.get_order_id();
+    // The table keeps no line without an item: the user is told why the order was not saved, and the
+    // save rolls back whole.
     for (const auto& line : lines)
         if (line.misc_items_id == 0)
-            throw Vtl::Exception(VTL_HERE, "A line of the misc tab has no item. Choose its item in the line's "
-                                           "editor or delete the line, then save again.");
+        {
+            const std::string text = "A line of the misc tab has no item. Choose its item in the line's editor "
+                                     "or delete the line, then save again.";
+            show_message_box_async(BoxIcon::warning, "Order not saved", text);
+            throw Vtl::Exception(VTL_HERE, text);
+        }
     transaction.exec(MiscSql::delete_lines(order_id), "");
     const auto esc = [&transaction](const std::string& text) { return transaction.esc(text); };
     auto* messages = order_component.get_order_messages();

@@ -385,7 +385,7 @@ TEST_F(MiscOrder, ALineLeftWithoutAnItemFailsTheWholeSaveWithAMessageThatSaysSo)
     editor.save();
     bool told = false;
     for (const auto& box : boxes->requests())
-        told = told || box.text.contains("has no item");
+        told = told || (box.title == "Order not saved" && box.text.contains("has no item"));
     EXPECT_TRUE(told) << "the failed save names the line without an item";
     EXPECT_EQ(value("SELECT string_agg(quantity::text, ',') FROM kelvane.misc_orders WHERE orders_id="
                     + std::to_string(order)),
