@@ -38,3 +38,23 @@ void KV::rethrow_reported(const char* function, const char* file, int line)
         report_and_throw(Vtl::Exception(function, file, line, "unknown exception"), file, line);
     }
 }
+
+bool KV::run_reported(const char* function, const char* file, int line, const std::function<void()>& step)
+{
+    try
+    {
+        try
+        {
+            step();
+            return true;
+        }
+        catch (...)
+        {
+            rethrow_reported(function, file, line);
+        }
+    }
+    catch (const Vtl::Exception&)
+    {
+        return false;
+    }
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 namespace KV
 {
@@ -8,4 +9,9 @@ namespace KV
     /// the failure sink, which shows it only while it still needs reporting, clears its needs_reporting
     /// and throws it on.
     [[noreturn]] void rethrow_reported(const char* function, const char* file, int line);
+
+    /// Runs `step` for an action of the user; whatever it throws is reported as rethrow_reported does
+    /// and ends here, so that a failed action never reaches the framework's message loop. True when
+    /// the step ran through.
+    bool run_reported(const char* function, const char* file, int line, const std::function<void()>& step);
 }

@@ -710,3 +710,54 @@ TEST_F(KvProbe, ShapesWithoutTheirOwnRailsAndStilesOpenCutAndPriceAsTheDefaults)
     ASSERT_FALSE(rows.out_lines().empty());
     EXPECT_EQ(rows.out_lines().front(), "door\tSquare door\t2.45\tsq ft\t$14.50\t/ sq ft\t$0.00\tRed Oak\t$35.53");
 }
+
+// Miscellaneous items through the whole program: a save stores the lines again as they were, and the
+// invoice prices each into one 'misc.' row: unit price × quantity, a cost typed without a unit price as
+// the row's adjustment, and a negative amount as a discount.
+TEST_F(KvProbe, SaveKeepsTheMiscItemsAndTheInvoicePricesEachIntoOneRow)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    auto sql = [&c](const std::string& statement) {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        const auto result = work.exec(statement);
+        work.commit();
+        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
+    };
+    sql("INSERT INTO kelvane.misc_orders (orders_id, misc_items_id, comments, quantity, quantity_text, unit_price, "
+        "unit_text, subtotal) SELECT " + ids + ", i.id, v.comments, v.quantity, v.quantity_text, v.unit_price::money, "
+        "v.unit_text, v.subtotal::money FROM (VALUES (1, 'Soft-close hinge', 'left side', 4, 'hinges', '$6.50', "
+        "'each', '$26.00'), (2, 'Rush order surcharge', '', 1, '', '$0.00', '', '$15.00'), (3, 'Colour match "
+        "sample', '', 0, '', '$0.00', '', '-$20.00')) AS v(n, name, comments, quantity, quantity_text, unit_price, "
+        "unit_text, subtotal) JOIN kelvane.misc_items i ON i.name=v.name ORDER BY v.n");
+    const std::string lines = "SELECT string_agg(i.name || ':' || m.quantity || ':' || coalesce(m.quantity_text, '-') "
+                              "|| ':' || m.unit_price || ':' || m.subtotal || ':' || coalesce(m.comments, '-'), ',' "
+                              "ORDER BY m.id) FROM kelvane.misc_orders m JOIN kelvane.misc_items i ON "
+                              "i.id=m.misc_items_id WHERE m.orders_id=" + ids;
+    const std::string before = sql(lines);
+
+    const auto saved = run_probe({ids, "save"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(sql(lines), before);
+
+    const auto invoiced = run_probe({ids, "invoice"});
+    ASSERT_EQ(invoiced.code, 0) << invoiced.err;
+    std::vector<std::string> misc;
+    for (const auto& line : invoiced.out_lines())
+        if (line.rfind("misc.\t", 0) == 0)
+            misc.push_back(line);
+    const std::vector<std::string> expected = {
+        "misc.\tSoft-close hinge\t4\thinges\t$6.50\teach\t$0.00\tleft side\t$26.00",
+        "misc.\tRush order surcharge\t1\t\t$0.00\t\t$15.00\t\t$15.00",
+        "misc.\tColour match sample\t0\t\t$0.00\t\t-$20.00\tdiscount\t-$20.00",
+    };
+    EXPECT_EQ(misc, expected) << invoiced.out;
+    // None of them breaks the invoice's cost rule: (unit price + adjustment per unit) × quantity +
+    // adjustment is the cost of every row with a quantity.
+    EXPECT_EQ(sql("SELECT count(*) FROM kelvane.invoice_records r JOIN kelvane.invoices v ON v.id=r.invoices_id "
+                  "WHERE v.orders_id=" + ids + " AND r.invoice_record_type='misc.' AND r.quantity > 0 AND "
+                  "r.subtotal <> (r.unit_price + r.adjustment_per_unit) * r.quantity + r.adjustment"),
+              "0");
+}

@@ -1,0 +1,101 @@
+#include "BoxCutlistTab.h"
+
+#include "KVDatabaseAccess.h"
+#include "KVOrderIds.h"
+#include "KVOrderRecords.h"
+#include "KVPictures.h"
+#include "KVUtilities.h"
+#include "PlaceChildren.h"
+#include "VtlException.h"
+
+namespace
+{
+    constexpr const char* headers_setting = "BoxCutlistTabHeaders";
+
+    juce::Justification justification(int column_id)
+    {
+        if (column_id == 1)
+            return juce::Justification::centred;
+        if (column_id == 8 || column_id == 11)
+            return juce::Justification::centredRight;
+        return juce::Justification::centredLeft;
+    }
+}
+
+KV::BoxCutlistTab::BoxCutlistTab(OrderEditor& owner) : BaseTab(owner, "dtdb cl"), table("dtdb cl table", this)
+{
+    auto& header = table.getHeader();
+    int id = 1;
+    for (const auto* caption : box_cutlist_headers)
+        header.addColumn(caption, id++, 50, 30, -1,
+                         juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable);
+    header.setPopupMenuActive(false);
+    column_layout = std::make_unique<ColumnLayout>(table, headers_setting);
+
+    juce::RelativeRectangle("0, 0, parent.width, parent.height").applyToComponent(canvas);
+    place_children(canvas, {{table, "A", "0, 0, parent.width, parent.height", ""}});
+}
+
+KV::BoxCutlistTab::~BoxCutlistTab()
+{
+    column_layout.reset();
+    table.setModel(nullptr);
+}
+
+void KV::BoxCutlistTab::load_order(std::uint64_t)
+{
+    table_rows.clear();
+    if (database_access == nullptr)
+        throw Vtl::Exception(VTL_HERE, "There is no database connection for the dovetail-box cut list.");
+    const auto* ids = order_component.find_order_ids();
+    const std::uint64_t box_orders_id = ids != nullptr ? ids->box_orders_id : 0;
+    const auto boxes = database_access->exec(
+        "SELECT id FROM kelvane.boxes WHERE box_orders_id=" + id_or_null(box_orders_id), "find all boxes");
+    int index = 0;
+    for (const auto& row : boxes)
+        table_rows[index++] = box_cutlist_row(BoxRec(row["id"].as<std::uint64_t>()));
+    table.updateContent();
+    table.repaint();
+    set_needs_attention(table_rows.empty());
+}
+
+void KV::BoxCutlistTab::refresh_order()
+{
+    load_order(order_component.get_order_id());
+}
+
+void KV::BoxCutlistTab::tab_focus_gained()
+{
+    load_order(order_component.get_order_id());
+}
+
+void KV::BoxCutlistTab::write_html(std::ostream& stream)
+{
+    write_box_cutlist_html(stream, table_rows);
+}
+
+int KV::BoxCutlistTab::getNumRows()
+{
+    return static_cast<int>(table_rows.size());
+}
+
+void KV::BoxCutlistTab::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
+{
+    if (table_rows.count(row) == 0)
+        return;
+    g.fillAll(selected ? get_background_colour() : juce::Colours::white);
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+}
+
+void KV::BoxCutlistTab::paintCell(juce::Graphics& g, int row, int column_id, int width, int height, bool)
+{
+    const auto found = table_rows.find(row);
+    if (found == table_rows.end() || column_id < 1 || column_id > static_cast<int>(found->second.size()))
+        return;
+    g.setColour(juce::Colours::black);
+    g.drawFittedText(found->second[static_cast<std::size_t>(column_id - 1)], 4, 0, width - 8, height,
+                     justification(column_id), 1);
+    g.setColour(juce::Colours::black.withAlpha(0.5f));
+    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+}

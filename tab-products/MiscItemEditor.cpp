@@ -1,0 +1,156 @@
+#include "MiscItemEditor.h"
+
+#include "InvoiceRecords.h"
+#include "KVDialogs.h"
+#include "KVLookupCaches.h"
+#include "KVUtilities.h"
+#include "MiscRules.h"
+#include "PlaceChildren.h"
+#include "VtlText.h"
+
+void KV::MiscItemEditor::CostLabel::update_appearance()
+{
+    if (!disagrees)
+    {
+        PriceLabel::update_appearance();
+        return;
+    }
+    show_glow(Glow::invalid);
+    update_background(get_shown_text());
+}
+
+void KV::MiscItemEditor::CostLabel::set_disagrees(bool flag)
+{
+    disagrees = flag;
+    update_appearance();
+}
+
+KV::MiscItemEditor::MiscItemEditor(MiscOrderRec& line_) : line(line_), item(line_.misc_items_id)
+{
+    setName("misc item record");
+    setText("misc item record");
+    setSize(350, 280);
+
+    for (auto* label : {&id, &category})
+        label->setColour(juce::Label::outlineColourId, juce::Colours::black);
+    cost.setColour(juce::Label::outlineColourId, juce::Colours::black);
+
+    place_children(*this, {
+        {lid, "A", "10\t\t\t, 25\t\t\t, left+140\t\t\t, top+25", ""},
+        {id, "B", "A.right + 5, A.top\t\t\t, parent.right - 30\t, top+25", ""},
+        {lcategory, "C", "A.left, A.bottom + 5, A.right, top+25", ""},
+        {category, "D", "B.left, B.bottom + 5, B.right, top+25", ""},
+        {ldescription, "E", "A.left, C.bottom + 5, A.right, top+25", ""},
+        {item, "F", "B.left, D.bottom + 5, B.right, top+25", ""},
+        {lnotes, "G", "A.left, E.bottom + 5, A.right, top+25", ""},
+        {notes, "H", "B.left, F.bottom + 5, B.right, top+25", ""},
+        {lquantity, "I", "A.left, G.bottom + 5, A.right, top+25", ""},
+        {quantity, "J", "B.left\t\t, H.bottom + 5\t, left+ 90\t\t\t, top+25", ""},
+        {quantity_text, "K", "J.right + 5, H.bottom + 5  , B.right           , top+25", ""},
+        {lunit_price, "L", "A.left, I.bottom + 5, A.right, top+25", ""},
+        {unit_price, "M", "B.left\t\t, J.bottom + 5\t, J.right\t\t\t, top+25", ""},
+        {unit_text, "N", "K.left\t\t, K.bottom + 5\t, B.right\t\t\t, top+25", ""},
+        {lcost, "O", "A.left, L.bottom + 5, A.right, top+25", ""},
+        {cost, "P", "B.left\t\t, M.bottom + 5\t, B.right\t\t\t, top+25", ""},
+        {pbok, "Q", "A.left+5\t, O.bottom + 15\t, left+75\t\t\t, top+25", ""},
+        {pbcancel, "R", "B.right-80\t, P.bottom + 15\t, left+75\t\t\t, top+25", ""},
+    });
+
+    id.setText(std::to_string(line.id), juce::dontSendNotification);
+    category.setText(find_misc_category(misc_categories, find_misc_item(misc_items, line.misc_items_id)),
+                     juce::dontSendNotification);
+    notes.set_default_text(line.comments);
+    quantity_text.set_default_text(line.quantity_text);
+    unit_text.set_default_text(line.unit_text);
+    quantity.allow_decimals();
+    quantity.set_default_value(line.quantity);
+    unit_price.set_default_value(Vtl::roundToCents(line.unit_price.to_double()));
+    cost.set_default_value(Vtl::roundToCents(line.subtotal.to_double()));
+
+    for (auto* label : listened())
+        label->addListener(this);
+    pbok.addListener(this);
+    pbcancel.addListener(this);
+    // The quantity takes the focus once the editor is on screen (its call-out box gives it).
+    quantity.setWantsKeyboardFocus(true);
+
+    labelTextChanged(nullptr);
+}
+
+KV::MiscItemEditor::~MiscItemEditor()
+{
+    for (auto* label : listened())
+        label->removeListener(this);
+    pbok.removeListener(this);
+    pbcancel.removeListener(this);
+}
+
+std::vector<juce::Label*> KV::MiscItemEditor::listened()
+{
+    return {&item, &notes, &quantity, &quantity_text, &unit_price, &unit_text, &cost};
+}
+
+void KV::MiscItemEditor::labelTextChanged(juce::Label* changed)
+{
+    const double q = quantity.get_value();
+    const Vtl::Money price(unit_price.get_value());
+    // A cost the user typed stays as typed (and shows red when it disagrees); every other change
+    // brings the cost back to unit price × quantity.
+    if (changed != &cost)
+        if (const auto computed = misc_editor_cost(q, price))
+            cost.set_value(computed->to_double());
+
+    if (changed == &item)
+        category.setText(find_misc_category(misc_categories, find_misc_item(misc_items, item.get_current_id())),
+                         juce::dontSendNotification);
+
+    if (changed == &quantity)
+    {
+        // The field tells of its quantity once more when the focus leaves it: a text already made for
+        // this quantity is left alone, so that a quantity of 1 takes one trailing "s" away, not more.
+        const auto shown = quantity_text.get_shown_text().toStdString();
+        if (!(adjusted_quantity && *adjusted_quantity == q && adjusted_text == shown))
+        {
+            adjusted_quantity = q;
+            adjusted_text = invoice_quantity_text(q, shown);
+            quantity_text.set_text(adjusted_text);
+        }
+    }
+
+    cost.set_disagrees(!misc_cost_agrees(q, price, Vtl::Money(cost.get_value())));
+}
+
+void KV::MiscItemEditor::buttonClicked(juce::Button* button)
+{
+    if (button == &pbok)
+        accept();
+    else if (button == &pbcancel)
+        close();
+}
+
+bool KV::MiscItemEditor::accept()
+{
+    if (item.get_current_id() == 0)
+    {
+        show_message_box_async(BoxIcon::warning, "No item chosen",
+                               "This line has no item. Choose one under \"description\", or press \"cancel\" to "
+                               "leave the line as it was.");
+        return false;
+    }
+    const auto single = [](const TextLabel& label) { return to_single_line(label.get_shown_text().toStdString()); };
+    line.misc_items_id = item.get_current_id();
+    line.quantity = quantity.get_value();
+    line.comments = single(notes);
+    line.quantity_text = single(quantity_text);
+    line.unit_text = single(unit_text);
+    line.unit_price = Vtl::Money(single(unit_price));
+    line.subtotal = Vtl::Money(single(cost));
+    close();
+    return true;
+}
+
+void KV::MiscItemEditor::close()
+{
+    if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
+        box->dismiss();
+}

@@ -1,0 +1,396 @@
+// The miscellaneous items tab and its line editor inside a real order editor over a sample database of
+// the test's own: the editor's rules as the user types with keys, the search field, "add item" with
+// its editor in a call-out, Return on a row, "delete item", "remove all", a read-only order, the save
+// with its warnings and the load, and pictures of the tab and of the editor (kept in the build folder).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "DoorOrderFixture.h"
+#include "KVLookAndFeel.h"
+#include "MiscItemEditor.h"
+#include "MiscTab.h"
+
+using namespace KV;
+
+namespace
+{
+    void run_messages()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+    }
+
+    juce::KeyPress key(char c)
+    {
+        return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c));
+    }
+
+    // Functions, as the framework's key codes are constants of its own that may be set up after ours.
+    juce::KeyPress return_key() { return juce::KeyPress(juce::KeyPress::returnKey); }
+    juce::KeyPress tab_key() { return juce::KeyPress(juce::KeyPress::tabKey); }
+
+    juce::CallOutBox* modal_call_out()
+    {
+        return dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
+    }
+
+    template <typename T>
+    T* find_child(juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<T*>(child))
+                return found;
+            if (auto* found = find_child<T>(*child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    /// Delivers a key to the component with the focus in `component`'s window, as the window system
+    /// does; to `component` itself when its window does not have the focus.
+    void press_in(juce::Component& component, const juce::KeyPress& k)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (auto* peer = component.getPeer(); peer != nullptr && focused != nullptr && focused->getPeer() == peer)
+            peer->handleKeyPress(k);
+        else if (focused != nullptr)
+            focused->keyPressed(k);
+        run_messages();
+    }
+
+    /// Opens the field's editor, types `text` over its text and ends with `end`.
+    void type_into(TextLabel& field, const std::string& text, const juce::KeyPress& end)
+    {
+        field.showEditor();
+        run_messages();
+        for (char c : text)
+            press_in(field, key(c));
+        press_in(field, end);
+    }
+
+    const char* glow_name(const juce::ImageEffectFilter* effect)
+    {
+        if (effect == nullptr) return "none";
+        if (effect == &glow_focus) return "focus";
+        if (effect == &glow_changed) return "changed";
+        if (effect == &glow_invalid) return "invalid";
+        return "?";
+    }
+
+    void write_picture(juce::Component& c, const char* name)
+    {
+        const auto shot = c.createComponentSnapshot(c.getLocalBounds());
+        auto file = juce::File(MISC_SHOT_DIR).getChildFile(name);
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, out));
+    }
+
+    class MiscOrder : public KVTest::DoorOrderTest
+    {
+    protected:
+        std::uint64_t item_id(const std::string& name)
+        {
+            return std::stoull(value("SELECT id FROM kelvane.misc_items WHERE name='" + name + "'"));
+        }
+
+        OrderComponent& open_misc_tab()
+        {
+            auto& editor = open();
+            editor.notebook.setCurrentTabIndex(editor.notebook.getTabNames().indexOf("misc"));
+            run_messages();
+            return editor;
+        }
+
+        MiscOrderRec line_of(const std::string& item, double quantity, const char* unit_price, const char* cost,
+                             const char* quantity_text = "")
+        {
+            MiscOrderRec line;
+            line.misc_items_id = item_id(item);
+            line.quantity = quantity;
+            line.unit_price = Vtl::Money(unit_price);
+            line.subtotal = Vtl::Money(cost);
+            line.quantity_text = quantity_text;
+            return line;
+        }
+
+        /// The editor of `line` on its own in the test's window.
+        std::unique_ptr<MiscItemEditor> show_editor(MiscOrderRec& line)
+        {
+            auto editor = std::make_unique<MiscItemEditor>(line);
+            window.setSize(400, 300);
+            window.addAndMakeVisible(*editor);
+            run_messages();
+            return editor;
+        }
+
+        /// Runs `inside` once a call-out box is modal (looking again at the next few messages, as a
+        /// click arrives as a message of its own), then closes it if `inside` left it open; `shown`
+        /// tells whether one was.
+        static void when_call_out_shown(std::function<void(MiscItemEditor&)> inside, bool& shown, int tries = 20)
+        {
+            shown = false;
+            juce::MessageManager::callAsync([inside, &shown, tries] {
+                auto* box = modal_call_out();
+                if (box == nullptr)
+                {
+                    if (tries > 0)
+                        when_call_out_shown(inside, shown, tries - 1);
+                    return;
+                }
+                shown = true;
+                if (auto* editor = find_child<MiscItemEditor>(*box))
+                    inside(*editor);
+                if (modal_call_out() == box)
+                    box->exitModalState(0);
+            });
+        }
+    };
+}
+
+TEST_F(MiscOrder, TheEditorKeepsTheCostAndMakesTheQuantityTextFitTheQuantityAsTheUserTypes)
+{
+    // Opening a line of 3 at $2.50 stored without cost shows the cost at once, as a change.
+    auto line = line_of("Soft-close hinge", 3, "2.50", "0", "box");
+    auto editor = show_editor(line);
+    EXPECT_EQ(editor->category.getText(), "Hardware");
+    EXPECT_EQ(editor->cost.getText(), "$7.50");
+    EXPECT_STREQ(glow_name(editor->cost.getComponentEffect()), "changed");
+    write_picture(*editor, "misc-item-editor.png");
+
+    // The quantity text follows the quantity typed; at 1 it loses one trailing "s" at most.
+    const struct
+    {
+        const char* text;
+        const char* quantity;
+        const char* becomes;
+    } cases[] = {
+        {"box", "2", "boxs"}, {"pieces", "1", "piece"}, {"glass", "1", "glas"}, {"sq ft", "1", "sq ft"},
+        {"hinges", "4", "hinges"},
+    };
+    for (const auto& c : cases)
+    {
+        type_into(editor->quantity_text, c.text, return_key());
+        type_into(editor->quantity, c.quantity, tab_key());
+        EXPECT_EQ(editor->quantity_text.get_shown_text(), c.becomes) << c.text << " at " << c.quantity;
+    }
+
+    // TAB has opened the next field's editor; Return closes it.
+    press_in(editor->quantity_text, return_key());
+
+    // Quantity 2 at $5.00: a cost typed as 12 stays, red, and "ok" (Return on it) stores it.
+    type_into(editor->quantity, "2", return_key());
+    type_into(editor->unit_price, "5", return_key());
+    EXPECT_EQ(Vtl::Money(editor->cost.get_shown_text().toStdString()).to_string(), "$10.00");
+    EXPECT_FALSE(editor->cost.get_disagrees());
+    type_into(editor->cost, "12", return_key());
+    EXPECT_EQ(Vtl::Money(editor->cost.get_shown_text().toStdString()).to_string(), "$12.00");
+    EXPECT_STREQ(glow_name(editor->cost.getComponentEffect()), "invalid");
+    editor->pbok.grabKeyboardFocus();
+    run_messages();
+    press_in(editor->pbok, return_key());
+    EXPECT_EQ(line.subtotal.to_string(), "$12.00");
+    EXPECT_EQ(line.quantity, 2.0);
+    EXPECT_EQ(line.unit_price.to_string(), "$5.00");
+    EXPECT_EQ(line.quantity_text, "hinges");
+    EXPECT_TRUE(boxes->requests().empty());
+}
+
+TEST_F(MiscOrder, TheEditorMarksACostWithoutQuantityRefusesALineWithoutAnItemAndKeepsTheItemsPrices)
+{
+    // No quantity and a cost of $10.00: the cost stays, red.
+    auto amount = line_of("Rush order surcharge", 0, "0", "10.00");
+    auto editor = show_editor(amount);
+    EXPECT_EQ(editor->cost.getText(), "$10.00");
+    EXPECT_STREQ(glow_name(editor->cost.getComponentEffect()), "invalid");
+
+    // Another item shows its category, but the line keeps its unit price and unit text.
+    editor->unit_text.set_default_text("each");
+    editor->item.set_id(item_id("Lazy susan 28\""));
+    run_messages();
+    EXPECT_EQ(editor->category.getText(), "Accessories");
+    EXPECT_EQ(editor->unit_price.getText(), "$0.00");
+    EXPECT_EQ(editor->unit_text.getText(), "each");
+    EXPECT_TRUE(editor->accept());
+    EXPECT_EQ(amount.misc_items_id, item_id("Lazy susan 28\""));
+    EXPECT_EQ(amount.subtotal.to_string(), "$10.00");
+    editor.reset();
+
+    // A line without an item cannot be stored: "ok" tells the user and changes nothing.
+    auto none = line_of("Soft-close hinge", 2, "6.50", "13.00");
+    none.misc_items_id = 0;
+    editor = show_editor(none);
+    EXPECT_EQ(editor->item.getText(), "<none>");
+    type_into(editor->quantity, "5", return_key());
+    editor->pbok.grabKeyboardFocus();
+    press_in(editor->pbok, return_key());
+    ASSERT_EQ(boxes->requests().size(), 1u);
+    EXPECT_EQ(boxes->requests()[0].title, "No item chosen");
+    EXPECT_EQ(none.quantity, 2.0) << "the line is left alone";
+    EXPECT_EQ(none.misc_items_id, 0u);
+}
+
+TEST_F(MiscOrder, ItemsAreFoundAddedEditedSavedWithTheirWarningsAndLoadedAgain)
+{
+    auto& editor = open_misc_tab();
+    auto& tab = editor.misc_tab;
+    EXPECT_FALSE(tab.has_items());
+    EXPECT_TRUE(tab.is_needing_attention());
+
+    // Typing part of a name into the search field picks the best-matching item; leaving clears it.
+    tab.search.grabKeyboardFocus();
+    for (char c : std::string("lazy su"))
+        window.press(key(c));
+    run_messages();
+    EXPECT_EQ(tab.picker.get_current_id(), item_id("Lazy susan 28\""));
+
+    // "add item" opens the new line's editor at once; the user types the quantity and presses ok.
+    bool shown = false;
+    when_call_out_shown(
+        [](MiscItemEditor& e) {
+            type_into(e.quantity, "2", return_key());
+            e.pbok.grabKeyboardFocus();
+            press_in(e.pbok, return_key());
+        },
+        shown);
+    tab.pbadd.grabKeyboardFocus();
+    window.press(return_key());
+    run_messages();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(tab.search.getText(), "") << "the search text goes with the focus";
+    ASSERT_EQ(tab.get_lines().size(), 1u);
+    EXPECT_EQ(tab.get_lines()[0].quantity, 2.0);
+    EXPECT_EQ(tab.get_lines()[0].subtotal.to_string(), "$170.00");
+    EXPECT_EQ(tab.get_lines()[0].unit_text, "each");
+    EXPECT_TRUE(tab.has_modifications());
+
+    // A second line, cancelled at once: stored without cost, it warns the order.
+    tab.picker.set_id(item_id("Hardware installation"));
+    when_call_out_shown([](MiscItemEditor& e) { e.pbcancel.triggerClick(); }, shown);
+    tab.pbadd.triggerClick();
+    run_messages();
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(tab.get_lines().size(), 2u);
+    EXPECT_EQ(tab.get_misc_item_ids(), (std::vector<std::uint64_t>{item_id("Lazy susan 28\""),
+                                                                   item_id("Hardware installation")}));
+
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(value("SELECT array_to_string(messages, '|') FROM kelvane.orders WHERE id=" + std::to_string(order)),
+              "Miscellaneous item (Services) is empty.");
+    EXPECT_EQ(value("SELECT string_agg(i.name || ':' || m.quantity || ':' || m.subtotal, ',' ORDER BY m.id) FROM "
+                    "kelvane.misc_orders m JOIN kelvane.misc_items i ON i.id=m.misc_items_id WHERE m.orders_id="
+                    + std::to_string(order)),
+              "Lazy susan 28\":2:$170.00,Hardware installation:0:$0.00");
+    ASSERT_EQ(tab.get_lines().size(), 2u) << "loaded again after the save";
+    EXPECT_FALSE(tab.has_modifications());
+    EXPECT_FALSE(tab.is_needing_attention());
+    write_picture(editor, "misc-tab.png");
+
+    // Return on a selected row opens its editor; a cancel still marks the tab modified.
+    tab.table.selectRow(1);
+    tab.table.grabKeyboardFocus();
+    when_call_out_shown([](MiscItemEditor& e) { e.close(); }, shown);
+    window.press(return_key());
+    run_messages();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(tab.has_modifications());
+
+    // "delete item" removes the first selected line without asking.
+    tab.table.selectRow(0);
+    run_messages();
+    ASSERT_TRUE(tab.pbdelete.isEnabled());
+    tab.pbdelete.triggerClick();
+    run_messages();
+    ASSERT_EQ(tab.get_lines().size(), 1u);
+    EXPECT_EQ(tab.get_lines()[0].misc_items_id, item_id("Hardware installation"));
+
+    // A read-only order opens no editor.
+    editor.set_read_only(true);
+    tab.table.selectRow(0);
+    when_call_out_shown([](MiscItemEditor&) {}, shown);
+    tab.returnKeyPressed(0);
+    run_messages();
+    EXPECT_FALSE(shown);
+    editor.set_read_only(false);
+
+    // "remove all misc" on the tab's name.
+    std::string offered;
+    MiscTab::menu_answer = [&offered](const juce::PopupMenu& menu) {
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            offered = it.getItem().text.toStdString();
+        return 1;
+    };
+    tab.tab_name_right_clicked();
+    MiscTab::menu_answer = nullptr;
+    EXPECT_EQ(offered, "remove all misc");
+    EXPECT_FALSE(tab.has_items());
+}
+
+TEST_F(MiscOrder, ThePagesListTheMarkedItemsAndAStainTakesTheOrdersFinish)
+{
+    run("INSERT INTO kelvane.misc_categories (name) VALUES ('Stain')");
+    run("INSERT INTO kelvane.misc_items (misc_categories_id, name, unit_price, unit_text) SELECT id, 'Stain sample', "
+        "'$12.00', 'per sample' FROM kelvane.misc_categories WHERE name='Stain'");
+    run("INSERT INTO kelvane.misc_orders (orders_id, misc_items_id, comments, quantity, quantity_text, unit_price, "
+        "unit_text, subtotal) VALUES (" + std::to_string(order) + ", " + std::to_string(item_id("Soft-close hinge"))
+        + ", 'left side', 2, 'boxes', '$6.50', 'each', '$13.00'), (" + std::to_string(order) + ", "
+        + std::to_string(item_id("Rush order surcharge")) + ", '', 0, '', '$150.00', '', '$150.00')");
+    db->load_all_lookup_tables();
+    auto& editor = open_misc_tab();
+    auto& tab = editor.misc_tab;
+    ASSERT_EQ(tab.get_lines().size(), 2u);
+
+    std::string text;
+    tab.append_misc_items_html(text);
+    EXPECT_EQ(text, "\r\n<ul>\r\n<li>2.0 boxes &times; Soft-close hinge: left side</li>\r\n</ul>\r\n");
+    std::ostringstream page;
+    tab.write_html(page);
+    EXPECT_EQ(page.str(), text);
+
+    // An item of a stain category: its quantity text from the unit, the order's finish as notes.
+    editor.finishtype.setText("Golden Oak", juce::dontSendNotification);
+    tab.picker.set_id(item_id("Stain sample"));
+    bool shown = false;
+    when_call_out_shown([](MiscItemEditor& e) { e.close(); }, shown);
+    tab.pbadd.triggerClick();
+    run_messages();
+    ASSERT_EQ(tab.get_lines().size(), 3u);
+    EXPECT_EQ(tab.get_lines()[2].quantity_text, "sample");
+    EXPECT_EQ(tab.get_lines()[2].comments, "Golden Oak");
+    EXPECT_EQ(tab.get_lines()[2].unit_price.to_string(), "$12.00");
+}
+
+// The shop's default item may be unset: a line added then has no item, and the user cancels its editor.
+// The save cannot store it; it tells the user why and rolls back whole, the line kept for a fix.
+TEST_F(MiscOrder, ALineLeftWithoutAnItemFailsTheWholeSaveWithAMessageThatSaysSo)
+{
+    run("INSERT INTO kelvane.misc_orders (orders_id, misc_items_id, quantity, unit_price, subtotal) VALUES ("
+        + std::to_string(order) + ", " + std::to_string(item_id("Soft-close hinge")) + ", 2, '$6.50', '$13.00')");
+    auto& editor = open_misc_tab();
+    auto& tab = editor.misc_tab;
+    ASSERT_EQ(tab.get_lines().size(), 1u);
+    tab.picker.set_id(0);
+    bool shown = false;
+    when_call_out_shown([](MiscItemEditor& e) { e.close(); }, shown);
+    tab.pbadd.triggerClick();
+    run_messages();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(tab.get_lines().size(), 2u);
+    EXPECT_EQ(tab.get_lines()[1].misc_items_id, 0u);
+
+    boxes->clear();
+    editor.save();
+    bool told = false;
+    for (const auto& box : boxes->requests())
+        told = told || (box.title == "Order not saved" && box.text.contains("has no item"));
+    EXPECT_TRUE(told) << "the failed save names the line without an item";
+    EXPECT_EQ(value("SELECT string_agg(quantity::text, ',') FROM kelvane.misc_orders WHERE orders_id="
+                    + std::to_string(order)),
+              "2")
+        << "the stored lines are as they were";
+    EXPECT_EQ(tab.get_lines().size(), 2u);
+    EXPECT_TRUE(tab.has_modifications());
+}
