@@ -3,7 +3,6 @@
 #include "KVDatabaseAccess.h"
 #include "KVOrderIds.h"
 #include "KVOrderRecords.h"
-#include "KVPictures.h"
 #include "KVUtilities.h"
 #include "PlaceChildren.h"
 #include "VtlException.h"
@@ -30,7 +29,13 @@ KV::BoxCutlistTab::BoxCutlistTab(OrderEditor& owner) : BaseTab(owner, "dtdb cl")
         header.addColumn(caption, id++, 50, 30, -1,
                          juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable);
     header.setPopupMenuActive(false);
-    column_layout = std::make_unique<ColumnLayout>(table, headers_setting);
+    table_look = std::make_unique<TableLook>(table, headers_setting);
+    table_look->cell_look = [this](int row, int column_id) {
+        const auto& cells = table_rows.at(row);
+        if (column_id < 1 || column_id > static_cast<int>(cells.size()))
+            return CellLook{};
+        return CellLook{cells[static_cast<std::size_t>(column_id - 1)], juce::Colours::black, justification(column_id)};
+    };
 
     juce::RelativeRectangle("0, 0, parent.width, parent.height").applyToComponent(canvas);
     place_children(canvas, {{table, "A", "0, 0, parent.width, parent.height", ""}});
@@ -38,7 +43,7 @@ KV::BoxCutlistTab::BoxCutlistTab(OrderEditor& owner) : BaseTab(owner, "dtdb cl")
 
 KV::BoxCutlistTab::~BoxCutlistTab()
 {
-    column_layout.reset();
+    table_look.reset();
     table.setModel(nullptr);
 }
 
@@ -81,21 +86,10 @@ int KV::BoxCutlistTab::getNumRows()
 
 void KV::BoxCutlistTab::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    if (table_rows.count(row) == 0)
-        return;
-    g.fillAll(selected ? get_background_colour() : juce::Colours::white);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+    table_look->paint_row(g, row, width, height, selected);
 }
 
 void KV::BoxCutlistTab::paintCell(juce::Graphics& g, int row, int column_id, int width, int height, bool)
 {
-    const auto found = table_rows.find(row);
-    if (found == table_rows.end() || column_id < 1 || column_id > static_cast<int>(found->second.size()))
-        return;
-    g.setColour(juce::Colours::black);
-    g.drawFittedText(found->second[static_cast<std::size_t>(column_id - 1)], 4, 0, width - 8, height,
-                     justification(column_id), 1);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+    table_look->paint_cell(g, row, column_id, width, height);
 }

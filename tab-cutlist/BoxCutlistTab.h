@@ -8,7 +8,7 @@
 
 #include "BaseTab.h"
 #include "BoxCutlistRows.h"
-#include "ColumnLayout.h"
+#include "TableLook.h"
 
 namespace KV
 {
@@ -50,7 +50,7 @@ namespace KV
 
     private:
         std::map<int, BoxCutlistRow> table_rows;
-        std::unique_ptr<ColumnLayout> column_layout;
+        std::unique_ptr<TableLook> table_look;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BoxCutlistTab)
     };

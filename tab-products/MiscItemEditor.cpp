@@ -1,5 +1,6 @@
 #include "MiscItemEditor.h"
 
+#include "CallOut.h"
 #include "InvoiceRecords.h"
 #include "KVDialogs.h"
 #include "KVLookupCaches.h"
@@ -151,6 +152,5 @@ bool KV::MiscItemEditor::accept()
 
 void KV::MiscItemEditor::close()
 {
-    if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
-        box->dismiss();
+    close_call_out(*this, 0);
 }

@@ -2,14 +2,13 @@
 
 #include <cmath>
 
+#include "CallOut.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
 #include "KVLogging.h"
-#include "KVLookAndFeel.h"
 #include "KVLookupCaches.h"
 #include "KVNameMatching.h"
 #include "KVNamedValues.h"
-#include "KVPictures.h"
 #include "KVReport.h"
 #include "KVUtilities.h"
 #include "MiscItemEditor.h"
@@ -58,7 +57,21 @@ KV::MiscTab::MiscTab(OrderEditor& owner)
         header.addColumn(column.caption, id++, 100, 30, -1,
                          juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable);
     header.setPopupMenuActive(false);
-    column_layout = std::make_unique<ColumnLayout>(table, headers_setting);
+    table_look = std::make_unique<TableLook>(table, headers_setting, TableStyle{4, 0, false});
+    table_look->row_colour = [this](int row) {
+        // A line without quantity stands out.
+        return std::abs(lines[static_cast<std::size_t>(row)].quantity) < 0.005 ? juce::Colour(0xFFF08080)
+                                                                               : juce::Colours::white;
+    };
+    table_look->cell_look = [this](int row, int column_id) {
+        if (column_id < 1 || column_id > column_count)
+            return CellLook{};
+        const auto& line = lines[static_cast<std::size_t>(row)];
+        const auto item = find_misc_item(misc_items, line.misc_items_id);
+        const auto text = misc_cell_text(line, item, find_misc_category(misc_categories, item), column_id);
+        return CellLook{juce::String::fromUTF8(text.c_str()), juce::Colours::black,
+                        columns[column_id - 1].justification};
+    };
 
     pbdelete.setEnabled(false);
     pbadd.addListener(this);
@@ -78,7 +91,7 @@ KV::MiscTab::MiscTab(OrderEditor& owner)
 
 KV::MiscTab::~MiscTab()
 {
-    column_layout.reset();
+    table_look.reset();
     pbadd.removeListener(this);
     pbdelete.removeListener(this);
     search.removeListener(this);
@@ -173,14 +186,7 @@ void KV::MiscTab::edit_row(int row, juce::Point<int> screen_point)
         return;
     {
         MiscItemEditor editor(lines[static_cast<std::size_t>(row)]);
-        juce::CallOutBox box(editor, {screen_point.x, screen_point.y, 1, 1}, nullptr);
-        if (look_and_feel != nullptr)
-            box.setLookAndFeel(look_and_feel);
-        box.setVisible(true);
-        editor.quantity.grabKeyboardFocus();
-        box.runModalLoop();
-        box.setLookAndFeel(nullptr);
-        box.removeChildComponent(&editor);
+        run_call_out(editor, {screen_point.x, screen_point.y, 1, 1}, [&editor] { editor.quantity.grabKeyboardFocus(); });
     }
     set_modified(true);
     show_lines();
@@ -257,30 +263,12 @@ int KV::MiscTab::getNumRows()
 
 void KV::MiscTab::paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    if (row < 0 || row >= static_cast<int>(lines.size()))
-        return;
-    juce::Colour fill = juce::Colours::white;
-    if (selected)
-        fill = get_background_colour();
-    else if (std::abs(lines[static_cast<std::size_t>(row)].quantity) < 0.005)
-        fill = juce::Colour(0xFFF08080);
-    g.fillAll(fill);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(0.0f, static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+    table_look->paint_row(g, row, width, height, selected);
 }
 
 void KV::MiscTab::paintCell(juce::Graphics& g, int row, int column_id, int width, int height, bool)
 {
-    if (row < 0 || row >= static_cast<int>(lines.size()) || column_id < 1 || column_id > column_count)
-        return;
-    const auto& line = lines[static_cast<std::size_t>(row)];
-    const auto item = find_misc_item(misc_items, line.misc_items_id);
-    const auto text = misc_cell_text(line, item, find_misc_category(misc_categories, item), column_id);
-    g.setColour(juce::Colours::black);
-    g.drawText(juce::String::fromUTF8(text.c_str()), 4, 0, width - 8, height,
-               columns[column_id - 1].justification, true);
-    g.setColour(juce::Colours::black.withAlpha(0.5f));
-    g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
+    table_look->paint_cell(g, row, column_id, width, height);
 }
 
 void KV::MiscTab::cellDoubleClicked(int row, int, const juce::MouseEvent& event)

@@ -9,10 +9,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BaseTab.h"
-#include "ColumnLayout.h"
 #include "KVOrderRecords.h"
 #include "LabelMiscItem.h"
 #include "ScheduleContent.h"
+#include "TableLook.h"
 
 namespace KV
 {
@@ -101,7 +101,7 @@ namespace KV
         void add_item();
 
         std::vector<MiscOrderRec> lines;
-        std::unique_ptr<ColumnLayout> column_layout;
+        std::unique_ptr<TableLook> table_look;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MiscTab)
     };
