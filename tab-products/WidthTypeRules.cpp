@@ -1,6 +1,5 @@
 #include "WidthTypeRules.h"
 
-#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -17,17 +16,25 @@ std::vector<std::size_t> KV::width_type_order(const std::vector<WidthTypeKey>& g
             widths.insert(group.width_mm);
     std::vector<std::size_t> order;
     order.reserve(groups.size());
+    // Each group is placed once, even when the list names a type twice.
+    std::vector<bool> placed(groups.size(), false);
+    const auto place = [&](std::size_t i) {
+        if (!placed[i])
+        {
+            placed[i] = true;
+            order.push_back(i);
+        }
+    };
     for (const auto& type : types)
         for (double width : widths)
             for (std::size_t i = 0; i < groups.size(); ++i)
                 if (groups[i].type == type && groups[i].width_mm == width)
-                    order.push_back(i);
+                    place(i);
     for (std::size_t i = 0; i < groups.size(); ++i)
-        if (groups[i].width_mm != 0.0 && std::find(types.begin(), types.end(), groups[i].type) == types.end())
-            order.push_back(i);
+        if (groups[i].width_mm != 0.0)
+            place(i);
     for (std::size_t i = 0; i < groups.size(); ++i)
-        if (groups[i].width_mm == 0.0)
-            order.push_back(i);
+        place(i);
     return order;
 }
 

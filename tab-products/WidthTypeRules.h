@@ -23,7 +23,8 @@ namespace KV
     /// the widest width to the narrowest (widths compared exactly, equal ones in their previous
     /// order); then the groups of a width other than 0 whose type is not in `types` (so that no group
     /// is lost: only shown groups are saved), in their previous order; then every group of width
-    /// exactly 0, whatever its type, in their previous order. Returns indices into `groups`.
+    /// exactly 0, whatever its type, in their previous order. Returns indices into `groups`, each
+    /// once (a type the list names twice places its groups once).
     std::vector<std::size_t> width_type_order(const std::vector<WidthTypeKey>& groups,
                                               const std::vector<std::string>& types);
 

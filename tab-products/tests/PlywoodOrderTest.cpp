@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CallOutTestSupport.h"
 #include "DoorOrderFixture.h"
 #include "KVLookupCaches.h"
 #include "PlywoodDetailComponent.h"
@@ -16,6 +17,8 @@
 #include "WidthTypeEditor.h"
 
 using namespace KV;
+using KVTest::find_child;
+using KVTest::on_each_call_out;
 
 namespace
 {
@@ -30,24 +33,6 @@ namespace
     juce::KeyPress key(char c)
     {
         return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c));
-    }
-
-    juce::CallOutBox* modal_call_out()
-    {
-        return dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
-    }
-
-    template <typename T>
-    T* find_child(juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<T*>(child))
-                return found;
-            if (auto* found = find_child<T>(*child))
-                return found;
-        }
-        return nullptr;
     }
 
     /// Types `text` into the open editor of `field` as key presses.
@@ -128,26 +113,21 @@ TEST_F(PlywoodOrder, AGroupAndARowTypedWithKeysStayThroughASave)
     // clicks beside the box. The box opens again with the width's normal form; closed again, the
     // group is 24" wide.
     int opened = 0;
-    std::function<void()> answer = [&] {
-        auto* box = modal_call_out();
-        if (box == nullptr || opened > 1)
-            return;
-        auto* fields = find_child<WidthTypeEditor>(*box);
-        if (fields == nullptr)
-            return;
-        if (opened++ == 0)
-        {
-            fields->width.showEditor();
-            if (auto* field = fields->width.getCurrentTextEditor())
+    on_each_call_out([&opened](juce::CallOutBox& box, int n) {
+        ++opened;
+        if (n == 0)
+            if (auto* fields = find_child<WidthTypeEditor>(box))
             {
-                field->selectAll();
-                type_into(*field, "24");
+                fields->width.showEditor();
+                if (auto* field = fields->width.getCurrentTextEditor())
+                {
+                    field->selectAll();
+                    type_into(*field, "24");
+                }
             }
-            juce::MessageManager::callAsync([&answer] { answer(); });
-        }
-        box->exitModalState(0);
-    };
-    juce::MessageManager::callAsync([&answer] { answer(); });
+        box.exitModalState(0);
+        return n == 0;
+    });
     window.press(juce::KeyPress('H', ctrl, 0));
     run_messages();
     EXPECT_EQ(opened, 2);
@@ -227,13 +207,13 @@ TEST_F(PlywoodOrder, LoadMergesEqualLinesAndSavesWriteThemBackUnchanged)
     EXPECT_EQ(groups[0].rows[2].record.quantity, 3);
 
     const std::string before = census();
-    EXPECT_EQ(before, "1L,S2S / 1:3/4\":609.6x609.6:- 1:5/8\":609.6x1219.2:all,S1S + wrap 1\",it's <b> "
-                      "2:5/8\":609.6x1219.2:- 1:5/8\":609.6x1219.2:- 3:5/8\":609.85x304.8:-");
+    EXPECT_EQ(before, "1L,S2S / 1:5/8\":609.6x1219.2:all,S1S + wrap 1\",it's <b> 1:5/8\":609.6x1219.2:- "
+                      "2:5/8\":609.6x1219.2:- 3:5/8\":609.85x304.8:- 1:3/4\":609.6x609.6:-");
     ASSERT_TRUE(editor.save());
     const std::string saved = census();
-    EXPECT_EQ(saved, "1L,S2S / 1:3/4\":609.6x609.6:- 1:5/8\":609.6x1219.2:all,S1S + wrap 1\",it's <b> "
-                     "3:5/8\":609.6x1219.2:- 3:5/8\":609.6x304.8:-")
-        << "equal lines saved as one, at the group's width";
+    EXPECT_EQ(saved, "1L,S2S / 3:5/8\":609.6x304.8:- 1:5/8\":609.6x1219.2:all,S1S + wrap 1\",it's <b> "
+                     "3:5/8\":609.6x1219.2:- 1:3/4\":609.6x609.6:-")
+        << "equal lines saved as one, at the group's width; types in the enum's order";
     ASSERT_TRUE(editor.save());
     EXPECT_EQ(census(), saved) << "a load and save round trip changes nothing";
 
@@ -259,6 +239,8 @@ TEST_F(PlywoodOrder, InvoiceOfAWholeOrderCarriesTheEdgeTapeMinimumInTheAdjustmen
                    + ", 'all', 'S1S') RETURNING id");
     run("INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, width_mm, length_mm) VALUES (" + header
         + ", '5/8\"', 3, 609.6, 1219.2)");
+    // The named costs changed: the caches are read again.
+    clear_lookup_caches();
     db->load_all_lookup_tables();
     auto& tab = open_plywood_tab().plywood_tab;
     const std::string invoice = value("INSERT INTO kelvane.invoices (orders_id) VALUES (" + o + ") RETURNING id");
@@ -303,15 +285,13 @@ TEST_F(PlywoodOrder, PictureOfGroupsWithSummariesAndAnOpenDetailEditor)
               (std::vector<std::string>{"Tape: 1L 2W", "Spray: none", "rush", "label each part"}));
 
     juce::Image shot;
-    juce::MessageManager::callAsync([&] {
-        auto* box = modal_call_out();
-        if (box == nullptr)
-            return;
+    on_each_call_out([&](juce::CallOutBox& box, int) {
         shot = editor.createComponentSnapshot(editor.getLocalBounds());
         juce::Graphics g(shot);
-        const auto at = box->getScreenPosition() - editor.getScreenPosition();
-        g.drawImageAt(box->createComponentSnapshot(box->getLocalBounds()), at.x, at.y);
-        box->exitModalState(0);
+        const auto at = box.getScreenPosition() - editor.getScreenPosition();
+        g.drawImageAt(box.createComponentSnapshot(box.getLocalBounds()), at.x, at.y);
+        box.exitModalState(0);
+        return false;
     });
     row.details_menu_chosen(1);
     ASSERT_TRUE(shot.isValid());

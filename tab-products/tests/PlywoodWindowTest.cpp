@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CallOutTestSupport.h"
 #include "GuiTestSupport.h"
 #include "KVLookupCaches.h"
 #include "OrderBubble.h"
@@ -18,6 +19,8 @@
 #include "WidthTypeEditor.h"
 
 using namespace KV;
+using KVTest::find_child;
+using KVTest::on_each_call_out;
 
 namespace
 {
@@ -26,58 +29,6 @@ namespace
     void run_messages()
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    }
-
-    template <typename T>
-    T* find_child(juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<T*>(child))
-                return found;
-            if (auto* found = find_child<T>(*child))
-                return found;
-        }
-        return nullptr;
-    }
-
-    /// Calls `handle` with each call-out box that becomes modal from now on and its number (0, 1, …),
-    /// until it answers false; the handler closes the box. Looks every 10 ms, `tries` times at most
-    /// while no new box is open.
-    void on_each_call_out(std::function<bool(juce::CallOutBox&, int)> handle, int tries = 200)
-    {
-        struct State
-        {
-            std::function<bool(juce::CallOutBox&, int)> handle;
-            int count = 0;
-            int tries = 0;
-        };
-        auto state = std::make_shared<State>(State{std::move(handle), 0, tries});
-        auto step = std::make_shared<std::function<void()>>();
-        *step = [state, step] {
-            auto* box = dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
-            // A box opened again may stand where the last one stood: each is marked once handled.
-            if (box != nullptr && !box->getProperties().contains("handled"))
-            {
-                box->getProperties().set("handled", true);
-                if (!state->handle(*box, state->count++))
-                {
-                    *step = nullptr;
-                    return;
-                }
-            }
-            else if (--state->tries <= 0)
-            {
-                *step = nullptr;
-                return;
-            }
-            // A pause between looks, so that the next box has time to open.
-            juce::Timer::callAfterDelay(10, [step] {
-                if (*step)
-                    (*step)();
-            });
-        };
-        juce::MessageManager::callAsync([step] { (*step)(); });
     }
 
     class PlywoodWindow : public ::testing::Test

@@ -37,6 +37,9 @@ TEST(WidthTypeRules, GroupsFollowTheTypeListThenWidthUnknownTypesAndNewGroupsLas
     };
     for (const auto& c : cases)
         EXPECT_EQ(width_type_order(c.groups, types), c.order) << c.what;
+    EXPECT_EQ(width_type_order({{300, "5/8\""}, {100, "1/4\""}}, {"5/8\"", "1/4\"", "5/8\""}),
+              (std::vector<std::size_t>{0, 1}))
+        << "a type named twice places its groups once";
     EXPECT_EQ(width_type_title("24\"", "5/8\""), "24\" @ 5/8\"");
 }
 
