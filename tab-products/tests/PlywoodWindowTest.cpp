@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CallOutTestSupport.h"
+#include "ProductTestSupport.h"
 #include "GuiTestSupport.h"
 #include "KVLookupCaches.h"
 #include "OrderBubble.h"

@@ -1,12 +1,27 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// What the product tests need to answer the modal call-out boxes their tabs open.
+// What the product tests share: the transaction's quoting of their SQL texts, and the finding and
+// answering of the modal call-out boxes their tabs open.
 namespace KVTest
 {
+    /// Doubles quotes as the transaction's escaping does.
+    inline std::string quote_like_transaction(const std::string& text)
+    {
+        std::string out;
+        for (char c : text)
+        {
+            out += c;
+            if (c == '\'')
+                out += '\'';
+        }
+        return out;
+    }
+
     /// The first component of type T under `parent`, depth first; null for none.
     template <typename T>
     T* find_child(juce::Component& parent)
