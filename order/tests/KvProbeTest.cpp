@@ -120,6 +120,17 @@ namespace
             return id;
         }
 
+        /// Runs statements on the cluster's database and commits them; the first field of the first row
+        /// as text ("" for none or NULL).
+        static std::string run_sql(KVTest::PrivateCluster& c, const std::string& statement)
+        {
+            pqxx::connection connection(c.get("CONNINFO"));
+            pqxx::work work(connection);
+            const auto result = work.exec(statement);
+            work.commit();
+            return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
+        }
+
         static std::vector<std::string> running_rows(KVTest::PrivateCluster& c)
         {
             pqxx::connection connection(c.get("CONNINFO"));
@@ -417,13 +428,7 @@ TEST_F(KvProbe, SaveKeepsTheDoorAndDrawerLinesOfTheOrder)
     auto& c = cluster();
     point_at(c);
     const auto ids = std::to_string(insert_order(c, "NULL"));
-    auto sql = [&c](const std::string& statement) {
-        pqxx::connection connection(c.get("CONNINFO"));
-        pqxx::work work(connection);
-        const auto result = work.exec(statement);
-        work.commit();
-        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
-    };
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
     sql("WITH rs AS (INSERT INTO kelvane.rails_and_stiles DEFAULT VALUES RETURNING id), "
         "o AS (INSERT INTO kelvane.door_orders (orders_id, shapes_id, rails_and_stiles_id) SELECT " + ids
         + ", (SELECT id FROM kelvane.door_shapes WHERE name='Arch'), rs.id FROM rs RETURNING id) "
@@ -640,13 +645,7 @@ TEST_F(KvProbe, SaveKeepsTheBoxesAndTheInvoicePricesThem)
     auto& c = cluster();
     point_at(c);
     const auto ids = std::to_string(insert_order(c, "NULL"));
-    auto sql = [&c](const std::string& statement) {
-        pqxx::connection connection(c.get("CONNINFO"));
-        pqxx::work work(connection);
-        const auto result = work.exec(statement);
-        work.commit();
-        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
-    };
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
     sql("UPDATE kelvane.orders SET wood_types_id=(SELECT id FROM kelvane.wood_types WHERE name='Eastern Maple'), "
         "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Clear Lacquer') WHERE id=" + ids);
     sql("WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
@@ -672,6 +671,54 @@ TEST_F(KvProbe, SaveKeepsTheBoxesAndTheInvoicePricesThem)
     // $22.00 + $2.25 for an inch over 3", $1.22 for each half inch over 10": 4 1/2 of width, 8 of depth.
     EXPECT_EQ(rows[0], "dtdb\t4 1/4\" x 18\" x 14 1/4\" dtdb\t2\t\t$39.50\teach\t$0.00\tapprox. 3 sq ft each\t$79.00");
     EXPECT_EQ(rows[1], "dtdb\t4 1/4\" x 18\" x 14 1/4\" dtdb\t1\t\t$39.50\t\t$0.00\tapprox. 3 sq ft\t$39.50");
+}
+
+TEST_F(KvProbe, SaveKeepsThePlywoodAndTheInvoicePricesIt)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    sql("UPDATE kelvane.orders SET wood_types_id=(SELECT id FROM kelvane.wood_types WHERE name='Eastern Maple'), "
+        "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Clear Lacquer') WHERE id=" + ids);
+    sql("UPDATE kelvane.named_costs SET cost='$0.50' WHERE name='edge tape per foot'; "
+        "UPDATE kelvane.named_costs SET cost='$25.50' WHERE name='edge tape minimum'");
+    const std::string header = sql("INSERT INTO kelvane.plywood_orders (orders_id, tape_type, spray_type) VALUES ("
+                                   + ids + ", 'all', 'S1S') RETURNING id");
+    sql("INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, width_mm, length_mm) VALUES (" + header
+        + ", '5/8\"', 3, 609.6, 1219.2), (" + header + ", '3/4\"', 2, 254, 254), (" + header
+        + ", '3/4\"', 1, 254, 304.8)");
+    sql("INSERT INTO kelvane.plywood_details (plywood_id, tape_type, spray_type, detail_comment) SELECT max(id), "
+        "'none', 'none', 'it''s' FROM kelvane.plywood WHERE plywood_type='3/4\"' AND plywood_orders_id=" + header);
+    const std::string lines =
+        "SELECT o.tape_type || ',' || o.spray_type || ' ' || string_agg(p.quantity || ':' || p.plywood_type || ':' "
+        "|| p.width_mm || 'x' || p.length_mm || ':' || coalesce(d.tape_type || ',' || d.spray_type || ',' || "
+        "d.detail_comment, '-'), ' ' ORDER BY p.plywood_type, p.length_mm) FROM kelvane.plywood_orders o JOIN "
+        "kelvane.plywood p ON p.plywood_orders_id=o.id LEFT JOIN kelvane.plywood_details d ON d.plywood_id=p.id "
+        "WHERE o.orders_id=" + ids + " GROUP BY o.id";
+    const std::string before = sql(lines);
+    EXPECT_EQ(before, "all,S1S 3:5/8\":609.6x1219.2:- 2:3/4\":254x254:- 1:3/4\":254x304.8:none,none,it's");
+
+    const auto saved = run_probe({ids, "save", "2"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(sql(lines), before);
+    EXPECT_EQ(sql("SELECT count(*) FROM kelvane.plywood_orders WHERE orders_id=" + ids), "1");
+
+    // Only the 3/4" parts without details: the 5/8" group of three 24" x 48" pieces with tape "all" and
+    // spray "S1S" is the order's whole edge tape, 36 ft at $0.50, raised by $7.50 to the $25.50 minimum.
+    sql("DELETE FROM kelvane.plywood WHERE plywood_type='3/4\"'");
+    const auto invoiced = run_probe({ids, "invoice"});
+    ASSERT_EQ(invoiced.code, 0) << invoiced.err;
+    std::vector<std::string> plywood;
+    for (const auto& row : invoiced.out_lines())
+        if (row.rfind("plywood\t", 0) == 0)
+            plywood.push_back(row);
+    EXPECT_EQ(plywood, (std::vector<std::string>{
+                           "plywood\t3 x 5/8\" plywood\t24\tsq ft\t$4.60\t/ sq ft\t$0.00\tEastern Maple\t$110.40",
+                           "plywood\tplywood finish\t24\tsq ft\t$2.25\t/ sq ft\t$0.00\tClear Lacquer\t$54.00",
+                           "plywood\tedge tape\t36\tlin. ft\t$0.50\t/ lin. ft\t$7.50\tminimum $25\t$25.50",
+                       }))
+        << invoiced.out;
 }
 
 // Shape order rows without rails and stiles of their own (rails_and_stiles_id NULL) stand for the

@@ -12,9 +12,11 @@
 #include "BoxGroup.h"
 #include "BoxRow.h"
 #include "DoorOrderFixture.h"
+#include "ProductTestSupport.h"
 #include "VtlException.h"
 
 using namespace KV;
+using KVTest::find_child;
 
 namespace
 {
@@ -34,19 +36,6 @@ namespace
     juce::CallOutBox* modal_call_out()
     {
         return dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
-    }
-
-    template <typename T>
-    T* find_child(juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<T*>(child))
-                return found;
-            if (auto* found = find_child<T>(*child))
-                return found;
-        }
-        return nullptr;
     }
 
     class BoxOrder : public KVTest::DoorOrderTest

@@ -5,23 +5,13 @@
 #include <string>
 
 #include "BoxStatements.h"
+#include "ProductTestSupport.h"
 
 using namespace KV;
 
 namespace
 {
-    /// Doubles quotes as the transaction's escaping does.
-    std::string esc(const std::string& text)
-    {
-        std::string out;
-        for (char c : text)
-        {
-            out += c;
-            if (c == '\'')
-                out += '\'';
-        }
-        return out;
-    }
+    const auto esc = KVTest::quote_like_transaction;
 }
 
 TEST(BoxStatements, TextsOfLoadSaveAndInvoice)

@@ -1,0 +1,244 @@
+// The plywood tab on a stand-in order editor: the width-and-type editor's loop, the group order with
+// a type the list lacks, codes typed after a length, the detail editor's choice buttons and the
+// Tape and Spray defaults that the summaries follow.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProductTestSupport.h"
+#include "GuiTestSupport.h"
+#include "KVLookupCaches.h"
+#include "OrderBubble.h"
+#include "PlywoodDetailComponent.h"
+#include "PlywoodGroup.h"
+#include "PlywoodRow.h"
+#include "PlywoodTab.h"
+#include "WidthTypeEditor.h"
+
+using namespace KV;
+using KVTest::find_child;
+using KVTest::on_each_call_out;
+
+namespace
+{
+    constexpr double inch = 25.4;
+
+    void run_messages()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+
+    class PlywoodWindow : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            test::ensure_look_and_feel();
+            editor.notebook.addTab("plywood", juce::Colours::white, &tab, false);
+            tab.setSize(900, 600);
+            previous_bubbles = set_bubble_recorder(
+                [this](juce::Component&, const juce::String& text) { bubbles.push_back(text.toStdString()); });
+        }
+
+        void TearDown() override { set_bubble_recorder(previous_bubbles); }
+
+        /// A complete row of `quantity` parts `length_in` inches long in `group`.
+        PlywoodRow& add_row(PlywoodGroup& group, int quantity, double length_in, const PlywoodRec& rec = {})
+        {
+            auto& row = static_cast<PlywoodRow&>(group.append_row(std::make_unique<PlywoodRow>(editor, group, rec)));
+            row.set_saved_values(quantity, length_in * inch);
+            row.update_summary();
+            return row;
+        }
+
+        /// The enums' values, which the tab's drop-downs take when it is made.
+        static bool set_types()
+        {
+            plywood_types = {"1/4\"", "1/2\"", "5/8\"", "3/4\""};
+            tape_types = {"see detail", "none", "1L", "2L", "1W", "2W", "1L 1W", "1L 2W", "2L 1W", "all"};
+            spray_types = {"see detail", "none", "S1S", "S2S", "S1S + wrap 1\"", "S1S + wrap 2\""};
+            return true;
+        }
+
+        bool types = set_types();
+        test::FakeOrderEditor editor;
+        PlywoodTab tab{editor};
+        std::vector<std::string> bubbles;
+        BubbleRecorder previous_bubbles;
+    };
+}
+
+TEST_F(PlywoodWindow, WidthEditorRunsUntilTheWidthIsInNormalFormAndTakesTheType)
+{
+    PlywoodGroup* group = tab.add_group(0.0, "5/8\"");
+    add_row(*group, 2, 30);
+    EXPECT_EQ(group->getText(), "0\" @ 5/8\"");
+    tab.set_modified(false);
+
+    std::vector<std::string> shown;
+    on_each_call_out([&shown](juce::CallOutBox& box, int n) {
+        auto* editor = find_child<WidthTypeEditor>(box);
+        if (editor == nullptr)
+            return false;
+        shown.push_back(editor->width.getText().toStdString());
+        if (n == 0)
+        {
+            editor->width.set_text("abc", juce::sendNotificationSync);  // no length: shown again as it is
+            EXPECT_EQ(editor->type.getNumItems(), 4);
+            EXPECT_EQ(editor->getWidth(), editor->type.getRight() + 2);
+        }
+        else if (n == 1)
+        {
+            // Typed into the field: a length, not in its normal form.
+            editor->width.showEditor();
+            if (auto* field = editor->width.getCurrentTextEditor())
+                field->setText("24", true);
+            editor->type.setText("3/4\"", juce::sendNotificationSync);
+        }
+        box.exitModalState(0);
+        return n < 2;
+    });
+    group->edit_dimension();
+    run_messages();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1], "abc");
+    EXPECT_NE(shown[2], "24") << "the box opens again showing the normal form";
+    EXPECT_DOUBLE_EQ(group->get_dimension(), 24 * inch);
+    EXPECT_EQ(group->get_type(), "3/4\"");
+    EXPECT_EQ(group->getText(), "24\" @ 3/4\"");
+    EXPECT_TRUE(tab.has_modifications());
+    EXPECT_EQ(static_cast<PlywoodRow&>(*group->get_rows()[0]).record.quantity, 2) << "the rows keep their values";
+}
+
+TEST_F(PlywoodWindow, GroupsSortByTypeListThenWidthKeepingUnknownTypesAndRowsLongestFirst)
+{
+    auto* fresh = tab.add_group(0.0, "1/4\"");
+    auto* narrow = tab.add_group(10 * inch, "5/8\"");
+    auto* unknown = tab.add_group(30 * inch, "9 mm");
+    auto* wide = tab.add_group(20 * inch, "5/8\"");
+    auto* thin = tab.add_group(5 * inch, "1/4\"");
+    add_row(*narrow, 1, 24);
+    add_row(*narrow, 2, 36);
+    add_row(*narrow, 3, 24);
+    tab.sort_groups();
+    std::vector<ProductGroup*> order;
+    for (const auto& g : tab.get_groups())
+        order.push_back(g.get());
+    EXPECT_EQ(order, (std::vector<ProductGroup*>{thin, wide, narrow, unknown, fresh}));
+    std::vector<int> quantities;
+    for (const auto& row : narrow->get_rows())
+        quantities.push_back(static_cast<PlywoodRow&>(*row).record.quantity);
+    EXPECT_EQ(quantities, (std::vector<int>{2, 1, 3})) << "36, then the two 24s in their order";
+    EXPECT_TRUE(tab.has_groups());
+
+    // A new group by the add-group action has width 0 and type 5/8" and opens its editor.
+    on_each_call_out([](juce::CallOutBox& box, int) {
+        box.exitModalState(0);
+        return false;
+    });
+    tab.add_group_button.triggerClick();
+    run_messages();
+    run_messages();
+    ASSERT_EQ(tab.get_groups().size(), 6u);
+    auto& added = static_cast<PlywoodGroup&>(*tab.get_groups().back());
+    EXPECT_EQ(added.get_type(), "5/8\"");
+    EXPECT_EQ(added.get_rows().size(), 1u);
+}
+
+TEST_F(PlywoodWindow, CodesTypedAfterALengthSetTheDetailsAndUnknownWordsShowABubble)
+{
+    tab.tape_choice.setText("2L", juce::sendNotificationSync);
+    auto* group = tab.add_group(24 * inch, "5/8\"");
+    auto& row = add_row(*group, 1, 10);
+    auto& other = add_row(*group, 1, 12);
+    tab.set_modified(false);
+
+    // Typed into the length with the focus then leaving it, as a user does.
+    row.length_label.showEditor();
+    auto* field = row.length_label.getCurrentTextEditor();
+    ASSERT_NE(field, nullptr);
+    field->setText("24 1l1w s12 XY", true);
+    row.length_label.hideEditor(false);
+    row.length_label.focusLost(juce::Component::focusChangedDirectly);
+    run_messages();
+    EXPECT_DOUBLE_EQ(row.record.length_mm, 24 * inch);
+    EXPECT_TRUE(row.record.has_detail);
+    EXPECT_EQ(row.record.detail.tape_type, "1L 1W");
+    EXPECT_EQ(row.record.detail.spray_type, "S1S + wrap 2\"");
+    EXPECT_EQ(bubbles, std::vector<std::string>{"Unknown text \"XY\"."}) << "once, however often the label tells";
+    EXPECT_EQ(row.summary_lines, (std::vector<std::string>{"Tape: 1L 1W", "S1S + wrap 2\""}));
+    EXPECT_TRUE(tab.has_modifications());
+    EXPECT_TRUE(row.is_complete());
+
+    // A spray alone on a line without details takes the tab's tape, and the summary shows only what
+    // differs; when the tab's Tape changes, the summaries follow.
+    other.length_label.shortcuts = {"S1S1"};
+    other.length_label.set_value(13 * inch);
+    EXPECT_EQ(other.record.detail.tape_type, "2L");
+    EXPECT_EQ(other.summary_lines, std::vector<std::string>{"S1S + wrap 1\""});
+    tab.set_modified(false);
+    tab.tape_choice.setText("none", juce::sendNotificationSync);
+    EXPECT_TRUE(tab.has_modifications());
+    EXPECT_EQ(other.summary_lines, (std::vector<std::string>{"Tape: 2L", "S1S + wrap 1\""}));
+
+    // 144" is the longest length; a 32nd more leaves the row incomplete.
+    other.length_label.set_text("144", juce::sendNotificationSync);
+    EXPECT_TRUE(other.is_complete());
+    other.length_label.set_text("144 1/32", juce::sendNotificationSync);
+    EXPECT_FALSE(other.is_complete());
+}
+
+TEST_F(PlywoodWindow, DetailEditorHasAChoiceButtonPerValueAndWritesTheRecord)
+{
+    PlywoodDetailRec detail;
+    detail.tape_type = "1L";
+    detail.spray_type = "S2S";
+    detail.detail_comment = "old";
+    PlywoodDetailComponent details(detail);
+    EXPECT_EQ(details.getText(), "plywood details");
+    ASSERT_EQ(details.tape_buttons.size(), tape_types.size());
+    ASSERT_EQ(details.spray_buttons.size(), spray_types.size());
+    // Two buttons to a line at x 15 and 140; ten tape values make five lines.
+    EXPECT_EQ(details.tape_buttons[0]->getBounds(), juce::Rectangle<int>(15, 40, 120, 20));
+    EXPECT_EQ(details.tape_buttons[1]->getBounds(), juce::Rectangle<int>(140, 40, 120, 20));
+    EXPECT_EQ(details.tape_buttons[2]->getBounds(), juce::Rectangle<int>(15, 62, 120, 20));
+    EXPECT_EQ(details.tape_box.getBounds(), juce::Rectangle<int>(10, 20, 265, 22 * 5 + 27));
+    EXPECT_EQ(details.spray_box.getPosition(), juce::Point<int>(10, 40 + 4 * 22 + 44));
+    EXPECT_EQ(details.getWidth(), 285);
+    EXPECT_EQ(details.getHeight(), details.comments_box.getY() + 105);
+    EXPECT_TRUE(details.tape_buttons[2]->getToggleState()) << "the current tape is on";
+    EXPECT_TRUE(details.spray_buttons[3]->getToggleState());
+
+    details.tape_buttons[9]->triggerClick();
+    details.spray_buttons[1]->triggerClick();
+    run_messages();
+    EXPECT_EQ(detail.tape_type, "all");
+    EXPECT_EQ(detail.spray_type, "none");
+    EXPECT_FALSE(details.tape_buttons[2]->getToggleState()) << "one radio group";
+    details.comments_label.set_text("  two\r\nwords  ", juce::sendNotificationSync);
+    EXPECT_EQ(detail.detail_comment, "two\r\nwords");
+
+    // Through the row's menu: a line without details starts from the tab's texts.
+    tab.spray_choice.setText("S1S", juce::sendNotificationSync);
+    auto* group = tab.add_group(24 * inch, "5/8\"");
+    auto& row = add_row(*group, 1, 10);
+    std::string shown_spray;
+    on_each_call_out([&shown_spray](juce::CallOutBox& box, int) {
+        if (auto* editor = find_child<PlywoodDetailComponent>(box))
+            for (const auto& button : editor->spray_buttons)
+                if (button->getToggleState())
+                    shown_spray = button->getButtonText().toStdString();
+        box.exitModalState(0);
+        return false;
+    });
+    row.details_menu_chosen(1);
+    EXPECT_EQ(shown_spray, "S1S");
+    EXPECT_TRUE(row.record.has_detail);
+    EXPECT_EQ(row.record.detail.tape_type, "see detail");
+    EXPECT_TRUE(row.summary_lines.empty());
+    row.details_menu_chosen(2);
+    EXPECT_FALSE(row.record.has_detail);
+}
