@@ -38,7 +38,12 @@ KV::ProductGroup::~ProductGroup()
 
 void KV::ProductGroup::update_title()
 {
-    setText(removed ? juce::String("removed") : juce::String(order.format_length(dimension_mm)));
+    setText(removed ? juce::String("removed") : juce::String(title_text()));
+}
+
+std::string KV::ProductGroup::title_text()
+{
+    return order.format_length(dimension_mm);
 }
 
 void KV::ProductGroup::ensure_empty_row()

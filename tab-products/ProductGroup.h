@@ -84,8 +84,10 @@ namespace KV
         virtual std::string accept_dimension_text(const std::string& text) { return text; }
         /// Every row keeps what is typed in its open editors (close_editors).
         void close_row_editors();
-        /// The title: the dimension as the order shows it, or "removed".
+        /// The title: title_text, or "removed".
         void update_title();
+        /// The title of a group in use: the dimension as the order shows it.
+        virtual std::string title_text();
 
         OrderEditor& order;
         ProductTab& tab;

@@ -1,0 +1,45 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "DropDown.h"
+#include "MeasurementLabel.h"
+
+namespace KV
+{
+    /// The editor of a group keyed by a width and a type (plywood, solids): the width ("A"), an "@"
+    /// ("B") and a drop-down of the product's types ("C") side by side, sized to hold them. Message
+    /// thread only.
+    class WidthTypeEditor : public juce::Component
+    {
+    public:
+        /// An editor showing `width_mm` and `type`, offering `types` with the item ids 1, 2, 3 … in
+        /// list order.
+        WidthTypeEditor(double width_mm, const std::vector<std::string>& types, const std::string& type);
+
+        MeasurementLabel width;
+        juce::Label at{"at", "@"};
+        DropDown type;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WidthTypeEditor)
+    };
+
+    /// What the width-and-type editor gives back.
+    struct WidthAndType
+    {
+        double width_mm = 0.0;
+        std::string type;
+    };
+
+    /// Runs the editor in a modal call-out pointing at `area` (screen coordinates, the group's title
+    /// strip), in the program's look, until the width is a length in its normal form: a text that is
+    /// no length opens the call-out again as it is; a length is rewritten in its normal form and, when
+    /// that changed the text, the call-out opens again showing it. `length_taken` runs each time a
+    /// length is rewritten (the tab is then modified). The type is what the drop-down shows at the end.
+    WidthAndType edit_width_and_type(double width_mm, const std::vector<std::string>& types, const std::string& type,
+                                     juce::Rectangle<int> area, const std::function<void()>& length_taken);
+}
