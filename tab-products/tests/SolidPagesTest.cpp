@@ -99,11 +99,11 @@ TEST(SolidPages, SummaryAddsTheCompleteRowsSquareFeetAndPieces)
     EXPECT_TRUE(summary.empty()) << "no complete row leaves the map untouched";
 
     summary["number_of_pieces"] = 5;
-    // 3 x 10 at a minimum of 1 sq ft: 1 sq ft each; 5 1/2 x 24 (5.4 rounded up to 5.5): 0.9166… each.
+    // 3 x 10 at a minimum of 1 sq ft: 1 sq ft each; 5 1/2 x 36 (5.4 rounded up to 5.5): 1.375 each.
     summarize_solids(summary,
-                     {{"3/4\"", 76.2, {row(2, 254.0)}}, {"5/4\"", 137.16, {row(3, 609.6), row(4, 609.6, {}, false)}}},
+                     {{"3/4\"", 76.2, {row(2, 254.0)}}, {"5/4\"", 137.16, {row(3, 914.4), row(4, 914.4, {}, false)}}},
                      1.0);
-    EXPECT_NEAR(summary["solid"], 2 * 1.0 + 3 * 5.5 * 24 / 144, 1e-9);
+    EXPECT_NEAR(summary["solid"], 2 * 1.0 + 3 * 5.5 * 36 / 144, 1e-9);
     EXPECT_EQ(summary["number_of_pieces"], 10) << "added to the pieces of the other tabs";
 }
 

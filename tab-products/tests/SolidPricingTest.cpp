@@ -8,6 +8,7 @@
 #include "KVUtilities.h"
 #include "SolidPricing.h"
 #include "VtlMeasurement.h"
+#include "VtlText.h"
 
 using namespace KV;
 
@@ -102,21 +103,24 @@ TEST(SolidPricing, TotalsAddUpPerThicknessAndRoundOnceAfterAdding)
     };
     int measured = 0;
     const SolidTotals totals =
-        add_up_solids(groups, 1.0, [&measured](const SolidViewRow&, const SolidPiece&) { ++measured; });
+        add_up_solids(groups, 0.25, [&measured](const SolidViewRow&, const SolidPiece&) { ++measured; });
     EXPECT_EQ(measured, 5) << "complete rows only";
-    const auto& by = totals.thickness.by_thickness;
+    std::vector<std::pair<double, ThicknessTotals::Entry>> by(totals.thickness.by_thickness.begin(),
+                                                             totals.thickness.by_thickness.end());
     ASSERT_EQ(by.size(), 3u);
-    EXPECT_EQ(by.begin()->first, 0.0) << "a type that is no length counts as 0, and comes first";
-    EXPECT_EQ(by.begin()->second.pieces, 4u);
-    EXPECT_NEAR(by.at(19.05).square_feet, 2 * 5.5 * 24 / 144 + 3 * 3.5 * 18 / 144.0, 1e-9);
-    EXPECT_EQ(by.at(19.05).pieces, 5u);
-    EXPECT_EQ(by.at(25.4).pieces, 2u) << "1\" and 25.4 mm are one thickness";
+    EXPECT_EQ(by[0].first, 0.0) << "a type that is no length counts as 0, and comes first";
+    EXPECT_EQ(by[0].second.pieces, 4u);
+    EXPECT_NEAR(by[1].first, 19.05, 1e-9);
+    EXPECT_NEAR(by[1].second.square_feet, 2 * 5.5 * 24 / 144 + 3 * 3.5 * 18 / 144.0, 1e-9);
+    EXPECT_EQ(by[1].second.pieces, 5u);
+    EXPECT_NEAR(by[2].first, 25.4, 1e-9);
+    EXPECT_EQ(by[2].second.pieces, 2u) << "1\" and 25.4 mm are one thickness";
 
     const auto rows = solid_invoice_rows(totals, rates(), inches);
     ASSERT_GE(rows.size(), 4u);
     // 1.8333… + 1.3125 = 3.1458…: rounded once, 3.15, where the rounded parts would give 3.14.
     EXPECT_EQ(texts(rows)[1], "5 x 3/4\" solid|3.15 sq ft|$11.50/ sq ft|Red Oak, Slab|$0.00");
-    EXPECT_EQ(texts(rows)[2], "2 x 1\" solid|2.0 sq ft|$11.50/ sq ft|Red Oak, Slab|$0.00");
+    EXPECT_EQ(texts(rows)[2], "2 x 1\" solid|1.75 sq ft|$11.50/ sq ft|Red Oak, Slab|$0.00");
 }
 
 TEST(SolidPricing, FinishDetailAndLabourRowsFollowTheThicknessRows)
