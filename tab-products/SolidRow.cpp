@@ -49,10 +49,14 @@ void KV::SolidRow::labelTextChanged(juce::Label* label)
     if (label != &length_label)
         return;
     record.length_mm = length_label.get_value();
-    // A focus loss that leaves the text as it was shows it with a trailing blank first, only to have
-    // the listeners told; the codes are applied once, at the notification that follows.
-    if (!length_label.shortcuts.empty() && !length_label.getText().endsWith(" "))
-        apply_shortcuts(length_label.shortcuts);
+    // The label may tell its listeners more than once for one focus loss; the words it took off are
+    // applied once, so that an unknown word is named once.
+    if (!length_label.shortcuts.empty())
+    {
+        const std::vector<std::string> words = std::move(length_label.shortcuts);
+        length_label.shortcuts.clear();
+        apply_shortcuts(words);
+    }
     mark_modified();
 }
 

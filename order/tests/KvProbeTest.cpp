@@ -710,3 +710,61 @@ TEST_F(KvProbe, ShapesWithoutTheirOwnRailsAndStilesOpenCutAndPriceAsTheDefaults)
     ASSERT_FALSE(rows.out_lines().empty());
     EXPECT_EQ(rows.out_lines().front(), "door\tSquare door\t2.45\tsq ft\t$14.50\t/ sq ft\t$0.00\tRed Oak\t$35.53");
 }
+
+// An order of solid parts through the whole program: a save keeps its lines (two equal lines merged
+// into one, a line with details), and the invoice prices them per thickness with their finish, finish
+// detail and shop labour. Walnut: $11.50 × 1.60 a square foot; Painted White $3.60, Rub-through Edges
+// $1.00 a sprayed square foot; shop labour $65.00 an hour.
+TEST_F(KvProbe, SaveKeepsTheSolidsAndTheInvoicePricesThem)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    auto sql = [&c](const std::string& statement) {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        const auto result = work.exec(statement);
+        work.commit();
+        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
+    };
+    sql("UPDATE kelvane.orders SET wood_types_id=(SELECT id FROM kelvane.wood_types WHERE name='Walnut'), "
+        "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Painted White'), "
+        "finish_details_id=(SELECT id FROM kelvane.finish_details WHERE name='Rub-through Edges') WHERE id=" + ids);
+    // 3 1/2" wide: 1 and 1 piece 24" long without details, 1 piece 12" long sprayed on one face with
+    // four round corners (0.4 hours) and angle cuts (1 hour).
+    sql("WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+        "INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, length_mm) "
+        "SELECT o.id, '3/4\"', 1, 88.9, l FROM o, unnest(ARRAY[609.6, 609.6, 304.8]) l");
+    sql("INSERT INTO kelvane.solid_details (solid_id, spray_type, round_corners, round_corners_hours, angle_cuts, "
+        "angle_cuts_hours, detail_comment) SELECT s.id, 'S1S', 4, 0.4, true, 1, 'it''s' FROM kelvane.solid s JOIN "
+        "kelvane.solid_orders o ON o.id=s.solid_orders_id WHERE s.length_mm=304.8 AND o.orders_id=" + ids);
+    const std::string lines =
+        "SELECT string_agg(s.solid_type || ':' || s.quantity || ':' || s.width_mm || 'x' || s.length_mm || ':' || "
+        "coalesce(d.spray_type || ',' || d.round_corners || ',' || d.round_corners_hours || ',' || d.angle_cuts || "
+        "',' || d.angle_cuts_hours || ',' || d.detail_comment, '-'), ' ' ORDER BY s.length_mm) FROM kelvane.solid s "
+        "JOIN kelvane.solid_orders o ON o.id=s.solid_orders_id LEFT JOIN kelvane.solid_details d ON d.solid_id=s.id "
+        "WHERE o.orders_id=" + ids;
+
+    const auto saved = run_probe({ids, "save", "2"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(sql(lines), "3/4\":1:88.9x304.8:S1S,4,0.4,true,1,it's 3/4\":2:88.9x609.6:-");
+    EXPECT_EQ(sql("SELECT count(*) FROM kelvane.solid_orders WHERE orders_id=" + ids), "1");
+
+    const auto invoiced = run_probe({ids, "invoice"});
+    ASSERT_EQ(invoiced.code, 0) << invoiced.err;
+    std::vector<std::string> solid_rows;
+    for (const auto& line : invoiced.out_lines())
+        if (field(line, 0) == "solid")
+            solid_rows.push_back(line);
+    // 2 × 3 1/2 × 24 = 1.1667 sq ft and the 12" piece at the minimum of 0.5: 1.67 sq ft. Sprayed: two
+    // faces of 0.58 on two pieces and one face of 0.5, 2.82 sq ft.
+    EXPECT_EQ(solid_rows,
+              (std::vector<std::string>{
+                  "solid\t3 x 3/4\" solid\t1.67\tsq ft\t$18.40\t/ sq ft\t$0.00\tWalnut, Slab\t$30.73",
+                  "solid\tsolid finish\t2.82\tsq ft\t$3.60\t/ sq ft\t$0.00\tPainted White\t$10.15",
+                  "solid\tsolid finish detail\t2.82\tsq ft\t$1.00\t/ sq ft\t$0.00\tRub-through Edges\t$2.82",
+                  "solid\tsolid round corners shop labour\t0.4\thours\t$65.00\t/ hour\t$0.00\t\t$26.00",
+                  "solid\tsolid custom angle cut shop labour\t1\thour\t$65.00\t/ hour\t$0.00\t\t$65.00",
+              }))
+        << invoiced.out;
+}
