@@ -25,6 +25,7 @@ KV::ButcherBlockDetailComponent::ButcherBlockDetailComponent(ButcherBlockDetailR
     build_down_hours.set_default_value(record->build_down_hours);
     comment.set_default_text(record->detail_comment);
 
+    // The sections fill the box below its title, 5 pixels apart, down to its bottom edge.
     const int inner = getWidth() - 20;
     const int half = inner / 2;
     const struct
@@ -33,11 +34,11 @@ KV::ButcherBlockDetailComponent::ButcherBlockDetailComponent(ButcherBlockDetailR
         juce::Component& child;
         juce::Rectangle<int> bounds;
     } children[] = {
-        {*this, profile, {10, 10, inner, 125}},
-        {*this, round_corner, {10, 140, inner, 80}},
-        {*this, custom_angle, {10, 225, inner, 50}},
-        {*this, builddown, {10, 280, inner, 180}},
-        {*this, comment_box, {10, 465, inner, 80}},
+        {*this, profile, {10, 15, inner, 125}},
+        {*this, round_corner, {10, 145, inner, 80}},
+        {*this, custom_angle, {10, 230, inner, 50}},
+        {*this, builddown, {10, 285, inner, 180}},
+        {*this, comment_box, {10, 470, inner, 80}},
         {round_corner, corner_count, {10, 20, inner - 20, 20}},
         {round_corner, corner_hours_caption, {10, 45, 50, 20}},
         {round_corner, corner_hours, {65, 45, inner - 75, 20}},
