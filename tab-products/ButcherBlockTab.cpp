@@ -163,18 +163,7 @@ void KV::ButcherBlockTab::labelTextChanged(juce::Label* label)
 
 std::vector<KV::ButcherBlockPageGroup> KV::ButcherBlockTab::page_groups()
 {
-    std::vector<ButcherBlockPageGroup> page;
-    for (const auto& group : groups)
-    {
-        ButcherBlockPageGroup page_group{group->get_dimension(), {}};
-        for (const auto& row : group->get_rows())
-        {
-            const auto& block_row = static_cast<const ButcherBlockRow&>(*row);
-            page_group.rows.push_back({block_row.record, row->summary_lines, row->is_complete()});
-        }
-        page.push_back(std::move(page_group));
-    }
-    return page;
+    return page_groups_of<ButcherBlockRow, ButcherBlockPageGroup>();
 }
 
 std::vector<KV::ButcherBlockRec> KV::ButcherBlockTab::complete_lines()

@@ -120,6 +120,17 @@ namespace
             return id;
         }
 
+        /// Runs `statement` in a transaction of its own and gives the first field of its first row
+        /// (the empty text for no row or NULL).
+        static std::string run_sql(KVTest::PrivateCluster& c, const std::string& statement)
+        {
+            pqxx::connection connection(c.get("CONNINFO"));
+            pqxx::work work(connection);
+            const auto result = work.exec(statement);
+            work.commit();
+            return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
+        }
+
         static std::vector<std::string> running_rows(KVTest::PrivateCluster& c)
         {
             pqxx::connection connection(c.get("CONNINFO"));
@@ -417,13 +428,7 @@ TEST_F(KvProbe, SaveKeepsTheDoorAndDrawerLinesOfTheOrder)
     auto& c = cluster();
     point_at(c);
     const auto ids = std::to_string(insert_order(c, "NULL"));
-    auto sql = [&c](const std::string& statement) {
-        pqxx::connection connection(c.get("CONNINFO"));
-        pqxx::work work(connection);
-        const auto result = work.exec(statement);
-        work.commit();
-        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
-    };
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
     sql("WITH rs AS (INSERT INTO kelvane.rails_and_stiles DEFAULT VALUES RETURNING id), "
         "o AS (INSERT INTO kelvane.door_orders (orders_id, shapes_id, rails_and_stiles_id) SELECT " + ids
         + ", (SELECT id FROM kelvane.door_shapes WHERE name='Arch'), rs.id FROM rs RETURNING id) "
@@ -640,13 +645,7 @@ TEST_F(KvProbe, SaveKeepsTheBoxesAndTheInvoicePricesThem)
     auto& c = cluster();
     point_at(c);
     const auto ids = std::to_string(insert_order(c, "NULL"));
-    auto sql = [&c](const std::string& statement) {
-        pqxx::connection connection(c.get("CONNINFO"));
-        pqxx::work work(connection);
-        const auto result = work.exec(statement);
-        work.commit();
-        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
-    };
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
     sql("UPDATE kelvane.orders SET wood_types_id=(SELECT id FROM kelvane.wood_types WHERE name='Eastern Maple'), "
         "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Clear Lacquer') WHERE id=" + ids);
     sql("WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
@@ -719,13 +718,7 @@ TEST_F(KvProbe, SaveKeepsTheButcherBlocksAndTheInvoicePricesThem)
     auto& c = cluster();
     point_at(c);
     const auto ids = std::to_string(insert_order(c, "NULL"));
-    auto sql = [&c](const std::string& statement) {
-        pqxx::connection connection(c.get("CONNINFO"));
-        pqxx::work work(connection);
-        const auto result = work.exec(statement);
-        work.commit();
-        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
-    };
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
     sql("UPDATE kelvane.orders SET wood_types_id=(SELECT id FROM kelvane.wood_types WHERE name='Walnut'), "
         "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Clear Lacquer') WHERE id=" + ids);
     // 24" x 48" twice, 12" x 12" with round corners and a build-down on all edges, 44" x 120".

@@ -12,59 +12,14 @@
 #include "ButcherBlockGroup.h"
 #include "ButcherBlockRow.h"
 #include "DoorOrderFixture.h"
+#include "ProductTestSupport.h"
 
 using namespace KV;
+using namespace product_test;
 
 namespace
 {
     const auto ctrl = juce::ModifierKeys::ctrlModifier;
-
-    void run_messages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
-    }
-
-    juce::KeyPress key(char c)
-    {
-        return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c));
-    }
-
-    juce::CallOutBox* modal_call_out()
-    {
-        return dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
-    }
-
-    template <typename T>
-    T* find_child(juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<T*>(child))
-                return found;
-            if (auto* found = find_child<T>(*child))
-                return found;
-        }
-        return nullptr;
-    }
-
-    /// Types `text` and Return into the open editor of `label`, as the keyboard does.
-    void type_into(juce::Label& label, const std::string& text)
-    {
-        label.showEditor();
-        auto* field = label.getCurrentTextEditor();
-        if (field == nullptr)
-            return;
-        field->grabKeyboardFocus();
-        std::vector<juce::KeyPress> keys;
-        for (char c : text)
-            keys.push_back(key(c));
-        keys.emplace_back(juce::KeyPress::returnKey);
-        for (const auto& k : keys)
-            if (auto* peer = field->getPeer(); peer != nullptr && field->hasKeyboardFocus(false))
-                peer->handleKeyPress(k);
-            else
-                field->keyPressed(k);
-    }
 
     class ButcherBlockOrder : public KVTest::DoorOrderTest
     {
@@ -163,7 +118,6 @@ TEST_F(ButcherBlockOrder, AGroupAndARowTypedWithKeysAreSavedWithTheHeader)
     EXPECT_EQ(tab.get_groups()[0]->get_rows().size(), 1u);
     EXPECT_FALSE(tab.has_modifications());
     EXPECT_EQ(tab.get_grain(), "end grain");
-    std::map<std::string, double> summary;
     EXPECT_NEAR(std::stod(value("SELECT sf_summary_butcher_block FROM kelvane.orders WHERE id=" + std::to_string(order))),
                 24.0, 1e-9);
 

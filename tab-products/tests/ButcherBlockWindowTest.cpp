@@ -11,25 +11,14 @@
 #include "ButcherBlockRow.h"
 #include "ButcherBlockTab.h"
 #include "GuiTestSupport.h"
+#include "ProductTestSupport.h"
 #include "KVLookupCaches.h"
 
 using namespace KV;
+using namespace product_test;
 
 namespace
 {
-    void run_messages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    }
-
-    void close_next_modal()
-    {
-        juce::MessageManager::callAsync([] {
-            if (auto* modal = juce::Component::getCurrentlyModalComponent())
-                modal->exitModalState(0);
-        });
-    }
-
     /// "x" for a toggle that is on, "." for one that is off, in the order none, all, 1L, 2L, 1W, 2W.
     std::string shown(EdgeSetToggles& set)
     {
