@@ -120,6 +120,17 @@ namespace
             return id;
         }
 
+        /// Runs `statement` in a transaction of its own and gives the first field of its first row
+        /// (the empty text for no row or NULL).
+        static std::string run_sql(KVTest::PrivateCluster& c, const std::string& statement)
+        {
+            pqxx::connection connection(c.get("CONNINFO"));
+            pqxx::work work(connection);
+            const auto result = work.exec(statement);
+            work.commit();
+            return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
+        }
+
         static std::vector<std::string> running_rows(KVTest::PrivateCluster& c)
         {
             pqxx::connection connection(c.get("CONNINFO"));
@@ -417,13 +428,7 @@ TEST_F(KvProbe, SaveKeepsTheDoorAndDrawerLinesOfTheOrder)
     auto& c = cluster();
     point_at(c);
     const auto ids = std::to_string(insert_order(c, "NULL"));
-    auto sql = [&c](const std::string& statement) {
-        pqxx::connection connection(c.get("CONNINFO"));
-        pqxx::work work(connection);
-        const auto result = work.exec(statement);
-        work.commit();
-        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
-    };
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
     sql("WITH rs AS (INSERT INTO kelvane.rails_and_stiles DEFAULT VALUES RETURNING id), "
         "o AS (INSERT INTO kelvane.door_orders (orders_id, shapes_id, rails_and_stiles_id) SELECT " + ids
         + ", (SELECT id FROM kelvane.door_shapes WHERE name='Arch'), rs.id FROM rs RETURNING id) "
@@ -640,13 +645,7 @@ TEST_F(KvProbe, SaveKeepsTheBoxesAndTheInvoicePricesThem)
     auto& c = cluster();
     point_at(c);
     const auto ids = std::to_string(insert_order(c, "NULL"));
-    auto sql = [&c](const std::string& statement) {
-        pqxx::connection connection(c.get("CONNINFO"));
-        pqxx::work work(connection);
-        const auto result = work.exec(statement);
-        work.commit();
-        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
-    };
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
     sql("UPDATE kelvane.orders SET wood_types_id=(SELECT id FROM kelvane.wood_types WHERE name='Eastern Maple'), "
         "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Clear Lacquer') WHERE id=" + ids);
     sql("WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
@@ -711,6 +710,62 @@ TEST_F(KvProbe, ShapesWithoutTheirOwnRailsAndStilesOpenCutAndPriceAsTheDefaults)
     EXPECT_EQ(rows.out_lines().front(), "door\tSquare door\t2.45\tsq ft\t$14.50\t/ sq ft\t$0.00\tRed Oak\t$35.53");
 }
 
+// An order of butcher blocks through the whole program: two saves keep its lines and details as they
+// were stored, and the invoice prices them from the shop's named costs: the area at 1 1/4" of walnut,
+// the finish, the hours of the custom details and of a wide, glued, long piece, and its long stock.
+TEST_F(KvProbe, SaveKeepsTheButcherBlocksAndTheInvoicePricesThem)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    sql("UPDATE kelvane.orders SET wood_types_id=(SELECT id FROM kelvane.wood_types WHERE name='Walnut'), "
+        "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Clear Lacquer') WHERE id=" + ids);
+    // 24" x 48" twice, 12" x 12" with round corners and a build-down on all edges, 44" x 120".
+    sql("WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
+        + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, width_mm, "
+          "length_mm) SELECT o.id, q, w, l FROM o, (VALUES (2, 609.6, 1219.2), (1, 304.8, 304.8), (1, 1117.6, 3048)) "
+          "v(q, w, l)");
+    sql("INSERT INTO kelvane.butcher_block_details (butcher_blocks_id, profile_long, profile_wide, round_corners, "
+        "round_corners_hours, angle_cuts, angle_cuts_hours, build_down_long, build_down_wide, build_down_add_mm, "
+        "build_down_hours, detail_comment) SELECT b.id, 2, 1, 4, 0.5, false, 0, 2, 2, 19.05, 1, 'it''s oiled' FROM "
+        "kelvane.butcher_blocks b JOIN kelvane.butcher_block_orders o ON o.id=b.butcher_block_orders_id WHERE "
+        "b.width_mm=304.8 AND o.orders_id=" + ids);
+    const std::string lines =
+        "SELECT string_agg(b.quantity || ':' || b.width_mm || 'x' || b.length_mm || ':' || coalesce(d.profile_long::text "
+        "|| d.profile_wide || ',' || d.round_corners || ',' || d.build_down_add_mm || ',' || d.detail_comment, '-'), "
+        "' ' ORDER BY b.width_mm) FROM kelvane.butcher_blocks b JOIN kelvane.butcher_block_orders o ON "
+        "o.id=b.butcher_block_orders_id LEFT JOIN kelvane.butcher_block_details d ON d.butcher_blocks_id=b.id WHERE "
+        "o.orders_id=" + ids;
+    const std::string before = sql(lines);
+    EXPECT_EQ(before, "1:304.8x304.8:21,4,19.05,it's oiled 2:609.6x1219.2:- 1:1117.6x3048:-");
+
+    const auto saved = run_probe({ids, "save", "2"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(sql(lines), before);
+    EXPECT_EQ(sql("SELECT count(*) FROM kelvane.butcher_block_orders WHERE orders_id=" + ids), "1");
+
+    const auto invoiced = run_probe({ids, "invoice"});
+    ASSERT_EQ(invoiced.code, 0) << invoiced.err;
+    std::vector<std::string> rows;
+    for (const auto& line : invoiced.out_lines())
+        if (line.rfind("b.block\t", 0) == 0)
+            rows.push_back(line);
+    // $18.00 × 1 1/4 × 1.6 = $36.00 per sq ft over 16 + 2 (the minimum) + 36.67 sq ft; the finish
+    // doubled; $65.00 an hour; long stock at a quarter of the area price over its 36.67 sq ft.
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "b.block\t4 x butcher block\t54.67\tsq ft\t$36.00\t/ sq ft\t$0.00\t1 1/4\" edge grain Walnut\t$1,968.12",
+                        "b.block\tbutcher block finish\t54.67\tsq ft\t$4.50\t/ sq ft\t$0.00\tClear Lacquer\t$246.02",
+                        "b.block\tround corners shop labour\t0.5\thours\t$65.00\t/ hour\t$0.00\t\t$32.50",
+                        "b.block\tedge build down shop labour\t1\thour\t$65.00\t/ hour\t$0.00\t\t$65.00",
+                        "b.block\tover-width shop labour\t1\thour\t$65.00\t/ hour\t$0.00\t\t$65.00",
+                        "b.block\tglue and sand joints\t2\thours\t$65.00\t/ hour\t$0.00\t\t$130.00",
+                        "b.block\tover-length shop labour\t2\thours\t$65.00\t/ hour\t$0.00\t\t$130.00",
+                        "b.block\tlong stock\t36.67\tsq ft\t$9.00\t/ sq ft\t$0.00\t\t$330.03",
+                    }))
+        << invoiced.out;
+}
+
 // An order of solid parts through the whole program: a save keeps its lines (two equal lines merged
 // into one, a line with details), and the invoice prices them per thickness with their finish, finish
 // detail and shop labour. Walnut: $11.50 × 1.60 a square foot; Painted White $3.60, Rub-through Edges
@@ -720,13 +775,7 @@ TEST_F(KvProbe, SaveKeepsTheSolidsAndTheInvoicePricesThem)
     auto& c = cluster();
     point_at(c);
     const auto ids = std::to_string(insert_order(c, "NULL"));
-    auto sql = [&c](const std::string& statement) {
-        pqxx::connection connection(c.get("CONNINFO"));
-        pqxx::work work(connection);
-        const auto result = work.exec(statement);
-        work.commit();
-        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
-    };
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
     sql("UPDATE kelvane.orders SET wood_types_id=(SELECT id FROM kelvane.wood_types WHERE name='Walnut'), "
         "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Painted White'), "
         "finish_details_id=(SELECT id FROM kelvane.finish_details WHERE name='Rub-through Edges') WHERE id=" + ids);

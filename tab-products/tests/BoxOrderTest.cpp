@@ -12,42 +12,15 @@
 #include "BoxGroup.h"
 #include "BoxRow.h"
 #include "DoorOrderFixture.h"
+#include "ProductTestSupport.h"
 #include "VtlException.h"
 
 using namespace KV;
+using namespace product_test;
 
 namespace
 {
     const auto ctrl = juce::ModifierKeys::ctrlModifier;
-
-    void run_messages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
-    }
-
-    juce::KeyPress key(char c)
-    {
-        return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c));
-    }
-
-    /// The call-out box that is modal now, or null.
-    juce::CallOutBox* modal_call_out()
-    {
-        return dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
-    }
-
-    template <typename T>
-    T* find_child(juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<T*>(child))
-                return found;
-            if (auto* found = find_child<T>(*child))
-                return found;
-        }
-        return nullptr;
-    }
 
     class BoxOrder : public KVTest::DoorOrderTest
     {
@@ -90,11 +63,7 @@ TEST_F(BoxOrder, AGroupAndARowTypedWithKeysStayThroughASave)
         if (auto* label = find_child<MeasurementLabel>(*box))
             if (auto* field = label->getCurrentTextEditor())
             {
-                for (const auto& k : {key('4'), juce::KeyPress(juce::KeyPress::returnKey)})
-                    if (auto* peer = field->getPeer(); peer != nullptr && field->hasKeyboardFocus(false))
-                        peer->handleKeyPress(k);
-                    else
-                        field->keyPressed(k);
+                press_into(*field, {key('4'), juce::KeyPress(juce::KeyPress::returnKey)});
                 typed = label->get_value() == 101.6;
             }
         box->exitModalState(0);
