@@ -47,11 +47,11 @@ namespace KV
         bool complete = false;
     };
 
-    /// One group: its type and width and its rows in their order.
+    /// One group: its width, its rows in their order and its type.
     struct SolidViewGroup
     {
-        std::string type;
         double width_mm = 0.0;
         std::vector<SolidViewRow> rows;
+        std::string type;
     };
 }

@@ -130,15 +130,9 @@ void KV::SolidTab::save_order(DBT& transaction)
 
 std::vector<KV::SolidViewGroup> KV::SolidTab::view_groups()
 {
-    std::vector<SolidViewGroup> view;
-    for (const auto& group : groups)
-    {
-        SolidViewGroup view_group{static_cast<const SolidGroup&>(*group).get_type(), group->get_dimension(), {}};
-        for (const auto& row : group->get_rows())
-            view_group.rows.push_back(
-                {static_cast<const SolidRow&>(*row).record, row->summary_lines, row->is_complete()});
-        view.push_back(std::move(view_group));
-    }
+    std::vector<SolidViewGroup> view = page_groups_of<SolidRow, SolidViewGroup>();
+    for (std::size_t i = 0; i < view.size(); ++i)
+        view[i].type = static_cast<const SolidGroup&>(*groups[i]).get_type();
     return view;
 }
 

@@ -10,6 +10,7 @@
 
 #include "DoorOrderFixture.h"
 #include "OrderBubble.h"
+#include "ProductTestSupport.h"
 #include "SolidDetailComponent.h"
 #include "SolidGroup.h"
 #include "SolidRow.h"
@@ -17,38 +18,11 @@
 #include "WidthTypeEditor.h"
 
 using namespace KV;
+using namespace product_test;
 
 namespace
 {
     const auto ctrl = juce::ModifierKeys::ctrlModifier;
-
-    void run_messages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
-    }
-
-    juce::KeyPress key(char c)
-    {
-        return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c));
-    }
-
-    juce::CallOutBox* modal_call_out()
-    {
-        return dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
-    }
-
-    template <typename T>
-    T* find_child(juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<T*>(child))
-                return found;
-            if (auto* found = find_child<T>(*child))
-                return found;
-        }
-        return nullptr;
-    }
 
     /// Records the bubbles shown while it lives.
     class BubbleLog
@@ -122,17 +96,7 @@ TEST_F(SolidOrder, AGroupAndARowWithCodesTypedWithKeysStayThroughASave)
         auto* fields = find_child<WidthTypeEditor>(*box);
         if (fields != nullptr && ++shown == 1)
         {
-            fields->width.showEditor();
-            if (auto* field = fields->width.getCurrentTextEditor())
-            {
-                field->grabKeyboardFocus();
-                for (const auto& k : {key('3'), key(' '), key('1'), key('/'), key('2'),
-                                      juce::KeyPress(juce::KeyPress::returnKey)})
-                    if (auto* peer = field->getPeer(); peer != nullptr && field->hasKeyboardFocus(false))
-                        peer->handleKeyPress(k);
-                    else
-                        field->keyPressed(k);
-            }
+            type_into(fields->width, "3 1/2");
             fields->type.setText("1 1/4\"", juce::sendNotificationSync);
             juce::MessageManager::callAsync(edit_width);
         }

@@ -95,11 +95,11 @@ TEST(SolidPricing, TotalsAddUpPerThicknessAndRoundOnceAfterAdding)
 {
     // 3/4" in widths of 5 1/2" and 3 1/2", a 1" group and a group that is no length; one incomplete row.
     const std::vector<SolidViewGroup> groups = {
-        {"3/4\"", 139.7, {row(2, 609.6), row(1, 300.0, "S1S", false)}},
-        {"1\"", 88.9, {row(1, 914.4)}},
-        {"3/4\"", 88.9, {row(3, 457.2)}},
-        {"25.4 mm", 88.9, {row(1, 914.4)}},
-        {"thick", 88.9, {row(4, 100.0)}},
+        {139.7, {row(2, 609.6), row(1, 300.0, "S1S", false)}, "3/4\""},
+        {88.9, {row(1, 914.4)}, "1\""},
+        {88.9, {row(3, 457.2)}, "3/4\""},
+        {88.9, {row(1, 914.4)}, "25.4 mm"},
+        {88.9, {row(4, 100.0)}, "thick"},
     };
     int measured = 0;
     const SolidTotals totals =
@@ -136,7 +136,7 @@ TEST(SolidPricing, FinishDetailAndLabourRowsFollowTheThicknessRows)
     // 20 x 8 at 2 sq ft: 3 pieces with 4 corners at 0.25 hours, 4 with angle cuts at 1.5 hours, 1 with
     // corner hours but no corners. Sprayed: one face of 2 sq ft per piece, 16 sq ft.
     const std::vector<SolidViewGroup> groups = {
-        {"3/4\"", 203.2, {detailed(3, 4, 0.25, false, 0), detailed(4, 0, 0, true, 1.5), detailed(1, 0, 2.0, false, 3)}}};
+        {203.2, {detailed(3, 4, 0.25, false, 0), detailed(4, 0, 0, true, 1.5), detailed(1, 0, 2.0, false, 3)}, "3/4\""}};
     const SolidTotals totals = add_up_solids(groups, 2.0, {});
     EXPECT_DOUBLE_EQ(totals.round_corner_hours, 0.75);
     EXPECT_DOUBLE_EQ(totals.angle_cut_hours, 6.0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "ProductTestSupport.h"
 #include "KVLookupCaches.h"
 #include "SolidDetailComponent.h"
 #include "SolidGroup.h"
@@ -14,14 +15,10 @@
 #include "SolidTab.h"
 
 using namespace KV;
+using product_test::run_messages;
 
 namespace
 {
-    void run_messages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    }
-
     /// Closes the modal boxes that open over the next messages, as a user who clicks beside each.
     void close_modals(int messages = 20)
     {
