@@ -11,7 +11,7 @@
 #include "BoxDetailComponent.h"
 #include "BoxGroup.h"
 #include "BoxRow.h"
-#include "DoorOrderFixture.h"
+#include "ProductOrderFixture.h"
 #include "ProductTestSupport.h"
 #include "VtlException.h"
 
@@ -22,25 +22,10 @@ namespace
 {
     const auto ctrl = juce::ModifierKeys::ctrlModifier;
 
-    class BoxOrder : public KVTest::DoorOrderTest
+    class BoxOrder : public KVTest::ProductOrderTest
     {
     protected:
-        OrderComponent& open_box_tab()
-        {
-            auto& editor = open();
-            editor.notebook.setCurrentTabIndex(editor.notebook.getTabNames().indexOf("dtdb"));
-            run_messages();
-            return editor;
-        }
-
-        void type(const std::string& text)
-        {
-            for (char c : text)
-            {
-                window.press(key(c));
-                run_messages();
-            }
-        }
+        OrderComponent& open_box_tab() { return open_on_tab("dtdb"); }
     };
 }
 

@@ -11,7 +11,7 @@
 #include "ButcherBlockDetailComponent.h"
 #include "ButcherBlockGroup.h"
 #include "ButcherBlockRow.h"
-#include "DoorOrderFixture.h"
+#include "ProductOrderFixture.h"
 #include "ProductTestSupport.h"
 
 using namespace KV;
@@ -21,25 +21,10 @@ namespace
 {
     const auto ctrl = juce::ModifierKeys::ctrlModifier;
 
-    class ButcherBlockOrder : public KVTest::DoorOrderTest
+    class ButcherBlockOrder : public KVTest::ProductOrderTest
     {
     protected:
-        OrderComponent& open_tab()
-        {
-            auto& editor = open();
-            editor.notebook.setCurrentTabIndex(editor.notebook.getTabNames().indexOf("b. blocks"));
-            run_messages();
-            return editor;
-        }
-
-        void type(const std::string& text)
-        {
-            for (char c : text)
-            {
-                window.press(key(c));
-                run_messages();
-            }
-        }
+        OrderComponent& open_tab() { return open_on_tab("b. blocks"); }
 
         /// The order's header and lines with their details, in a fixed order.
         std::string census()

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DoorOrderFixture.h"
+#include "ProductOrderFixture.h"
 #include "OrderBubble.h"
 #include "ProductTestSupport.h"
 #include "SolidDetailComponent.h"
@@ -40,25 +40,10 @@ namespace
         BubbleRecorder previous;
     };
 
-    class SolidOrder : public KVTest::DoorOrderTest
+    class SolidOrder : public KVTest::ProductOrderTest
     {
     protected:
-        OrderComponent& open_solid_tab()
-        {
-            auto& editor = open();
-            editor.notebook.setCurrentTabIndex(editor.notebook.getTabNames().indexOf("solid"));
-            run_messages();
-            return editor;
-        }
-
-        void type(const std::string& text)
-        {
-            for (char c : text)
-            {
-                window.press(key(c));
-                run_messages();
-            }
-        }
+        OrderComponent& open_solid_tab() { return open_on_tab("solid"); }
 
         /// The order's stored lines and details, in a fixed order.
         std::string census()
