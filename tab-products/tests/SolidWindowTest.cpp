@@ -167,17 +167,28 @@ TEST_F(SolidWindow, DetailEditorsHoursCommentAndSpray)
     EXPECT_FALSE(details.spray_buttons[2]->getToggleState()) << "one radio group";
     EXPECT_EQ(record.profile_long, 0) << "a spray click leaves the profile alone";
 
+    // The record's spray is switched on as the editor opens; the profile stays as it is while the
+    // queued clicks that show it are on their way.
+    SolidDetailRec profiled;
+    profiled.spray_type = "S1S";
+    profiled.profile_long = 2;
+    profiled.profile_wide = 1;
+    SolidDetailComponent shown(&profiled);
+    EXPECT_TRUE(shown.spray_buttons[1]->getToggleState());
+    EXPECT_EQ(profiled.profile_long, 2);
+    EXPECT_EQ(profiled.profile_wide, 1);
+    run_messages();
+    EXPECT_EQ(profiled.profile_long, 2);
+    EXPECT_EQ(profiled.profile_wide, 1);
+
     // A spray that no button shows: none is on, and the record keeps it until a click.
     SolidDetailRec odd;
     odd.spray_type = "see detail";
-    odd.profile_long = 2;
     SolidDetailComponent other(&odd);
     for (const auto& button : other.spray_buttons)
         EXPECT_FALSE(button->getToggleState());
-    EXPECT_EQ(odd.profile_long, 2) << "kept while the queued clicks are on their way";
     run_messages();
     EXPECT_EQ(odd.spray_type, "see detail");
-    EXPECT_EQ(odd.profile_long, 2);
 }
 
 TEST_F(SolidWindow, RowsNeedAQuantityAndALengthWithinTheirLimitsAndShowLongestFirst)
