@@ -263,18 +263,7 @@ void KV::BoxTab::rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, boo
 
 std::vector<KV::BoxPageGroup> KV::BoxTab::page_groups()
 {
-    std::vector<BoxPageGroup> page;
-    for (const auto& group : groups)
-    {
-        BoxPageGroup page_group{group->get_dimension(), {}};
-        for (const auto& row : group->get_rows())
-        {
-            const auto& box_row = static_cast<const BoxRow&>(*row);
-            page_group.rows.push_back({box_row.record, row->summary_lines, row->is_complete()});
-        }
-        page.push_back(std::move(page_group));
-    }
-    return page;
+    return page_groups_of<BoxRow, BoxPageGroup>();
 }
 
 void KV::BoxTab::write_html(std::ostream& stream)

@@ -25,6 +25,8 @@ namespace KV
         std::string add_row_tooltip;
         /// What the log says after the order id when a group is made; the dimension follows.
         std::string group_log_text;
+        /// The details menu's section header; empty for the word followed by " attributes".
+        std::string menu_section;
     };
 
     /// The tooltip of every group's erase button.

@@ -84,10 +84,11 @@ void KV::ProductRow::run_call_out(juce::Component& content)
 
 void KV::ProductRow::show_details_menu()
 {
-    const std::string& word = group.get_tab().get_values().word;
+    const ProductValues& values = group.get_tab().get_values();
+    const std::string& word = values.word;
     const bool has = has_custom_details();
     juce::PopupMenu menu;
-    menu.addSectionHeader(word + " attributes");
+    menu.addSectionHeader(values.menu_section.empty() ? word + " attributes" : values.menu_section);
     menu.addSeparator();
     menu.addItem(1, "custom " + word + " details", true, has);
     menu.addSeparator();

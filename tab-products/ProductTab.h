@@ -72,6 +72,22 @@ namespace KV
     protected:
         /// The product's group of `dimension_mm`.
         virtual std::unique_ptr<ProductGroup> make_group(double dimension_mm) = 0;
+        /// The groups as the product's page, summary and schedule read them: per group its dimension
+        /// and per row (of the product's Row class) its record, summary lines and completeness.
+        template <typename Row, typename PageGroup>
+        std::vector<PageGroup> page_groups_of() const
+        {
+            std::vector<PageGroup> page;
+            for (const auto& group : groups)
+            {
+                PageGroup page_group{group->get_dimension(), {}};
+                for (const auto& row : group->get_rows())
+                    page_group.rows.push_back(
+                        {static_cast<const Row&>(*row).record, row->summary_lines, row->is_complete()});
+                page.push_back(std::move(page_group));
+            }
+            return page;
+        }
         /// The right edge of the defaults row's last widget; 0 for a tab without one.
         virtual int defaults_right() { return 0; }
         /// The defaults that refresh_order commits; none by default.

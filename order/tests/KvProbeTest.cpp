@@ -120,8 +120,8 @@ namespace
             return id;
         }
 
-        /// Runs statements on the cluster's database and commits them; the first field of the first row
-        /// as text ("" for none or NULL).
+        /// Runs `statement` in a transaction of its own and gives the first field of its first row
+        /// (the empty text for no row or NULL).
         static std::string run_sql(KVTest::PrivateCluster& c, const std::string& statement)
         {
             pqxx::connection connection(c.get("CONNINFO"));
@@ -673,6 +673,151 @@ TEST_F(KvProbe, SaveKeepsTheBoxesAndTheInvoicePricesThem)
     EXPECT_EQ(rows[1], "dtdb\t4 1/4\" x 18\" x 14 1/4\" dtdb\t1\t\t$39.50\t\t$0.00\tapprox. 3 sq ft\t$39.50");
 }
 
+// Shape order rows without rails and stiles of their own (rails_and_stiles_id NULL) stand for the
+// default widths: the order opens with every tab, its cut lists and its invoice come out as those of
+// the same order whose rows name the default widths.
+TEST_F(KvProbe, ShapesWithoutTheirOwnRailsAndStilesOpenCutAndPriceAsTheDefaults)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto standard = insert_priced_order(c, "standard");
+    const auto none = insert_priced_order(c, "none");
+
+    const auto loaded = run_probe({none, "load"});
+    ASSERT_EQ(loaded.code, 0) << loaded.err;
+    EXPECT_EQ(loaded.out_lines(), loaded_captions);
+
+    // Each line without its first field, the order id.
+    const auto without_order_id = [](const ProbeRun& run) {
+        std::vector<std::string> lines;
+        for (const auto& line : run.out_lines())
+            lines.push_back(line.substr(line.find(", ") + 2));
+        return lines;
+    };
+    const auto expected_cuts = run_probe({standard, "chopsaw"});
+    const auto cuts = run_probe({none, "chopsaw"});
+    ASSERT_EQ(cuts.code, 0) << cuts.err;
+    ASSERT_EQ(expected_cuts.code, 0) << expected_cuts.err;
+    EXPECT_GT(cuts.out_lines().size(), 10u) << cuts.out;
+    EXPECT_EQ(without_order_id(cuts), without_order_id(expected_cuts));
+
+    const auto expected_rows = run_probe({standard, "invoice"});
+    const auto rows = run_probe({none, "invoice"});
+    ASSERT_EQ(rows.code, 0) << rows.err;
+    ASSERT_EQ(expected_rows.code, 0) << expected_rows.err;
+    EXPECT_EQ(rows.out, expected_rows.out);
+    ASSERT_FALSE(rows.out_lines().empty());
+    EXPECT_EQ(rows.out_lines().front(), "door\tSquare door\t2.45\tsq ft\t$14.50\t/ sq ft\t$0.00\tRed Oak\t$35.53");
+}
+
+// An order of butcher blocks through the whole program: two saves keep its lines and details as they
+// were stored, and the invoice prices them from the shop's named costs: the area at 1 1/4" of walnut,
+// the finish, the hours of the custom details and of a wide, glued, long piece, and its long stock.
+TEST_F(KvProbe, SaveKeepsTheButcherBlocksAndTheInvoicePricesThem)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    sql("UPDATE kelvane.orders SET wood_types_id=(SELECT id FROM kelvane.wood_types WHERE name='Walnut'), "
+        "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Clear Lacquer') WHERE id=" + ids);
+    // 24" x 48" twice, 12" x 12" with round corners and a build-down on all edges, 44" x 120".
+    sql("WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
+        + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, width_mm, "
+          "length_mm) SELECT o.id, q, w, l FROM o, (VALUES (2, 609.6, 1219.2), (1, 304.8, 304.8), (1, 1117.6, 3048)) "
+          "v(q, w, l)");
+    sql("INSERT INTO kelvane.butcher_block_details (butcher_blocks_id, profile_long, profile_wide, round_corners, "
+        "round_corners_hours, angle_cuts, angle_cuts_hours, build_down_long, build_down_wide, build_down_add_mm, "
+        "build_down_hours, detail_comment) SELECT b.id, 2, 1, 4, 0.5, false, 0, 2, 2, 19.05, 1, 'it''s oiled' FROM "
+        "kelvane.butcher_blocks b JOIN kelvane.butcher_block_orders o ON o.id=b.butcher_block_orders_id WHERE "
+        "b.width_mm=304.8 AND o.orders_id=" + ids);
+    const std::string lines =
+        "SELECT string_agg(b.quantity || ':' || b.width_mm || 'x' || b.length_mm || ':' || coalesce(d.profile_long::text "
+        "|| d.profile_wide || ',' || d.round_corners || ',' || d.build_down_add_mm || ',' || d.detail_comment, '-'), "
+        "' ' ORDER BY b.width_mm) FROM kelvane.butcher_blocks b JOIN kelvane.butcher_block_orders o ON "
+        "o.id=b.butcher_block_orders_id LEFT JOIN kelvane.butcher_block_details d ON d.butcher_blocks_id=b.id WHERE "
+        "o.orders_id=" + ids;
+    const std::string before = sql(lines);
+    EXPECT_EQ(before, "1:304.8x304.8:21,4,19.05,it's oiled 2:609.6x1219.2:- 1:1117.6x3048:-");
+
+    const auto saved = run_probe({ids, "save", "2"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(sql(lines), before);
+    EXPECT_EQ(sql("SELECT count(*) FROM kelvane.butcher_block_orders WHERE orders_id=" + ids), "1");
+
+    const auto invoiced = run_probe({ids, "invoice"});
+    ASSERT_EQ(invoiced.code, 0) << invoiced.err;
+    std::vector<std::string> rows;
+    for (const auto& line : invoiced.out_lines())
+        if (line.rfind("b.block\t", 0) == 0)
+            rows.push_back(line);
+    // $18.00 × 1 1/4 × 1.6 = $36.00 per sq ft over 16 + 2 (the minimum) + 36.67 sq ft; the finish
+    // doubled; $65.00 an hour; long stock at a quarter of the area price over its 36.67 sq ft.
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "b.block\t4 x butcher block\t54.67\tsq ft\t$36.00\t/ sq ft\t$0.00\t1 1/4\" edge grain Walnut\t$1,968.12",
+                        "b.block\tbutcher block finish\t54.67\tsq ft\t$4.50\t/ sq ft\t$0.00\tClear Lacquer\t$246.02",
+                        "b.block\tround corners shop labour\t0.5\thours\t$65.00\t/ hour\t$0.00\t\t$32.50",
+                        "b.block\tedge build down shop labour\t1\thour\t$65.00\t/ hour\t$0.00\t\t$65.00",
+                        "b.block\tover-width shop labour\t1\thour\t$65.00\t/ hour\t$0.00\t\t$65.00",
+                        "b.block\tglue and sand joints\t2\thours\t$65.00\t/ hour\t$0.00\t\t$130.00",
+                        "b.block\tover-length shop labour\t2\thours\t$65.00\t/ hour\t$0.00\t\t$130.00",
+                        "b.block\tlong stock\t36.67\tsq ft\t$9.00\t/ sq ft\t$0.00\t\t$330.03",
+                    }))
+        << invoiced.out;
+}
+
+// An order of solid parts through the whole program: a save keeps its lines (two equal lines merged
+// into one, a line with details), and the invoice prices them per thickness with their finish, finish
+// detail and shop labour. Walnut: $11.50 × 1.60 a square foot; Painted White $3.60, Rub-through Edges
+// $1.00 a sprayed square foot; shop labour $65.00 an hour.
+TEST_F(KvProbe, SaveKeepsTheSolidsAndTheInvoicePricesThem)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    sql("UPDATE kelvane.orders SET wood_types_id=(SELECT id FROM kelvane.wood_types WHERE name='Walnut'), "
+        "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Painted White'), "
+        "finish_details_id=(SELECT id FROM kelvane.finish_details WHERE name='Rub-through Edges') WHERE id=" + ids);
+    // 3 1/2" wide: 1 and 1 piece 24" long without details, 1 piece 12" long sprayed on one face with
+    // four round corners (0.4 hours) and angle cuts (1 hour).
+    sql("WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+        "INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, length_mm) "
+        "SELECT o.id, '3/4\"', 1, 88.9, l FROM o, unnest(ARRAY[609.6, 609.6, 304.8]) l");
+    sql("INSERT INTO kelvane.solid_details (solid_id, spray_type, round_corners, round_corners_hours, angle_cuts, "
+        "angle_cuts_hours, detail_comment) SELECT s.id, 'S1S', 4, 0.4, true, 1, 'it''s' FROM kelvane.solid s JOIN "
+        "kelvane.solid_orders o ON o.id=s.solid_orders_id WHERE s.length_mm=304.8 AND o.orders_id=" + ids);
+    const std::string lines =
+        "SELECT string_agg(s.solid_type || ':' || s.quantity || ':' || s.width_mm || 'x' || s.length_mm || ':' || "
+        "coalesce(d.spray_type || ',' || d.round_corners || ',' || d.round_corners_hours || ',' || d.angle_cuts || "
+        "',' || d.angle_cuts_hours || ',' || d.detail_comment, '-'), ' ' ORDER BY s.length_mm) FROM kelvane.solid s "
+        "JOIN kelvane.solid_orders o ON o.id=s.solid_orders_id LEFT JOIN kelvane.solid_details d ON d.solid_id=s.id "
+        "WHERE o.orders_id=" + ids;
+
+    const auto saved = run_probe({ids, "save", "2"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(sql(lines), "3/4\":1:88.9x304.8:S1S,4,0.4,true,1,it's 3/4\":2:88.9x609.6:-");
+    EXPECT_EQ(sql("SELECT count(*) FROM kelvane.solid_orders WHERE orders_id=" + ids), "1");
+
+    const auto invoiced = run_probe({ids, "invoice"});
+    ASSERT_EQ(invoiced.code, 0) << invoiced.err;
+    std::vector<std::string> solid_rows;
+    for (const auto& line : invoiced.out_lines())
+        if (field(line, 0) == "solid")
+            solid_rows.push_back(line);
+    // 2 × 3 1/2 × 24 = 1.1667 sq ft and the 12" piece at the minimum of 0.5: 1.67 sq ft. Sprayed: two
+    // faces of 0.58 on two pieces and one face of 0.5, 2.82 sq ft.
+    EXPECT_EQ(solid_rows,
+              (std::vector<std::string>{
+                  "solid\t3 x 3/4\" solid\t1.67\tsq ft\t$18.40\t/ sq ft\t$0.00\tWalnut, Slab\t$30.73",
+                  "solid\tsolid finish\t2.82\tsq ft\t$3.60\t/ sq ft\t$0.00\tPainted White\t$10.15",
+                  "solid\tsolid finish detail\t2.82\tsq ft\t$1.00\t/ sq ft\t$0.00\tRub-through Edges\t$2.82",
+                  "solid\tsolid round corners shop labour\t0.4\thours\t$65.00\t/ hour\t$0.00\t\t$26.00",
+                  "solid\tsolid custom angle cut shop labour\t1\thour\t$65.00\t/ hour\t$0.00\t\t$65.00",
+              }))
+        << invoiced.out;
+}
+
 TEST_F(KvProbe, SaveKeepsThePlywoodAndTheInvoicePricesIt)
 {
     auto& c = cluster();
@@ -721,43 +866,6 @@ TEST_F(KvProbe, SaveKeepsThePlywoodAndTheInvoicePricesIt)
         << invoiced.out;
 }
 
-// Shape order rows without rails and stiles of their own (rails_and_stiles_id NULL) stand for the
-// default widths: the order opens with every tab, its cut lists and its invoice come out as those of
-// the same order whose rows name the default widths.
-TEST_F(KvProbe, ShapesWithoutTheirOwnRailsAndStilesOpenCutAndPriceAsTheDefaults)
-{
-    auto& c = cluster();
-    point_at(c);
-    const auto standard = insert_priced_order(c, "standard");
-    const auto none = insert_priced_order(c, "none");
-
-    const auto loaded = run_probe({none, "load"});
-    ASSERT_EQ(loaded.code, 0) << loaded.err;
-    EXPECT_EQ(loaded.out_lines(), loaded_captions);
-
-    // Each line without its first field, the order id.
-    const auto without_order_id = [](const ProbeRun& run) {
-        std::vector<std::string> lines;
-        for (const auto& line : run.out_lines())
-            lines.push_back(line.substr(line.find(", ") + 2));
-        return lines;
-    };
-    const auto expected_cuts = run_probe({standard, "chopsaw"});
-    const auto cuts = run_probe({none, "chopsaw"});
-    ASSERT_EQ(cuts.code, 0) << cuts.err;
-    ASSERT_EQ(expected_cuts.code, 0) << expected_cuts.err;
-    EXPECT_GT(cuts.out_lines().size(), 10u) << cuts.out;
-    EXPECT_EQ(without_order_id(cuts), without_order_id(expected_cuts));
-
-    const auto expected_rows = run_probe({standard, "invoice"});
-    const auto rows = run_probe({none, "invoice"});
-    ASSERT_EQ(rows.code, 0) << rows.err;
-    ASSERT_EQ(expected_rows.code, 0) << expected_rows.err;
-    EXPECT_EQ(rows.out, expected_rows.out);
-    ASSERT_FALSE(rows.out_lines().empty());
-    EXPECT_EQ(rows.out_lines().front(), "door\tSquare door\t2.45\tsq ft\t$14.50\t/ sq ft\t$0.00\tRed Oak\t$35.53");
-}
-
 // Miscellaneous items through the whole program: a save stores the lines again as they were, and the
 // invoice prices each into one 'misc.' row: unit price × quantity, a cost typed without a unit price as
 // the row's adjustment, and a negative amount as a discount.
@@ -766,13 +874,7 @@ TEST_F(KvProbe, SaveKeepsTheMiscItemsAndTheInvoicePricesEachIntoOneRow)
     auto& c = cluster();
     point_at(c);
     const auto ids = std::to_string(insert_order(c, "NULL"));
-    auto sql = [&c](const std::string& statement) {
-        pqxx::connection connection(c.get("CONNINFO"));
-        pqxx::work work(connection);
-        const auto result = work.exec(statement);
-        work.commit();
-        return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
-    };
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
     sql("INSERT INTO kelvane.misc_orders (orders_id, misc_items_id, comments, quantity, quantity_text, unit_price, "
         "unit_text, subtotal) SELECT " + ids + ", i.id, v.comments, v.quantity, v.quantity_text, v.unit_price::money, "
         "v.unit_text, v.subtotal::money FROM (VALUES (1, 'Soft-close hinge', 'left side', 4, 'hinges', '$6.50', "

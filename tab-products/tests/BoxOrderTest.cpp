@@ -11,52 +11,21 @@
 #include "BoxDetailComponent.h"
 #include "BoxGroup.h"
 #include "BoxRow.h"
-#include "DoorOrderFixture.h"
+#include "ProductOrderFixture.h"
 #include "ProductTestSupport.h"
 #include "VtlException.h"
 
 using namespace KV;
-using KVTest::find_child;
+using namespace product_test;
 
 namespace
 {
     const auto ctrl = juce::ModifierKeys::ctrlModifier;
 
-    void run_messages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
-    }
-
-    juce::KeyPress key(char c)
-    {
-        return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c));
-    }
-
-    /// The call-out box that is modal now, or null.
-    juce::CallOutBox* modal_call_out()
-    {
-        return dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
-    }
-
-    class BoxOrder : public KVTest::DoorOrderTest
+    class BoxOrder : public KVTest::ProductOrderTest
     {
     protected:
-        OrderComponent& open_box_tab()
-        {
-            auto& editor = open();
-            editor.notebook.setCurrentTabIndex(editor.notebook.getTabNames().indexOf("dtdb"));
-            run_messages();
-            return editor;
-        }
-
-        void type(const std::string& text)
-        {
-            for (char c : text)
-            {
-                window.press(key(c));
-                run_messages();
-            }
-        }
+        OrderComponent& open_box_tab() { return open_on_tab("dtdb"); }
     };
 }
 
@@ -79,11 +48,7 @@ TEST_F(BoxOrder, AGroupAndARowTypedWithKeysStayThroughASave)
         if (auto* label = find_child<MeasurementLabel>(*box))
             if (auto* field = label->getCurrentTextEditor())
             {
-                for (const auto& k : {key('4'), juce::KeyPress(juce::KeyPress::returnKey)})
-                    if (auto* peer = field->getPeer(); peer != nullptr && field->hasKeyboardFocus(false))
-                        peer->handleKeyPress(k);
-                    else
-                        field->keyPressed(k);
+                press_into(*field, {key('4'), juce::KeyPress(juce::KeyPress::returnKey)});
                 typed = label->get_value() == 101.6;
             }
         box->exitModalState(0);

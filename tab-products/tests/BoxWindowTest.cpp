@@ -11,26 +11,14 @@
 #include "BoxRow.h"
 #include "BoxTab.h"
 #include "GuiTestSupport.h"
+#include "ProductTestSupport.h"
 #include "KVLookupCaches.h"
 
 using namespace KV;
+using namespace product_test;
 
 namespace
 {
-    void run_messages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    }
-
-    /// Closes whatever modal box opens next, as a user who clicks beside it.
-    void close_next_modal()
-    {
-        juce::MessageManager::callAsync([] {
-            if (auto* modal = juce::Component::getCurrentlyModalComponent())
-                modal->exitModalState(0);
-        });
-    }
-
     class BoxWindow : public ::testing::Test
     {
     protected:

@@ -1,12 +1,84 @@
 #pragma once
+// What the product tabs' tests share: running the message loop, key presses, the call-out box that is
+// modal now and the components inside it, typing into a label's editor, answering the call-outs as they
+// open, and the transaction's quoting of their SQL texts.
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// What the product tests share: the transaction's quoting of their SQL texts, and the finding and
-// answering of the modal call-out boxes their tabs open.
+namespace product_test
+{
+    /// Delivers the queued messages (posted clicks, async calls) for a short while.
+    inline void run_messages(int milliseconds = 30)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    }
+
+    /// The key press of a typed character.
+    inline juce::KeyPress key(char c)
+    {
+        return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c));
+    }
+
+    /// Closes whatever modal box opens next, as a user who clicks beside it.
+    inline void close_next_modal()
+    {
+        juce::MessageManager::callAsync([] {
+            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                modal->exitModalState(0);
+        });
+    }
+
+    /// The call-out box that is modal now, or null.
+    inline juce::CallOutBox* modal_call_out()
+    {
+        return dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
+    }
+
+    /// The first component of type T below `parent`, depth first, or null.
+    template <typename T>
+    T* find_child(juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<T*>(child))
+                return found;
+            if (auto* found = find_child<T>(*child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    /// Types `keys` into the open editor `field` as the keyboard does: through its window when the
+    /// field holds the focus, else straight to the field.
+    inline void press_into(juce::TextEditor& field, const std::vector<juce::KeyPress>& keys)
+    {
+        for (const auto& k : keys)
+            if (auto* peer = field.getPeer(); peer != nullptr && field.hasKeyboardFocus(false))
+                peer->handleKeyPress(k);
+            else
+                field.keyPressed(k);
+    }
+
+    /// Opens the editor of `label`, focuses it and types `text` and Return.
+    inline void type_into(juce::Label& label, const std::string& text)
+    {
+        label.showEditor();
+        auto* field = label.getCurrentTextEditor();
+        if (field == nullptr)
+            return;
+        field->grabKeyboardFocus();
+        std::vector<juce::KeyPress> keys;
+        for (char c : text)
+            keys.push_back(key(c));
+        keys.emplace_back(juce::KeyPress::returnKey);
+        press_into(*field, keys);
+    }
+}
+
 namespace KVTest
 {
     /// Doubles quotes as the transaction's escaping does.
@@ -22,19 +94,7 @@ namespace KVTest
         return out;
     }
 
-    /// The first component of type T under `parent`, depth first; null for none.
-    template <typename T>
-    T* find_child(juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<T*>(child))
-                return found;
-            if (auto* found = find_child<T>(*child))
-                return found;
-        }
-        return nullptr;
-    }
+    using product_test::find_child;
 
     namespace detail
     {

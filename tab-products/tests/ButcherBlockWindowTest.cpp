@@ -1,0 +1,225 @@
+// The butcher-block tab on a stand-in order editor: its defaults row, the group and row order, the
+// details menu and the summaries, and the detail editor whose toggles, fields and queued clicks keep
+// the record as the user leaves it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ButcherBlockDetailComponent.h"
+#include "ButcherBlockGroup.h"
+#include "ButcherBlockRow.h"
+#include "ButcherBlockTab.h"
+#include "GuiTestSupport.h"
+#include "ProductTestSupport.h"
+#include "KVLookupCaches.h"
+
+using namespace KV;
+using namespace product_test;
+
+namespace
+{
+    /// "x" for a toggle that is on, "." for one that is off, in the order none, all, 1L, 2L, 1W, 2W.
+    std::string shown(EdgeSetToggles& set)
+    {
+        std::string text;
+        for (EdgeToggle t : all_edge_toggles)
+            text += set.button(t).getToggleState() ? 'x' : '.';
+        return text;
+    }
+
+    class ButcherBlockWindow : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            test::ensure_look_and_feel();
+            editor.notebook.addTab("b. blocks", juce::Colours::white, &tab, false);
+            tab.setSize(900, 600);
+        }
+
+        ButcherBlockRow& add_row(ProductGroup& group, int quantity, double length)
+        {
+            ButcherBlockRec rec;
+            rec.width_mm = group.get_dimension();
+            auto& row = static_cast<ButcherBlockRow&>(group.append_row(
+                std::make_unique<ButcherBlockRow>(editor, static_cast<ButcherBlockGroup&>(group), rec)));
+            row.set_saved_values(quantity, length);
+            return row;
+        }
+
+        static bool set_types()
+        {
+            butcher_block_types = {"edge grain", "end grain", "face grain"};
+            return true;
+        }
+
+        bool types = set_types();
+        test::FakeOrderEditor editor;
+        ButcherBlockTab tab{editor};
+    };
+}
+
+TEST_F(ButcherBlockWindow, DefaultsRowAndWhatMarksTheTabModified)
+{
+    EXPECT_EQ(tab.get_tab_name(), "b. blocks");
+    EXPECT_EQ(tab.grain.getNumItems(), 3);
+    EXPECT_EQ(tab.get_grain(), "edge grain");
+    EXPECT_DOUBLE_EQ(tab.get_thickness_mm(), 31.75);
+    EXPECT_EQ(tab.thickness_caption.getText(), "Thickness:");
+    EXPECT_EQ(tab.grain_caption.getText(), "Grain:");
+    EXPECT_FALSE(tab.has_groups());
+    EXPECT_FALSE(tab.has_modifications());
+
+    // Another grain and back: the flag stays.
+    tab.grain.setText("end grain", juce::sendNotificationSync);
+    tab.grain.setText("edge grain", juce::sendNotificationSync);
+    EXPECT_TRUE(tab.has_modifications());
+    tab.set_modified(false);
+    tab.thickness.set_text("1 1/2", juce::sendNotificationSync);
+    EXPECT_TRUE(tab.has_modifications());
+    EXPECT_DOUBLE_EQ(tab.get_thickness_mm(), 38.1);
+    tab.refresh_order();
+    EXPECT_EQ(tab.thickness.get_default_text(), tab.thickness.getText()) << "refresh commits the thickness";
+}
+
+TEST_F(ButcherBlockWindow, GroupsWidestFirstRowsLongestFirst)
+{
+    auto* unset = tab.add_group(0.0);
+    auto* narrow = tab.add_group(300.0);
+    auto* wide = tab.add_group(600.0);
+    auto* middle = tab.add_group(450.0);
+    EXPECT_TRUE(tab.has_groups());
+    auto& first900 = add_row(*wide, 1, 900);
+    auto& longest = add_row(*wide, 2, 1200);
+    auto& second900 = add_row(*wide, 3, 900);
+    tab.sort_groups();
+    const std::vector<ProductGroup*> expected = {wide, middle, narrow, unset};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(tab.get_groups()[i].get(), expected[i]) << i;
+    const auto& rows = wide->get_rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].get(), &longest);
+    EXPECT_EQ(rows[1].get(), &first900);
+    EXPECT_EQ(rows[2].get(), &second900);
+    EXPECT_EQ(wide->getWidth(), 190);
+
+    // A new row: quantity shown as 0, incomplete until a quantity and a length within limits.
+    ButcherBlockRow fresh(editor, static_cast<ButcherBlockGroup&>(*narrow), ButcherBlockRec());
+    EXPECT_EQ(fresh.quantity.getText(), "0");
+    EXPECT_FALSE(fresh.is_complete());
+    fresh.quantity.set_text("2", juce::sendNotificationSync);
+    fresh.length.set_text("601\"", juce::sendNotificationSync);
+    EXPECT_FALSE(fresh.is_complete()) << "longer than 600 inches";
+    fresh.length.set_text("600\"", juce::sendNotificationSync);
+    EXPECT_TRUE(fresh.is_complete());
+    EXPECT_EQ(fresh.record.quantity, 2);
+    EXPECT_DOUBLE_EQ(fresh.record.length_mm, 15240.0);
+    fresh.quantity.set_text("10000", juce::sendNotificationSync);
+    EXPECT_FALSE(fresh.is_complete());
+}
+
+TEST_F(ButcherBlockWindow, DetailsMenuChoicesAndSummaries)
+{
+    auto* group = tab.add_group(600.0);
+    auto& row = add_row(*group, 2, 900);
+    const int plain_height = row.getHeight();
+
+    // Opened and closed at once: details equal to the defaults, no summary line.
+    close_next_modal();
+    row.details_menu_chosen(1);
+    EXPECT_TRUE(row.record.has_detail);
+    EXPECT_TRUE(row.summary_lines.empty());
+    EXPECT_TRUE(tab.has_modifications());
+    EXPECT_FALSE(tab.has_build_downs());
+
+    row.record.detail.profile_long = 1;
+    row.record.detail.round_corners = 4;
+    row.record.detail.build_down_long = 1;
+    row.record.detail.build_down_wide = 2;
+    row.record.detail.build_down_add_mm = 19.05;
+    row.record.detail.detail_comment = "food safe";
+    row.update_summary();
+    EXPECT_EQ(row.summary_lines, (std::vector<std::string>{"profile 1L 2W", "4 round corners",
+                                                           "additional 3/4\" build down on 1L 2W", "food safe"}));
+    EXPECT_GT(row.getHeight(), plain_height);
+    EXPECT_TRUE(tab.has_build_downs());
+
+    row.details_menu_chosen(2);
+    EXPECT_FALSE(row.record.has_detail);
+    EXPECT_TRUE(row.summary_lines.empty());
+    EXPECT_FALSE(tab.has_build_downs());
+    EXPECT_EQ(row.getHeight(), plain_height);
+}
+
+TEST_F(ButcherBlockWindow, DetailEditorKeepsTheRecordAsItsTogglesAndFieldsShow)
+{
+    ButcherBlockDetailRec record;
+    record.round_corners_hours = 2;  // no corners: dropped on opening
+    record.angle_cuts = true;        // no hours: dropped on opening
+    ButcherBlockDetailComponent details(&record);
+    EXPECT_EQ(details.getWidth(), 300);
+    EXPECT_EQ(details.getHeight(), 550);
+    EXPECT_EQ(details.comment.getName(), "comment_edit");
+    EXPECT_EQ(shown(details.profile_toggles), ".x.x.x");
+    EXPECT_EQ(shown(details.build_down_toggles), "x.....");
+    EXPECT_EQ(record.round_corners_hours, 0.0);
+    EXPECT_FALSE(record.angle_cuts);
+
+    // Unticking profile "all" queues a click of "none": no profile at all.
+    details.profile_toggles.button(EdgeToggle::all).triggerClick();
+    run_messages();
+    EXPECT_EQ(shown(details.profile_toggles), "x.....");
+    EXPECT_EQ(record.profile_long, 0);
+    EXPECT_EQ(record.profile_wide, 0);
+    // Unticking "none" brings "all" back.
+    details.profile_toggles.button(EdgeToggle::none).triggerClick();
+    run_messages();
+    EXPECT_EQ(shown(details.profile_toggles), ".x.x.x");
+    EXPECT_EQ(record.profile_long, 2);
+
+    // Build-down 1L, then 2W, a height and hours; the profile set is left alone.
+    details.build_down_toggles.button(EdgeToggle::long1).triggerClick();
+    details.build_down_toggles.button(EdgeToggle::wide2).triggerClick();
+    run_messages();
+    EXPECT_EQ(shown(details.build_down_toggles), "..x..x");
+    EXPECT_EQ(shown(details.profile_toggles), ".x.x.x");
+    details.build_down_height.set_text("3/4", juce::sendNotificationSync);
+    details.build_down_hours.set_text("1.5", juce::sendNotificationSync);
+    EXPECT_EQ(record.build_down_long, 1);
+    EXPECT_EQ(record.build_down_wide, 2);
+    EXPECT_DOUBLE_EQ(record.build_down_add_mm, 19.05);
+    EXPECT_DOUBLE_EQ(record.build_down_hours, 1.5);
+
+    // Build-down "none" clears the height and so the hours.
+    details.build_down_toggles.button(EdgeToggle::none).triggerClick();
+    run_messages();
+    EXPECT_EQ(shown(details.build_down_toggles), "x.....");
+    EXPECT_EQ(record.build_down_long, 0);
+    EXPECT_EQ(record.build_down_wide, 0);
+    EXPECT_EQ(record.build_down_add_mm, 0.0);
+    EXPECT_EQ(record.build_down_hours, 0.0);
+
+    // A height of 0 with edges set switches the build-down to "none".
+    details.build_down_toggles.button(EdgeToggle::all).triggerClick();
+    run_messages();
+    details.build_down_height.set_text("1", juce::sendNotificationSync);
+    EXPECT_EQ(record.build_down_long, 2);
+    details.build_down_height.set_text("0", juce::sendNotificationSync);
+    EXPECT_EQ(shown(details.build_down_toggles), "x.....");
+    EXPECT_EQ(record.build_down_long, 0);
+
+    // Corners, their hours, angle cuts and the comment.
+    details.corner_count.set_text("2", juce::sendNotificationSync);
+    details.corner_hours.set_text("0.75", juce::sendNotificationSync);
+    EXPECT_EQ(record.round_corners, 2);
+    EXPECT_DOUBLE_EQ(record.round_corners_hours, 0.75);
+    details.corner_count.set_text("0", juce::sendNotificationSync);
+    EXPECT_EQ(record.round_corners_hours, 0.0);
+    details.angle_hours.set_text("0.5", juce::sendNotificationSync);
+    EXPECT_TRUE(record.angle_cuts);
+    details.angle_hours.set_text("0", juce::sendNotificationSync);
+    EXPECT_FALSE(record.angle_cuts);
+    details.comment.set_text("  no logo\n", juce::sendNotificationSync);
+    EXPECT_EQ(record.detail_comment, "no logo");
+}
