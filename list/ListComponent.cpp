@@ -1,6 +1,7 @@
 #include "ListComponent.h"
 
 #include <ctime>
+#include <utility>
 
 #include "KVConfig.h"
 #include "KVLogging.h"
@@ -197,13 +198,13 @@ void KV::ListComponent::returnKeyPressed(int row)
 {
     if (loading || row < 0 || row >= static_cast<int>(displayed_rows.size()))
         return;
-    auto& shown = displayed_rows[static_cast<std::size_t>(row)];
+    const auto& shown = displayed_rows[static_cast<std::size_t>(row)];
     const auto id = static_cast<std::uint64_t>(juce::String(shown.cells[1]).getLargeIntValue());
     if (!documents.is_order_open(id))
         documents.open_order(id, get_order_colour(id));
     // Opening may have run a message loop (a box of the order editor) that replaced the rows.
-    if (row < static_cast<int>(displayed_rows.size()) && displayed_rows[static_cast<std::size_t>(row)].cells[1]
-                                                            == std::to_string(id))
+    if (row < static_cast<int>(displayed_rows.size())
+        && std::as_const(displayed_rows)[static_cast<std::size_t>(row)].cells[1] == std::to_string(id))
     {
         displayed_rows[static_cast<std::size_t>(row)].is_open = documents.is_order_open(id);
         table.repaintRow(row);

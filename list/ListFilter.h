@@ -57,12 +57,16 @@ namespace KV
 
         std::size_t size() const { return rows.size(); }
 
+        /// How far the search may read past the end of a row's texts.
+        static constexpr std::size_t search_overread = 16;
+
     private:
         /// The number of cells of row `row` that contain `text`.
         std::uint32_t count_cells(std::size_t row, const std::string& text) const;
 
         const std::vector<ListRow>& rows;
-        /// Every row's cells 1 to 40 folded, each followed by a NUL byte (which no cell and no term holds).
+        /// Every row's cells 1 to 40 folded, each followed by a NUL byte (which no cell and no term holds),
+        /// then search_overread NUL bytes.
         std::string folded;
         /// Where each row's cells begin in `folded`; one more entry marks the end.
         std::vector<std::size_t> starts;

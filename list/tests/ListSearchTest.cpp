@@ -27,6 +27,8 @@ namespace
             {"4", true, {{3, "Bo"}, {4, "ak"}, {15, "Birch"}}},
             // One cell holding a term twice counts once.
             {"3", true, {{2, "Oak Oak"}}},
+            // Texts longer than the search's blocks of 16 bytes.
+            {"2", false, {{39, "averyveryverylongspecialinstruction"}}},
         };
         std::vector<KV::ListRow> rows;
         for (const auto& spec : specs)
@@ -94,19 +96,19 @@ TEST(ListFilter, CountsMatchingCellsUnderEveryRuleOfTheTerms)
         const char* expected;
     } cases[] = {
         // No terms: every row, or every recent row, with a total of 0.
-        {"", true, false, "9:0 8:0 7:0 6:0 5:0 4:0 3:0"},
+        {"", true, false, "9:0 8:0 7:0 6:0 5:0 4:0 3:0 2:0"},
         {"", false, true, "9:0 8:0 6:0 4:0 3:0"},
         // Both terms somewhere in the row; the total counts cells over both terms.
         {"oak smith", true, false, "9:4 7:3"},
         {"oak smith", false, false, "9:4 8:1 7:3 3:1"},
         {"oak smith", true, true, "9:4"},
         // A negated term: absent counts 1, present rejects, whatever `all` says.
-        {"oak !smith", false, false, "8:2 6:1 5:1 4:1 3:2"},
+        {"oak !smith", false, false, "8:2 6:1 5:1 4:1 3:2 2:1"},
         {"oak !smith", true, false, "8:2 3:2"},
-        {"!smith", true, false, "8:1 6:1 5:1 4:1 3:1"},
+        {"!smith", true, false, "8:1 6:1 5:1 4:1 3:1 2:1"},
         // A lone "!" looks for the character; "!!" is a negated "!".
         {"!", true, false, "6:1"},
-        {"!!", true, false, "9:1 8:1 7:1 5:1 4:1 3:1"},
+        {"!!", true, false, "9:1 8:1 7:1 5:1 4:1 3:1 2:1"},
         // ASCII letters match whatever their case.
         {"OAK", true, false, "9:2 8:1 7:1 3:1"},
         {"Oak", true, false, "9:2 8:1 7:1 3:1"},
@@ -119,6 +121,13 @@ TEST(ListFilter, CountsMatchingCellsUnderEveryRuleOfTheTerms)
         // Terms longer than a cell and terms matching the id.
         {"7", true, false, "7:1"},
         {"smith&sons", true, false, ""},
+        // Short and long terms, and terms at the end of a row's texts.
+        {"ak", true, false, "9:2 8:1 7:1 4:1 3:1"},
+        {"veryverylongspecialinstruction", true, false, "2:1"},
+        {"veryverylongspecialinstructions", true, false, ""},
+        {"n", true, false, "9:1 7:1 6:1 5:2 2:1"},
+        {"ion", true, false, "2:1"},
+        {"nt", true, false, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(found(filter, rows, c.text, c.all, c.recent), c.expected)
