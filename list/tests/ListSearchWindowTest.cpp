@@ -3,6 +3,8 @@
 // each test's own, in a window that always holds the keyboard focus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CacheDatabaseFixture.h"
 #include "GuiTestSupport.h"
 #include "KVConfig.h"
@@ -10,6 +12,7 @@
 #include "KVIdentity.h"
 #include "KVLookupCaches.h"
 #include "ListComponent.h"
+#include "ListWnd.h"
 #include "ListTestSupport.h"
 #include "LogCapture.h"
 #include "OrderBubble.h"
@@ -372,4 +375,35 @@ TEST_F(ListSearchWindowTest, TheUserNameReachesTheStatementAsAQuotedText)
     const auto others = connection.exec(KV::quick_pick_query(KV::quick_pick_others, 7, 10, user, quote), "");
     ASSERT_EQ(others.size(), 1u);
     EXPECT_EQ(std::string(others[0][0].c_str()), picked[1].first);
+}
+
+TEST_F(ListSearchWindowTest, ClosingTheWindowEndsTheSearch)
+{
+    run("INSERT INTO kelvane.orders (purchase_order) SELECT 'PO-' || g FROM generate_series(1, 20) g");
+    LogCapture log;
+    juce::Component::SafePointer<KV::ListWnd> shown(new KV::ListWnd(documents, KV::run_continuous_search, database));
+    shown->setVisible(true);
+    auto& component = shown->get_component();
+    ASSERT_TRUE(wait_for([&] { return component.get_search_status().getText() == "Showing all 20 orders."; }))
+        << log.text();
+    shown->closeButtonPressed();
+    EXPECT_EQ(shown.getComponent(), nullptr);
+    const auto lines = log.lines();
+    const auto at = [&](const std::string& prefix) {
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; })
+               - lines.begin();
+    };
+    const auto ending = at("info|list window continuous search thread is ending");
+    const auto closed = at("info|list window has closed -- destructor has finished");
+    EXPECT_LT(ending, closed) << log.text();
+    EXPECT_LT(closed, static_cast<long>(lines.size())) << log.text();
+    EXPECT_EQ(KV::config->get_string("ListWndSearchTerms", "x"), "");
+}
+
+TEST_F(ListSearchWindowTest, NoListWithoutTheQuickPicksConnection)
+{
+    std::unique_ptr<KV::ListWnd> shown;
+    EXPECT_ANY_THROW(shown.reset(new KV::ListWnd(documents, KV::run_continuous_search, database + "_missing")));
+    EXPECT_EQ(shown, nullptr);
+    EXPECT_FALSE(boxes->requests().empty()) << "the failed connection is reported";
 }
