@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 const std::vector<KV::ListColumn>& KV::list_columns()
 {
@@ -93,7 +94,7 @@ void KV::sort_list_rows(std::vector<ListRow>& rows, int column, bool forwards)
         std::vector<std::pair<double, std::size_t>> keys;
         keys.reserve(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
-            keys.emplace_back(list_cell_number(rows[i].cells[key]), i);
+            keys.emplace_back(list_cell_number(std::as_const(rows[i]).cells[key]), i);
         std::stable_sort(keys.begin(), keys.end(), [forwards](const auto& a, const auto& b) {
             return forwards ? a.first < b.first : b.first < a.first;
         });

@@ -1,6 +1,7 @@
 #include "ListComponent.h"
 
 #include <ctime>
+#include <utility>
 
 #include "KVConfig.h"
 #include "KVLogging.h"
@@ -44,6 +45,7 @@ KV::ListComponent::ListComponent(ListDocuments& documents, ListSearch search, st
       documents(documents),
       search(std::move(search)),
       database(std::move(database)),
+      quick_picks(*this, this->database),
       creation_time(static_cast<std::int64_t>(std::time(nullptr))),
       update_while_loading(config->get_bool(key::ListUpdateWhileLoading, false)),
       self(this)
@@ -54,6 +56,8 @@ KV::ListComponent::ListComponent(ListDocuments& documents, ListSearch search, st
          "all_words_must_match.left, all_words_must_match.bottom + 5, all_words_must_match.right, top + 25", ""},
         {search_field, "search_field", "10, 10, all_words_must_match.left - 5, top + 25", ""},
         {search_status, "search_status", "10, only_recent_orders.top, left + 300, top + 25", ""},
+        {quick_picks, "quick_picks",
+         "search_status.right + 5, search_status.top, only_recent_orders.left - 5, top + 25", ""},
         {table, "table", "0, search_status.bottom + 5, parent.width, parent.height", ""},
     });
     if (update_while_loading)
@@ -189,13 +193,13 @@ void KV::ListComponent::returnKeyPressed(int row)
 {
     if (loading || row < 0 || row >= static_cast<int>(displayed_rows.size()))
         return;
-    auto& shown = displayed_rows[static_cast<std::size_t>(row)];
+    const auto& shown = displayed_rows[static_cast<std::size_t>(row)];
     const auto id = static_cast<std::uint64_t>(juce::String(shown.cells[1]).getLargeIntValue());
     if (!documents.is_order_open(id))
         documents.open_order(id, get_order_colour(id));
     // Opening may have run a message loop (a box of the order editor) that replaced the rows.
-    if (row < static_cast<int>(displayed_rows.size()) && displayed_rows[static_cast<std::size_t>(row)].cells[1]
-                                                            == std::to_string(id))
+    if (row < static_cast<int>(displayed_rows.size())
+        && std::as_const(displayed_rows)[static_cast<std::size_t>(row)].cells[1] == std::to_string(id))
     {
         displayed_rows[static_cast<std::size_t>(row)].is_open = documents.is_order_open(id);
         table.repaintRow(row);
@@ -311,14 +315,4 @@ void KV::ListComponent::show_result(std::vector<ListRow> rows, bool sort_by_matc
     table.setEnabled(true);
     table.updateContent();
     table.repaint();
-}
-
-void KV::show_all_loaded_rows(ListSearchHost& host)
-{
-    auto rows = host.get_loaded_rows();
-    for (auto& row : rows)
-        row.cells[40] = "0";
-    host.post_result(std::move(rows), false);
-    while (!host.is_shutting_down())
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }

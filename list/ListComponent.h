@@ -14,12 +14,14 @@
 #include "ListDocuments.h"
 #include "ListRow.h"
 #include "ListSearch.h"
+#include "QuickPickComponent.h"
 #include "TableLook.h"
 
 namespace KV
 {
-    /// The order list: a search field, a status line, two toggles and the 40-column table of every
-    /// order, loaded by a worker thread of its own over a database connection of its own.
+    /// The order list: a search field, a status line, the quick picks, two toggles and the 40-column
+    /// table of every order, loaded and then searched by a worker thread of its own over a database
+    /// connection of its own.
     ///
     /// Threads: everything here runs on the message thread except read_from_database, the worker's
     /// body, and the ListSearchHost members, which the worker calls. The worker never touches a
@@ -39,8 +41,9 @@ namespace KV
         /// stretches the columns to the table's width), the search text and the toggles, takes the open
         /// order ids from `documents`, starts the worker and the title timer and puts the keyboard
         /// focus into the search field. `documents` must outlive the component. `search` runs on the
-        /// worker after loading. The worker reads the orders of `database` on the configured server.
-        explicit ListComponent(ListDocuments& documents, ListSearch search = show_all_loaded_rows,
+        /// worker after loading. The worker and the quick picks read `database` on the configured
+        /// server; when the quick picks cannot connect, the failure (reported) is thrown.
+        explicit ListComponent(ListDocuments& documents, ListSearch search = run_continuous_search,
                                std::string database = "ostravik");
         /// Stores the header, toggles and search text, stops the timers and waits for the worker.
         ~ListComponent() override;
@@ -73,6 +76,7 @@ namespace KV
         juce::Label& get_search_status() { return search_status; }
         juce::ToggleButton& get_all_words_toggle() { return all_words_must_match; }
         juce::ToggleButton& get_recent_toggle() { return only_recent_orders; }
+        QuickPickComponent& get_quick_picks() { return quick_picks; }
         /// The title last set on the window (also while the component is in none).
         const juce::String& get_title() const { return title; }
         /// The orders the load limit left out; valid once loading has ended.
@@ -111,6 +115,8 @@ namespace KV
         juce::TableListBox table;
         /// Text too wide for its cell is cut, never narrowed.
         TableLook table_look{table, TableStyle{2, 2, true, 1.0f}};
+        /// After the search field, which it listens to.
+        QuickPickComponent quick_picks;
 
         /// Every row the loader produced, newest id first: the worker's alone.
         std::vector<ListRow> loaded_rows;

@@ -58,7 +58,21 @@ namespace KV
     /// is logged by the worker and ends it.
     using ListSearch = std::function<void(ListSearchHost& host)>;
 
-    /// The search of a list that has no search: shows every loaded row once, in load order, with
-    /// column 40 "0", then waits for the window to close.
-    void show_all_loaded_rows(ListSearchHost& host);
+    /// The continuous search: twice a second it reads the search input; when the cleaned search text
+    /// differs from the one it last filtered for, or a toggle was clicked, it filters the loaded rows
+    /// (ListFilter) and hands the result to the window, sorted by matches when there are terms and some
+    /// rows were left out; one cycle later it shows the counts in the status line. Returns once the
+    /// host is shutting down; a pass under way then ends within one row and its result is dropped.
+    void run_continuous_search(ListSearchHost& host);
+
+    /// The status line while a pass runs: "Loading all orders..." without terms, else for example
+    /// "Searching for recent orders that contain any of the search terms.".
+    std::string list_search_status(bool has_terms, bool all_terms, bool only_recent);
+    /// What the status line says first about the orders the load limit left out: nothing for none,
+    /// else "Skipped " + the count + ". ", the count in full below 75, in whole hundreds below 1000
+    /// ("200" for 150) and in whole thousands from there ("3K" for 2500), rounded half away from zero.
+    std::string list_skipped_prefix(std::uint64_t skipped);
+    /// The status line after a pass: the skipped prefix, then "Showing all N orders." or
+    /// "Showing n of N orders (p%)." with p written with 2 decimals below 5, 1 below 10, else none.
+    std::string list_showing_status(const std::string& skipped_prefix, std::uint64_t shown, std::uint64_t loaded);
 }

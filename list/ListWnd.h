@@ -16,7 +16,7 @@ namespace KV
     public:
         /// Builds the window and its list over `documents` (which starts loading); not made visible
         /// here. Without a usable stored state it is centred at 800 by 600.
-        explicit ListWnd(ListDocuments& documents, ListSearch search = show_all_loaded_rows,
+        explicit ListWnd(ListDocuments& documents, ListSearch search = run_continuous_search,
                          std::string database = "ostravik");
         /// Stores the window state, clears KV::list_wnd, then destroys the list (which waits for its
         /// worker).

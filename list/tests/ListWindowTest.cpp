@@ -16,41 +16,27 @@
 #include "KVUtilities.h"
 #include "ListComponent.h"
 #include "ListLoadProgress.h"
+#include "ListTestSupport.h"
 #include "ListWnd.h"
 #include "LogCapture.h"
 #include "OrderBubble.h"
 
 namespace
 {
+    using KVTest::FakeDocuments;
     using KVTest::LogCapture;
+    using KVTest::wait_for;
 
-    /// A document area that records what the list opens.
-    class FakeDocuments : public KV::ListDocuments
+    /// A search that only shows every loaded row once, in load order with column 40 "0", and then waits
+    /// for the window to close: the loader's tests look at the rows and texts the loader leaves.
+    void show_loaded_rows(KV::ListSearchHost& host)
     {
-    public:
-        std::set<std::uint64_t> open;
-        std::vector<std::pair<std::uint64_t, juce::Colour>> opened;
-
-        std::set<std::uint64_t> get_open_order_ids() override { return open; }
-        bool is_order_open(std::uint64_t id) override { return open.count(id) > 0; }
-        void open_order(std::uint64_t id, juce::Colour colour) override
-        {
-            opened.emplace_back(id, colour);
-            open.insert(id);
-        }
-    };
-
-    /// Runs the message loop until `done` holds or 30 seconds have passed; whether it holds.
-    bool wait_for(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        }
-        return true;
+        auto rows = host.get_loaded_rows();
+        for (auto& row : rows)
+            row.cells[40] = "0";
+        host.post_result(std::move(rows), false);
+        while (!host.is_shutting_down())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
     std::vector<std::string> statements(const LogCapture& log)
@@ -120,7 +106,7 @@ namespace
                 + " FROM kelvane.list_all_orders_shop");
         }
 
-        std::unique_ptr<KV::ListComponent> make_list(KV::ListSearch search = KV::show_all_loaded_rows)
+        std::unique_ptr<KV::ListComponent> make_list(KV::ListSearch search = show_loaded_rows)
         {
             auto list = std::make_unique<KV::ListComponent>(documents, std::move(search), database);
             list->setSize(1000, 600);
@@ -372,7 +358,7 @@ TEST_F(ListWindowTest, HeaderStateIsStoredOnlyFromALaidOutTableAndStartsSortedBy
     add_orders(2);
     {
         // Never laid out: nothing of its squeezed columns is stored.
-        auto list = std::make_unique<KV::ListComponent>(documents, KV::show_all_loaded_rows, database);
+        auto list = std::make_unique<KV::ListComponent>(documents, show_loaded_rows, database);
         EXPECT_TRUE(list->get_table().getHeader().isStretchToFitActive());
         ASSERT_TRUE(wait_for([&] { return !list->is_loading(); }));
     }
@@ -491,7 +477,7 @@ TEST_F(ListWindowTest, OneWindowAtMost)
     add_orders(1);
     // show_list_window makes the window over kv's document area, on the database "ostravik" of the
     // settings; here the window is made the same way over the test's database.
-    KV::list_wnd = new KV::ListWnd(documents, KV::show_all_loaded_rows, database);
+    KV::list_wnd = new KV::ListWnd(documents, show_loaded_rows, database);
     auto* first = KV::list_wnd;
     KV::show_list_window();
     EXPECT_EQ(KV::list_wnd, first) << "an open window is only brought forward";
