@@ -1,4 +1,6 @@
 #pragma once
+#include <ostream>
+
 #include "PlaceholderTab.h"
 
 namespace KV
@@ -8,6 +10,11 @@ namespace KV
     {
     public:
         explicit BoxCutlistTab(OrderEditor& owner) : PlaceholderTab(owner, "dtdb cl") {}
+
+        /// Whether the cut list holds at least one row; never in this build.
+        bool has_rows() const { return false; }
+        /// Writes the cut list as an HTML table; this build holds no row.
+        void write_html(std::ostream&) {}
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BoxCutlistTab)
