@@ -789,10 +789,11 @@ TEST_F(KvProbe, PagesWriteHostileTextsAsText)
     auto& c = cluster();
     point_at(c);
     const auto ids = insert_priced_order(c, "standard");
-    run_sql(c, "UPDATE kelvane.customers SET name='<script>alert(1)</script>' WHERE name='Contractor PST'; "
-               "UPDATE kelvane.moulding SET name='<b onmouseover=alert(2)>Cove</b>' WHERE name='Cove Moulding'; "
+    run_sql(c, "INSERT INTO kelvane.customers (name) VALUES ('<script>alert(1)</script>'); "
+               "INSERT INTO kelvane.moulding (name) VALUES ('<b onmouseover=alert(2)>Cove</b>'); "
                "UPDATE kelvane.orders SET comments='<img src=x onerror=alert(3)>', normal_moulding_id=(SELECT id FROM "
-               "kelvane.moulding WHERE name LIKE '<b%') WHERE id=" + ids);
+               "kelvane.moulding WHERE name LIKE '<b%'), customers_id=(SELECT id FROM kelvane.customers WHERE name "
+               "LIKE '<script%') WHERE id=" + ids);
     const auto folder = home.getChildFile("pages");
     const auto run = run_probe({ids, "pages", folder.getFullPathName().toStdString()});
     ASSERT_EQ(run.code, 0) << run.err;
