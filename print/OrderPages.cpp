@@ -204,34 +204,29 @@ bool KV::OrderPages::write_panel_cutlist_page(int page, std::ostream& out)
     return order.has_block(OrderBlock::panel_cutlist);
 }
 
-bool KV::OrderPages::write_assembly_list_page(int page, std::ostream& out)
+bool KV::OrderPages::write_single_block_page(int page, OrderBlock block, std::ostream& out)
 {
     frame.write_one_line_summary(page, out);
     write_details_section(page, out);
     line(out, "<div id=\"section_3\">");
-    write_block(OrderBlock::assemblies, out);
+    write_block(block, out);
     line(out, "</div>");
-    return order.has_block(OrderBlock::assemblies);
+    return order.has_block(block);
+}
+
+bool KV::OrderPages::write_assembly_list_page(int page, std::ostream& out)
+{
+    return write_single_block_page(page, OrderBlock::assemblies, out);
 }
 
 bool KV::OrderPages::write_solid_cutlist_page(int page, std::ostream& out)
 {
-    frame.write_one_line_summary(page, out);
-    write_details_section(page, out);
-    line(out, "<div id=\"section_3\">");
-    write_block(OrderBlock::solids, out);
-    line(out, "</div>");
-    return order.has_block(OrderBlock::solids);
+    return write_single_block_page(page, OrderBlock::solids, out);
 }
 
 bool KV::OrderPages::write_plywood_cutlist_page(int page, std::ostream& out)
 {
-    frame.write_one_line_summary(page, out);
-    write_details_section(page, out);
-    line(out, "<div id=\"section_3\">");
-    write_block(OrderBlock::plywood, out);
-    line(out, "</div>");
-    return order.has_block(OrderBlock::plywood);
+    return write_single_block_page(page, OrderBlock::plywood, out);
 }
 
 bool KV::OrderPages::write_box_cutlist_page(int page, std::ostream& out)

@@ -91,6 +91,8 @@ namespace KV
 
     private:
         void write_block(OrderBlock block, std::ostream& out) const;
+        /// The summary, the details and one block that also decides whether the page has content.
+        bool write_single_block_page(int page, OrderBlock block, std::ostream& out);
         void write_snippet(const std::string& name, std::ostream& out) const;
         void write_box_section(std::ostream& out) const;
         void write_picture_box(const std::string& comment, std::ostream& out) const;
