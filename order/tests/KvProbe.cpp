@@ -320,7 +320,7 @@ namespace
         for (const int page : exported.kept)
             print_line(KV::get_page_file_name(editor.get_order_id(), page));
         if (!exported.failed.empty())
-            throw ProbeFailure{std::to_string(exported.failed.size()) + " page files could not be written"};
+            throw ProbeFailure{"page files not written: " + std::to_string(exported.failed.size())};
     }
 
     /// The actions that open no order.

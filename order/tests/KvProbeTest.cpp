@@ -780,6 +780,15 @@ TEST_F(KvProbe, PagesOfAnOrderWithoutProductsAreTheOrderPagesOnly)
         EXPECT_EQ(text.find("\n"), text.find("\r\n") + 1) << name;
         EXPECT_NE(text.find("Square Footage Summary"), std::string::npos) << name;
     }
+
+    // A page whose file cannot be written is a failure, not a page kept; the others are still written.
+    const auto blocked = folder.getChildFile(kept[0]);
+    ASSERT_TRUE(blocked.deleteFile());
+    ASSERT_TRUE(blocked.getChildFile("in the way").create());
+    const auto failed = run_probe({ids, "pages", folder.getFullPathName().toStdString()});
+    EXPECT_EQ(failed.code, 1) << failed.err;
+    EXPECT_EQ(failed.out_lines(), std::vector<std::string>(kept.begin() + 1, kept.end()));
+    EXPECT_NE(failed.err.find("page files not written: 1"), std::string::npos) << failed.err;
 }
 
 // The customer's name, the order's comment and a moulding's name are the user's texts: on every page
