@@ -264,6 +264,67 @@ std::string KV::OrderComponent::get_stored_text(const std::string& column) const
     return {};
 }
 
+bool KV::OrderComponent::has_block(OrderBlock block) const
+{
+    switch (block)
+    {
+    case OrderBlock::doors: return door_tab.has_groups();
+    case OrderBlock::drawers: return drawer_tab.has_groups();
+    case OrderBlock::solids: return solid_tab.has_groups();
+    case OrderBlock::plywood: return plywood_tab.has_groups();
+    case OrderBlock::boxes: return box_tab.has_groups();
+    case OrderBlock::butcher_blocks: return butcher_block_tab.has_groups();
+    case OrderBlock::misc_items: return misc_tab.has_items();
+    case OrderBlock::frame_cutlist: return frame_tab.has_parts();
+    case OrderBlock::panel_cutlist: return panel_tab.has_parts();
+    case OrderBlock::assemblies: return assembly_list.has_assemblies();
+    case OrderBlock::box_cutlist: return box_cutlist_tab.has_rows();
+    case OrderBlock::invoice: return invoice_tab.has_rows();
+    case OrderBlock::frame_totals:
+    case OrderBlock::frame_csv: return false;
+    }
+    return false;
+}
+
+void KV::OrderComponent::write_block(OrderBlock block, std::ostream& out) const
+{
+    // The tabs' writers only read the tabs, but they are not declared const.
+    auto& self = const_cast<OrderComponent&>(*this);
+    switch (block)
+    {
+    case OrderBlock::doors: self.door_tab.write_html(out); break;
+    case OrderBlock::drawers: self.drawer_tab.write_html(out); break;
+    case OrderBlock::solids: self.solid_tab.write_html(out); break;
+    case OrderBlock::plywood: self.plywood_tab.write_html(out); break;
+    case OrderBlock::boxes: self.box_tab.write_html(out); break;
+    case OrderBlock::butcher_blocks: self.butcher_block_tab.write_html(out); break;
+    case OrderBlock::misc_items: self.misc_tab.write_html(out); break;
+    case OrderBlock::frame_cutlist: assembly_list.export_frame_cutlist_html(out); break;
+    case OrderBlock::frame_totals: self.frame_tab.write_html(out); break;
+    case OrderBlock::frame_csv: assembly_list.export_frame_cutlist_csv(out); break;
+    case OrderBlock::panel_cutlist: assembly_list.export_panel_cutlist_html(out); break;
+    case OrderBlock::assemblies: assembly_list.export_section_parts_html(out); break;
+    case OrderBlock::box_cutlist: self.box_cutlist_tab.write_html(out); break;
+    case OrderBlock::invoice: self.invoice_tab.write_html(out); break;
+    }
+}
+
+void KV::OrderComponent::append_comment_items(std::string& html) const
+{
+    const_cast<OrderComponent&>(*this).misc_tab.append_misc_items_html(html);
+}
+
+KV::BoxPageDefaults KV::OrderComponent::get_box_defaults() const
+{
+    auto& boxes = const_cast<OrderComponent&>(*this).box_tab;
+    BoxPageDefaults defaults;
+    defaults.scoop = boxes.get_default_scoop();
+    defaults.notch = boxes.get_default_notch();
+    defaults.front_notch_mm = boxes.get_default_front_notch_mm();
+    defaults.back_notch_mm = boxes.get_default_back_notch_mm();
+    return defaults;
+}
+
 bool KV::OrderComponent::is_retail_sale()
 {
     return customer_tab.retailsale.get_state();

@@ -103,6 +103,14 @@ namespace KV
         // What tabs and the printed pages read of the header and the stored order row.
         std::string get_header_text(const std::string& field_id) const override;
         std::string get_stored_text(const std::string& column) const override;
+        // What the printed pages read of the tabs and the cut lists.
+        bool has_block(OrderBlock block) const override;
+        void write_block(OrderBlock block, std::ostream& out) const override;
+        void append_comment_items(std::string& html) const override;
+        std::string format_printed_length(double mm) const override { return format_length(mm); }
+        int get_outside_profile_x() const override { return profile_tab.get_edge_x(); }
+        int get_outside_profile_y() const override { return profile_tab.get_edge_y(); }
+        BoxPageDefaults get_box_defaults() const override;
 
         // What the invoice tab needs of its editor (and the order's ids above).
         bool is_retail_sale() override;

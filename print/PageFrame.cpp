@@ -11,18 +11,9 @@
 
 namespace
 {
-    /// Writes `text` as one or more lines: every line break inside it and the end become CR LF.
     void line(std::ostream& out, const std::string& text = {})
     {
-        std::string converted;
-        converted.reserve(text.size() + 2);
-        for (std::size_t i = 0; i < text.size(); ++i)
-        {
-            if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-                converted += '\r';
-            converted += text[i];
-        }
-        out << converted << "\r\n";
+        KV::write_page_line(out, text);
     }
 
     std::string local_time_text()
@@ -34,6 +25,43 @@ namespace
         const auto size = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S %Z", &local);
         return std::string(buffer, size);
     }
+}
+
+std::string KV::to_crlf(const std::string& text)
+{
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 32);
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            converted += '\r';
+        converted += text[i];
+    }
+    return converted;
+}
+
+void KV::write_page_line(std::ostream& out, const std::string& text)
+{
+    out << to_crlf(text) << "\r\n";
+}
+
+namespace
+{
+    std::function<std::string()>& about_text_source()
+    {
+        static std::function<std::string()> source;
+        return source;
+    }
+}
+
+void KV::set_about_text_source(std::function<std::string()> source)
+{
+    about_text_source() = std::move(source);
+}
+
+std::string KV::get_about_text_for_pages()
+{
+    return about_text_source() ? about_text_source()() : std::string();
 }
 
 KV::PageStamp KV::make_page_stamp(const std::string& about_text)

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -8,6 +9,11 @@
 
 namespace KV
 {
+    /// `text` with every line feed not already after a carriage return made CR LF.
+    std::string to_crlf(const std::string& text);
+    /// Writes `text` as one or more lines of a page: its line breaks and its end become CR LF.
+    void write_page_line(std::ostream& out, const std::string& text = {});
+
     /// What every page of one print run states about its making, in the comment block of its head.
     struct PageStamp
     {
@@ -25,6 +31,12 @@ namespace KV
         /// back (setting JavascriptClose).
         bool javascript_close = false;
     };
+
+    /// Where a print run takes the about window's text from: the program that shows that window sets
+    /// it at start-up. Without it the text is empty. Message thread only.
+    void set_about_text_source(std::function<std::string()> source);
+    /// The about window's text from that source; the empty text without one.
+    std::string get_about_text_for_pages();
 
     /// The stamp of a print run starting now: the program's title, this user and host, the local
     /// time, and JavascriptPrint and JavascriptClose read from KV::config as booleans (false when a key

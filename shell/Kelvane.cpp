@@ -1,5 +1,6 @@
 #include "Kelvane.h"
 
+#include "AboutWnd.h"
 #include "KVConfig.h"
 #include "KVCrashHandlers.h"
 #include "KVDatabaseAccess.h"
@@ -13,6 +14,7 @@
 #include "KVReport.h"
 #include "MOTDAndVersionCheckThread.h"
 #include "MainWnd.h"
+#include "PageFrame.h"
 #include "VtlException.h"
 #include "VtlMeasurement.h"
 #include "VtlVersion.h"
@@ -116,6 +118,8 @@ void KV::Kelvane::initialise(const juce::String&)
     try
     {
         initialize_look_and_feel();
+        // The printed pages name the program and its libraries as the about window does.
+        set_about_text_source(make_about_text);
         run_load_window();
         if (!stop_was_requested())
         {

@@ -23,6 +23,10 @@
 //   chopsaw [DIR]  brings the frame and panel cut lists up to date as their tabs do and prints the
 //             chop-saw file as printing writes it: the header line, then one line per frame part, CR
 //             LF. With DIR the file goes there as "FCL<id>.csv" instead, and its path is printed.
+//   pages DIR  writes the order's fourteen page files into DIR as the print dialog's Export does
+//             (its cut lists brought up to date first, the folder not opened), deletes those without
+//             content and prints the names of the files kept, one a line. Exit 1 when a file could
+//             not be written.
 //   invoice   generates the order's invoice as the invoice tab's "generate invoice" button does, then
 //             prints its rows in the tab's order (type, then id), one a line, tab-separated: type,
 //             description, quantity (the database's text of it), quantity text, unit price, unit
@@ -68,6 +72,9 @@
 #include "OrderBubble.h"
 #include "OrderComponent.h"
 #include "OrderInvoiceGeneration.h"
+#include "OrderPages.h"
+#include "PageExport.h"
+#include "PrintPages.h"
 #include "VtlException.h"
 #include "VtlMeasurement.h"
 
@@ -139,6 +146,7 @@ namespace
             {"save", {true, ArgumentKind::count, false}},
             {"chopsaw", {true, ArgumentKind::folder, false}},
             {"invoice", {true, ArgumentKind::none, false}},
+            {"pages", {true, ArgumentKind::folder, true}},
             {"chopsaw-folder", {false, ArgumentKind::none, false}},
             {"schedules", {false, ArgumentKind::folder, true}},
         };
@@ -273,13 +281,17 @@ namespace
 
     /// The chop-saw file of the open order (its cut lists brought up to date first), on the standard
     /// output or, with a folder, into it.
-    void print_chopsaw(KV::OrderComponent& editor, const Arguments& arguments)
+    void refresh_cutlists(KV::OrderComponent& editor)
     {
         editor.frame_tab.try_refresh_order();
         editor.panel_tab.try_refresh_order();
+    }
+
+    void print_chopsaw(KV::OrderComponent& editor, const Arguments& arguments)
+    {
+        refresh_cutlists(editor);
         std::ostringstream csv;
-        csv << KV::chopsaw_csv_header;
-        editor.assembly_list.export_frame_cutlist_csv(csv);
+        KV::write_chopsaw_page(editor, csv);
         const std::string text = csv.str();
         if (!arguments.has_argument)
         {
@@ -295,6 +307,20 @@ namespace
         if (!out)
             throw ProbeFailure{"the chop-saw file " + file.getFullPathName().toStdString() + " cannot be written"};
         print_line(file.getFullPathName().toStdString());
+    }
+
+    /// The order's page files in the folder ARG, as the print dialog's Export leaves them.
+    void export_pages(KV::OrderComponent& editor, const Arguments& arguments)
+    {
+        refresh_cutlists(editor);
+        const std::string folder = folder_argument(arguments.argument).getFullPathName().toStdString() + "/";
+        KV::DBT transaction(*KV::database_access, "print order");
+        const auto exported = KV::export_order_pages(transaction, editor, folder);
+        transaction.commit();
+        for (const int page : exported.kept)
+            print_line(KV::get_page_file_name(editor.get_order_id(), page));
+        if (!exported.failed.empty())
+            throw ProbeFailure{"page files not written: " + std::to_string(exported.failed.size())};
     }
 
     /// The actions that open no order.
@@ -341,6 +367,8 @@ namespace
         }
         else if (arguments.action == "chopsaw")
             print_chopsaw(editor, arguments);
+        else if (arguments.action == "pages")
+            export_pages(editor, arguments);
         else if (arguments.action == "invoice")
         {
             const auto result = KV::generate_order_invoice(editor);
@@ -360,6 +388,7 @@ namespace
     {
         KV::config = std::make_unique<KV::Config>();
         KV::database_access = new KV::DatabaseAccess("ostravik", true);
+        KV::set_about_text_source(KV::make_about_text);
         if (KV::config->get_bool(KV::key::ShowConfig, false))
             throw ProbeFailure{"kv would open its settings window first (ShowConfig is on, or the database "
                                "could not be reached); fix the settings file"};
@@ -423,6 +452,7 @@ int main(int argc, char* argv[])
                      "            load (prints the captions of the order's tabs)\n"
                      "            save [N] (saves the order N times, default 1)\n"
                      "            chopsaw [DIR] (prints the order's chop-saw file, or writes it into DIR)\n"
+                     "            pages DIR (writes the order's page files into DIR, prints those kept)\n"
                      "            invoice (generates the invoice and prints its rows)\n"
                      "            without an order:\n"
                      "            chopsaw-folder (prints the folder the chop-saw files go to)\n"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -909,4 +910,171 @@ TEST_F(KvProbe, SaveKeepsTheMiscItemsAndTheInvoicePricesEachIntoOneRow)
                   "WHERE v.orders_id=" + ids + " AND r.invoice_record_type='misc.' AND r.quantity > 0 AND "
                   "r.subtotal <> (r.unit_price + r.adjustment_per_unit) * r.quantity + r.adjustment"),
               "0");
+}
+
+namespace
+{
+    /// A page file with its comment block (who made it when, on which system) cut down to one line.
+    std::string without_stamp(const std::string& page)
+    {
+        const auto start = page.find("<!-- \r\n");
+        const auto end = page.find("-->\r\n", start);
+        if (start == std::string::npos || end == std::string::npos)
+            return page;
+        return page.substr(0, start) + "<!-- stamp -->\r\n" + page.substr(end + 5);
+    }
+
+    std::string read_bytes(const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData(bytes);
+        return bytes.toString().toStdString();
+    }
+
+    /// The names of the files in a folder, sorted.
+    std::vector<std::string> file_names(const juce::File& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& file : folder.findChildFiles(juce::File::findFiles, false))
+            names.push_back(file.getFileName().toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void run_sql(KVTest::PrivateCluster& c, const std::string& sql)
+    {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        work.exec(sql);
+        work.commit();
+    }
+}
+
+// An order without any product keeps its four order pages; the export also removes the files that an
+// earlier export of the order left for pages that are empty now.
+TEST_F(KvProbe, PagesOfAnOrderWithoutProductsAreTheOrderPagesOnly)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto id = insert_order(c, "NULL");
+    const auto folder = home.getChildFile("pages");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto stale = folder.getChildFile(std::to_string(id) + "-13_invoice_report.html");
+    const auto other = folder.getChildFile("notes.txt");
+    ASSERT_TRUE(stale.replaceWithText("old", false, false, "\n"));
+    ASSERT_TRUE(other.replaceWithText("keep", false, false, "\n"));
+
+    const auto run = run_probe({std::to_string(id), "pages", folder.getFullPathName().toStdString()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto ids = std::to_string(id);
+    const std::vector<std::string> kept = {ids + "-01_work_order.html", ids + "-02_confirmation_copy.html",
+                                           ids + "-11_packing_slip.html", ids + "-12_invoice_copy.html"};
+    EXPECT_EQ(run.out_lines(), kept);
+    auto expected_files = kept;
+    expected_files.push_back("notes.txt");
+    std::sort(expected_files.begin(), expected_files.end());
+    EXPECT_EQ(file_names(folder), expected_files);
+    for (const auto& name : kept)
+    {
+        const auto text = read_bytes(folder.getChildFile(name));
+        EXPECT_EQ(text.find("\n"), text.find("\r\n") + 1) << name;
+        EXPECT_NE(text.find("Square Footage Summary"), std::string::npos) << name;
+    }
+
+    // A page whose file cannot be written is a failure, not a page kept; the others are still written.
+    const auto blocked = folder.getChildFile(kept[0]);
+    ASSERT_TRUE(blocked.deleteFile());
+    ASSERT_TRUE(blocked.getChildFile("in the way").create());
+    const auto failed = run_probe({ids, "pages", folder.getFullPathName().toStdString()});
+    EXPECT_EQ(failed.code, 1) << failed.err;
+    EXPECT_EQ(failed.out_lines(), std::vector<std::string>(kept.begin() + 1, kept.end()));
+    EXPECT_NE(failed.err.find("page files not written: 1"), std::string::npos) << failed.err;
+}
+
+// The customer's name, the order's comment and a moulding's name are the user's texts: on every page
+// they are written as text, never as markup.
+TEST_F(KvProbe, PagesWriteHostileTextsAsText)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = insert_priced_order(c, "standard");
+    run_sql(c, "INSERT INTO kelvane.customers (name) VALUES ('<script>alert(1)</script>'); "
+               "INSERT INTO kelvane.moulding (name) VALUES ('<b onmouseover=alert(2)>Cove</b>'); "
+               "UPDATE kelvane.orders SET comments='<img src=x onerror=alert(3)>', normal_moulding_id=(SELECT id FROM "
+               "kelvane.moulding WHERE name LIKE '<b%'), customers_id=(SELECT id FROM kelvane.customers WHERE name "
+               "LIKE '<script%') WHERE id=" + ids);
+    const auto folder = home.getChildFile("pages");
+    const auto run = run_probe({ids, "pages", folder.getFullPathName().toStdString()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_GE(run.out_lines().size(), 7u) << run.out;
+    for (const auto& name : run.out_lines())
+    {
+        if (name.find(".csv") != std::string::npos)
+            continue;
+        const auto text = read_bytes(folder.getChildFile(name));
+        for (const char* raw : {"<script>alert", "<b onmouseover", "<img src=x"})
+            EXPECT_EQ(text.find(raw), std::string::npos) << name << ": " << raw;
+        EXPECT_NE(text.find("&lt;img src=x onerror=alert(3)&gt;"), std::string::npos) << name;
+        EXPECT_NE(text.find("&lt;b onmouseover=alert(2)&gt;Cove&lt;/b&gt; moulding"), std::string::npos) << name;
+    }
+    const auto frame_page = read_bytes(folder.getChildFile(ids + "-03_frame_cut_list.html"));
+    EXPECT_NE(frame_page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+}
+
+// The pages of one fixed order (doors, drawers, dovetail boxes, an invoice, a linked order), compared
+// with the files kept in expected_pages. With KV_UPDATE_EXPECTED_PAGES=1 in the environment the test
+// writes those files instead, for a change of the pages that is meant.
+TEST_F(KvProbe, PagesOfAFixedOrderAreTheExpectedFiles)
+{
+    auto& c = cluster();
+    point_at(c);
+    run_sql(c, "SELECT setval(pg_get_serial_sequence('kelvane.orders', 'id'), 51050)");
+    const auto ids = insert_priced_order(c, "standard");
+    ASSERT_EQ(ids, "51051");
+    const auto linked = std::to_string(insert_order(c, "NULL"));
+    run_sql(c, "UPDATE kelvane.orders SET purchase_order='PO 2231', ship_to='Site 4, Birch Lane', ship_via='Our truck', "
+               "credit_terms='Net 30', comments='Deliver before noon.\nCall Ann first.', start_date='2026-11-02', "
+               "estimated_ship_date='2026-11-20', ready_to_ship_start_date='2026-11-19', invoice_number=1042, "
+               "outside_profiles_id=(SELECT id FROM kelvane.profiles WHERE type='outside' ORDER BY id LIMIT 1), "
+               "onlay_moulding_id=(SELECT id FROM kelvane.moulding WHERE name='Applied Bead Onlay'), "
+               "sf_summary_number_of_pieces=7, sf_summary_raised_panel_square=7.35, sf_summary_raised_panel_drawer=1.74, "
+               "sf_summary_dtdb=6.5 WHERE id=" + ids);
+    run_sql(c, "INSERT INTO kelvane.order_links (link, orders_id) VALUES (77, " + ids + "), (77, " + linked + ")");
+    run_sql(c, "WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+               "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
+               "SELECT o.id, 2, 107.95, 457.2, 361.95 FROM o");
+    const auto invoiced = run_probe({ids, "invoice"});
+    ASSERT_EQ(invoiced.code, 0) << invoiced.err;
+    run_sql(c, "UPDATE kelvane.invoices SET created='2026-11-03 10:00' WHERE orders_id=" + ids);
+
+    const auto folder = home.getChildFile("pages");
+    const auto run = run_probe({ids, "pages", folder.getFullPathName().toStdString()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    // The product lines still to come (solids, plywood, butcher blocks, misc items, the dovetail-box cut
+    // list) add their pages and blocks here once their tabs are built.
+    EXPECT_EQ(run.out_lines(),
+              (std::vector<std::string>{ids + "-01_work_order.html", ids + "-02_confirmation_copy.html",
+                                        ids + "-03_frame_cut_list.html", ids + "-04_panel_cut_list.html",
+                                        ids + "-05_assembly_list.html", ids + "-11_packing_slip.html",
+                                        ids + "-12_invoice_copy.html", ids + "-13_invoice_report.html",
+                                        ids + "-14_chopsaw_fcl.csv"}));
+
+    const juce::File expected_folder(EXPECTED_PAGES_DIR);
+    const bool update = std::getenv("KV_UPDATE_EXPECTED_PAGES") != nullptr;
+    if (update)
+    {
+        expected_folder.deleteRecursively();
+        ASSERT_TRUE(expected_folder.createDirectory());
+    }
+    for (const auto& name : run.out_lines())
+    {
+        const auto page = without_stamp(read_bytes(folder.getChildFile(name)));
+        const auto expected = expected_folder.getChildFile(name);
+        if (update)
+        {
+            ASSERT_TRUE(expected.replaceWithData(page.data(), page.size()));
+        }
+        EXPECT_EQ(page, read_bytes(expected)) << name;
+    }
+    EXPECT_EQ(file_names(expected_folder), run.out_lines());
 }
