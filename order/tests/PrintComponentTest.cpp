@@ -13,6 +13,7 @@
 #include "CacheDatabaseFixture.h"
 #include "GuiTestSupport.h"
 #include "KVConfig.h"
+#include "KVChildProcess.h"
 #include "KVDialogs.h"
 #include "KVKeyPresses.h"
 #include "MainComponent.h"
@@ -329,4 +330,28 @@ TEST_F(PrintDialog, APageFileThatCannotBeWrittenFailsThatPage)
         EXPECT_EQ(file.find("-02_"), std::string::npos) << file;
     EXPECT_EQ(printed_rows(id), expected_rows(id, {13}));
     juce::File(KV::get_page_filename(id, 2)).deleteRecursively();
+}
+
+TEST_F(PrintDialog, ASelectedPageReachesThePrinterAsAPdfOfTheOrder)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    KV::config->set_string("CustomPrinting", "'work order' ");
+    KV::config->set_string(KV::key::PrintRenderCommand, "");
+    KV::config->set_string(KV::key::PrintSpoolCommand, KV::format_argument_vector({"kv-spool", "{pdf}"}));
+    KVTest::PrintStandIns stand_ins;
+    const auto kept = stand_ins.folder.getChildFile("printed.pdf");
+    stand_ins.add_script("kv-spool", "cp \"$1\" '" + kept.getFullPathName().toStdString() + "'");
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_selected); });
+    EXPECT_TRUE(visit.closed_by_dialog);
+    EXPECT_EQ(printed_rows(id), std::vector<std::string>{"printed work order"});
+
+    // The default renderer made the PDF the spooler got; its text names the order.
+    ASSERT_TRUE(kept.existsAsFile());
+    KV::ChildProcess text;
+    KV::ChildProcess::Streams streams;
+    streams.capture_output = true;
+    ASSERT_EQ(text.start_searching_path("pdftotext", {kept.getFullPathName().toStdString(), "-"}, streams), 0);
+    EXPECT_EQ(text.wait(), 0);
+    EXPECT_NE(text.output().find(std::to_string(id)), std::string::npos) << text.output();
 }

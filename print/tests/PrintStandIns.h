@@ -31,15 +31,15 @@ namespace KVTest
 
         void add(const std::string& name, int exit_code, const std::string& fail_on = "")
         {
-            std::string exit_line = "exit " + std::to_string(exit_code) + "\n";
-            if (!fail_on.empty())
-                exit_line = "for a in \"$@\"; do case \"$a\" in *'" + fail_on + "'*) exit 1;; esac; done\nexit 0\n";
-            const auto file = folder.getChildFile(name);
-            file.replaceWithText("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\" >> '" + log_path() +
-                                 "'; done\necho '<end>' >> '" + log_path() + "'\n" + exit_line,
-                                 false, false, "\n");
-            file.setExecutePermission(true);
+            if (fail_on.empty())
+                write(name, "exit " + std::to_string(exit_code));
+            else
+                write(name, "for a in \"$@\"; do case \"$a\" in *'" + fail_on + "'*) exit 1;; esac; done\nexit 0");
         }
+
+        /// A stand-in that records its call as add() does, then runs the shell `script` with the same
+        /// arguments.
+        void add_script(const std::string& name, const std::string& script) { write(name, script); }
 
         /// The recorded calls: each the program's name, then its arguments.
         std::vector<std::vector<std::string>> calls() const
@@ -64,6 +64,15 @@ namespace KVTest
         juce::File folder;
 
     private:
+        void write(const std::string& name, const std::string& tail)
+        {
+            const auto file = folder.getChildFile(name);
+            file.replaceWithText("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\" >> '" + log_path() +
+                                 "'; done\necho '<end>' >> '" + log_path() + "'\n" + tail + "\n",
+                                 false, false, "\n");
+            file.setExecutePermission(true);
+        }
+
         std::string old_path;
     };
 }
