@@ -3,6 +3,7 @@
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
+#include "KVReport.h"
 #include "OrderBubble.h"
 #include "OrderComponent.h"
 #include "OrderPrintRun.h"
@@ -15,31 +16,6 @@ namespace
 {
     constexpr const char* custom_printing = "CustomPrinting";
     constexpr const char* click_handler = "KV::PrintComponent::buttonClicked";
-
-    /// The exception being handled, as the one exception type of the system.
-    Vtl::Exception caught_exception()
-    {
-        try
-        {
-            throw;
-        }
-        catch (const Vtl::Exception& e)
-        {
-            return e;
-        }
-        catch (const pqxx::pqxx_exception& e)
-        {
-            return Vtl::Exception(click_handler, __FILE__, __LINE__, e);
-        }
-        catch (const std::exception& e)
-        {
-            return Vtl::Exception(click_handler, __FILE__, __LINE__, e);
-        }
-        catch (...)
-        {
-            return Vtl::Exception(click_handler, __FILE__, __LINE__, "unknown exception");
-        }
-    }
 
     KV::PrintablePages printable_pages(KV::OrderComponent& order)
     {
@@ -155,7 +131,8 @@ void KV::PrintComponent::buttonClicked(juce::Button* button)
     catch (...)
     {
         // The database layer has shown its own failures; the dialog stays open for another try.
-        KV_LOG_ERROR << caught_exception().describe();
+        KV_LOG_ERROR << owner->get_order_id() << ": the print run failed: "
+                     << current_failure(click_handler, __FILE__, __LINE__).describe();
     }
     if (outcome)
         if (auto* parent = getParentComponent())

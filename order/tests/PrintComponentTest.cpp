@@ -355,3 +355,21 @@ TEST_F(PrintDialog, ASelectedPageReachesThePrinterAsAPdfOfTheOrder)
     EXPECT_EQ(text.wait(), 0);
     EXPECT_NE(text.output().find(std::to_string(id)), std::string::npos) << text.output();
 }
+
+TEST_F(PrintDialog, AFailingHistoryRowEndsTheRunLoggedAndLeavesTheDialogOpen)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    run("ALTER TABLE kelvane.order_history ADD CONSTRAINT no_printing CHECK (event <> 'printed')");
+    KVTest::PrintStandIns stand_ins;
+    stand_ins.add("kv-render", 0);
+    stand_ins.add("kv-spool", 0);
+    KV::test::LogCapture log;
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all); });
+    EXPECT_FALSE(visit.closed_by_dialog);
+    EXPECT_EQ(rendered(stand_ins).size(), 1u) << "the run ends at the first page's row";
+    // The database layer has reported the failure; the dialog logs it as it ends the run.
+    EXPECT_EQ(log.starting_with("error|" + std::to_string(id) + ": the print run failed: ").size(), 1u) << log.text();
+    run("ALTER TABLE kelvane.order_history DROP CONSTRAINT no_printing");
+    EXPECT_TRUE(printed_rows(id).empty());
+}
