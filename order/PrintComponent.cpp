@@ -1,5 +1,7 @@
 #include "PrintComponent.h"
 
+#include <algorithm>
+
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
@@ -155,7 +157,9 @@ bool KV::PrintComponent::print_pages(const std::vector<int>& pages, bool only_ex
         show_order_bubble(owner->pbprint, juce::String::fromUTF8(text.c_str()));
     };
     OrderPrintRun run(order_id, folder, read_print_settings(), hooks);
-    bool outcome = run.take_export(export_order_pages(transaction, *owner, folder), pages, prepare_chopsaw_folder());
+    const bool chopsaw_chosen = std::find(pages.begin(), pages.end(), chopsaw_page) != pages.end();
+    bool outcome = run.take_export(export_order_pages(transaction, *owner, folder), pages,
+                                   chopsaw_chosen ? prepare_chopsaw_folder() : std::string());
 
     if (only_export)
     {
