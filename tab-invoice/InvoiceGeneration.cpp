@@ -1,5 +1,6 @@
 #include "InvoiceGeneration.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -59,9 +60,79 @@ namespace
 
 namespace KV
 {
+    /// One carry-over question and the user's answer to it.
+    struct CarryOverAnswer
+    {
+        /// A row without counterpart ("continue without it?") rather than a differing field.
+        bool missing_row = false;
+        KV::ManualEditQuestion question;
+        bool go_on = true;
+        KV::InvoiceQuestions::Answer answer = KV::InvoiceQuestions::Answer::use_new;
+
+        bool same_question(const CarryOverAnswer& other) const
+        {
+            return missing_row == other.missing_row && question.title == other.question.title
+                   && question.text == other.question.text && question.use_old == other.question.use_old
+                   && question.use_new == other.question.use_new;
+        }
+    };
+}
+
+namespace
+{
+    using KV::CarryOverAnswer;
+
+    /// Gives the carry-over questions of one attempt the answers the user gave in earlier attempts, in
+    /// the order they were asked. The first question without an answer stops the attempt (as a
+    /// cancel would) and is kept, to be asked once the attempt's transaction has been rolled back.
+    class ReplayedAnswers : public KV::InvoiceQuestions
+    {
+    public:
+        explicit ReplayedAnswers(const std::vector<CarryOverAnswer>& known_) : known(known_) {}
+
+        void tell_unsaved_tabs(const std::vector<std::string>&) override {}
+        bool generate_despite_warnings(std::uint64_t, const std::set<std::string>&) override { return true; }
+
+        bool continue_without_row(const std::string& title, const std::string& text) override
+        {
+            CarryOverAnswer asked;
+            asked.missing_row = true;
+            asked.question.title = title;
+            asked.question.text = text;
+            const auto* given = answer_to(asked);
+            return given != nullptr && given->go_on;
+        }
+
+        Answer resolve_manual_edit(const KV::ManualEditQuestion& question) override
+        {
+            CarryOverAnswer asked;
+            asked.question = question;
+            const auto* given = answer_to(asked);
+            return given != nullptr ? given->answer : Answer::cancel;
+        }
+
+        /// The question that stopped the attempt, if one did.
+        std::optional<CarryOverAnswer> unanswered;
+
+    private:
+        const CarryOverAnswer* answer_to(const CarryOverAnswer& asked)
+        {
+            if (next < known.size() && known[next].same_question(asked))
+                return &known[next++];
+            unanswered = asked;
+            return nullptr;
+        }
+
+        const std::vector<CarryOverAnswer>& known;
+        std::size_t next = 0;
+    };
+}
+
+namespace KV
+{
     InvoiceGenerator::InvoiceGenerator(DatabaseAccess& db_, InvoiceOrder& order_, InvoiceQuestions& questions_,
                                        InvoicePublisher publish_)
-        : db(db_), order(order_), questions(questions_), publish(std::move(publish_))
+        : db(db_), order(order_), questions(questions_), carry_questions(&questions_), publish(std::move(publish_))
     {
     }
 
@@ -89,29 +160,74 @@ namespace KV
 
         const auto previous = order.get_previous_rows();
         KV_LOG_INFO << order_id << ": generating a new invoice";
-
-        DBT transaction(db, "creating invoice");
-        transaction.exec("DELETE FROM kelvane.invoices WHERE orders_id=" + id_or_null(order_id), "");
-        const auto invoice_id =
-            transaction
-                .exec1("INSERT INTO kelvane.invoices (orders_id, username) VALUES (" + id_or_null(order_id) + ", '"
-                           + transaction.esc(get_user_and_host()) + "') RETURNING id",
-                       "")[0]["id"]
-                .as<std::uint64_t>();
-
         const bool retail_sale = order.get_retail_sale();
-        for (auto* tab : order.get_invoice_tabs())
-            if (tab != nullptr)
-                tab->try_rebuild_invoice(transaction, invoice_id, retail_sale);
 
-        if (!reapply_manual_edits(transaction, previous, invoice_id))
+        // Which carry-over questions come up depends on the rows the tabs write, but no box may wait
+        // for the user while the transaction holds the order's rows. So an attempt that meets a
+        // question it has no answer for is rolled back, the question is asked with no transaction
+        // open, and the invoice is built again with every answer so far: the same rows give the same
+        // questions in the same order.
+        std::vector<CarryOverAnswer> answers;
+        for (;;)
         {
+            std::optional<CarryOverAnswer> unanswered;
+            {
+                DBT transaction(db, "creating invoice");
+                transaction.exec("DELETE FROM kelvane.invoices WHERE orders_id=" + id_or_null(order_id), "");
+                const auto invoice_id =
+                    transaction
+                        .exec1("INSERT INTO kelvane.invoices (orders_id, username) VALUES (" + id_or_null(order_id)
+                                   + ", " + transaction.quote(get_user_and_host()) + ") RETURNING id",
+                               "")[0]["id"]
+                        .as<std::uint64_t>();
+
+                for (auto* tab : order.get_invoice_tabs())
+                    if (tab != nullptr)
+                        tab->try_rebuild_invoice(transaction, invoice_id, retail_sale);
+
+                ReplayedAnswers replayed(answers);
+                if (carry_over_with(replayed, transaction, previous, invoice_id))
+                    return finish(transaction, invoice_id);
+                transaction.abort();
+                unanswered = replayed.unanswered;
+            }
+            if (unanswered && ask_carry_over(*unanswered))
+            {
+                answers.push_back(*unanswered);
+                continue;
+            }
             KV_LOG_INFO << order_id << ": the new invoice was cancelled; the previous one stays";
-            transaction.abort();
             result.outcome = Outcome::cancelled;
             return result;
         }
+    }
 
+    bool InvoiceGenerator::carry_over_with(InvoiceQuestions& answering, DBT& transaction,
+                                           const std::vector<InvoiceRow>& previous, std::uint64_t invoice_id)
+    {
+        struct Restore
+        {
+            InvoiceQuestions*& asked;
+            InvoiceQuestions* before;
+            ~Restore() { asked = before; }
+        } restore{carry_questions, carry_questions};
+        carry_questions = &answering;
+        return reapply_manual_edits(transaction, previous, invoice_id);
+    }
+
+    bool InvoiceGenerator::ask_carry_over(CarryOverAnswer& asked)
+    {
+        if (asked.missing_row)
+            return asked.go_on = questions.continue_without_row(asked.question.title, asked.question.text);
+        asked.answer = questions.resolve_manual_edit(asked.question);
+        return asked.answer != InvoiceQuestions::Answer::cancel;
+    }
+
+    InvoiceGenerationResult InvoiceGenerator::finish(DBT& transaction, std::uint64_t invoice_id)
+    {
+        using Outcome = InvoiceGenerationResult::Outcome;
+        InvoiceGenerationResult result;
+        const auto order_id = order.get_order_id();
         const auto total_rows = transaction.exec(
             "SELECT subtotal FROM kelvane.invoice_records WHERE invoice_record_type='total' AND invoices_id="
                 + id_or_null(invoice_id),
@@ -175,7 +291,7 @@ namespace KV
             const auto new_id = find_new_row(transaction, old_row, new_invoice_id);
             if (new_id == 0)
             {
-                result = questions.continue_without_row(row_label, row_not_found_text());
+                result = carry_questions->continue_without_row(row_label, row_not_found_text());
                 continue;
             }
 
@@ -236,7 +352,7 @@ namespace KV
                                                       "adjustment", "description", "additional_notes"};
         if (carried.count(column) == 0)
             throw Vtl::Exception(VTL_HERE, "The invoice column \"" + column + "\" is not carried into a new invoice.", "");
-        switch (questions.resolve_manual_edit(manual_edit_question(row_label, label, old_shown, new_shown)))
+        switch (carry_questions->resolve_manual_edit(manual_edit_question(row_label, label, old_shown, new_shown)))
         {
         case InvoiceQuestions::Answer::use_old:
             KV_LOG_INFO << "row #" << row_id << ": re-applying manual modification:  field '" << column

@@ -13,6 +13,8 @@
 // Generating an order's invoice: one transaction deletes the old invoice, creates the new one, lets the
 // order's tabs add their rows in a fixed order, carries the manual edits of the old invoice over,
 // writes the total and the history row and commits; the CRM hears of the new total after the commit.
+// A question about a carried edit is never asked inside that transaction: the attempt that meets it is
+// rolled back, the user answers, and the invoice is built again with the answers given so far.
 // The order, the user's answers and the CRM are reached through the small interfaces below, so that
 // the engine runs without a window. Message thread only.
 namespace KV
@@ -20,6 +22,7 @@ namespace KV
     class BaseTab;
     class DatabaseAccess;
     class DBT;
+    struct CarryOverAnswer;
 
     /// The answers the user gives while an invoice is generated. The order editor shows boxes and a
     /// balloon; tests answer in their place.
@@ -135,12 +138,23 @@ namespace KV
                                           const std::string& old_stored, const std::string& new_shown);
 
     private:
+        /// Asks the carry-over question an attempt stopped at and keeps the answer in `asked`; false
+        /// when the user cancelled the new invoice.
+        bool ask_carry_over(CarryOverAnswer& asked);
+        /// reapply_manual_edits with `answering` answering its questions.
+        bool carry_over_with(InvoiceQuestions& answering, DBT& transaction, const std::vector<InvoiceRow>& previous,
+                             std::uint64_t invoice_id);
+        /// Writes the total's history row into the new invoice `invoice_id`, commits and tells the CRM.
+        InvoiceGenerationResult finish(DBT& transaction, std::uint64_t invoice_id);
         /// The single row of the new invoice that matches `row`, or 0.
         std::uint64_t find_new_row(DBT& transaction, const InvoiceRow& row, std::uint64_t new_invoice_id);
 
         DatabaseAccess& db;
         InvoiceOrder& order;
         InvoiceQuestions& questions;
+        /// Who answers the carry-over questions: `questions` itself, or the answers it gave in
+        /// earlier attempts while an invoice is generated.
+        InvoiceQuestions* carry_questions;
         InvoicePublisher publish;
     };
 }

@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include "VtlElfSymbols.h"
 #include "VtlText.h"
 
 namespace
@@ -193,6 +194,42 @@ __attribute__((noinline)) std::vector<std::string> Vtl::getBacktrace(int frames_
     return symbolNames(addresses.data() + frames_to_skip, captured - frames_to_skip);
 }
 
+namespace
+{
+    /// The file of the program itself: the name the loader reports for it is the one it was started
+    /// by, which may be relative to a folder the program has left since.
+    std::string objectFile(const Dl_info& info)
+    {
+        static const void* const program_base = [] {
+            Dl_info own{};
+            return dladdr(reinterpret_cast<void*>(&Vtl::symbolNames), &own) != 0 ? own.dli_fbase : nullptr;
+        }();
+        if (info.dli_fbase == program_base)
+            return "/proc/self/exe";
+        return info.dli_fname != nullptr ? info.dli_fname : "";
+    }
+
+    /// The demangled name of the function holding `address`: the dynamic symbol the loader knows, or
+    /// else the file's full symbol table, which also names static and anonymous-namespace functions.
+    std::string functionName(std::uintptr_t address)
+    {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(address), &info) == 0)
+            return "unknown";
+        if (info.dli_sname != nullptr)
+            return demangle(info.dli_sname);
+        std::string name =
+            Vtl::elfFunctionName(objectFile(info), reinterpret_cast<std::uintptr_t>(info.dli_fbase), address);
+        if (name.empty())
+            return "unknown";
+        // The compiler's split-off parts of a function ("f.cold", "f.part.0") read as the function.
+        const std::size_t suffix = name.find('.');
+        if (suffix != std::string::npos && suffix > 0)
+            name.erase(suffix);
+        return demangle(name.c_str());
+    }
+}
+
 std::vector<std::string> Vtl::symbolNames(void* const* addresses, int count)
 {
     std::lock_guard<std::mutex> lock(capture_mutex);
@@ -201,11 +238,7 @@ std::vector<std::string> Vtl::symbolNames(void* const* addresses, int count)
     {
         // A return address points behind the call, which may already be the next function.
         const auto address = reinterpret_cast<std::uintptr_t>(addresses[i]);
-        Dl_info info{};
-        if (address != 0 && dladdr(reinterpret_cast<void*>(address - 1), &info) != 0 && info.dli_sname != nullptr)
-            frames.push_back(demangle(info.dli_sname));
-        else
-            frames.push_back("unknown");
+        frames.push_back(address != 0 ? functionName(address - 1) : "unknown");
     }
     return frames;
 }

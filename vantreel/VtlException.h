@@ -90,9 +90,9 @@ namespace Vtl
 
     /// Symbol names of at most 20 return addresses of the calling thread, after leaving out the
     /// innermost `frames_to_skip` frames; this function's own frame is the first of them, so
-    /// getBacktrace(1) starts with its caller. Names are demangled; a frame without a symbol (static
-    /// and anonymous-namespace functions, programs linked without ENABLE_EXPORTS) reads "unknown".
-    /// Captures of several threads are serialised.
+    /// getBacktrace(1) starts with its caller. Names are demangled; static and anonymous-namespace
+    /// functions are named from the program file's own symbol table; a frame that no symbol names (a
+    /// stripped program, generated code) reads "unknown". Captures of several threads are serialised.
     std::vector<std::string> getBacktrace(int frames_to_skip);
 
     /// The names of the first 20 of `count` return addresses captured elsewhere (by ::backtrace in a

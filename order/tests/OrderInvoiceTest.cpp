@@ -236,11 +236,8 @@ TEST_F(OrderInvoice, UnsavedTabsGiveABubbleAndWarningsABoxBeforeAnythingIsWritte
 
 TEST_F(OrderInvoice, AHandEditedQuantityIsAskedAboutInABoxAndCarriedOver)
 {
-    // The carry-over questions are still asked while the invoice's transaction is open: the dialog
-    // layer reports each of them, and this test counts them instead of failing on them.
-    std::vector<std::string> inside_transaction;
-    KV::set_transaction_box_handler(
-        [&inside_transaction](const KV::BoxRequest& box) { inside_transaction.push_back(box.title.toStdString()); });
+    // The fixture fails the test on a box shown while a transaction is open: the carry-over questions
+    // are asked between attempts, with no transaction open.
     auto& editor = open();
     click(editor);
     edit_by_hand(editor, "UPDATE kelvane.invoice_records SET quantity=5, subtotal='$250.00', manual_edit=TRUE WHERE "
@@ -272,9 +269,6 @@ TEST_F(OrderInvoice, AHandEditedQuantityIsAskedAboutInABoxAndCarriedOver)
     EXPECT_EQ(cancel.requests().back().buttons,
               juce::StringArray({"Continue To Generate A New Invoice", "Cancel New Invoice"}));
     EXPECT_EQ(invoice_id(), before) << "the old invoice stays";
-    EXPECT_EQ(inside_transaction, (std::vector<std::string>{"door - Shaker door 500 x 700 - $250.00",
-                                                           "door - Shaker door 500 x 700 - $250.00",
-                                                           "other - Rush fee - $5.00"}));
 }
 
 TEST_F(OrderInvoice, AFailingTabIsShownOnceAndTheOldInvoiceStays)

@@ -3,9 +3,14 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <pqxx/pqxx>
+
 #include <juce_core/juce_core.h>
 
+#include "BaseTestSupport.h"
 #include "KVCrashHandlers.h"
+#include "KVDatabaseAccess.h"
+#include "TestDb.h"
 #include "KVLogging.h"
 #include "Kelvane.h"
 
@@ -89,4 +94,50 @@ TEST(CrashHandlers, AStackOverflowIsReportedBeforeTheProcessEndsWithItsSignal)
         ::testing::KilledBySignal(SIGSEGV), "");
     const auto text = folder.log_text();
     EXPECT_TRUE(text.contains("signal handler called for \"segfault\" [signal #11]")) << text;
+}
+
+namespace
+{
+    [[gnu::noinline]] void crash_inside_the_save(KV::DBT& transaction)
+    {
+        transaction.exec("SELECT 1", "the save's first statement");
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
+
+    std::string newest_history_id(pqxx::connection& connection)
+    {
+        pqxx::work read(connection);
+        return read.exec1("SELECT coalesce(max(id), 0) FROM kelvane.order_history")[0].c_str();
+    }
+}
+
+// A save that crashes holds the program's connection inside its transaction: the crash's history row
+// goes through a connection of its own, and the log names the function that crashed, although it is
+// known only to the program file's own symbol table.
+TEST(CrashHandlers, ACrashInsideATransactionIsRecordedWithItsFunctions)
+{
+    CrashLogFolder folder;
+    pqxx::connection connection(KVTest::db_conninfo());
+    const std::string before = newest_history_id(connection);
+    EXPECT_EXIT(
+        {
+            KVTest::TestSettings settings;
+            KV::short_name = "KV";
+            KV::initialize_logging("KV");
+            KV::install_crash_handlers();
+            KV::database_access = new KV::DatabaseAccess(KVTest::db_name(), false);
+            KV::DBT transaction(*KV::database_access, "save order");
+            crash_inside_the_save(transaction);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+
+    const auto text = folder.log_text();
+    EXPECT_TRUE(text.contains("crash_inside_the_save(KV::DBT&)")) << text;
+    EXPECT_FALSE(text.contains("cannot write the history row")) << text;
+    pqxx::work read(connection);
+    const auto rows = read.exec("SELECT description FROM kelvane.order_history WHERE id > " + before
+                                + " AND event = 'running' AND description LIKE 'caught signal%'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].as<std::string>(), "caught signal \"segfault\" [signal #11] in KV v7.0.1-2382");
 }

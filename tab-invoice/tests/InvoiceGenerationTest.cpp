@@ -3,6 +3,7 @@
 // in place of the boxes and a recording CRM publisher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -63,10 +64,13 @@ namespace
         using FakeTab::FakeTab;
         KV::CustomerInvoiceInput input;
         int calls = 0;
+        /// The invoice of every call, in turn.
+        std::vector<std::uint64_t> invoices;
 
         void rebuild_invoice(KV::DBT& transaction, std::uint64_t invoice_id, bool) override
         {
             ++calls;
+            invoices.push_back(invoice_id);
             KV::CustomerInvoiceRows(input).rebuild_invoice(transaction, invoice_id);
         }
     };
@@ -137,14 +141,18 @@ namespace
             warning_questions.push_back(messages);
             return accept_warnings;
         }
+        // A question waits for the user: the invoice's transaction must not hold the order's rows
+        // meanwhile.
         bool continue_without_row(const std::string& title, const std::string& text) override
         {
+            EXPECT_EQ(KV::open_transactions_on_this_thread(), 0) << title;
             EXPECT_EQ(text, KV::row_not_found_text());
             not_found_titles.push_back(title);
             return continue_without;
         }
         Answer resolve_manual_edit(const KV::ManualEditQuestion& question) override
         {
+            EXPECT_EQ(KV::open_transactions_on_this_thread(), 0) << question.title;
             edits.push_back(question);
             if (answers.empty())
                 return Answer::use_new;
@@ -450,7 +458,8 @@ TEST_F(InvoiceGeneration, UsingTheNewValuesWritesNothing)
     EXPECT_EQ(value("SELECT count(*) FROM kelvane.invoice_records_per_order WHERE manual_edit AND orders_id="
                     + std::to_string(editor.order_id)),
               "0");
-    EXPECT_EQ(order->customer.calls, 2) << "the customer rows are not written again";
+    EXPECT_EQ(std::count(order->customer.invoices.begin(), order->customer.invoices.end(), fresh.invoice_id), 1)
+        << "the customer rows are not written again";
     EXPECT_EQ(row_value("subtotal", "description='Slab door 400 x 600'"), "$60.00");
 }
 

@@ -1,7 +1,10 @@
 #include "BaseTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
+#include "KVDialogs.h"
 #include "KVExit.h"
 #include "KVLogging.h"
 #include "TestDb.h"
@@ -18,6 +21,11 @@ KVTest::TestSettings::TestSettings() : file(std::make_unique<juce::TemporaryFile
     KV::config->set_bool(KV::key::ShowConfig, false);
     KV::short_name = "KV";
     KV::exit_handler = [](int code) { throw ExitCalled{code}; };
+    // A box that waits for the user inside a transaction holds the rows it locked: a fault wherever
+    // it happens.
+    KV::set_transaction_box_handler([](const KV::BoxRequest& box) {
+        ADD_FAILURE() << "the box \"" << box.title << "\" waits for the user while a transaction is open";
+    });
 }
 
 KVTest::TestSettings::~TestSettings()
@@ -25,5 +33,6 @@ KVTest::TestSettings::~TestSettings()
     KV::database_access = nullptr;
     KV::failure_history_writer = nullptr;
     KV::exit_handler = nullptr;
+    KV::set_transaction_box_handler({});
     KV::config.reset();
 }

@@ -52,10 +52,6 @@ void KVTest::CachesDatabaseTest::SetUp()
         file.deleteFile();
     KV::clear_lookup_caches();
 
-    // A box that waits for the user inside a transaction holds the rows it locked: a fault.
-    KV::set_transaction_box_handler([](const KV::BoxRequest& box) {
-        ADD_FAILURE() << "the box \"" << box.title << "\" waits for the user while a transaction is open";
-    });
     boxes = std::make_unique<KV::ScopedBoxResponder>([](const KV::BoxRequest& box) {
         const int go_on = box.button_index("Continue");
         return go_on >= 0 ? go_on : box.buttons.size() - 1;
@@ -82,7 +78,6 @@ void KVTest::CachesDatabaseTest::TearDown()
     drop_database(cluster, database);
     settings.reset();
     boxes.reset();
-    KV::set_transaction_box_handler({});
 }
 
 pqxx::connection& KVTest::CachesDatabaseTest::direct()

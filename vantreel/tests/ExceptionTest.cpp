@@ -303,6 +303,34 @@ TEST(VtlException, StackTraceKeepsTwentyFrames)
     EXPECT_EQ(Vtl::getBacktrace(1).front(), here[1]);
 }
 
+namespace
+{
+    // Local functions: the dynamic symbol table lists none of them, whatever the link exports.
+    __attribute__((noinline, noipa)) std::vector<std::string> capture_in_a_local_function()
+    {
+        std::vector<std::string> frames = Vtl::getBacktrace(1);
+        asm volatile("" ::: "memory");
+        return frames;
+    }
+}
+
+static __attribute__((noinline, noipa)) std::vector<std::string> vtl_test_static_caller()
+{
+    std::vector<std::string> frames = capture_in_a_local_function();
+    asm volatile("" ::: "memory");
+    return frames;
+}
+
+TEST(VtlException, StackTraceNamesStaticAndAnonymousNamespaceFunctions)
+{
+    const std::vector<std::string> frames = vtl_test_static_caller();
+    ASSERT_GT(frames.size(), sanitizer_frames + 2);
+    EXPECT_EQ(frames[sanitizer_frames], "(anonymous namespace)::capture_in_a_local_function()");
+    EXPECT_EQ(frames[sanitizer_frames + 1], "vtl_test_static_caller()");
+    EXPECT_EQ(frames[sanitizer_frames + 2],
+              "VtlException_StackTraceNamesStaticAndAnonymousNamespaceFunctions_Test::TestBody()");
+}
+
 TEST(VtlException, ErrorTexts)
 {
     EXPECT_EQ(Vtl::errnoText(ENOENT), "No such file or directory");
