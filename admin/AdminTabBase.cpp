@@ -16,33 +16,6 @@ bool KVAdmin::configuration_changed = false;
 
 namespace
 {
-    /// The failure being handled as a Vtl::Exception named after `function` (one that is already a
-    /// Vtl::Exception keeps its own name).
-    Vtl::Exception current_failure(const char* function, const char* file, int line)
-    {
-        try
-        {
-            throw;
-        }
-        catch (const Vtl::Exception& e)
-        {
-            return e;
-        }
-        catch (const pqxx::pqxx_exception& e)
-        {
-            return Vtl::Exception(function, file, line, e);
-        }
-        catch (const std::exception& e)
-        {
-            return Vtl::Exception(function, file, line, e);
-        }
-        catch (...)
-        {
-            return Vtl::Exception(function, file, line, "unknown exception");
-        }
-    }
-
-
     /// The editor's dialog: the close button ends it with 0, Escape does nothing.
     class EditDialog : public juce::DialogWindow
     {
@@ -352,7 +325,7 @@ void KVAdmin::AdminTabBase::guarded_delete(int row, std::uint64_t db_id)
     }
     catch (...)
     {
-        const auto e = current_failure(deleting.function.c_str(), __FILE__, __LINE__);
+        const auto e = KV::current_failure(deleting.function.c_str(), __FILE__, __LINE__);
         KV_LOG_ERROR << e.describe();
         KV::show_message_box_async(KV::BoxIcon::warning, "Error detected!",
                                    deleting.failure_text(db_id, name, KV::get_log_filename()), this);
@@ -425,7 +398,7 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
     }
     catch (...)
     {
-        const auto e = current_failure("KVAdmin::AdminTabBase::edit_id", __FILE__, __LINE__);
+        const auto e = KV::current_failure("KVAdmin::AdminTabBase::edit_id", __FILE__, __LINE__);
         KV_LOG_ERROR << e.describe();
         dialog.reset();
     }

@@ -15,6 +15,30 @@ namespace
     }
 }
 
+Vtl::Exception KV::current_failure(const char* function, const char* file, int line)
+{
+    try
+    {
+        throw;
+    }
+    catch (const Vtl::Exception& e)
+    {
+        return e;
+    }
+    catch (const pqxx::pqxx_exception& e)
+    {
+        return Vtl::Exception(function, file, line, e);
+    }
+    catch (const std::exception& e)
+    {
+        return Vtl::Exception(function, file, line, e);
+    }
+    catch (...)
+    {
+        return Vtl::Exception(function, file, line, "unknown exception");
+    }
+}
+
 void KV::rethrow_reported(const char* function, const char* file, int line)
 {
     try

@@ -12,6 +12,7 @@
 #include "KVEntryPoints.h"
 #include "KVKeyPresses.h"
 #include "KVLogging.h"
+#include "KVLookAndFeel.h"
 #include "KVPictures.h"
 #include "KVReport.h"
 #include "KVUtilities.h"
@@ -21,6 +22,7 @@
 #include "OrderLock.h"
 #include "OrderStatements.h"
 #include "PlaceChildren.h"
+#include "PrintComponent.h"
 #include "VtlException.h"
 
 namespace
@@ -926,7 +928,12 @@ void KV::OrderComponent::print_order()
                {"Print Anyway", "Cancel"}, &pbprint)
                != 0)
         return;
-    show_feature_missing("Printing an order");
+    PrintComponent dialog(*this);
+    juce::CallOutBox box(dialog, pbprint.getScreenBounds(), nullptr);
+    if (look_and_feel != nullptr)
+        box.setLookAndFeel(look_and_feel);
+    box.runModalLoop();
+    box.setLookAndFeel(nullptr);
 }
 
 void KV::OrderComponent::close_order()

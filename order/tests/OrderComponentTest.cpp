@@ -14,6 +14,7 @@
 #include "MainComponent.h"
 #include "OrderBubble.h"
 #include "OrderComponent.h"
+#include "PrintComponent.h"
 
 using KV::test::LogCapture;
 
@@ -52,6 +53,23 @@ namespace
     private:
         KV::BubbleRecorder previous;
     };
+
+    /// Closes the print dialog's call-out once it is shown; `shown` tells whether it was.
+    void close_print_dialog_when_shown(bool& shown, int tries = 200)
+    {
+        juce::MessageManager::callAsync([&shown, tries] {
+            if (auto* box = dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent()))
+                for (auto* child : box->getChildren())
+                    if (dynamic_cast<KV::PrintComponent*>(child) != nullptr)
+                    {
+                        shown = true;
+                        box->exitModalState(0);
+                        return;
+                    }
+            if (tries > 0)
+                close_print_dialog_when_shown(shown, tries - 1);
+        });
+    }
 
     /// The editor's tabs read their pickers' rows when they are built, so every editor here runs over
     /// a sample database of the test's own.
@@ -310,7 +328,7 @@ TEST_F(OrderWindow, CloseAsksOnlyWhenTabsHoldUnsavedChanges)
     EXPECT_EQ(area.getActiveDocument(), &kept);
 }
 
-TEST_F(OrderWindow, PrintRefusesUnsavedOrdersAsksAboutWarningsAndThenSaysItIsNotBuilt)
+TEST_F(OrderWindow, PrintRefusesUnsavedOrdersAsksAboutWarningsAndThenShowsTheDialog)
 {
     auto& editor = open();
     BubbleLog bubbles;
@@ -341,9 +359,11 @@ TEST_F(OrderWindow, PrintRefusesUnsavedOrdersAsksAboutWarningsAndThenSaysItIsNot
     }
     {
         KV::ScopedBoxResponder boxes(0);  // "Print Anyway"
+        bool dialog_shown = false;
+        close_print_dialog_when_shown(dialog_shown);
         editor.buttonClicked(&editor.pbprint);
-        ASSERT_EQ(boxes.requests().size(), 2u);
-        EXPECT_EQ(boxes.requests()[1].text, "Printing an order is not available in this build of KV yet.");
+        EXPECT_EQ(boxes.requests().size(), 1u) << "the invoice holds no warning";
+        EXPECT_TRUE(dialog_shown) << "the print dialog in its call-out";
     }
 }
 

@@ -15,61 +15,11 @@
 #include "KVChildProcess.h"
 #include "PageFrame.h"
 #include "PagePrinting.h"
+#include "PrintStandIns.h"
 
 namespace
 {
-    /// A folder of stand-in programs, first on the PATH while the object lives. Each program appends
-    /// one line per argument to the log, then a line "<end>", and ends with the exit code it was given.
-    class StandIns
-    {
-    public:
-        StandIns()
-        {
-            folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("kvprint", "");
-            folder.createDirectory();
-            old_path = std::getenv("PATH") == nullptr ? "" : std::getenv("PATH");
-            ::setenv("PATH", (folder.getFullPathName().toStdString() + ":" + old_path).c_str(), 1);
-        }
-        ~StandIns()
-        {
-            ::setenv("PATH", old_path.c_str(), 1);
-            folder.deleteRecursively();
-        }
-
-        void add(const std::string& name, int exit_code)
-        {
-            const auto file = folder.getChildFile(name);
-            file.replaceWithText("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\" >> '" + log_path() +
-                                 "'; done\necho '<end>' >> '" + log_path() + "'\nexit " + std::to_string(exit_code) + "\n",
-                                 false, false, "\n");
-            file.setExecutePermission(true);
-        }
-
-        /// The recorded calls: each the program's name, then its arguments.
-        std::vector<std::vector<std::string>> calls() const
-        {
-            std::vector<std::vector<std::string>> result(1);
-            std::ifstream in(log_path());
-            for (std::string line; std::getline(in, line);)
-            {
-                if (line == "<end>")
-                    result.emplace_back();
-                else if (result.back().empty())
-                    result.back().push_back(juce::File(line).getFileName().toStdString());
-                else
-                    result.back().push_back(line);
-            }
-            result.pop_back();
-            return result;
-        }
-
-        std::string log_path() const { return folder.getChildFile("calls.log").getFullPathName().toStdString(); }
-
-        juce::File folder;
-
-    private:
-        std::string old_path;
-    };
+    using StandIns = KVTest::PrintStandIns;
 
     KV::PrintSettings settings(const std::string& method, const std::string& printer = "")
     {

@@ -1,0 +1,53 @@
+#pragma once
+#include <array>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "PrintSelection.h"
+
+namespace KV
+{
+    class OrderComponent;
+
+    /// The print dialog of an open order, shown by the order editor's print button in a modal call-out:
+    /// "Print all", "Print confirmation & invoice report", "Print all but confirmation & invoice
+    /// report", one toggle per page type with "Print selected pages", and "Export (but don't print)".
+    /// A button exports the order's pages into the per-user html folder, then prints the pages that
+    /// belong to it (or opens the folder) in one transaction "print order", and closes the call-out
+    /// when everything worked. The selection of page toggles lives in the setting CustomPrinting, read
+    /// when the dialog is built and written when it goes, however its call-out was closed. Message
+    /// thread only.
+    class PrintComponent : public juce::GroupComponent, public juce::Button::Listener
+    {
+    public:
+        /// The dialog for `owner`'s order, which must be a saved order and outlive the dialog.
+        explicit PrintComponent(OrderComponent& owner);
+        /// Stores the toggles that are on in CustomPrinting.
+        ~PrintComponent() override;
+
+        /// Any of the nineteen buttons; also called with null once the toggles are set up.
+        void buttonClicked(juce::Button* button) override;
+
+        /// The toggles that are on and those that are enabled, page 1 first.
+        PageFlags get_toggled_pages() const;
+        PageFlags get_enabled_pages() const;
+
+        juce::TextButton print_all{"Print all"};
+        juce::TextButton print_confirmation{"Print confirmation & invoice report"};
+        juce::TextButton print_all_but_confirmation{"Print all but confirmation & invoice report"};
+        juce::GroupComponent custom{"custom"};
+        std::array<juce::ToggleButton, 14> page_toggles;
+        juce::TextButton print_selected{"Print selected pages"};
+        juce::TextButton export_only{"Export (but don't print)"};
+
+    private:
+        /// Exports the order's pages and prints `pages` (or, for Export, opens the folder): true when
+        /// every step worked.
+        bool print_pages(const std::vector<int>& pages, bool only_export);
+
+        OrderComponent* owner;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PrintComponent)
+    };
+}

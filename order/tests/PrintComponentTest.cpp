@@ -1,0 +1,375 @@
+// The print dialog of a saved order, over a sample database of the test's own: its buttons and the
+// saved page selection, the toggles an order enables, and printing and exporting reached as a user
+// does (CTRL+P in the order editor, then a click on a button of the call-out). The print commands are
+// stand-in programs that record their arguments; boxes are answered through the dialog layer.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CacheDatabaseFixture.h"
+#include "GuiTestSupport.h"
+#include "KVConfig.h"
+#include "KVChildProcess.h"
+#include "KVDialogs.h"
+#include "KVKeyPresses.h"
+#include "MainComponent.h"
+#include "OrderComponent.h"
+#include "PagePrinting.h"
+#include "PrintComponent.h"
+#include "PrintPages.h"
+#include "PrintStandIns.h"
+
+namespace
+{
+    std::string flags_text(const KV::PageFlags& flags)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < flags.size(); ++i)
+            if (flags[i])
+                text += std::to_string(i + 1) + " ";
+        return text;
+    }
+
+    /// A left click on `component` through the window that shows it, as the mouse gives it.
+    void click(juce::Component& component)
+    {
+        auto* peer = component.getPeer();
+        ASSERT_NE(peer, nullptr);
+        const auto at = peer->globalToLocal(component.getScreenBounds().getCentre().toFloat());
+        const auto now = juce::Time::currentTimeMillis();
+        for (const auto& [mods, time] : {std::pair{juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), now},
+                                         std::pair{juce::ModifierKeys(), now + 20}})
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                   time);
+    }
+
+    /// What happened to the print dialog's call-out while a test acted on it.
+    struct CallOutVisit
+    {
+        bool shown = false;
+        bool closed_by_dialog = false;
+    };
+
+    /// Once the print dialog's call-out is up (the order editor runs its modal loop meanwhile): `act`
+    /// on the dialog, then note whether the dialog closed its call-out, and close it when it did not.
+    void when_dialog_shown(std::function<void(KV::PrintComponent&)> act, CallOutVisit& visit, int tries = 200)
+    {
+        juce::MessageManager::callAsync([act, &visit, tries] {
+            auto* box = dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
+            KV::PrintComponent* dialog = nullptr;
+            if (box != nullptr)
+                for (auto* child : box->getChildren())
+                    if ((dialog = dynamic_cast<KV::PrintComponent*>(child)) != nullptr)
+                        break;
+            if (dialog == nullptr)
+            {
+                if (tries > 0)
+                    when_dialog_shown(act, visit, tries - 1);
+                else if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                    modal->exitModalState(0);
+                return;
+            }
+            visit.shown = true;
+            act(*dialog);
+            visit.closed_by_dialog = juce::Component::getCurrentlyModalComponent() != box;
+            if (!visit.closed_by_dialog)
+                box->exitModalState(0);
+        });
+    }
+
+    class PrintDialog : public KVTest::CachesDatabaseTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CachesDatabaseTest::SetUp();
+            db->load_all_lookup_tables();
+            KV::test::ensure_look_and_feel();
+            window.setSize(1000, 600);
+            window.addAndMakeVisible(area);
+            area.setBounds(0, 0, 1000, 600);
+            // Warnings of a fresh order are answered as the user who prints anyway.
+            answers = std::make_unique<KV::ScopedBoxResponder>([](const KV::BoxRequest& box) {
+                const int print = box.button_index("Print Anyway");
+                return print >= 0 ? print : box.buttons.size() - 1;
+            });
+            for (const auto& file : export_folder().findChildFiles(juce::File::findFiles, false, "*"))
+                file.deleteFile();
+            KV::config->set_string(KV::key::PrintMethod, "print");
+            KV::config->set_string(KV::key::Printer, "Shop floor");
+            KV::config->set_string(KV::key::PrintRenderCommand,
+                                   KV::format_argument_vector({"kv-render", "{html}", "{pdf}"}));
+            KV::config->set_string(KV::key::PrintSpoolCommand,
+                                   KV::format_argument_vector({"kv-spool", "{printer}", "--", "{pdf}"}));
+        }
+
+        void TearDown() override
+        {
+            answers.reset();
+            area.closeAllDocumentsAsync(false, nullptr);
+            CachesDatabaseTest::TearDown();
+        }
+
+        static juce::File export_folder() { return juce::File(KV::get_html_export_path()); }
+
+        KV::OrderComponent& open_saved_order()
+        {
+            const auto id = std::stoull(value("INSERT INTO kelvane.orders DEFAULT VALUES RETURNING id"));
+            auto editor = std::make_unique<KV::OrderComponent>(id);
+            auto& shown = *editor;
+            EXPECT_TRUE(area.add_order_document(std::move(editor), juce::Colours::white));
+            return shown;
+        }
+
+        /// Presses CTRL+P with the keyboard focus in the editor's shown page, as a user does; `act`
+        /// runs on the dialog once its call-out is up.
+        CallOutVisit press_ctrl_p(KV::OrderComponent& editor, std::function<void(KV::PrintComponent&)> act)
+        {
+            auto* page = editor.get_shown_page();
+            EXPECT_NE(page, nullptr);
+            if (page != nullptr)
+                page->grabKeyboardFocus();
+            CallOutVisit visit;
+            when_dialog_shown(std::move(act), visit);
+            window.press(KV::key_presses().ctrl_p);
+            EXPECT_TRUE(visit.shown) << "CTRL+P shows the print dialog";
+            return visit;
+        }
+
+        /// The order's history rows of the event 'printed', oldest first.
+        std::vector<std::string> printed_rows(std::uint64_t id)
+        {
+            std::vector<std::string> rows;
+            pqxx::nontransaction t(direct());
+            for (const auto& row : t.exec("SELECT description FROM kelvane.order_history WHERE event='printed' AND orders_id="
+                                          + std::to_string(id) + " ORDER BY id"))
+                rows.push_back(row[0].c_str());
+            return rows;
+        }
+
+        /// The 'printed' rows a print of `pages` adds: one for each page whose file the export kept.
+        std::vector<std::string> expected_rows(std::uint64_t id, const std::vector<int>& pages)
+        {
+            std::vector<std::string> rows;
+            for (const int page : pages)
+                if (juce::File(KV::get_page_filename(id, page)).existsAsFile())
+                    rows.push_back((page == KV::chopsaw_page ? "exported " : "printed ") + KV::get_page_name(page));
+            return rows;
+        }
+
+        /// The page files each rendering was given, in order.
+        static std::vector<std::string> rendered(const KVTest::PrintStandIns& stand_ins)
+        {
+            std::vector<std::string> files;
+            for (const auto& call : stand_ins.calls())
+                if (call.at(0) == "kv-render")
+                    files.push_back(call.at(1));
+            return files;
+        }
+
+        std::unique_ptr<KV::ScopedBoxResponder> answers;
+        KV::test::FocusWindow window;
+        KV::MainComponent area;
+    };
+}
+
+TEST_F(PrintDialog, ItShowsNineteenButtonsAndKeepsTheSelectionHoweverItCloses)
+{
+    auto& editor = open_saved_order();
+    KV::config->set_string("CustomPrinting", "'work order' 'panel cut list' 'chopsaw fcl' ");
+    {
+        KV::PrintComponent dialog(editor);
+        EXPECT_EQ(dialog.getName(), "print");
+        EXPECT_EQ(dialog.getText(), "print");
+        EXPECT_EQ(dialog.getBounds(), juce::Rectangle<int>(0, 0, 320, 575));
+        EXPECT_EQ(dialog.print_all.getBounds(), juce::Rectangle<int>(10, 20, 300, 24));
+        EXPECT_EQ(dialog.print_all_but_confirmation.getBounds(), juce::Rectangle<int>(10, 78, 300, 24));
+        EXPECT_EQ(dialog.custom.getBounds(), juce::Rectangle<int>(10, 107, 300, 419));
+        EXPECT_EQ(dialog.page_toggles[0].getBounds(), juce::Rectangle<int>(20, 122, 280, 24));
+        EXPECT_EQ(dialog.page_toggles[13].getBounds(), juce::Rectangle<int>(20, 122 + 13 * 26, 280, 24));
+        EXPECT_EQ(dialog.print_selected.getBounds(), juce::Rectangle<int>(20, 122 + 14 * 26 - 2 + 5, 280, 24));
+        EXPECT_EQ(dialog.export_only.getBounds(), juce::Rectangle<int>(10, 534, 300, 24));
+        EXPECT_EQ(dialog.page_toggles[7].getButtonText(), "dovetail drawer box cut list");
+        EXPECT_EQ(dialog.export_only.getButtonText(), "Export (but don't print)");
+
+        EXPECT_EQ(flags_text(dialog.get_toggled_pages()), "1 4 14 ");
+        EXPECT_EQ(flags_text(dialog.get_enabled_pages()), "1 2 11 12 13 ") << "an order without lines enables no list";
+        EXPECT_TRUE(dialog.print_selected.isEnabled());
+        // Unticking page 1 by a click leaves only pages the order cannot fill, yet page 14 counts.
+        dialog.page_toggles[0].setToggleState(false, juce::sendNotificationSync);
+        EXPECT_TRUE(dialog.print_selected.isEnabled());
+        dialog.page_toggles[13].setToggleState(false, juce::sendNotificationSync);
+        EXPECT_FALSE(dialog.print_selected.isEnabled()) << "the disabled panel cut list does not count";
+        dialog.page_toggles[10].setToggleState(true, juce::sendNotificationSync);
+        EXPECT_TRUE(dialog.print_selected.isEnabled());
+    }
+    EXPECT_EQ(KV::config->get_string("CustomPrinting", "?"), "'panel cut list' 'packing slip' ")
+        << "a disabled toggle is stored with its state";
+
+    struct
+    {
+        const char* saved;
+        bool can_print_selected;
+    } cases[] = {{"", false}, {"'panel cut list' 'assembly list' ", false}, {"'chopsaw fcl' ", true},
+                 {"'invoice report' ", true}};
+    for (const auto& c : cases)
+    {
+        KV::config->set_string("CustomPrinting", c.saved);
+        KV::PrintComponent dialog(editor);
+        EXPECT_EQ(dialog.print_selected.isEnabled(), c.can_print_selected) << c.saved;
+    }
+
+    // Closed without any button: the toggles clicked meanwhile are kept.
+    KV::config->set_string("CustomPrinting", "");
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.page_toggles[1]); });
+    EXPECT_FALSE(visit.closed_by_dialog);
+    EXPECT_EQ(KV::config->get_string("CustomPrinting", "?"), "'confirmation copy' ");
+}
+
+TEST_F(PrintDialog, PrintAllPrintsEveryKeptPageWithItsRowAndClosesTheCallOut)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    KVTest::PrintStandIns stand_ins;
+    stand_ins.add("kv-render", 0);
+    stand_ins.add("kv-spool", 0);
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all); });
+    EXPECT_TRUE(visit.closed_by_dialog);
+
+    std::vector<int> all;
+    for (int page = KV::first_page; page <= KV::last_page; ++page)
+        all.push_back(page);
+    const auto expected = expected_rows(id, all);
+    ASSERT_FALSE(expected.empty()) << "the work order at least has content";
+    EXPECT_EQ(printed_rows(id), expected);
+    std::vector<std::string> files;
+    for (int page = KV::first_page; page < KV::chopsaw_page; ++page)
+        if (juce::File(KV::get_page_filename(id, page)).existsAsFile())
+            files.push_back(KV::get_page_filename(id, page));
+    EXPECT_EQ(rendered(stand_ins), files);
+    for (const auto& call : stand_ins.calls())
+    {
+        if (call.at(0) == "kv-spool")
+        {
+            EXPECT_EQ((std::vector<std::string>{call.at(1), call.at(2)}), (std::vector<std::string>{"-d", "Shop floor"}));
+        }
+    }
+    EXPECT_EQ(editor.history_tab.getNumRows(), std::stoi(value("SELECT count(*) FROM kelvane.order_history WHERE orders_id="
+                                                                + std::to_string(id))))
+        << "the history tab shows the new rows";
+}
+
+TEST_F(PrintDialog, AFailedPageIsShownGetsNoRowAndTheOtherPagesStillPrint)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    KVTest::PrintStandIns stand_ins;
+    stand_ins.add("kv-render", 0, "-01_work_order.html");
+    stand_ins.add("kv-spool", 0);
+    stand_ins.add("xdg-open", 0);
+    answers->clear();
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all_but_confirmation); });
+    EXPECT_FALSE(visit.closed_by_dialog) << "the dialog stays open after a failure";
+
+    const std::string work_order = KV::get_page_filename(id, 1);
+    std::vector<std::string> failures;
+    for (const auto& box : answers->requests())
+        if (box.title.startsWith("Failed"))
+            failures.push_back(box.title.toStdString() + "|" + box.text.toStdString());
+    EXPECT_EQ(failures, std::vector<std::string>{"Failed to print the work order|Error detected while attempting to "
+                                                 "print the work order for order #"
+                                                 + std::to_string(id) + ".\r\n\r\n" + work_order});
+    auto expected = expected_rows(id, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14});
+    EXPECT_EQ(printed_rows(id), expected) << "committed with the pages that printed, none for the work order";
+    ASSERT_FALSE(rendered(stand_ins).empty());
+    EXPECT_EQ(rendered(stand_ins).front(), work_order);
+    EXPECT_GT(rendered(stand_ins).size(), 1u) << "the pages after the failed one are printed";
+}
+
+TEST_F(PrintDialog, ExportOpensTheFolderAndAddsNoRow)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    for (const int status : {0, 2})
+    {
+        KVTest::PrintStandIns stand_ins;
+        stand_ins.add("xdg-open", status);
+        stand_ins.add("kv-render", 0);
+        const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.export_only); });
+        EXPECT_EQ(visit.closed_by_dialog, status == 0) << status;
+        EXPECT_EQ(stand_ins.calls(), (std::vector<std::vector<std::string>>{{"xdg-open", KV::get_html_export_path()}}))
+            << status;
+        EXPECT_TRUE(juce::File(KV::get_page_filename(id, 1)).existsAsFile());
+        EXPECT_TRUE(printed_rows(id).empty()) << status;
+    }
+}
+
+TEST_F(PrintDialog, APageFileThatCannotBeWrittenFailsThatPage)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    // A folder in the place of the confirmation copy's file: the page cannot be written there.
+    ASSERT_TRUE(juce::File(KV::get_page_filename(id, 2)).createDirectory());
+    KVTest::PrintStandIns stand_ins;
+    stand_ins.add("kv-render", 0);
+    stand_ins.add("kv-spool", 0);
+    answers->clear();
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_confirmation); });
+    EXPECT_FALSE(visit.closed_by_dialog);
+    std::vector<std::string> titles;
+    for (const auto& box : answers->requests())
+        if (box.title.startsWith("Failed"))
+            titles.push_back(box.title.toStdString());
+    EXPECT_EQ(titles, std::vector<std::string>{"Failed to write the pages of order #" + std::to_string(id)});
+    for (const auto& file : rendered(stand_ins))
+        EXPECT_EQ(file.find("-02_"), std::string::npos) << file;
+    EXPECT_EQ(printed_rows(id), expected_rows(id, {13}));
+    juce::File(KV::get_page_filename(id, 2)).deleteRecursively();
+}
+
+TEST_F(PrintDialog, ASelectedPageReachesThePrinterAsAPdfOfTheOrder)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    KV::config->set_string("CustomPrinting", "'work order' ");
+    KV::config->set_string(KV::key::PrintRenderCommand, "");
+    KV::config->set_string(KV::key::PrintSpoolCommand, KV::format_argument_vector({"kv-spool", "{pdf}"}));
+    KVTest::PrintStandIns stand_ins;
+    const auto kept = stand_ins.folder.getChildFile("printed.pdf");
+    stand_ins.add_script("kv-spool", "cp \"$1\" '" + kept.getFullPathName().toStdString() + "'");
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_selected); });
+    EXPECT_TRUE(visit.closed_by_dialog);
+    EXPECT_EQ(printed_rows(id), std::vector<std::string>{"printed work order"});
+
+    // The default renderer made the PDF the spooler got; its text names the order.
+    ASSERT_TRUE(kept.existsAsFile());
+    KV::ChildProcess text;
+    KV::ChildProcess::Streams streams;
+    streams.capture_output = true;
+    ASSERT_EQ(text.start_searching_path("pdftotext", {kept.getFullPathName().toStdString(), "-"}, streams), 0);
+    EXPECT_EQ(text.wait(), 0);
+    EXPECT_NE(text.output().find(std::to_string(id)), std::string::npos) << text.output();
+}
+
+TEST_F(PrintDialog, AFailingHistoryRowEndsTheRunLoggedAndLeavesTheDialogOpen)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    run("ALTER TABLE kelvane.order_history ADD CONSTRAINT no_printing CHECK (event <> 'printed')");
+    KVTest::PrintStandIns stand_ins;
+    stand_ins.add("kv-render", 0);
+    stand_ins.add("kv-spool", 0);
+    KV::test::LogCapture log;
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all); });
+    EXPECT_FALSE(visit.closed_by_dialog);
+    EXPECT_EQ(rendered(stand_ins).size(), 1u) << "the run ends at the first page's row";
+    // The database layer has reported the failure; the dialog logs it as it ends the run.
+    EXPECT_EQ(log.starting_with("error|" + std::to_string(id) + ": the print run failed: ").size(), 1u) << log.text();
+    run("ALTER TABLE kelvane.order_history DROP CONSTRAINT no_printing");
+    EXPECT_TRUE(printed_rows(id).empty());
+}
