@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CallOut.h"
 #include "HighrisePublishing.h"
 #include "DocumentArea.h"
 #include "KVConfig.h"
@@ -929,11 +930,7 @@ void KV::OrderComponent::print_order()
                != 0)
         return;
     PrintComponent dialog(*this);
-    juce::CallOutBox box(dialog, pbprint.getScreenBounds(), nullptr);
-    if (look_and_feel != nullptr)
-        box.setLookAndFeel(look_and_feel);
-    box.runModalLoop();
-    box.setLookAndFeel(nullptr);
+    run_call_out(dialog, pbprint);
 }
 
 void KV::OrderComponent::close_order()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CallOut.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
@@ -137,8 +138,7 @@ void KV::PrintComponent::buttonClicked(juce::Button* button)
                      << current_failure(click_handler, __FILE__, __LINE__).describe();
     }
     if (outcome)
-        if (auto* parent = getParentComponent())
-            parent->exitModalState(0);
+        close_call_out(*this, 0);
 }
 
 bool KV::PrintComponent::print_pages(const std::vector<int>& pages, bool only_export)
