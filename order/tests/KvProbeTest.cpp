@@ -940,14 +940,6 @@ namespace
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    void run_sql(KVTest::PrivateCluster& c, const std::string& sql)
-    {
-        pqxx::connection connection(c.get("CONNINFO"));
-        pqxx::work work(connection);
-        work.exec(sql);
-        work.commit();
-    }
 }
 
 // An order without any product keeps its four order pages; the export also removes the files that an

@@ -22,7 +22,7 @@ TEST(ProductPattern, FlowTakesTheProductsWidthFirstLineAndDefaultsRow)
     } cases[] = {
         {"boxes, defaults row ending at 476", box_values(), 476, 285, 45, 481},
         {"a narrow defaults row: 200 at least", box_values(), 150, 285, 45, 200},
-        {"no defaults row, groups from y 20", {"solid", 150, 20, "", "", ""}, 0, 150, 20, 200},
+        {"no defaults row, groups from y 20", {"solid", 150, 20, "", "", "", ""}, 0, 150, 20, 200},
     };
     for (const auto& c : cases)
     {
