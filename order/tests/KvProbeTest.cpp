@@ -1013,9 +1013,9 @@ TEST_F(KvProbe, PagesWriteHostileTextsAsText)
     EXPECT_NE(frame_page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
 }
 
-// The pages of one fixed order (doors, drawers, dovetail boxes, an invoice, a linked order), compared
-// with the files kept in expected_pages. With KV_UPDATE_EXPECTED_PAGES=1 in the environment the test
-// writes those files instead, for a change of the pages that is meant.
+// The pages of one fixed order (doors, drawers, every other product line, misc items, an invoice, a
+// linked order), compared with the files kept in expected_pages. With KV_UPDATE_EXPECTED_PAGES=1 in the
+// environment the test writes those files instead, for a change of the pages that is meant.
 TEST_F(KvProbe, PagesOfAFixedOrderAreTheExpectedFiles)
 {
     auto& c = cluster();
@@ -1035,6 +1035,29 @@ TEST_F(KvProbe, PagesOfAFixedOrderAreTheExpectedFiles)
     run_sql(c, "WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
                "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
                "SELECT o.id, 2, 107.95, 457.2, 361.95 FROM o");
+    // One line of every other product: solid parts (one with details), plywood, a butcher block with
+    // details, and misc items.
+    run_sql(c, "WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+               "INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, length_mm) "
+               "SELECT o.id, '3/4\"', 1, 88.9, l FROM o, unnest(ARRAY[609.6, 304.8]) l");
+    run_sql(c, "INSERT INTO kelvane.solid_details (solid_id, spray_type, round_corners, round_corners_hours, "
+               "angle_cuts, angle_cuts_hours, detail_comment) SELECT s.id, 'S1S', 4, 0.4, true, 1, 'eased' FROM "
+               "kelvane.solid s JOIN kelvane.solid_orders o ON o.id=s.solid_orders_id WHERE s.length_mm=304.8 AND "
+               "o.orders_id=" + ids);
+    run_sql(c, "WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id, tape_type, spray_type) VALUES (" + ids
+               + ", 'all', 'S1S') RETURNING id) INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, "
+                 "quantity, width_mm, length_mm) SELECT o.id, '5/8\"', 3, 609.6, 1219.2 FROM o");
+    run_sql(c, "WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
+               + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, "
+                 "width_mm, length_mm) SELECT o.id, 1, 609.6, 1219.2 FROM o");
+    run_sql(c, "INSERT INTO kelvane.butcher_block_details (butcher_blocks_id, profile_long, profile_wide, "
+               "round_corners, round_corners_hours, angle_cuts, angle_cuts_hours, build_down_long, build_down_wide, "
+               "build_down_add_mm, build_down_hours, detail_comment) SELECT b.id, 2, 0, 2, 0.5, false, 0, 0, 0, 0, 0, "
+               "'oiled' FROM kelvane.butcher_blocks b JOIN kelvane.butcher_block_orders o ON "
+               "o.id=b.butcher_block_orders_id WHERE o.orders_id=" + ids);
+    run_sql(c, "INSERT INTO kelvane.misc_orders (orders_id, misc_items_id, comments, quantity, quantity_text, "
+               "unit_price, unit_text, subtotal) SELECT " + ids + ", i.id, 'left side', 4, 'hinges', '$6.50', 'each', "
+               "'$26.00' FROM kelvane.misc_items i WHERE i.name='Soft-close hinge'");
     const auto invoiced = run_probe({ids, "invoice"});
     ASSERT_EQ(invoiced.code, 0) << invoiced.err;
     run_sql(c, "UPDATE kelvane.invoices SET created='2026-11-03 10:00' WHERE orders_id=" + ids);
@@ -1042,14 +1065,15 @@ TEST_F(KvProbe, PagesOfAFixedOrderAreTheExpectedFiles)
     const auto folder = home.getChildFile("pages");
     const auto run = run_probe({ids, "pages", folder.getFullPathName().toStdString()});
     ASSERT_EQ(run.code, 0) << run.err;
-    // The product lines still to come (solids, plywood, butcher blocks, misc items, the dovetail-box cut
-    // list) add their pages and blocks here once their tabs are built.
+    // Every page has content.
     EXPECT_EQ(run.out_lines(),
-              (std::vector<std::string>{ids + "-01_work_order.html", ids + "-02_confirmation_copy.html",
-                                        ids + "-03_frame_cut_list.html", ids + "-04_panel_cut_list.html",
-                                        ids + "-05_assembly_list.html", ids + "-11_packing_slip.html",
-                                        ids + "-12_invoice_copy.html", ids + "-13_invoice_report.html",
-                                        ids + "-14_chopsaw_fcl.csv"}));
+              (std::vector<std::string>{
+                  ids + "-01_work_order.html", ids + "-02_confirmation_copy.html", ids + "-03_frame_cut_list.html",
+                  ids + "-04_panel_cut_list.html", ids + "-05_assembly_list.html", ids + "-06_solid_cut_list.html",
+                  ids + "-07_plywood_cut_list.html", ids + "-08_dovetail_drawer_box_cut_list.html",
+                  ids + "-09_butcher_block_cut_list.html", ids + "-10_miscellaneous_items.html",
+                  ids + "-11_packing_slip.html", ids + "-12_invoice_copy.html", ids + "-13_invoice_report.html",
+                  ids + "-14_chopsaw_fcl.csv"}));
 
     const juce::File expected_folder(EXPECTED_PAGES_DIR);
     const bool update = std::getenv("KV_UPDATE_EXPECTED_PAGES") != nullptr;
