@@ -101,8 +101,9 @@ namespace
     [[gnu::noinline]] void crash_inside_the_save(KV::DBT& transaction)
     {
         transaction.exec("SELECT 1", "the save's first statement");
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // The fault as the kernel would deliver it: a store through a null pointer would be caught
+        // by the undefined-behaviour sanitizer before it faults.
+        std::raise(SIGSEGV);
     }
 
     std::string newest_history_id(pqxx::connection& connection)
