@@ -7,6 +7,9 @@
 
 namespace
 {
+    /// The watchdogs still waiting; the test waits for them before it ends, so that none outlives it.
+    int watchdogs = 0;
+
     /// A one-line editor: Return closes its call-out with 1, Escape with 2.
     struct NoteEditor : juce::Component, juce::TextEditor::Listener
     {
@@ -59,7 +62,9 @@ namespace
             seen.typed = editor.text.getText();
             deliver(last);
             juce::Component::SafePointer<juce::Component> open(box);
+            ++watchdogs;
             juce::Timer::callAfterDelay(2000, [open] {
+                --watchdogs;
                 if (auto* still = open.getComponent(); still != nullptr && still->isCurrentlyModal())
                 {
                     ADD_FAILURE() << "the call-out stayed open";
@@ -108,4 +113,6 @@ TEST(CallOut, TheEditorsKeysCloseItWithTheirResult)
 
     // Outside a call-out, closing does nothing.
     KV::close_call_out(editor, NoteEditor::accepted);
+    for (int waited = 0; watchdogs > 0 && waited < 100; ++waited)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 }

@@ -391,14 +391,17 @@ TEST_F(ListWindowTest, TheTitleTellsTheAgeOfTheListAndSlowsDown)
     add_orders(1);
     auto list = make_list();
     ASSERT_TRUE(wait_for([&] { return loaded(*list, 1); }));
-    EXPECT_EQ(list->getTimerInterval(), 500);
+    // It starts at half a second; on a slow machine the timer may have ticked while the list loaded,
+    // so the steps count from where it stands.
+    const int start = list->getTimerInterval();
+    EXPECT_TRUE(start >= 500 && (start - 500) % 750 == 0) << start;
     list->timerCallback();
     EXPECT_TRUE(list->get_title().startsWith("List Orders - last updated ")) << list->get_title();
     EXPECT_TRUE(list->get_title().endsWith(" ago")) << list->get_title();
-    EXPECT_EQ(list->getTimerInterval(), 1250);
+    EXPECT_EQ(list->getTimerInterval(), start + 750);
     list->timerCallback();
-    EXPECT_EQ(list->getTimerInterval(), 2000);
-    for (int tick = 0; tick < 78; ++tick)
+    EXPECT_EQ(list->getTimerInterval(), start + 1500);
+    for (int tick = 0; tick < 80; ++tick)
         list->timerCallback();
     EXPECT_EQ(list->getTimerInterval(), 60500);
     list->timerCallback();

@@ -104,6 +104,8 @@ namespace
         // The fault as the kernel would deliver it: a store through a null pointer would be caught
         // by the undefined-behaviour sanitizer before it faults.
         std::raise(SIGSEGV);
+        // Keeps the raise from becoming a jump, which would leave this function off the stack.
+        asm volatile("" ::: "memory");
     }
 
     std::string newest_history_id(pqxx::connection& connection)
