@@ -10,7 +10,7 @@ const KV::ProductValues& KV::box_values()
                                       45,
                                       "Add new height. \tCTRL+H",
                                       "Add new width. \tCTRL+W",
-                                      ": creating a new BoxGroup for height="};
+                                      ": creating a new BoxGroup for height=", ""};
     return values;
 }
 

@@ -14,7 +14,7 @@ const KV::ProductValues& KV::plywood_values()
                                       45,
                                       "Add new width. \tCTRL+H",
                                       "Add new length. \tCTRL+W",
-                                      ": creating a new PlywoodGroup for height="};
+                                      ": creating a new PlywoodGroup for height=", ""};
     return values;
 }
 

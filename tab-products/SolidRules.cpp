@@ -12,7 +12,7 @@ const KV::ProductValues& KV::solid_values()
                                       20,
                                       "Add new width. \tCTRL+H",
                                       "Add new length. \tCTRL+W",
-                                      ": creating a new SolidGroup for height="};
+                                      ": creating a new SolidGroup for height=", ""};
     return values;
 }
 
