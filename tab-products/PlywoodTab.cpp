@@ -17,16 +17,6 @@
 #include "VtlMeasurement.h"
 #include "VtlText.h"
 
-namespace
-{
-    template <typename Map>
-    std::string name_of(const Map& cache, std::uint64_t id)
-    {
-        const auto found = cache.find(id);
-        return found != cache.end() ? found->second.name : std::string();
-    }
-}
-
 KV::PlywoodTab::PlywoodTab(OrderEditor& owner) : WidthTypeTab(owner, "plywood", plywood_values())
 {
     register_save_id(plywood_orders_id);

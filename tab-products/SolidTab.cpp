@@ -16,16 +16,6 @@
 #include "VtlMeasurement.h"
 #include "VtlText.h"
 
-namespace
-{
-    template <typename Map>
-    std::string name_of(const Map& cache, std::uint64_t id)
-    {
-        const auto found = cache.find(id);
-        return found != cache.end() ? found->second.name : std::string();
-    }
-}
-
 KV::SolidTab::SolidTab(OrderEditor& owner) : WidthTypeTab(owner, "solid", solid_values())
 {
     register_save_id(own_solid_orders_id);
