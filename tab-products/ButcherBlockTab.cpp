@@ -15,17 +15,6 @@
 #include "PlaceChildren.h"
 #include "VtlMeasurement.h"
 
-namespace
-{
-    /// The name of `id` in a lookup cache; empty for 0 or an id the cache lacks.
-    template <typename Map>
-    std::string name_of(const Map& cache, std::uint64_t id)
-    {
-        const auto found = cache.find(id);
-        return found != cache.end() ? found->second.name : std::string();
-    }
-}
-
 KV::ButcherBlockTab::ButcherBlockTab(OrderEditor& owner)
     : ProductTab(owner, "b. blocks", butcher_block_values()), thickness(default_butcher_block_thickness_mm)
 {

@@ -4,6 +4,7 @@
 #include "KVUtilities.h"
 #include "PlywoodRules.h"
 #include "VtlMeasurement.h"
+#include "WidthTypeRules.h"
 
 void KV::write_plywood_html(std::ostream& html, const PlywoodDefaults& defaults,
                             const std::vector<PlywoodPageGroup>& groups,
@@ -26,19 +27,7 @@ void KV::write_plywood_html(std::ostream& html, const PlywoodDefaults& defaults,
                  << std::endl;
         }
         previous_type = &group.type;
-        html << std::endl << "\t<table class=\"dgroup mono\">" << std::endl;
-        html << "\t\t<tr><th>" << html_escape_text(format_without_units(group.width_mm)) << "</th></tr>" << std::endl;
-        for (const auto& row : group.rows)
-        {
-            html << "\t\t<tr><td";
-            if (!row.summary.empty())
-                html << " class=\"with_attributes\"";
-            html << ">" << row.record.quantity << " - " << html_escape_text(format_without_units(row.record.length_mm));
-            for (const auto& line : row.summary)
-                html << "<br/>" << std::endl << "\t\t\t<span class=\"red\">" << html_escape_text(line) << "</span>";
-            html << "</td></tr>" << std::endl;
-        }
-        html << "\t</table>" << std::endl;
+        write_width_type_table(html, group, format_without_units);
     }
     html << "</div>" << std::endl;
 }

@@ -17,16 +17,6 @@
 #include "VtlMeasurement.h"
 #include "VtlText.h"
 
-namespace
-{
-    template <typename Map>
-    std::string name_of(const Map& cache, std::uint64_t id)
-    {
-        const auto found = cache.find(id);
-        return found != cache.end() ? found->second.name : std::string();
-    }
-}
-
 KV::PlywoodTab::PlywoodTab(OrderEditor& owner) : WidthTypeTab(owner, "plywood", plywood_values())
 {
     register_save_id(plywood_orders_id);
@@ -110,27 +100,7 @@ void KV::PlywoodTab::load_order(std::uint64_t order_id)
         database_access->exec(PlywoodSql::select_plywood_ids(plywood_orders_id), "find all plywood");
     KV_LOG_TRACE << order_id << ": number of plywood parts matching plywood order id #" << plywood_orders_id << ": "
                  << found.size();
-    std::vector<PlywoodRec> lines;
-    for (const auto& id : found)
-    {
-        lines.emplace_back(id["id"].as<std::uint64_t>());
-        const PlywoodRec& line = lines.back();
-        KV_LOG_TRACE << order_id << ": found a " << line.plywood_type << " plywood part measuring w="
-                     << Vtl::mmToText(line.width_mm, 4) << " by l=" << Vtl::mmToText(line.length_mm, 4);
-    }
-    const auto loaded = merge_loaded_lines(
-        lines, [](const PlywoodRec& line) { return line.width_mm; },
-        [](double width, const PlywoodRec& first, const PlywoodRec& line) {
-            return first.plywood_type == line.plywood_type && Vtl::mmApproximatelyEqual(width, line.width_mm);
-        },
-        plywood_lines_match);
-    for (const auto& group : loaded)
-    {
-        PlywoodGroup* plywood_group = add_group(group.dimension_mm, group.rows.front().plywood_type);
-        for (const auto& line : group.rows)
-            plywood_group->add_loaded_row(line);
-    }
-    sort_groups();
+    add_loaded_parts<PlywoodGroup>(order_id, found, &PlywoodRec::plywood_type, "plywood", plywood_lines_match);
 }
 
 void KV::PlywoodTab::save_order(DBT& transaction)

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -98,5 +99,13 @@ namespace KV
                 group->rows.push_back(line);
         }
         return groups;
+    }
+
+    /// The name of `id` in a lookup cache; empty for 0 or an id the cache lacks.
+    template <typename Map>
+    std::string name_of(const Map& cache, std::uint64_t id)
+    {
+        const auto found = cache.find(id);
+        return found != cache.end() ? found->second.name : std::string();
     }
 }

@@ -16,16 +16,6 @@
 #include "VtlMeasurement.h"
 #include "VtlText.h"
 
-namespace
-{
-    template <typename Map>
-    std::string name_of(const Map& cache, std::uint64_t id)
-    {
-        const auto found = cache.find(id);
-        return found != cache.end() ? found->second.name : std::string();
-    }
-}
-
 KV::SolidTab::SolidTab(OrderEditor& owner) : WidthTypeTab(owner, "solid", solid_values())
 {
     register_save_id(own_solid_orders_id);
@@ -73,27 +63,7 @@ void KV::SolidTab::load_order(std::uint64_t order_id)
     const std::uint64_t header = get_solid_orders_id();
     const pqxx::result ids = database_access->exec(SolidSql::select_solid_ids(header), "find all solids");
     KV_LOG_TRACE << order_id << ": number of solid parts matching solid order id #" << header << ": " << ids.size();
-    std::vector<SolidRec> lines;
-    for (const auto& id : ids)
-    {
-        lines.emplace_back(id["id"].as<std::uint64_t>());
-        const SolidRec& line = lines.back();
-        KV_LOG_TRACE << order_id << ": found a " << line.solid_type << " solid part measuring w="
-                     << Vtl::mmToText(line.width_mm, 4) << " by l=" << Vtl::mmToText(line.length_mm, 4);
-    }
-    const auto loaded = merge_loaded_lines(
-        lines, [](const SolidRec& line) { return line.width_mm; },
-        [](double width, const SolidRec& first, const SolidRec& line) {
-            return first.solid_type == line.solid_type && Vtl::mmApproximatelyEqual(width, line.width_mm);
-        },
-        solid_lines_match);
-    for (const auto& group : loaded)
-    {
-        SolidGroup* solid_group = add_group(group.dimension_mm, group.rows.front().solid_type);
-        for (const auto& line : group.rows)
-            solid_group->add_loaded_row(line);
-    }
-    sort_groups();
+    add_loaded_parts<SolidGroup>(order_id, ids, &SolidRec::solid_type, "solid", solid_lines_match);
 }
 
 void KV::SolidTab::save_order(DBT& transaction)

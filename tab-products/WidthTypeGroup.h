@@ -1,10 +1,16 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <pqxx/pqxx>
+
+#include "KVLogging.h"
 #include "ProductGroup.h"
+#include "ProductPattern.h"
 #include "ProductTab.h"
+#include "VtlMeasurement.h"
 
 namespace KV
 {
@@ -64,5 +70,35 @@ namespace KV
         std::unique_ptr<ProductGroup> make_group(double width_mm) override;
         /// The product's group of `width_mm` and `type`.
         virtual std::unique_ptr<WidthTypeGroup> make_group(double width_mm, const std::string& type) = 0;
+
+        /// What a load does with the found parts of order `order_id`: a record `Rec` read by each id, the
+        /// records of one type (`type`) and one width in one group of `Group`, lines that `lines_match`
+        /// finds alike merged into one row; the groups sort. `part` names the product in the trace.
+        template <typename Group, typename Rec, typename Match>
+        void add_loaded_parts(std::uint64_t order_id, const pqxx::result& ids, std::string Rec::*type,
+                              const char* part, Match lines_match)
+        {
+            std::vector<Rec> lines;
+            for (const auto& id : ids)
+            {
+                lines.emplace_back(id["id"].as<std::uint64_t>());
+                const Rec& line = lines.back();
+                KV_LOG_TRACE << order_id << ": found a " << line.*type << " " << part << " part measuring w="
+                             << Vtl::mmToText(line.width_mm, 4) << " by l=" << Vtl::mmToText(line.length_mm, 4);
+            }
+            const auto loaded = merge_loaded_lines(
+                lines, [](const Rec& line) { return line.width_mm; },
+                [type](double width, const Rec& first, const Rec& line) {
+                    return first.*type == line.*type && Vtl::mmApproximatelyEqual(width, line.width_mm);
+                },
+                lines_match);
+            for (const auto& group : loaded)
+            {
+                auto* added = static_cast<Group*>(add_group(group.dimension_mm, group.rows.front().*type));
+                for (const auto& line : group.rows)
+                    added->add_loaded_row(line);
+            }
+            sort_groups();
+        }
     };
 }

@@ -1,10 +1,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "KVHtmlText.h"
 
 // What the product tabs whose groups are keyed by a width and a type (plywood, solids) share as plain
 // code: the order of their groups, the title of a group, the step of the width editor, and the
@@ -30,6 +34,28 @@ namespace KV
 
     /// A group's title: the formatted width, " @ " and the type ("24\" @ 5/8\"").
     std::string width_type_title(const std::string& formatted_width, const std::string& type);
+
+    /// A group's table on the order's pages: its width as the heading, then per row the quantity,
+    /// " - " and the length, with the row's summary lines in red under it. `PageGroup` has width_mm
+    /// and rows of a record (quantity, length_mm) and summary lines.
+    template <typename PageGroup>
+    void write_width_type_table(std::ostream& html, const PageGroup& group,
+                                const std::function<std::string(double)>& format_without_units)
+    {
+        html << std::endl << "\t<table class=\"dgroup mono\">" << std::endl;
+        html << "\t\t<tr><th>" << html_escape_text(format_without_units(group.width_mm)) << "</th></tr>" << std::endl;
+        for (const auto& row : group.rows)
+        {
+            html << "\t\t<tr><td";
+            if (!row.summary.empty())
+                html << " class=\"with_attributes\"";
+            html << ">" << row.record.quantity << " - " << html_escape_text(format_without_units(row.record.length_mm));
+            for (const auto& line : row.summary)
+                html << "<br/>" << std::endl << "\t\t\t<span class=\"red\">" << html_escape_text(line) << "</span>";
+            html << "</td></tr>" << std::endl;
+        }
+        html << "\t</table>" << std::endl;
+    }
 
     /// What the width editor does with the text the user left in it when its call-out closed.
     struct WidthEditStep
