@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KVOrderRecords.h"
@@ -50,6 +51,12 @@ namespace KV
     /// One group: its width, its rows in their order and its type.
     struct SolidViewGroup
     {
+        // Made as the other products' page groups are (width and rows), the type set afterwards.
+        SolidViewGroup(double width = 0.0, std::vector<SolidViewRow> rows_ = {}, std::string type_ = {})
+            : width_mm(width), rows(std::move(rows_)), type(std::move(type_))
+        {
+        }
+
         double width_mm = 0.0;
         std::vector<SolidViewRow> rows;
         std::string type;
