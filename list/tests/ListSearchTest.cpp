@@ -7,7 +7,7 @@
 
 namespace
 {
-    struct RowSpec
+    struct SampleRow
     {
         const char* id;
         bool recent;
@@ -17,7 +17,7 @@ namespace
     /// Loaded rows, newest id first, as the loader leaves them (column 40 empty).
     std::vector<KV::ListRow> fixture_rows()
     {
-        const std::vector<RowSpec> specs = {
+        const std::vector<SampleRow> samples = {
             {"9", true, {{2, "Smith & Sons"}, {15, "Red Oak"}, {8, "oak doors for smith"}}},
             {"8", true, {{2, "Oakley Ltd"}, {15, "Maple"}}},
             {"7", false, {{2, "Smith Cabinets"}, {15, "Oak"}, {7, "smithy"}}},
@@ -31,12 +31,12 @@ namespace
             {"2", false, {{39, "averyveryverylongspecialinstruction"}}},
         };
         std::vector<KV::ListRow> rows;
-        for (const auto& spec : specs)
+        for (const auto& sample : samples)
         {
             KV::ListRow row;
-            row.is_recent = spec.recent;
-            row.cells[1] = spec.id;
-            for (const auto& [column, text] : spec.cells)
+            row.is_recent = sample.recent;
+            row.cells[1] = sample.id;
+            for (const auto& [column, text] : sample.cells)
                 row.cells[static_cast<std::size_t>(column)] = text;
             rows.push_back(row);
         }
