@@ -19,10 +19,6 @@ namespace
 {
     using namespace KVAdmin;
 
-    KVAdmin::Escape escape_for(KV::DBT& t)
-    {
-        return [&t](const std::string& text) { return t.esc(text); };
-    }
 
     /// A part of the address: its whole text on one line, "" when the element is missing.
     std::string address_part(const juce::XmlElement& address, const char* name)

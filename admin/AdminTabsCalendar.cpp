@@ -3,16 +3,6 @@
 #include "AdminStatements.h"
 #include "KVDatabaseAccess.h"
 
-namespace
-{
-    using namespace KVAdmin;
-
-    KVAdmin::Escape escape_for(KV::DBT& t)
-    {
-        return [&t](const std::string& text) { return t.esc(text); };
-    }
-}
-
 // Closed days
 
 KVAdmin::AdminTabDays::AdminTabDays() : AdminTabBase("schedule days")

@@ -8,10 +8,6 @@ namespace
 {
     using namespace KVAdmin;
 
-    KVAdmin::Escape escape_for(KV::DBT& t)
-    {
-        return [&t](const std::string& text) { return t.esc(text); };
-    }
 
     /// Adds a toggle button under its component id at a relative-rectangle position.
     void place_toggle(juce::Component& parent, juce::ToggleButton& toggle, const char* id, const char* position)

@@ -4,22 +4,6 @@
 #include "KVDatabaseAccess.h"
 #include "KVUtilities.h"
 
-namespace
-{
-    using namespace KVAdmin;
-
-    KVAdmin::Escape escape_for(KV::DBT& t)
-    {
-        return [&t](const std::string& text) { return t.esc(text); };
-    }
-
-    /// A whole number as the C library reads it, between apostrophes.
-    std::string quoted_int(const std::string& text)
-    {
-        return "'" + int_text(text) + "'";
-    }
-}
-
 // Categories
 
 KVAdmin::AdminTabMiscCategories::AdminTabMiscCategories() : AdminTabBase("misc categories")

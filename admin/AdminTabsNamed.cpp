@@ -4,16 +4,6 @@
 #include "KVDatabaseAccess.h"
 #include "KVUtilities.h"
 
-namespace
-{
-    using namespace KVAdmin;
-
-    KVAdmin::Escape escape_for(KV::DBT& t)
-    {
-        return [&t](const std::string& text) { return t.esc(text); };
-    }
-}
-
 // Credit terms
 
 KVAdmin::AdminTabCreditTerms::AdminTabCreditTerms() : AdminTabBase("credit terms")

@@ -11,10 +11,6 @@ namespace
 {
     using namespace KVAdmin;
 
-    KVAdmin::Escape escape_for(KV::DBT& t)
-    {
-        return [&t](const std::string& text) { return t.esc(text); };
-    }
 
     std::string trimmed(const std::string& text)
     {

@@ -4,23 +4,6 @@
 #include "KVDatabaseAccess.h"
 #include "KVUtilities.h"
 
-namespace
-{
-    using namespace KVAdmin;
-
-    /// A whole number as the C library reads it, between apostrophes.
-    std::string quoted_int(const std::string& text)
-    {
-        return "'" + int_text(text) + "'";
-    }
-
-    /// A decimal number as the C library reads it, in six decimals between apostrophes.
-    std::string quoted_number(const std::string& text)
-    {
-        return "'" + number_text(text) + "'";
-    }
-}
-
 // Door shapes
 
 KVAdmin::AdminTabDoorShapes::AdminTabDoorShapes() : AdminTabBase("door shapes")

@@ -13,10 +13,6 @@ namespace
 {
     using namespace KVAdmin;
 
-    KVAdmin::Escape escape_for(KV::DBT& t)
-    {
-        return [&t](const std::string& text) { return t.esc(text); };
-    }
 
     /// Puts a blank after every comma, so that a word-wrapping editor can break a list between names.
     std::string blank_after_commas(const std::string& text)

@@ -136,3 +136,13 @@ bool KVAdmin::read_bool(const pqxx::field& field)
 {
     return field.as<bool>();
 }
+
+std::string KVAdmin::quoted_int(const std::string& text)
+{
+    return "'" + int_text(text) + "'";
+}
+
+std::string KVAdmin::quoted_number(const std::string& text)
+{
+    return "'" + number_text(text) + "'";
+}

@@ -17,6 +17,12 @@ namespace KVAdmin
     /// Escapes a text for use between apostrophes (the transaction's esc).
     using Escape = std::function<std::string(const std::string&)>;
 
+    /// The transaction's own quoting as an Escape; valid while the transaction lives.
+    template <class Transaction> Escape escape_for(Transaction& t)
+    {
+        return [&t](const std::string& text) { return t.esc(text); };
+    }
+
     /// The leading whole number of a text as the C library's atoi reads it: leading blanks, an optional
     /// sign, digits; 0 when there is none. Values beyond 64 bits are held at the nearest limit.
     std::int64_t read_c_int(const std::string& text);
@@ -34,10 +40,14 @@ namespace KVAdmin
     std::string int_or_null(const std::string& text);
     /// The text read as a C integer, in decimal (0 for a text without digits).
     std::string int_text(const std::string& text);
+    /// int_text between apostrophes.
+    std::string quoted_int(const std::string& text);
     /// The text read as a C floating-point number in six decimals; NULL when it lies within 0.005 of 0.
     std::string number_or_null(const std::string& text);
     /// The text read as a C floating-point number in six decimals.
     std::string number_text(const std::string& text);
+    /// number_text between apostrophes.
+    std::string quoted_number(const std::string& text);
 
     /// The four ways the editors write a boolean into SQL.
     enum class BoolSpelling

@@ -17,6 +17,13 @@
 
 KV::DatabaseAccess* KV::database_access = nullptr;
 
+KV::DatabaseAccess& KV::program_database(const std::string& purpose)
+{
+    if (database_access == nullptr)
+        throw Vtl::Exception(VTL_HERE, "There is no database connection" + (purpose.empty() ? "" : " " + purpose) + ".");
+    return *database_access;
+}
+
 namespace
 {
     /// Reports what a statement operation made itself once and hands it back, marked as reported.

@@ -87,6 +87,8 @@ namespace KV
     /// The program-wide connection; null until the first program-wide constructor has returned, and
     /// cleared by the start-up before an instance is deleted.
     extern DatabaseAccess* database_access;
+    /// The program's connection; throws "There is no database connection[ <purpose>]." when it has none.
+    DatabaseAccess& program_database(const std::string& purpose = {});
 
     /// The transaction objects (KV::DBT, KV::DBNT) open on the calling thread, on any connection. No
     /// box may wait for the user while one is: it would hold the rows it locked meanwhile.

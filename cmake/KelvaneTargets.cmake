@@ -1,6 +1,12 @@
 # Warnings for our own code only; the framework's sources keep their own flags.
 function(kv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(KV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
+    # Inside a batch every file is an included one, and GCC then warns of each class that derives from
+    # one in an anonymous namespace, as it would in a header.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # A static library of our own: kv_library(name SOURCES ... LINK ...)

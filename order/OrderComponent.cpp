@@ -30,13 +30,6 @@ namespace
 {
     constexpr juce::uint32 white = 0xFFFFFFFFu;
     constexpr juce::uint32 red = 0xFFFF0000u;
-
-    KV::DatabaseAccess& db()
-    {
-        if (KV::database_access == nullptr)
-            throw Vtl::Exception(VTL_HERE, "There is no database connection.");
-        return *KV::database_access;
-    }
 }
 
 KV::OrderComponent::OrderComponent(std::uint64_t order_id)
@@ -469,7 +462,7 @@ bool KV::OrderComponent::lock_order()
     if (order_ids.id != 0)
     {
         KV_LOG_TRACE << id_text() << ": attempting to lock order";
-        auto& database = db();
+        auto& database = KV::program_database();
         const bool locked =
             database.exec1("SELECT pg_try_advisory_lock(id) FROM kelvane.orders WHERE id=" + id_text(), "")[0][0]
                 .as<bool>();
@@ -499,7 +492,7 @@ void KV::OrderComponent::unlock_order()
     if (order_ids.id == 0 || read_only)
         return;
     KV_LOG_DEBUG << id_text() << ": unlocking so others can edit the order";
-    auto& database = db();
+    auto& database = KV::program_database();
     // A lock this program's connection lost may be another program's by now: its name stays.
     if (holds_order_lock(database, order_ids.id))
     {
@@ -515,7 +508,7 @@ void KV::OrderComponent::unlock_order()
 
 void KV::OrderComponent::report_lock()
 {
-    const auto row = db().exec1("SELECT lock_username, lock_timestamp FROM kelvane.orders WHERE id=" + id_text(), "")[0];
+    const auto row = KV::program_database().exec1("SELECT lock_username, lock_timestamp FROM kelvane.orders WHERE id=" + id_text(), "")[0];
     auto text = [](const pqxx::field& field) { return field.is_null() ? std::string("'unknown'") : field.c_str(); };
     const std::string user = text(row["lock_username"]);
     KV_LOG_WARNING << id_text() << ": order locked by " << user << " on " << text(row["lock_timestamp"]);
@@ -526,7 +519,7 @@ void KV::OrderComponent::report_lock()
 
 std::string KV::OrderComponent::read_lock_user()
 {
-    const auto field = db().exec1("SELECT lock_username, lock_timestamp FROM kelvane.orders WHERE id=" + id_text(),
+    const auto field = KV::program_database().exec1("SELECT lock_username, lock_timestamp FROM kelvane.orders WHERE id=" + id_text(),
                                   "")[0]["lock_username"];
     return field.is_null() ? std::string() : field.c_str();
 }
@@ -549,7 +542,7 @@ bool KV::OrderComponent::may_write(OrderWrite write)
 
     const auto loaded = order_ids.orders_row.empty() ? std::string()
                                                      : order_ids.orders_row[0]["last_updated"].as<std::string>("");
-    switch (reclaim_order_lock(db(), order_ids.id, loaded, get_user_and_host()))
+    switch (reclaim_order_lock(KV::program_database(), order_ids.id, loaded, get_user_and_host()))
     {
         case OrderLockState::held:
         case OrderLockState::retaken:
@@ -670,7 +663,7 @@ bool KV::OrderComponent::save()
         for (auto* tab : tabs)
             tab->try_prepare_save();
 
-        DBT transaction(db(), "save order");
+        DBT transaction(KV::program_database(), "save order");
         order_ids.messages.clear();
 
         if (new_order)

@@ -14,13 +14,6 @@
 
 namespace
 {
-    KV::DatabaseAccess& db()
-    {
-        if (KV::database_access == nullptr)
-            throw Vtl::Exception(VTL_HERE, "There is no database connection.");
-        return *KV::database_access;
-    }
-
     /// The top of the first member button: the linked caption's bottom edge plus 5.
     constexpr int first_member_top = 165;
 }
@@ -115,7 +108,7 @@ void KV::OrderTab::load_order(std::uint64_t)
     linked_caption.setVisible(id != 0);
 
     delete_member_buttons();
-    const auto links = db().exec("SELECT link FROM kelvane.order_links WHERE orders_id=" + id_or_null(id), "");
+    const auto links = KV::program_database().exec("SELECT link FROM kelvane.order_links WHERE orders_id=" + id_or_null(id), "");
     link_button.setEnabled(false);
     if (links.empty())
     {
@@ -131,7 +124,7 @@ void KV::OrderTab::load_order(std::uint64_t)
     order_number.setEnabled(false);
     order_number.setVisible(false);
     const std::string link = links[0]["link"].c_str();
-    const auto group = db().exec("SELECT * FROM kelvane.order_links WHERE link=" + link + " ORDER BY orders_id", "");
+    const auto group = KV::program_database().exec("SELECT * FROM kelvane.order_links WHERE link=" + link + " ORDER BY orders_id", "");
     const std::string own = std::to_string(id);
     int y = first_member_top;
     for (const auto& member : group)
@@ -235,7 +228,7 @@ std::uint64_t KV::OrderTab::clone_order()
     KV_LOG_INFO << std::string(49, '*');
     KV_LOG_INFO << id << ": cloning order";
 
-    DBT transaction(db(), "clone order");
+    DBT transaction(KV::program_database(), "clone order");
     const Quote quote = [&transaction](const std::string& text) { return transaction.quote(text); };
     const auto& ids = editor.order_ids;
     const auto clone_id = transaction.exec1(clone_insert_statement(ids, quote), "")[0]["id"].as<std::uint64_t>();
@@ -263,7 +256,7 @@ std::uint64_t KV::OrderTab::clone_order()
 void KV::OrderTab::ship_together(std::uint64_t clone_id)
 {
     const std::uint64_t id = editor.get_order_id();
-    DBT transaction(db(), "link order");
+    DBT transaction(KV::program_database(), "link order");
     const auto rows = transaction.exec("SELECT * FROM kelvane.order_links WHERE orders_id=" + id_or_null(id), "");
     std::int64_t link = 0;
     if (rows.empty())
@@ -282,7 +275,7 @@ void KV::OrderTab::ship_together(std::uint64_t clone_id)
 void KV::OrderTab::link_to(std::uint64_t other_id)
 {
     const std::uint64_t id = editor.get_order_id();
-    DBT transaction(db(), "link order");
+    DBT transaction(KV::program_database(), "link order");
     const auto rows = transaction.exec("SELECT link FROM kelvane.order_links WHERE orders_id=" + id_or_null(other_id), "");
     if (rows.empty())
     {
@@ -304,7 +297,7 @@ void KV::OrderTab::unlink(juce::Button& button)
         return;
     if (!editor.may_write(OrderWrite::change))
         return;
-    DBT transaction(db(), "unlink order");
+    DBT transaction(KV::program_database(), "unlink order");
     transaction.exec("DELETE FROM kelvane.order_links WHERE orders_id=" + id_or_null(id), "");
     editor.history_tab.add_history_event(transaction, "linked", "unlinked order");
     transaction.commit();

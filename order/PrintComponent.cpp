@@ -143,12 +143,11 @@ void KV::PrintComponent::buttonClicked(juce::Button* button)
 
 bool KV::PrintComponent::print_pages(const std::vector<int>& pages, bool only_export)
 {
-    if (database_access == nullptr)
-        throw Vtl::Exception(VTL_HERE, "There is no database connection.");
+    DatabaseAccess& database = program_database();
     const std::uint64_t order_id = owner->get_order_id();
     const std::string folder = get_html_export_path();
 
-    DBT transaction(*database_access, "print order");
+    DBT transaction(database, "print order");
     OrderPrintRun::Hooks hooks;
     hooks.add_history = [this, &transaction](const std::string& description) {
         owner->history_tab.add_history_event(transaction, "printed", description);

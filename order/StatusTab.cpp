@@ -16,13 +16,6 @@
 
 namespace
 {
-    KV::DatabaseAccess& db()
-    {
-        if (KV::database_access == nullptr)
-            throw Vtl::Exception(VTL_HERE, "There is no database connection.");
-        return *KV::database_access;
-    }
-
     // The schedule tab's estimated ship date (seconds since the epoch, 0 for none), whether the tab keeps
     // it as a value or hands it out through a function; a schedule tab that keeps none gives 0.
     template <typename Tab>
@@ -169,7 +162,7 @@ void KV::StatusTab::load_order(std::uint64_t)
     }
 
     const ScopedFlag filling(loading);
-    auto& database = db();
+    auto& database = KV::program_database();
     const auto result = database.exec1(
         "SELECT status, status_comment, status_changed, EXTRACT(EPOCH FROM status_changed)::INTEGER AS "
         "status_changed_epoch FROM kelvane.orders WHERE id="
@@ -312,7 +305,7 @@ void KV::StatusTab::handle_click(juce::Button* button)
     {
         if (!editor.may_write(OrderWrite::change))
             return;
-        DBT transaction(db(), "update status");
+        DBT transaction(KV::program_database(), "update status");
         write_status_change(transaction, true);
         transaction.commit();
     }

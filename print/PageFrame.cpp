@@ -11,11 +11,6 @@
 
 namespace
 {
-    void line(std::ostream& out, const std::string& text = {})
-    {
-        KV::write_page_line(out, text);
-    }
-
     std::string local_time_text()
     {
         const std::time_t now = std::time(nullptr);
@@ -93,7 +88,7 @@ std::string KV::PageFrame::get_snippet(const std::string& name) const
 
 void KV::PageFrame::write_snippet(const std::string& name, std::ostream& out) const
 {
-    line(out, get_snippet(name));
+    write_page_line(out, get_snippet(name));
 }
 
 std::string KV::PageFrame::get_barcode_text(int page) const
@@ -108,50 +103,50 @@ void KV::PageFrame::write_html_head(int page, std::ostream& out) const
 
     write_snippet("start of html", out);
     write_snippet("start of head", out);
-    line(out, "<title>" + id + " " + page_name + "</title>");
+    write_page_line(out, "<title>" + id + " " + page_name + "</title>");
 
-    line(out);
-    line(out, "<!-- ");
-    line(out, stamp.title_and_version);
-    line(out, stamp.about_text);
-    line(out);
-    line(out, "order #" + id);
-    line(out, page_name);
-    line(out, "generated on " + stamp.generated_on);
-    line(out, "by " + stamp.user_and_host);
-    line(out, "-->");
-    line(out);
+    write_page_line(out);
+    write_page_line(out, "<!-- ");
+    write_page_line(out, stamp.title_and_version);
+    write_page_line(out, stamp.about_text);
+    write_page_line(out);
+    write_page_line(out, "order #" + id);
+    write_page_line(out, page_name);
+    write_page_line(out, "generated on " + stamp.generated_on);
+    write_page_line(out, "by " + stamp.user_and_host);
+    write_page_line(out, "-->");
+    write_page_line(out);
 
     if (stamp.javascript_print)
     {
-        line(out, "<script>");
-        line(out, "window.onload=function()");
-        line(out, "{");
-        line(out, "\twindow.focus();");
-        line(out, "\twindow.print();");
+        write_page_line(out, "<script>");
+        write_page_line(out, "window.onload=function()");
+        write_page_line(out, "{");
+        write_page_line(out, "\twindow.focus();");
+        write_page_line(out, "\twindow.print();");
         if (stamp.javascript_close)
         {
-            line(out, "\twindow.onafterprint=function() { window.close(); };");
-            line(out, "\twindow.onfocus=function()      { window.close(); };");
+            write_page_line(out, "\twindow.onafterprint=function() { window.close(); };");
+            write_page_line(out, "\twindow.onfocus=function()      { window.close(); };");
         }
-        line(out, "}");
-        line(out, "</script>");
+        write_page_line(out, "}");
+        write_page_line(out, "</script>");
     }
 
     write_snippet("css style", out);
     if (page == 8)
     {
         // The dovetail drawer box cut list is too wide for a portrait page.
-        line(out, "<style>");
-        line(out, "@media print { @page {size: landscape}}");
-        line(out, "</style>");
+        write_page_line(out, "<style>");
+        write_page_line(out, "@media print { @page {size: landscape}}");
+        write_page_line(out, "</style>");
     }
 
     write_snippet("end of head", out);
-    line(out);
-    line(out, "<!-- ************************* -->");
-    line(out, "<!-- inserting 'start of body' -->");
-    line(out, "<!-- ************************* -->");
+    write_page_line(out);
+    write_page_line(out, "<!-- ************************* -->");
+    write_page_line(out, "<!-- inserting 'start of body' -->");
+    write_page_line(out, "<!-- ************************* -->");
     write_snippet("start of body", out);
 
     if (page != 13)
@@ -160,46 +155,46 @@ void KV::PageFrame::write_html_head(int page, std::ostream& out) const
 
 void KV::PageFrame::write_html_footer(int page, std::ostream& out) const
 {
-    line(out);
-    line(out, "<!-- *********************** -->");
-    line(out, "<!-- inserting 'page footer' -->");
-    line(out, "<!-- *********************** -->");
-    line(out, "<div id=\"section_5\">");
+    write_page_line(out);
+    write_page_line(out, "<!-- *********************** -->");
+    write_page_line(out, "<!-- inserting 'page footer' -->");
+    write_page_line(out, "<!-- *********************** -->");
+    write_page_line(out, "<div id=\"section_5\">");
     write_snippet("page footer", out);
 
     // The invoice report's head leaves its barcode to the footer.
     if (page == 13)
         write_barcode_block(page, out);
 
-    line(out, "<div id=\"last_line\">&ctdot; " + get_page_name(page) + " #" + std::to_string(order.get_order_id())
-                  + " &ctdot;</div>");
-    line(out, "</div>");
+    write_page_line(out, "<div id=\"last_line\">&ctdot; " + get_page_name(page) + " #"
+                             + std::to_string(order.get_order_id()) + " &ctdot;</div>");
+    write_page_line(out, "</div>");
 
-    line(out);
-    line(out, "<!-- ***************************************** -->");
-    line(out, "<!-- inserting 'end of body' and 'end of html' -->");
-    line(out, "<!-- ***************************************** -->");
+    write_page_line(out);
+    write_page_line(out, "<!-- ***************************************** -->");
+    write_page_line(out, "<!-- inserting 'end of body' and 'end of html' -->");
+    write_page_line(out, "<!-- ***************************************** -->");
     write_snippet("end of body", out);
     write_snippet("end of html", out);
-    line(out);
+    write_page_line(out);
 }
 
 void KV::PageFrame::write_barcode_block(int page, std::ostream& out) const
 {
-    line(out, "<!-- insert barcode -->");
-    line(out, "<div id=\"barcode\">");
+    write_page_line(out, "<!-- insert barcode -->");
+    write_page_line(out, "<div id=\"barcode\">");
     for (const auto& image : get_code39_images(get_barcode_text(page)))
-        line(out, "<img alt=\"\" src=\"data:image/png;base64," + image + "\" />");
-    line(out, "</div>");
+        write_page_line(out, "<img alt=\"\" src=\"data:image/png;base64," + image + "\" />");
+    write_page_line(out, "</div>");
 }
 
 void KV::PageFrame::write_one_line_summary(int page, std::ostream& out) const
 {
-    line(out);
-    line(out, "<!-- ****************************************************** -->");
-    line(out, "<!-- one line of summary information at the top of the page -->");
-    line(out, "<!-- ****************************************************** -->");
-    line(out, "<div id=\"section_1\" class=\"center\">");
+    write_page_line(out);
+    write_page_line(out, "<!-- ****************************************************** -->");
+    write_page_line(out, "<!-- one line of summary information at the top of the page -->");
+    write_page_line(out, "<!-- ****************************************************** -->");
+    write_page_line(out, "<div id=\"section_1\" class=\"center\">");
 
     const std::string separator = " &centerdot; ";
     const auto purchase_order = order.get_header_text("po");
@@ -214,35 +209,36 @@ void KV::PageFrame::write_one_line_summary(int page, std::ostream& out) const
     if (!ship_to.empty() && ship_to != customer)
         text += html_escape(ship_to) + separator;
     text += std::to_string(order.get_order_id());
-    line(out, text);
+    write_page_line(out, text);
 
-    line(out, "</div>");
+    write_page_line(out, "</div>");
 }
 
 void KV::PageFrame::write_two_line_summary(std::ostream& out) const
 {
-    line(out);
-    line(out, "<!-- ******************************************************* -->");
-    line(out, "<!-- two lines of summary information at the top of the page -->");
-    line(out, "<!-- ******************************************************* -->");
-    line(out, "<div id=\"section_1\">");
-    line(out, "<table>");
-    line(out, "\t<tr>");
-    line(out, "\t\t<td colspan=2>\t<span class=\"label\">p.o.#\t</span> <span class=\"mono\">"
-                  + html_escape(order.get_header_text("po")) + "</span>\t</td>");
-    line(out, "\t\t<td>\t\t\t<span class=\"label\">ship\t</span> <span class=\"mono\">"
-                  + html_escape(order.get_header_text("shipdate")) + "</span></td>");
-    line(out, "\t\t<td rowspan=2 class=\"order_id\">" + html_escape(std::to_string(order.get_order_id())) + "</td>");
-    line(out, "\t</tr>");
-    line(out, "\t<tr>");
-    line(out, "\t\t<td><span class=\"label\">ship to</span><span class=\"mono\">"
-                  + html_escape(order.get_stored_text("ship_to")) + "</span></td>");
-    line(out, "\t\t<td><span class=\"label\">via    </span><span class=\"mono\">"
-                  + html_escape(order.get_stored_text("ship_via")) + "</span></td>");
-    line(out, "\t\t<td><span class=\"label\">terms  </span><span class=\"mono\">"
-                  + html_escape(order.get_stored_text("credit_terms")) + "</span></td>");
-    line(out, "\t</tr>");
-    line(out, "</table>");
-    line(out, "</div>");
-    line(out);
+    write_page_line(out);
+    write_page_line(out, "<!-- ******************************************************* -->");
+    write_page_line(out, "<!-- two lines of summary information at the top of the page -->");
+    write_page_line(out, "<!-- ******************************************************* -->");
+    write_page_line(out, "<div id=\"section_1\">");
+    write_page_line(out, "<table>");
+    write_page_line(out, "\t<tr>");
+    write_page_line(out, "\t\t<td colspan=2>\t<span class=\"label\">p.o.#\t</span> <span class=\"mono\">"
+                             + html_escape(order.get_header_text("po")) + "</span>\t</td>");
+    write_page_line(out, "\t\t<td>\t\t\t<span class=\"label\">ship\t</span> <span class=\"mono\">"
+                             + html_escape(order.get_header_text("shipdate")) + "</span></td>");
+    write_page_line(out, "\t\t<td rowspan=2 class=\"order_id\">" + html_escape(std::to_string(order.get_order_id()))
+                             + "</td>");
+    write_page_line(out, "\t</tr>");
+    write_page_line(out, "\t<tr>");
+    write_page_line(out, "\t\t<td><span class=\"label\">ship to</span><span class=\"mono\">"
+                             + html_escape(order.get_stored_text("ship_to")) + "</span></td>");
+    write_page_line(out, "\t\t<td><span class=\"label\">via    </span><span class=\"mono\">"
+                             + html_escape(order.get_stored_text("ship_via")) + "</span></td>");
+    write_page_line(out, "\t\t<td><span class=\"label\">terms  </span><span class=\"mono\">"
+                             + html_escape(order.get_stored_text("credit_terms")) + "</span></td>");
+    write_page_line(out, "\t</tr>");
+    write_page_line(out, "</table>");
+    write_page_line(out, "</div>");
+    write_page_line(out);
 }

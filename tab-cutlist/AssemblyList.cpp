@@ -15,10 +15,6 @@ namespace KV
             return text;
         }
 
-        std::string length_text(double mm)
-        {
-            return Vtl::mmToText(mm, 4);
-        }
     }
 
     AssemblyList::AssemblyList(AssemblyListOwner& owner) : owner(&owner) {}
@@ -84,16 +80,16 @@ namespace KV
             ++i;
             KV_LOG_DEBUG << i << "/" << count << ": " << assembly.name << " #" << assembly.key
                          << ": type=" << assembly_type_name(assembly.type) << ", quantity=" << assembly.quantity
-                         << ", final height=" << length_text(assembly.height_mm)
-                         << ", final width=" << length_text(assembly.width_mm)
+                         << ", final height=" << Vtl::mmToText(assembly.height_mm, 4)
+                         << ", final width=" << Vtl::mmToText(assembly.width_mm, 4)
                          << ", number of parts: " << assembly.parts.size()
                          << ", attributes: " << attributes_to_text(assembly.attributes);
             for (const auto& part : assembly.parts)
                 KV_LOG_DEBUG << "  -> " << padded(part_type_name(part.type), 9)
                              << "  q=" << padded(std::to_string(part.quantity), 2)
-                             << "  h=" << padded(length_text(part.h_mm), 9)
-                             << "  w=" << padded(length_text(part.w_mm), 9)
-                             << "  t=" << padded(length_text(part.t_mm), 9)
+                             << "  h=" << padded(Vtl::mmToText(part.h_mm, 4), 9)
+                             << "  w=" << padded(Vtl::mmToText(part.w_mm, 4), 9)
+                             << "  t=" << padded(Vtl::mmToText(part.t_mm, 4), 9)
                              << "  attribs=" << attributes_to_text(part.attributes);
         }
     }

@@ -11,15 +11,11 @@ namespace KV
     {
         constexpr double tolerance_mm = 0.5291666666666667;
 
-        std::string length_text(double mm)
-        {
-            return Vtl::mmToText(mm, 4);
-        }
 
         std::string describe(const Assembly& a)
         {
-            return a.name + " assembly " + assembly_type_name(a.type) + ", h=" + length_text(a.height_mm)
-                   + " x w=" + length_text(a.width_mm);
+            return a.name + " assembly " + assembly_type_name(a.type) + ", h=" + Vtl::mmToText(a.height_mm, 4)
+                   + " x w=" + Vtl::mmToText(a.width_mm, 4);
         }
 
         /// Exactly equal types, equal attributes, each size within 1/48 inch: parts that one cut-list line
@@ -47,8 +43,8 @@ namespace KV
                         continue;
                     a.merge(b);
                     b.quantity = 0;
-                    KV_LOG_TRACE << "simplifying: combined " << part_type_name(a.type) << ", h=" << length_text(a.h_mm)
-                                 << " x w=" << length_text(a.w_mm) << ", quantity=" << a.quantity;
+                    KV_LOG_TRACE << "simplifying: combined " << part_type_name(a.type) << ", h=" << Vtl::mmToText(a.h_mm, 4)
+                                 << " x w=" << Vtl::mmToText(a.w_mm, 4) << ", quantity=" << a.quantity;
                 }
             }
             parts.erase(std::remove_if(parts.begin(), parts.end(), [](const AssemblyPart& p) { return p.quantity == 0; }),
@@ -195,7 +191,7 @@ namespace KV
         for (const auto& p : parts)
             heights.insert(p.h_mm);
         for (const double h : heights)
-            KV_LOG_TRACE << "-> height=" << length_text(h);
+            KV_LOG_TRACE << "-> height=" << Vtl::mmToText(h, 4);
         return heights;
     }
 

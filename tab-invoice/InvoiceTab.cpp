@@ -22,12 +22,6 @@ namespace
 {
     constexpr const char* headers_setting = "InvoiceTabHeaders";
 
-    KV::DatabaseAccess& db()
-    {
-        if (KV::database_access == nullptr)
-            throw Vtl::Exception(VTL_HERE, "There is no database connection for the invoice.");
-        return *KV::database_access;
-    }
 
     /// A text column of the order row as last read; empty without a row or for NULL.
     std::string order_column(const KV::OrderIds& ids, const char* column)
@@ -114,7 +108,7 @@ void KV::InvoiceTab::load_order(std::uint64_t order_id)
 {
     summary.setText({}, juce::dontSendNotification);
     const auto order = id_or_null(order_id);
-    auto result = db().exec(invoice_rows_sql(order_id), "");
+    auto result = KV::program_database("for the invoice").exec(invoice_rows_sql(order_id), "");
     auto parsed = invoice_rows_of(result);
     rows = result;
     invoice_rows = std::move(parsed);
@@ -127,8 +121,8 @@ void KV::InvoiceTab::load_order(std::uint64_t order_id)
     // are compared as times by the server, whatever form their texts take.
     const auto& ids = invoice_owner.get_order_ids();
     const auto last_updated = order_column(ids, "last_updated");
-    const auto saved = last_updated.empty() ? std::string("NULL") : "'" + db().esc(last_updated) + "'";
-    const auto invoice = db().exec("SELECT *, created < " + saved
+    const auto saved = last_updated.empty() ? std::string("NULL") : "'" + KV::program_database("for the invoice").esc(last_updated) + "'";
+    const auto invoice = KV::program_database("for the invoice").exec("SELECT *, created < " + saved
                                        + "::timestamptz AS order_is_newer FROM kelvane.invoices WHERE orders_id=" + order,
                                    "");
     if (!invoice.empty())
@@ -198,7 +192,7 @@ void KV::InvoiceTab::tab_name_right_clicked()
         if (!invoice_owner.may_write_order())
             return;
         KV_LOG_INFO << "removing all " << tab_name << " entries";
-        DBT transaction(db(), "delete the invoice");
+        DBT transaction(KV::program_database("for the invoice"), "delete the invoice");
         transaction.exec(
             "DELETE FROM kelvane.invoices WHERE orders_id=" + id_or_null(get_order_component().get_order_id()), "");
         transaction.commit();
@@ -260,7 +254,7 @@ void KV::InvoiceTab::buttonClicked(juce::Button* button)
             load_order(order_id);
             return;
         }
-        const auto invoice = db().exec("SELECT id FROM kelvane.invoices WHERE orders_id=" + id_or_null(order_id), "");
+        const auto invoice = KV::program_database("for the invoice").exec("SELECT id FROM kelvane.invoices WHERE orders_id=" + id_or_null(order_id), "");
         if (invoice.empty())
             return;
         run_lower_button(button, invoice[0]["id"].as<std::uint64_t>());
@@ -278,7 +272,7 @@ void KV::InvoiceTab::run_lower_button(juce::Button* button, std::uint64_t invoic
     const auto id = id_or_null(invoice_id);
     if (button == &pbadd)
     {
-        DBT transaction(db(), "add new record (invalidates ship/tax/total)");
+        DBT transaction(KV::program_database("for the invoice"), "add new record (invalidates ship/tax/total)");
         transaction.exec("DELETE from kelvane.invoice_records WHERE invoices_id=" + id
                              + " AND invoice_record_type >= 'ship'",
                          "");
@@ -295,7 +289,7 @@ void KV::InvoiceTab::run_lower_button(juce::Button* button, std::uint64_t invoic
         recalculate(invoice_id, false, false);
     else
     {
-        DBT transaction(db(), "toggle invoice row");
+        DBT transaction(KV::program_database("for the invoice"), "toggle invoice row");
         toggle_delete(transaction, invoice_rows[static_cast<std::size_t>(selected)].id);
         transaction.commit();
         // The summary rows follow the row: rebuilt by a click of their own once this one is over.
@@ -308,7 +302,7 @@ void KV::InvoiceTab::recalculate(std::uint64_t invoice_id, bool from_discount, b
 {
     const auto id = id_or_null(invoice_id);
     // All steps in one transaction, so that a failure in any of them leaves the invoice as it was.
-    DBT transaction(db(), "recalculate invoice");
+    DBT transaction(KV::program_database("for the invoice"), "recalculate invoice");
     if (from_discount)
     {
         transaction.exec("DELETE FROM kelvane.invoice_records WHERE invoices_id=" + id

@@ -37,13 +37,6 @@ namespace
         {"Assembly Shifts", juce::Justification::centred},   {"Custom Shifts", juce::Justification::centred},
     };
     constexpr int column_count = static_cast<int>(std::size(columns));
-
-    KV::DatabaseAccess& db()
-    {
-        if (KV::database_access == nullptr)
-            throw Vtl::Exception(VTL_HERE, "There is no database connection for the miscellaneous items.");
-        return *KV::database_access;
-    }
 }
 
 std::function<int(const juce::PopupMenu&)> KV::MiscTab::menu_answer;
@@ -101,7 +94,7 @@ KV::MiscTab::~MiscTab()
 void KV::MiscTab::load_order(std::uint64_t order_id)
 {
     lines.clear();
-    for (const auto& row : db().exec(MiscSql::select_lines(order_id), ""))
+    for (const auto& row : KV::program_database("for the miscellaneous items").exec(MiscSql::select_lines(order_id), ""))
         lines.emplace_back(row);
     show_lines();
     set_needs_attention(lines.empty());

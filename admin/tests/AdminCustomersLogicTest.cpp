@@ -9,7 +9,7 @@
 
 namespace
 {
-    using KVAdminTest::double_apostrophes;
+    using KVTest::esc;
 
     std::string shown(const std::optional<KVAdmin::CompanyAddress>& a)
     {
@@ -76,10 +76,10 @@ TEST(CrmAddressSync, PausesToKeepWithinTheAllowedRate)
 TEST(CrmAddressSync, TheUpdateEscapesEveryPart)
 {
     const KVAdmin::CompanyAddress address{"1 O'Hara Rd", "St. John's", "NL", "Canada", ""};
-    EXPECT_EQ(KVAdmin::build_address_update(double_apostrophes, address, 17),
+    EXPECT_EQ(KVAdmin::build_address_update(esc, address, 17),
               "UPDATE kelvane.customers SET highrise_sync_timestamp=NOW(), street='1 O''Hara Rd', city='St. John''s', "
               "province='NL', postal_code='', country='Canada' WHERE id=17");
-    EXPECT_EQ(KVAdmin::build_address_update(double_apostrophes, {}, 0),
+    EXPECT_EQ(KVAdmin::build_address_update(esc, {}, 0),
               "UPDATE kelvane.customers SET highrise_sync_timestamp=NOW(), street='', city='', province='', "
               "postal_code='', country='' WHERE id=NULL");
 }

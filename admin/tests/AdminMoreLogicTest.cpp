@@ -10,23 +10,13 @@
 #include "AdminTabDefaultValues.h"
 #include "AdminTabImages.h"
 #include "AdminTabsShopFloor.h"
+#include "SqlQuoting.h"
 
 namespace
 {
     using namespace KVAdmin;
 
-    std::string double_apostrophes(const std::string& text)
-    {
-        std::string out;
-        for (const char c : text)
-        {
-            out += c;
-            if (c == '\'')
-                out += '\'';
-        }
-        return out;
-    }
-    const Escape esc = double_apostrophes;
+    using KVTest::esc;
 }
 
 TEST(AdminDefaultValues, WritesIdsPercentagesAndTextsOfEveryRow)

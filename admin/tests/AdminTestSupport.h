@@ -6,22 +6,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "AdminEditBase.h"
+#include "SqlQuoting.h"
 
 namespace KVAdminTest
 {
-    /// The server's escaping for texts between apostrophes, as the transaction does it.
-    inline std::string double_apostrophes(const std::string& text)
-    {
-        std::string out;
-        for (const char c : text)
-        {
-            out += c;
-            if (c == '\'')
-                out += '\'';
-        }
-        return out;
-    }
-
     /// Runs the message loop until `condition` holds or `limit` has passed; the condition's last answer.
     inline bool pump_until(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(30))
     {

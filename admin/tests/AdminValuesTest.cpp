@@ -13,8 +13,7 @@ namespace
 {
     using namespace KVAdmin;
 
-    using KVAdminTest::double_apostrophes;
-    const Escape esc = double_apostrophes;
+    using KVTest::esc;
 }
 
 TEST(AdminValues, ReadsWholeNumbersLikeTheCLibrary)

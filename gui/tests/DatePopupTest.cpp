@@ -15,10 +15,7 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-    void run_messages(int ms = 30)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-    }
+    using KV::test::run_messages;
 
     /// Noon of a "%Y-%m-%d" day, local time.
     std::int64_t noon(const std::string& day)

@@ -20,6 +20,19 @@ namespace KV::test
 {
     using KVTest::LogCapture;
 
+    /// Delivers the queued messages (posted clicks, async calls, timers) for a while.
+    inline void run_messages(int ms = 30)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+    }
+
+    /// Counts the changes a field's listeners hear of.
+    struct ChangeCounter : juce::Label::Listener
+    {
+        int changes = 0;
+        void labelTextChanged(juce::Label*) override { ++changes; }
+    };
+
     /// An order editor with an order notebook and the door and drawer shape notebooks, formatting
     /// lengths with a fixed mode of Vtl::mmToText.
     class FakeOrderEditor : public OrderEditor

@@ -12,11 +12,7 @@ namespace
 {
     const juce::Colour half_white = juce::Colours::white.withAlpha(0.5f);
 
-    struct ChangeCounter : juce::Label::Listener
-    {
-        int changes = 0;
-        void labelTextChanged(juce::Label*) override { ++changes; }
-    };
+    using KV::test::ChangeCounter;
 
     /// A label whose validity the test decides, counting the changes its listeners hear of.
     class CheckedLabel : public KV::EditLabel

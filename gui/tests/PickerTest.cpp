@@ -24,10 +24,7 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-    void run_messages(int ms = 30)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-    }
+    using KV::test::run_messages;
 
     const juce::Colour current_colour = juce::Colours::slateblue.darker(0.4f);
 

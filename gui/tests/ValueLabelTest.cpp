@@ -13,12 +13,7 @@ namespace
 {
     const auto lost = juce::Component::focusChangedDirectly;
 
-    /// Counts the changes a field's listeners hear of.
-    struct ChangeCounter : juce::Label::Listener
-    {
-        int changes = 0;
-        void labelTextChanged(juce::Label*) override { ++changes; }
-    };
+    using KV::test::ChangeCounter;
 
     const char* glow_name(const juce::ImageEffectFilter* effect)
     {

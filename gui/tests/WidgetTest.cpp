@@ -18,10 +18,7 @@ using KV::test::FocusWindow;
 
 namespace
 {
-    void run_messages(int ms = 30)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-    }
+    using KV::test::run_messages;
 
     bool have_display()
     {

@@ -4,17 +4,11 @@
 #include <string>
 
 #include "OrderStatements.h"
+#include "SqlQuoting.h"
 
 namespace
 {
-    /// Doubles single quotes, as the transaction's escaping does.
-    std::string esc(const std::string& text)
-    {
-        std::string out;
-        for (char c : text)
-            out += c == '\'' ? std::string("''") : std::string(1, c);
-        return out;
-    }
+    using KVTest::esc;
 }
 
 TEST(SaveSummary, HasTheNineteenKeysAtZeroAndStoresNearIntegersAsIntegers)

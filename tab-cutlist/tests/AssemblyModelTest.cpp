@@ -9,7 +9,7 @@
 
 namespace
 {
-    KV::AssemblyPart part(std::uint32_t type, double h, double w, std::set<std::string> attributes = {},
+    KV::AssemblyPart attributed_part(std::uint32_t type, double h, double w, std::set<std::string> attributes = {},
                           std::uint64_t quantity = 1)
     {
         KV::AssemblyPart p;
@@ -37,8 +37,8 @@ namespace
         a.name = "Shaker";
         a.height_mm = 762;
         a.width_mm = 406.4;
-        a.parts = {part(KV::PartRail, 57.15, 330.2), part(KV::PartRail, 57.15, 330.2),
-                   part(KV::PartStile, 57.15, 762), part(KV::PartStile, 57.15, 762)};
+        a.parts = {attributed_part(KV::PartRail, 57.15, 330.2), attributed_part(KV::PartRail, 57.15, 330.2),
+                   attributed_part(KV::PartStile, 57.15, 762), attributed_part(KV::PartStile, 57.15, 762)};
         return a;
     }
 }
@@ -110,7 +110,7 @@ TEST(AssemblyList, AddPartMakesTheAssemblyWhenMissingAndAppendsInOrder)
 {
     KVTest::FakeOwner owner;
     KV::AssemblyList list(owner);
-    list.add_part(5, KV::AssemblyDrawer, {part(KV::PartRail, 57.15, 300), part(KV::PartStile, 57.15, 150)});
+    list.add_part(5, KV::AssemblyDrawer, {attributed_part(KV::PartRail, 57.15, 300), attributed_part(KV::PartStile, 57.15, 150)});
     ASSERT_EQ(list.get_assemblies().size(), 1u);
     {
         const auto& made = list.get_assemblies()[0];
@@ -124,7 +124,7 @@ TEST(AssemblyList, AddPartMakesTheAssemblyWhenMissingAndAppendsInOrder)
 
     // The panel builders complete the piece and add its panel after the frame parts.
     list.add_assembly(5, KV::AssemblyDrawer, "Slab", 150, 400, {"vertical grain"});
-    list.add_part(5, KV::AssemblyDrawer, {part(KV::PartPanel, 100, 350)});
+    list.add_part(5, KV::AssemblyDrawer, {attributed_part(KV::PartPanel, 100, 350)});
     ASSERT_EQ(list.get_assemblies().size(), 1u);
     const auto& drawer = list.get_assemblies()[0];
     EXPECT_EQ(drawer.name, "Slab");
@@ -144,9 +144,9 @@ TEST(AssemblyPart, MatchesTypeAndLikeParts)
         bool expected;
     } types[] = {{0, 0, true}, {1, 31, true}, {16, 31, true}, {32, 31, false}, {32, 32, true}, {0, 31, false}, {8, 1, false}};
     for (const auto& c : types)
-        EXPECT_EQ(part(c.type, 1, 1).matches_type(c.mask), c.expected) << c.type << " against mask " << c.mask;
+        EXPECT_EQ(attributed_part(c.type, 1, 1).matches_type(c.mask), c.expected) << c.type << " against mask " << c.mask;
 
-    const auto rail = part(KV::PartRail, 57.15, 330.2, {"reframe"});
+    const auto rail = attributed_part(KV::PartRail, 57.15, 330.2, {"reframe"});
     auto with_t = rail;
     with_t.t_mm = 0.6;
     const struct
@@ -155,15 +155,15 @@ TEST(AssemblyPart, MatchesTypeAndLikeParts)
         KV::AssemblyPart other;
         bool expected;
     } cases[] = {
-        {"only the quantity differs", part(KV::PartRail, 57.15, 330.2, {"reframe"}, 7), true},
-        {"a frame mask of equal size", part(KV::PartRailsAndStiles, 57.15, 330.2, {"reframe"}), true},
-        {"a stile", part(KV::PartStile, 57.15, 330.2, {"reframe"}), false},
-        {"length 0.5 mm longer", part(KV::PartRail, 57.15, 330.7, {"reframe"}), true},
-        {"length 0.6 mm longer", part(KV::PartRail, 57.15, 330.8, {"reframe"}), false},
-        {"width 0.6 mm less", part(KV::PartRail, 56.55, 330.2, {"reframe"}), false},
+        {"only the quantity differs", attributed_part(KV::PartRail, 57.15, 330.2, {"reframe"}, 7), true},
+        {"a frame mask of equal size", attributed_part(KV::PartRailsAndStiles, 57.15, 330.2, {"reframe"}), true},
+        {"a stile", attributed_part(KV::PartStile, 57.15, 330.2, {"reframe"}), false},
+        {"length 0.5 mm longer", attributed_part(KV::PartRail, 57.15, 330.7, {"reframe"}), true},
+        {"length 0.6 mm longer", attributed_part(KV::PartRail, 57.15, 330.8, {"reframe"}), false},
+        {"width 0.6 mm less", attributed_part(KV::PartRail, 56.55, 330.2, {"reframe"}), false},
         {"thickness 0.6 mm", with_t, false},
-        {"no attributes", part(KV::PartRail, 57.15, 330.2), false},
-        {"more attributes", part(KV::PartRail, 57.15, 330.2, {"reframe", "sample"}), false},
+        {"no attributes", attributed_part(KV::PartRail, 57.15, 330.2), false},
+        {"more attributes", attributed_part(KV::PartRail, 57.15, 330.2, {"reframe", "sample"}), false},
     };
     for (const auto& c : cases)
     {
@@ -174,9 +174,9 @@ TEST(AssemblyPart, MatchesTypeAndLikeParts)
 
 TEST(AssemblyPart, MergeFillsMissingValuesAndAddsQuantities)
 {
-    auto into = part(KV::PartNone, 0, 330.2, {"a"}, 2);
+    auto into = attributed_part(KV::PartNone, 0, 330.2, {"a"}, 2);
     into.t_mm = -1;
-    auto from = part(KV::PartStile, 57.15, 999, {"b"}, 3);
+    auto from = attributed_part(KV::PartStile, 57.15, 999, {"b"}, 3);
     from.t_mm = 19.05;
     into.merge(from);
     EXPECT_EQ(into.type, KV::PartStile);
@@ -186,26 +186,26 @@ TEST(AssemblyPart, MergeFillsMissingValuesAndAddsQuantities)
     EXPECT_EQ(into.quantity, 5u);
     EXPECT_EQ(into.attributes, (std::set<std::string>{"a", "b"}));
 
-    auto rail = part(KV::PartRail, 57.15, 300);
-    rail.merge(part(KV::PartStile, 60, 400));
+    auto rail = attributed_part(KV::PartRail, 57.15, 300);
+    rail.merge(attributed_part(KV::PartStile, 60, 400));
     EXPECT_EQ(rail.type, KV::PartRail) << "a set type stays";
     EXPECT_EQ(rail.w_mm, 300.0);
 }
 
 TEST(AssemblyPart, ListsAreMatchedAndMergedPartByPart)
 {
-    const std::vector<KV::AssemblyPart> frame = {part(KV::PartRail, 57.15, 330.2), part(KV::PartStile, 57.15, 762)};
-    const std::vector<KV::AssemblyPart> frame_and_mid = {part(KV::PartRail, 57.15, 330.2), part(KV::PartStile, 57.15, 762),
-                                                         part(KV::PartMidRail, 76.2, 330.2)};
+    const std::vector<KV::AssemblyPart> frame = {attributed_part(KV::PartRail, 57.15, 330.2), attributed_part(KV::PartStile, 57.15, 762)};
+    const std::vector<KV::AssemblyPart> frame_and_mid = {attributed_part(KV::PartRail, 57.15, 330.2), attributed_part(KV::PartStile, 57.15, 762),
+                                                         attributed_part(KV::PartMidRail, 76.2, 330.2)};
     EXPECT_TRUE(KV::parts_are_matched({}, frame));
     EXPECT_TRUE(KV::parts_are_matched(frame, frame_and_mid));
     EXPECT_FALSE(KV::parts_are_matched(frame_and_mid, frame));
     EXPECT_FALSE(KV::parts_are_matched(frame, {}));
 
     // Each part goes into the first like part; a part with no like one is appended.
-    std::vector<KV::AssemblyPart> into = {part(KV::PartStile, 57.15, 762), part(KV::PartStile, 57.15, 762)};
-    KV::merge_parts(into, {part(KV::PartStile, 57.15, 762.3), part(KV::PartMidRail, 76.2, 330.2),
-                           part(KV::PartStile, 57.15, 762)});
+    std::vector<KV::AssemblyPart> into = {attributed_part(KV::PartStile, 57.15, 762), attributed_part(KV::PartStile, 57.15, 762)};
+    KV::merge_parts(into, {attributed_part(KV::PartStile, 57.15, 762.3), attributed_part(KV::PartMidRail, 76.2, 330.2),
+                           attributed_part(KV::PartStile, 57.15, 762)});
     ASSERT_EQ(into.size(), 3u);
     EXPECT_EQ(into[0].quantity, 3u);
     EXPECT_EQ(into[1].quantity, 1u);
@@ -216,7 +216,7 @@ TEST(Assembly, MatchesOnlyLikePiecesWithTheSamePartsBothWays)
 {
     const auto door = shaker_door();
     auto with_mid_rail = shaker_door();
-    with_mid_rail.parts.push_back(part(KV::PartMidRail, 76.2, 330.2));
+    with_mid_rail.parts.push_back(attributed_part(KV::PartMidRail, 76.2, 330.2));
     auto reordered = shaker_door();
     std::swap(reordered.parts[0], reordered.parts[3]);
     reordered.key = 99;
@@ -266,7 +266,7 @@ TEST(Assembly, MatchesOnlyLikePiecesWithTheSamePartsBothWays)
 TEST(Assembly, MergeAddsQuantitiesAttributesAndParts)
 {
     KV::Assembly into;
-    into.parts = {part(KV::PartStile, 57.15, 762)};
+    into.parts = {attributed_part(KV::PartStile, 57.15, 762)};
     auto from = shaker_door();
     from.quantity = 3;
     from.attributes = {"sample"};
@@ -299,8 +299,8 @@ TEST(AssemblyList, LogsEveryAssemblyAndPart)
     KVTest::FakeOwner owner;
     KV::AssemblyList list(owner);
     list.add_assembly(17, KV::AssemblyDoor, "Shaker", 762, 406.4, {"no charge", "horizontal grain"});
-    auto stile = part(KV::PartStile, 57.15, 762, {"reframe"});
-    list.add_part(17, KV::AssemblyDoor, {stile, part(KV::PartRailsAndStiles, 600.5, 12345.6, {}, 120)});
+    auto stile = attributed_part(KV::PartStile, 57.15, 762, {"reframe"});
+    list.add_part(17, KV::AssemblyDoor, {stile, attributed_part(KV::PartRailsAndStiles, 600.5, 12345.6, {}, 120)});
     list.add_assembly(4, KV::AssemblyDrawer, "", 0, 0, {});
 
     KVTest::LogCapture log;

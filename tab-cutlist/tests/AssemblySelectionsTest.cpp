@@ -8,34 +8,12 @@
 
 #include "AssemblyList.h"
 #include "FakeOwner.h"
+#include "CutlistTestParts.h"
 
 namespace
 {
-    KV::AssemblyPart part(std::uint32_t type, double h, double w, std::uint64_t quantity = 1,
-                          std::set<std::string> attributes = {})
-    {
-        KV::AssemblyPart p;
-        p.type = type;
-        p.h_mm = h;
-        p.w_mm = w;
-        p.quantity = quantity;
-        p.attributes = std::move(attributes);
-        return p;
-    }
-
-    KV::Assembly assembly(std::uint64_t key, std::uint32_t type, const std::string& name,
-                          std::vector<KV::AssemblyPart> parts, std::set<std::string> attributes = {})
-    {
-        KV::Assembly a;
-        a.key = key;
-        a.type = type;
-        a.name = name;
-        a.height_mm = 762;
-        a.width_mm = 457.2;
-        a.parts = std::move(parts);
-        a.attributes = std::move(attributes);
-        return a;
-    }
+    using cutlist_test::assembly;
+    using cutlist_test::part;
 
     std::string describe(const std::vector<KV::AssemblyPart>& parts)
     {

@@ -42,7 +42,7 @@ namespace
         return p;
     }
 
-    std::string describe(const std::vector<KV::AssemblyPart>& parts)
+    std::string parts_text(const std::vector<KV::AssemblyPart>& parts)
     {
         std::ostringstream out;
         for (const auto& p : parts)
@@ -140,7 +140,7 @@ TEST(FrameBuilders, PartsOfOneDoorFollowTheShopsRules)
         KV::FrameCutlistMaps maps;
         std::vector<KV::AssemblyPart> parts;
         EXPECT_TRUE(KV::build_frame_parts(c.piece, c.group, c.mitre, c.shape, 1, maps, parts)) << c.name;
-        EXPECT_TRUE(same_parts(parts, c.expected)) << c.name << ": " << describe(parts);
+        EXPECT_TRUE(same_parts(parts, c.expected)) << c.name << ": " << parts_text(parts);
     }
 }
 

@@ -8,18 +8,11 @@
 #include "CutlistTexts.h"
 #include "FakeOwner.h"
 #include "KVLookupCaches.h"
+#include "CutlistTestParts.h"
 
 namespace
 {
-    KV::AssemblyPart part(std::uint32_t type, double h, double w, std::uint64_t quantity = 1)
-    {
-        KV::AssemblyPart p;
-        p.type = type;
-        p.h_mm = h;
-        p.w_mm = w;
-        p.quantity = quantity;
-        return p;
-    }
+    using cutlist_test::part;
 
     class CutlistHtml : public ::testing::Test
     {

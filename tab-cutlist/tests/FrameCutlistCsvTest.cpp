@@ -10,17 +10,11 @@
 #include "KVLookupCaches.h"
 #include "LogCapture.h"
 #include "VtlException.h"
+#include "CutlistTestParts.h"
 
 namespace
 {
-    KV::AssemblyPart part(std::uint32_t type, double h, double w)
-    {
-        KV::AssemblyPart p;
-        p.type = type;
-        p.h_mm = h;
-        p.w_mm = w;
-        return p;
-    }
+    using cutlist_test::part;
 
     /// An owner whose order 1234 is made of the wood type 7 "hard maple" of the lookup cache.
     class FrameCutlistCsv : public ::testing::Test

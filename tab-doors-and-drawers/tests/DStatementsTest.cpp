@@ -4,19 +4,13 @@
 #include <string>
 
 #include "DStatements.h"
+#include "SqlQuoting.h"
 
 using namespace KV;
 
 namespace
 {
-    /// Doubles single quotes, as the transaction's escaping does.
-    std::string esc(const std::string& text)
-    {
-        std::string out;
-        for (char c : text)
-            out += c == '\'' ? std::string("''") : std::string(1, c);
-        return out;
-    }
+    using KVTest::esc;
 }
 
 TEST(DStatements, LoadAndDelete)

@@ -20,7 +20,6 @@ using namespace product_test;
 
 namespace
 {
-    const auto ctrl = juce::ModifierKeys::ctrlModifier;
 
     class BoxOrder : public KVTest::ProductOrderTest
     {

@@ -23,7 +23,7 @@ namespace
         return text;
     }
 
-    BoxPageRow row(int q, double d, double w, std::vector<std::string> summary = {}, bool complete = true)
+    BoxPageRow box_row(int q, double d, double w, std::vector<std::string> summary = {}, bool complete = true)
     {
         BoxPageRow r;
         r.record.quantity = q;
@@ -44,7 +44,7 @@ namespace
 
 TEST(BoxPages, HeaderNamesScoopAndNotchesAsTheDefaultsSay)
 {
-    const std::vector<BoxPageGroup> one = {{107.95, {row(2, 457.2, 361.95)}}};
+    const std::vector<BoxPageGroup> one = {{107.95, {box_row(2, 457.2, 361.95)}}};
     struct
     {
         BoxDefaults defaults;
@@ -71,7 +71,7 @@ TEST(BoxPages, HeaderNamesScoopAndNotchesAsTheDefaultsSay)
 TEST(BoxPages, GroupsAndRowsWithEscapedSummaries)
 {
     const std::vector<BoxPageGroup> groups = {
-        {107.95, {row(2, 457.2, 361.95), row(1, 400.0, 300.0, {"has scoop", "<b>rush</b>"})}},
+        {107.95, {box_row(2, 457.2, 361.95), box_row(1, 400.0, 300.0, {"has scoop", "<b>rush</b>"})}},
     };
     const std::string expected = "\t\t<div class=\"dtdb\">\n"
                                  "\t\t\t<div class=\"underline\">Dovetail Drawer Boxes</div> (<span style=\"font-size: "
@@ -91,15 +91,15 @@ TEST(BoxPages, GroupsAndRowsWithEscapedSummaries)
 TEST(BoxPages, SummaryCountsCompleteRowsEachRoundedToCents)
 {
     std::map<std::string, double> summary;
-    summarize_boxes(summary, {{107.95, {row(2, 457.2, 361.95, {}, false)}}});
+    summarize_boxes(summary, {{107.95, {box_row(2, 457.2, 361.95, {}, false)}}});
     EXPECT_TRUE(summary.empty()) << "no complete row adds no entry, not even 0";
 
-    summarize_boxes(summary, {{107.95, {row(2, 457.2, 361.95)}}});
+    summarize_boxes(summary, {{107.95, {box_row(2, 457.2, 361.95)}}});
     EXPECT_DOUBLE_EQ(summary["dtdb"], 7.19);
     EXPECT_DOUBLE_EQ(summary["number_of_pieces"], 2.0);
 
     summary = {{"dtdb", 1.0}};
-    summarize_boxes(summary, {{107.95, {row(1, 457.2, 361.95), row(1, 457.2, 361.95)}}});
+    summarize_boxes(summary, {{107.95, {box_row(1, 457.2, 361.95), box_row(1, 457.2, 361.95)}}});
     EXPECT_DOUBLE_EQ(summary["dtdb"], 1.0 + 3.6 + 3.6) << "two rows, each rounded: 3.5954… gives 3.60";
     EXPECT_DOUBLE_EQ(summary["number_of_pieces"], 2.0);
 }

@@ -202,7 +202,6 @@ TEST_F(BoxWindow, GroupsSortLayOutEraseAndRemoveAll)
 
 TEST_F(BoxWindow, ReadOnlyOrderIgnoresTheTabKeys)
 {
-    const auto ctrl = juce::ModifierKeys::ctrlModifier;
     editor.read_only = true;
     EXPECT_FALSE(tab.keyPressed(juce::KeyPress('H', ctrl, 0), &tab));
     EXPECT_FALSE(tab.keyPressed(juce::KeyPress('F', ctrl, 0), &tab));

@@ -19,7 +19,6 @@ using namespace product_test;
 
 namespace
 {
-    const auto ctrl = juce::ModifierKeys::ctrlModifier;
 
     class ButcherBlockOrder : public KVTest::ProductOrderTest
     {

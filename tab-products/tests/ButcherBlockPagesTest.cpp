@@ -10,12 +10,13 @@
 #include "ButcherBlockPages.h"
 #include "ButcherBlockStatements.h"
 #include "VtlMeasurement.h"
+#include "SqlQuoting.h"
 
 using namespace KV;
 
 namespace
 {
-    ButcherBlockPageRow row(int q, double l, std::vector<std::string> summary = {}, bool complete = true)
+    ButcherBlockPageRow block_row(int q, double l, std::vector<std::string> summary = {}, bool complete = true)
     {
         ButcherBlockPageRow r;
         r.record.quantity = q;
@@ -25,17 +26,7 @@ namespace
         return r;
     }
 
-    std::string esc(const std::string& text)
-    {
-        std::string out;
-        for (char c : text)
-        {
-            out += c;
-            if (c == '\'')
-                out += '\'';
-        }
-        return out;
-    }
+    using KVTest::esc;
 }
 
 TEST(ButcherBlockPages, PageBlockWithEscapedTexts)
@@ -51,7 +42,7 @@ TEST(ButcherBlockPages, PageBlockWithEscapedTexts)
     EXPECT_EQ(none.str(), "") << "no groups, not even the heading";
 
     std::vector<ButcherBlockPageGroup> groups = {
-        {609.6, {row(2, 1219.2), row(1, 914.4, {"profile 1L", "oil & <wax> \"only\""}), row(0, 0, {}, false)}},
+        {609.6, {block_row(2, 1219.2), block_row(1, 914.4, {"profile 1L", "oil & <wax> \"only\""}), block_row(0, 0, {}, false)}},
         {304.8, {}},
     };
     std::ostringstream html;
@@ -78,7 +69,7 @@ TEST(ButcherBlockPages, PageBlockWithEscapedTexts)
 
 TEST(ButcherBlockPages, SummaryAndBuildDownsCountCompleteRowsOnly)
 {
-    ButcherBlockPageRow built_down = row(1, 300);
+    ButcherBlockPageRow built_down = block_row(1, 300);
     built_down.record.has_detail = true;
     built_down.record.detail.build_down_long = 1;
     built_down.record.detail.build_down_wide = 1;
@@ -86,7 +77,7 @@ TEST(ButcherBlockPages, SummaryAndBuildDownsCountCompleteRowsOnly)
     ButcherBlockPageRow incomplete_built_down = built_down;
     incomplete_built_down.complete = false;
 
-    std::vector<ButcherBlockPageGroup> groups = {{300, {row(1, 300), row(2, 300), row(5, 2000, {}, false)}}};
+    std::vector<ButcherBlockPageGroup> groups = {{300, {block_row(1, 300), block_row(2, 300), block_row(5, 2000, {}, false)}}};
     std::map<std::string, double> summary{{"number_of_pieces", 4}};
     summarize_butcher_blocks(summary, groups, 1.0);
     EXPECT_DOUBLE_EQ(summary["butcher_block"], 3.0) << "0.97 sq ft raised to the minimum";

@@ -7,6 +7,7 @@
 #include "MiscPricing.h"
 #include "MiscRules.h"
 #include "MiscStatements.h"
+#include "SqlQuoting.h"
 
 using namespace KV;
 
@@ -23,14 +24,7 @@ namespace
         return l;
     }
 
-    /// Doubles every quote, as the transaction's quoting does.
-    std::string esc(const std::string& text)
-    {
-        std::string out;
-        for (char c : text)
-            out += c == '\'' ? std::string("''") : std::string(1, c);
-        return out;
-    }
+    using KVTest::esc;
 }
 
 TEST(MiscRules, ANewLineTakesItsQuantityTextFromTheUnitAndItsNotesFromTheFinishForPaintAndStain)

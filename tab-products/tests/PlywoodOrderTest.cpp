@@ -15,6 +15,7 @@
 #include "PlywoodGroup.h"
 #include "PlywoodRow.h"
 #include "WidthTypeEditor.h"
+#include "Inches.h"
 
 using namespace KV;
 using KVTest::find_child;
@@ -22,18 +23,11 @@ using KVTest::on_each_call_out;
 
 namespace
 {
-    const auto ctrl = juce::ModifierKeys::ctrlModifier;
-    constexpr double inch = 25.4;
+    using product_test::ctrl;
+    using product_test::inch;
 
-    void run_messages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
-    }
-
-    juce::KeyPress key(char c)
-    {
-        return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c));
-    }
+    using product_test::key;
+    using product_test::run_messages;
 
     /// Types `text` into the open editor of `field` as key presses.
     void type_into(juce::TextEditor& field, const std::string& text)

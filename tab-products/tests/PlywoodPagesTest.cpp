@@ -9,14 +9,15 @@
 
 #include "PlywoodPages.h"
 #include "VtlMeasurement.h"
+#include "Inches.h"
 
 using namespace KV;
 
 namespace
 {
-    constexpr double inch = 25.4;
+    using product_test::inch;
 
-    std::string bare(double mm)
+    std::string bare_inches(double mm)
     {
         std::string text = Vtl::mmToText(mm, 4);
         if (!text.empty() && text.back() == '"')
@@ -24,7 +25,7 @@ namespace
         return text;
     }
 
-    PlywoodPageRow row(int q, double length_in, std::vector<std::string> summary = {}, bool complete = true)
+    PlywoodPageRow plywood_row(int q, double length_in, std::vector<std::string> summary = {}, bool complete = true)
     {
         PlywoodPageRow r;
         r.record.quantity = q;
@@ -37,7 +38,7 @@ namespace
     std::string html(const PlywoodDefaults& defaults, const std::vector<PlywoodPageGroup>& groups)
     {
         std::ostringstream out;
-        write_plywood_html(out, defaults, groups, bare);
+        write_plywood_html(out, defaults, groups, bare_inches);
         return out.str();
     }
 }
@@ -47,9 +48,9 @@ TEST(PlywoodPages, BlockHasAHeadingPerTypeAndATablePerGroup)
     EXPECT_EQ(html({"none", "S2S"}, {}), "") << "nothing without groups";
 
     const std::vector<PlywoodPageGroup> groups = {
-        {24 * inch, "5/8\"", {row(3, 48, {"Tape: all", "a <b> & \"c\""}), row(1, 12)}},
+        {24 * inch, "5/8\"", {plywood_row(3, 48, {"Tape: all", "a <b> & \"c\""}), plywood_row(1, 12)}},
         {12 * inch, "5/8\"", {}},
-        {10 * inch, "3/4\"", {row(2, 30)}},
+        {10 * inch, "3/4\"", {plywood_row(2, 30)}},
     };
     EXPECT_EQ(html({"1L", "see detail"}, groups),
               "<div class=\"plywood\">\n"
@@ -82,13 +83,13 @@ TEST(PlywoodPages, SummaryAndEdgeTapeCountOnlyCompleteRows)
 {
     std::map<std::string, double> summary{{"number_of_pieces", 4}};
     summarize_plywood(summary,
-                      {{10 * inch, "5/8\"", {row(3, 10), row(5, 10, {}, false)}},
-                       {24 * inch, "3/4\"", {row(2, 47.9)}}},
+                      {{10 * inch, "5/8\"", {plywood_row(3, 10), plywood_row(5, 10, {}, false)}},
+                       {24 * inch, "3/4\"", {plywood_row(2, 47.9)}}},
                       1.0);
     EXPECT_DOUBLE_EQ(summary["plywood"], 3 * 1.0 + 2 * 8.0) << "10 x 10 counts as the minimum of 1; 47.9 as 48";
     EXPECT_EQ(summary["number_of_pieces"], 9);
 
-    PlywoodPageRow none = row(1, 10);
+    PlywoodPageRow none = plywood_row(1, 10);
     none.record.has_detail = true;
     none.record.detail.tape_type = "none";
     PlywoodPageRow taped = none;
@@ -102,8 +103,8 @@ TEST(PlywoodPages, SummaryAndEdgeTapeCountOnlyCompleteRows)
         bool expected;
     } cases[] = {
         {"no groups", {"all", "S2S"}, {}, false},
-        {"the tab's see detail is not none", {"see detail", "S2S"}, {{254, "5/8\"", {row(1, 10)}}}, true},
-        {"the tab's none", {"none", "S2S"}, {{254, "5/8\"", {row(1, 10)}}}, false},
+        {"the tab's see detail is not none", {"see detail", "S2S"}, {{254, "5/8\"", {plywood_row(1, 10)}}}, true},
+        {"the tab's none", {"none", "S2S"}, {{254, "5/8\"", {plywood_row(1, 10)}}}, false},
         {"details say none, an incomplete row says 1L", {"all", "S2S"}, {{254, "5/8\"", {none, taped}}}, false},
         {"an empty group", {"all", "S2S"}, {{254, "5/8\"", {}}}, false},
     };

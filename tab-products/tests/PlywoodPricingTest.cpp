@@ -9,12 +9,13 @@
 #include "PlywoodPricing.h"
 #include "VtlMeasurement.h"
 #include "VtlText.h"
+#include "Inches.h"
 
 using namespace KV;
 
 namespace
 {
-    constexpr double inch = 25.4;
+    using product_test::inch;
 
     PlywoodPart part(const char* type, double width_in, double length_in, int q, const char* tape, const char* spray)
     {

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "PlywoodStatements.h"
-#include "ProductTestSupport.h"
+#include "SqlQuoting.h"
 
 using namespace KV;
 
 namespace
 {
-    const auto esc = KVTest::quote_like_transaction;
+    using KVTest::esc;
 }
 
 TEST(PlywoodStatements, TextsOfLoadSaveAndInvoice)

@@ -17,6 +17,7 @@
 #include "PlywoodRow.h"
 #include "PlywoodTab.h"
 #include "WidthTypeEditor.h"
+#include "Inches.h"
 
 using namespace KV;
 using KVTest::find_child;
@@ -24,12 +25,9 @@ using KVTest::on_each_call_out;
 
 namespace
 {
-    constexpr double inch = 25.4;
+    using product_test::inch;
 
-    void run_messages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    }
+    using product_test::run_messages;
 
     class PlywoodWindow : public ::testing::Test
     {
@@ -102,7 +100,7 @@ TEST_F(PlywoodWindow, WidthEditorRunsUntilTheWidthIsInNormalFormAndTakesTheType)
         return n < 2;
     });
     group->edit_dimension();
-    run_messages();
+    run_messages(20);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1], "abc");
     EXPECT_NE(shown[2], "24") << "the box opens again showing the normal form";
@@ -140,8 +138,8 @@ TEST_F(PlywoodWindow, GroupsSortByTypeListThenWidthKeepingUnknownTypesAndRowsLon
         return false;
     });
     tab.add_group_button.triggerClick();
-    run_messages();
-    run_messages();
+    run_messages(20);
+    run_messages(20);
     ASSERT_EQ(tab.get_groups().size(), 6u);
     auto& added = static_cast<PlywoodGroup&>(*tab.get_groups().back());
     EXPECT_EQ(added.get_type(), "5/8\"");
@@ -163,7 +161,7 @@ TEST_F(PlywoodWindow, CodesTypedAfterALengthSetTheDetailsAndUnknownWordsShowABub
     field->setText("24 1l1w s12 XY", true);
     row.length_label.hideEditor(false);
     row.length_label.focusLost(juce::Component::focusChangedDirectly);
-    run_messages();
+    run_messages(20);
     EXPECT_DOUBLE_EQ(row.record.length_mm, 24 * inch);
     EXPECT_TRUE(row.record.has_detail);
     EXPECT_EQ(row.record.detail.tape_type, "1L 1W");
@@ -214,7 +212,7 @@ TEST_F(PlywoodWindow, DetailEditorHasAChoiceButtonPerValueAndWritesTheRecord)
 
     details.tape_buttons[9]->triggerClick();
     details.spray_buttons[1]->triggerClick();
-    run_messages();
+    run_messages(20);
     EXPECT_EQ(detail.tape_type, "all");
     EXPECT_EQ(detail.spray_type, "none");
     EXPECT_FALSE(details.tape_buttons[2]->getToggleState()) << "one radio group";

@@ -1,7 +1,7 @@
 #pragma once
 // What the product tabs' tests share: running the message loop, key presses, the call-out box that is
 // modal now and the components inside it, typing into a label's editor, answering the call-outs as they
-// open, and the transaction's quoting of their SQL texts.
+// open.
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +11,9 @@
 
 namespace product_test
 {
+    /// The control key, for key presses.
+    constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
+
     /// Delivers the queued messages (posted clicks, async calls) for a short while.
     inline void run_messages(int milliseconds = 30)
     {
@@ -81,19 +84,6 @@ namespace product_test
 
 namespace KVTest
 {
-    /// Doubles quotes as the transaction's escaping does.
-    inline std::string quote_like_transaction(const std::string& text)
-    {
-        std::string out;
-        for (char c : text)
-        {
-            out += c;
-            if (c == '\'')
-                out += '\'';
-        }
-        return out;
-    }
-
     using product_test::find_child;
 
     namespace detail

@@ -22,7 +22,6 @@ using namespace product_test;
 
 namespace
 {
-    const auto ctrl = juce::ModifierKeys::ctrlModifier;
 
     /// Records the bubbles shown while it lives.
     class BubbleLog

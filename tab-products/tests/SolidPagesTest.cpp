@@ -10,6 +10,7 @@
 #include "SolidPages.h"
 #include "SolidStatements.h"
 #include "VtlMeasurement.h"
+#include "SqlQuoting.h"
 
 using namespace KV;
 
@@ -25,7 +26,7 @@ namespace
         return text;
     }
 
-    SolidViewRow row(int q, double length_mm, std::vector<std::string> summary = {}, bool complete = true)
+    SolidViewRow solid_row(int q, double length_mm, std::vector<std::string> summary = {}, bool complete = true)
     {
         SolidViewRow r;
         r.record.quantity = q;
@@ -42,27 +43,16 @@ namespace
         return out.str();
     }
 
-    /// Doubles quotes as the transaction's escaping does.
-    std::string esc(const std::string& text)
-    {
-        std::string out;
-        for (char c : text)
-        {
-            out += c;
-            if (c == '\'')
-                out += '\'';
-        }
-        return out;
-    }
+    using KVTest::esc;
 }
 
 TEST(SolidPages, OneHeadingPerTypeOverATablePerGroup)
 {
     EXPECT_EQ(html({}), "") << "nothing without groups";
     const std::vector<SolidViewGroup> groups = {
-        {139.7, {row(2, 609.6), row(1, 304.8, {"S1S", "profile 2L 2W"})}, "3/4\""},
-        {88.9, {row(3, 457.2)}, "3/4\""},
-        {88.9, {row(1, 914.4, {"<b>rush</b> & \"now\""})}, "5/4\""},
+        {139.7, {solid_row(2, 609.6), solid_row(1, 304.8, {"S1S", "profile 2L 2W"})}, "3/4\""},
+        {88.9, {solid_row(3, 457.2)}, "3/4\""},
+        {88.9, {solid_row(1, 914.4, {"<b>rush</b> & \"now\""})}, "5/4\""},
     };
     EXPECT_EQ(html(groups),
               "<div class=\"plywood\">\n"
@@ -87,7 +77,7 @@ TEST(SolidPages, OneHeadingPerTypeOverATablePerGroup)
               "\t</table>\n"
               "</div>\n");
 
-    const std::string metric = html({{88.9, {row(2, 609.6)}, "3/4\""}}, 1);
+    const std::string metric = html({{88.9, {solid_row(2, 609.6)}, "3/4\""}}, 1);
     EXPECT_NE(metric.find("<th>88.9</th>"), std::string::npos) << metric;
     EXPECT_NE(metric.find("<td>2 - 609.6</td>"), std::string::npos) << metric;
 }
@@ -95,13 +85,13 @@ TEST(SolidPages, OneHeadingPerTypeOverATablePerGroup)
 TEST(SolidPages, SummaryAddsTheCompleteRowsSquareFeetAndPieces)
 {
     std::map<std::string, double> summary;
-    summarize_solids(summary, {{88.9, {row(2, 609.6, {}, false)}, "3/4\""}}, 1.0);
+    summarize_solids(summary, {{88.9, {solid_row(2, 609.6, {}, false)}, "3/4\""}}, 1.0);
     EXPECT_TRUE(summary.empty()) << "no complete row leaves the map untouched";
 
     summary["number_of_pieces"] = 5;
     // 3 x 10 at a minimum of 1 sq ft: 1 sq ft each; 5 1/2 x 36 (5.4 rounded up to 5.5): 1.375 each.
     summarize_solids(summary,
-                     {{76.2, {row(2, 254.0)}, "3/4\""}, {137.16, {row(3, 914.4), row(4, 914.4, {}, false)}, "5/4\""}},
+                     {{76.2, {solid_row(2, 254.0)}, "3/4\""}, {137.16, {solid_row(3, 914.4), solid_row(4, 914.4, {}, false)}, "5/4\""}},
                      1.0);
     EXPECT_NEAR(summary["solid"], 2 * 1.0 + 3 * 5.5 * 36 / 144, 1e-9);
     EXPECT_EQ(summary["number_of_pieces"], 10) << "added to the pieces of the other tabs";

@@ -16,7 +16,7 @@ namespace
 {
     constexpr double sq_ft = 92903.04;
 
-    SolidViewRow row(int q, double length_mm, const char* spray = nullptr, bool complete = true)
+    SolidViewRow priced_row(int q, double length_mm, const char* spray = nullptr, bool complete = true)
     {
         SolidViewRow r;
         r.record.quantity = q;
@@ -81,13 +81,13 @@ TEST(SolidPricing, OnePieceIsMeasuredInHalfInchesAndSprayedAsItsSprayTextSays)
     };
     for (const auto& c : cases)
     {
-        SolidRec line = row(1, c.length_mm, c.spray).record;
+        SolidRec line = priced_row(1, c.length_mm, c.spray).record;
         const SolidPiece piece = measure_solid_piece(c.width_mm, line, c.msf);
         EXPECT_NEAR(piece.square_feet, c.square_feet, 1e-9) << c.what;
         EXPECT_NEAR(piece.finish_mm2, c.finish_mm2, 1e-6) << c.what;
         EXPECT_EQ(piece.spray, c.spray != nullptr ? c.spray : "S2S") << c.what;
     }
-    EXPECT_NEAR(measure_solid_piece(203.2, row(3, 508.0, "S1S").record, 2.0).finish_mm2, 6 * sq_ft, 1e-6)
+    EXPECT_NEAR(measure_solid_piece(203.2, priced_row(3, 508.0, "S1S").record, 2.0).finish_mm2, 6 * sq_ft, 1e-6)
         << "the area counts every piece of the line";
 }
 
@@ -95,11 +95,11 @@ TEST(SolidPricing, TotalsAddUpPerThicknessAndRoundOnceAfterAdding)
 {
     // 3/4" in widths of 5 1/2" and 3 1/2", a 1" group and a group that is no length; one incomplete row.
     const std::vector<SolidViewGroup> groups = {
-        {139.7, {row(2, 609.6), row(1, 300.0, "S1S", false)}, "3/4\""},
-        {88.9, {row(1, 914.4)}, "1\""},
-        {88.9, {row(3, 457.2)}, "3/4\""},
-        {88.9, {row(1, 914.4)}, "25.4 mm"},
-        {88.9, {row(4, 100.0)}, "thick"},
+        {139.7, {priced_row(2, 609.6), priced_row(1, 300.0, "S1S", false)}, "3/4\""},
+        {88.9, {priced_row(1, 914.4)}, "1\""},
+        {88.9, {priced_row(3, 457.2)}, "3/4\""},
+        {88.9, {priced_row(1, 914.4)}, "25.4 mm"},
+        {88.9, {priced_row(4, 100.0)}, "thick"},
     };
     int measured = 0;
     const SolidTotals totals =
@@ -126,7 +126,7 @@ TEST(SolidPricing, TotalsAddUpPerThicknessAndRoundOnceAfterAdding)
 TEST(SolidPricing, FinishDetailAndLabourRowsFollowTheThicknessRows)
 {
     const auto detailed = [](int q, int corners, double corner_hours, bool angles, double angle_hours) {
-        SolidViewRow r = row(q, 508.0, "S1S");
+        SolidViewRow r = priced_row(q, 508.0, "S1S");
         r.record.detail.round_corners = corners;
         r.record.detail.round_corners_hours = corner_hours;
         r.record.detail.angle_cuts = angles;

@@ -11,7 +11,7 @@ using namespace KV;
 
 namespace
 {
-    std::string joined(const std::vector<std::string>& lines)
+    std::string summary_text(const std::vector<std::string>& lines)
     {
         std::string text;
         for (const auto& line : lines)
@@ -50,7 +50,7 @@ TEST(SolidRules, TypedCodesSetTheSprayAndTheProfiledEdges)
     {
         SolidDetailRec detail;
         const auto unknown = apply_solid_shortcuts(detail, c.typed);
-        const std::string what = joined(c.typed);
+        const std::string what = summary_text(c.typed);
         EXPECT_EQ(detail.spray_type, c.spray) << what;
         EXPECT_EQ(detail.profile_long, c.long_edges) << what;
         EXPECT_EQ(detail.profile_wide, c.width_edges) << what;
@@ -90,7 +90,7 @@ TEST(SolidRules, SummaryListsWhatDiffersFromAPlainPiece)
         {"a comment ending with a break adds an empty line", line("S2S", 0, 0, 0, false, "a\n"), "a | "},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(joined(solid_summary_lines(c.rec)), c.summary) << c.what;
+        EXPECT_EQ(summary_text(solid_summary_lines(c.rec)), c.summary) << c.what;
 }
 
 TEST(SolidRules, StoredLinesMatchOnEveryComparedValue)
