@@ -21,7 +21,7 @@ namespace
         return p;
     }
 
-    std::string describe(const KV::AssemblyPart& p)
+    std::string part_text(const KV::AssemblyPart& p)
     {
         return KV::part_type_code(p.type) + " q=" + std::to_string(p.quantity) + " h=" + std::to_string(p.h_mm)
                + " w=" + std::to_string(p.w_mm) + " t=" + std::to_string(p.t_mm) + " {"
@@ -167,8 +167,8 @@ TEST(AssemblyPart, MatchesTypeAndLikeParts)
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ(rail.matches(c.other), c.expected) << c.what << ": " << describe(c.other);
-        EXPECT_EQ(c.other.matches(rail), c.expected) << c.what << " (the other way): " << describe(c.other);
+        EXPECT_EQ(rail.matches(c.other), c.expected) << c.what << ": " << part_text(c.other);
+        EXPECT_EQ(c.other.matches(rail), c.expected) << c.what << " (the other way): " << part_text(c.other);
     }
 }
 
@@ -278,9 +278,9 @@ TEST(Assembly, MergeAddsQuantitiesAttributesAndParts)
     EXPECT_EQ(into.quantity, 4u);
     EXPECT_EQ(into.attributes, (std::set<std::string>{"sample"}));
     ASSERT_EQ(into.parts.size(), 2u);
-    EXPECT_EQ(into.parts[0].quantity, 3u) << describe(into.parts[0]);
+    EXPECT_EQ(into.parts[0].quantity, 3u) << part_text(into.parts[0]);
     EXPECT_EQ(into.parts[1].type, KV::PartRail);
-    EXPECT_EQ(into.parts[1].quantity, 2u) << describe(into.parts[1]);
+    EXPECT_EQ(into.parts[1].quantity, 2u) << part_text(into.parts[1]);
 
     // What is set stays.
     auto named = shaker_door();

@@ -34,7 +34,7 @@ namespace
         return r;
     }
 
-    std::string html(const BoxDefaults& defaults, const std::vector<BoxPageGroup>& groups)
+    std::string box_html(const BoxDefaults& defaults, const std::vector<BoxPageGroup>& groups)
     {
         std::ostringstream out;
         write_box_html(out, defaults, groups, inches, bare);
@@ -59,13 +59,13 @@ TEST(BoxPages, HeaderNamesScoopAndNotchesAsTheDefaultsSay)
     };
     for (const auto& c : cases)
     {
-        const std::string text = html(c.defaults, one);
+        const std::string text = box_html(c.defaults, one);
         EXPECT_NE(text.find("<div class=\"underline\">Dovetail Drawer Boxes</div> (<span style=\"font-size: 90%\">"
                             + std::string(c.header) + "\n"),
                   std::string::npos)
             << c.defaults.notch << "\n" << text;
     }
-    EXPECT_EQ(html({}, {}), "") << "no group, nothing";
+    EXPECT_EQ(box_html({}, {}), "") << "no group, nothing";
 }
 
 TEST(BoxPages, GroupsAndRowsWithEscapedSummaries)
@@ -85,7 +85,7 @@ TEST(BoxPages, GroupsAndRowsWithEscapedSummaries)
                                  "\t\t\t\t\t<span class=\"red\">&lt;b&gt;rush&lt;/b&gt;</span></td></tr>\n"
                                  "\t\t\t</table>\n"
                                  "\t\t</div>\n";
-    EXPECT_EQ(html({}, groups), expected);
+    EXPECT_EQ(box_html({}, groups), expected);
 }
 
 TEST(BoxPages, SummaryCountsCompleteRowsEachRoundedToCents)

@@ -35,7 +35,7 @@ namespace
         return r;
     }
 
-    std::string html(const PlywoodDefaults& defaults, const std::vector<PlywoodPageGroup>& groups)
+    std::string plywood_html(const PlywoodDefaults& defaults, const std::vector<PlywoodPageGroup>& groups)
     {
         std::ostringstream out;
         write_plywood_html(out, defaults, groups, bare_inches);
@@ -45,14 +45,14 @@ namespace
 
 TEST(PlywoodPages, BlockHasAHeadingPerTypeAndATablePerGroup)
 {
-    EXPECT_EQ(html({"none", "S2S"}, {}), "") << "nothing without groups";
+    EXPECT_EQ(plywood_html({"none", "S2S"}, {}), "") << "nothing without groups";
 
     const std::vector<PlywoodPageGroup> groups = {
         {24 * inch, "5/8\"", {plywood_row(3, 48, {"Tape: all", "a <b> & \"c\""}), plywood_row(1, 12)}},
         {12 * inch, "5/8\"", {}},
         {10 * inch, "3/4\"", {plywood_row(2, 30)}},
     };
-    EXPECT_EQ(html({"1L", "see detail"}, groups),
+    EXPECT_EQ(plywood_html({"1L", "see detail"}, groups),
               "<div class=\"plywood\">\n"
               "<div class=\"underline\">5/8&quot; plywood</div> (<span class=\"red\" style=\"font-size: 90%;\">"
               "Tape: 1L, spray: see detail</span>)<br/>\n"
@@ -75,7 +75,7 @@ TEST(PlywoodPages, BlockHasAHeadingPerTypeAndATablePerGroup)
               "\t</table>\n"
               "</div>\n");
 
-    const std::string s2s = html({"<none>", "S2S"}, {{10 * inch, "1/4\"", {}}});
+    const std::string s2s = plywood_html({"<none>", "S2S"}, {{10 * inch, "1/4\"", {}}});
     EXPECT_NE(s2s.find("Tape: &lt;none&gt;, S2S</span>"), std::string::npos) << s2s;
 }
 

@@ -36,7 +36,7 @@ namespace
         return r;
     }
 
-    std::string html(const std::vector<SolidViewGroup>& groups, int mode = 2)
+    std::string solid_html(const std::vector<SolidViewGroup>& groups, int mode = 2)
     {
         std::ostringstream out;
         write_solid_html(out, groups, [mode](double mm) { return bare(mm, mode); });
@@ -48,13 +48,13 @@ namespace
 
 TEST(SolidPages, OneHeadingPerTypeOverATablePerGroup)
 {
-    EXPECT_EQ(html({}), "") << "nothing without groups";
+    EXPECT_EQ(solid_html({}), "") << "nothing without groups";
     const std::vector<SolidViewGroup> groups = {
         {139.7, {solid_row(2, 609.6), solid_row(1, 304.8, {"S1S", "profile 2L 2W"})}, "3/4\""},
         {88.9, {solid_row(3, 457.2)}, "3/4\""},
         {88.9, {solid_row(1, 914.4, {"<b>rush</b> & \"now\""})}, "5/4\""},
     };
-    EXPECT_EQ(html(groups),
+    EXPECT_EQ(solid_html(groups),
               "<div class=\"plywood\">\n"
               "<div class=\"underline\">3/4&quot; Solid</div><br/>\n"
               "\n\t<table class=\"dgroup mono\">\n"
@@ -77,7 +77,7 @@ TEST(SolidPages, OneHeadingPerTypeOverATablePerGroup)
               "\t</table>\n"
               "</div>\n");
 
-    const std::string metric = html({{88.9, {solid_row(2, 609.6)}, "3/4\""}}, 1);
+    const std::string metric = solid_html({{88.9, {solid_row(2, 609.6)}, "3/4\""}}, 1);
     EXPECT_NE(metric.find("<th>88.9</th>"), std::string::npos) << metric;
     EXPECT_NE(metric.find("<td>2 - 609.6</td>"), std::string::npos) << metric;
 }
