@@ -14,7 +14,7 @@ namespace
         return static_cast<std::uint64_t>(field.as<std::int32_t>(0));
     }
 
-    [[noreturn]] void rethrow_reported(int line)
+    [[noreturn]] void rethrow_load_failure(int line)
     {
         constexpr const char* function = "KV::OrderIds::OrderIds";
         constexpr const char* source = "OrderIds";
@@ -110,7 +110,7 @@ KV::OrderIds::OrderIds(std::uint64_t order_id)
     }
     catch (...)
     {
-        rethrow_reported(__LINE__);
+        rethrow_load_failure(__LINE__);
     }
     KV_LOG_TRACE << order_id << ": loaded relevant IDs for order #" << order_id;
 }

@@ -44,7 +44,7 @@ namespace
         return r;
     }
 
-    std::string inches(double mm) { return Vtl::mmToText(mm, 2); }
+    std::string two_place_inches(double mm) { return Vtl::mmToText(mm, 2); }
 
     /// The rows as "description|quantity|unit price|notes|adjustment|subtotal", the subtotal only on
     /// the finish row.
@@ -116,7 +116,7 @@ TEST(SolidPricing, TotalsAddUpPerThicknessAndRoundOnceAfterAdding)
     EXPECT_NEAR(by[2].first, 25.4, 1e-9);
     EXPECT_EQ(by[2].second.pieces, 2u) << "1\" and 25.4 mm are one thickness";
 
-    const auto rows = solid_invoice_rows(totals, rates(), inches);
+    const auto rows = solid_invoice_rows(totals, rates(), two_place_inches);
     ASSERT_GE(rows.size(), 4u);
     // 1.8333… + 1.3125 = 3.1458…: rounded once, 3.15, where the rounded parts would give 3.14.
     EXPECT_EQ(texts(rows)[1], "5 x 3/4\" solid|3.15 sq ft|$11.50/ sq ft|Red Oak, Slab|$0.00");
@@ -140,7 +140,7 @@ TEST(SolidPricing, FinishDetailAndLabourRowsFollowTheThicknessRows)
     const SolidTotals totals = add_up_solids(groups, 2.0, {});
     EXPECT_DOUBLE_EQ(totals.round_corner_hours, 0.75);
     EXPECT_DOUBLE_EQ(totals.angle_cut_hours, 6.0);
-    EXPECT_EQ(texts(solid_invoice_rows(totals, rates(), inches)),
+    EXPECT_EQ(texts(solid_invoice_rows(totals, rates(), two_place_inches)),
               (std::vector<std::string>{
                   "8 x 3/4\" solid|16.0 sq ft|$11.50/ sq ft|Red Oak, Slab|$0.00",
                   "solid finish|16.0 sq ft|$3.00/ sq ft|Clear Lacquer|$0.25|$52.00",
@@ -153,12 +153,12 @@ TEST(SolidPricing, FinishDetailAndLabourRowsFollowTheThicknessRows)
     SolidRates free = rates();
     free.finish = Vtl::Money(0);
     free.finish_adjustment = Vtl::Money(0);
-    const auto rows = texts(solid_invoice_rows(totals, free, inches));
+    const auto rows = texts(solid_invoice_rows(totals, free, two_place_inches));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1], "solid finish|0.0 sq ft|$0.00/ sq ft|Clear Lacquer|$0.00|$0.00");
     EXPECT_EQ(rows[2].rfind("solid round corners", 0), 0u);
 
     // Groups without a complete row: the finish row alone, of quantity 0 and cost $0.00.
-    EXPECT_EQ(texts(solid_invoice_rows(SolidTotals(), rates(), inches)),
+    EXPECT_EQ(texts(solid_invoice_rows(SolidTotals(), rates(), two_place_inches)),
               (std::vector<std::string>{"solid finish|0.0 sq ft|$3.00/ sq ft|Clear Lacquer|$0.25|$0.00"}));
 }
