@@ -1,6 +1,14 @@
-# Warnings for our own code only; the framework's sources keep their own flags.
+# Warnings for our own code only; the framework's sources keep their own flags. Every target of our own
+# calls this, so it also puts the target's files into batches (KV_UNITY).
 function(kv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  kv_batches(${target})
+endfunction()
+
+# Compiles a target's files in batches of KV_UNITY_BATCH, each batch one file that includes them. So the
+# files of one target share one namespace: two of them must not define the same name in an anonymous
+# namespace, and a helper's name must not be one that another file's call could take for its own.
+function(kv_batches target)
   if(KV_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
     # Inside a batch every file is an included one, and GCC then warns of each class that derives from

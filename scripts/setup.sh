@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake ninja-build pkg-config g++ make
+  cmake ninja-build pkg-config g++ make lld
   juce-modules-source libpqxx-dev libpq-dev libboost-log-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxcursor-dev libxinerama-dev libxrandr-dev libxext-dev libxrender-dev libx11-dev
