@@ -127,26 +127,32 @@ namespace
             return editor;
         }
 
-        /// Runs `inside` once a call-out box is modal (looking again at the next few messages, as a
-        /// click arrives as a message of its own), then closes it if `inside` left it open; `shown`
-        /// tells whether one was.
-        static void when_call_out_shown(std::function<void(MiscItemEditor&)> inside, bool& shown, int tries = 20)
+        /// Runs `inside` once a call-out box is modal (looking again for a while, as a click arrives as
+        /// a message of its own), then closes it if `inside` left it open; `shown` tells whether one was.
+        static void when_call_out_shown(std::function<void(MiscItemEditor&)> inside, bool& shown)
         {
             shown = false;
-            juce::MessageManager::callAsync([inside, &shown, tries] {
-                auto* box = modal_call_out();
-                if (box == nullptr)
-                {
-                    if (tries > 0)
-                        when_call_out_shown(inside, shown, tries - 1);
-                    return;
-                }
-                shown = true;
-                if (auto* editor = find_child<MiscItemEditor>(*box))
-                    inside(*editor);
-                if (modal_call_out() == box)
-                    box->exitModalState(0);
-            });
+            juce::MessageManager::callAsync([inside, &shown] { answer_call_out(inside, shown, 500); });
+        }
+
+        // Looks for the box every 10 ms, `tries` times at most: on a loaded machine it can take a while
+        // to become modal, and a box nobody answers would wait for ever.
+        static void answer_call_out(std::function<void(MiscItemEditor&)> inside, bool& shown, int tries)
+        {
+            auto* box = modal_call_out();
+            if (box == nullptr)
+            {
+                if (tries > 0)
+                    juce::Timer::callAfterDelay(10, [inside, &shown, tries] {
+                        answer_call_out(inside, shown, tries - 1);
+                    });
+                return;
+            }
+            shown = true;
+            if (auto* editor = find_child<MiscItemEditor>(*box))
+                inside(*editor);
+            if (modal_call_out() == box)
+                box->exitModalState(0);
         }
     };
 }
