@@ -132,19 +132,34 @@ namespace
         static void when_call_out_shown(std::function<void(MiscItemEditor&)> inside, bool& shown)
         {
             shown = false;
-            juce::MessageManager::callAsync([inside, &shown] { answer_call_out(inside, shown, 500); });
+            const int watch = ++current_watch;
+            juce::MessageManager::callAsync([inside, &shown, watch] { answer_call_out(inside, shown, watch, 500); });
         }
+
+        void TearDown() override
+        {
+            // Ends the last watch, so that nothing looks for a box (or at `shown`) after the test.
+            ++current_watch;
+            run_messages();
+            KVTest::DoorOrderTest::TearDown();
+        }
+
+    private:
+        /// The watch that may still answer; a newer one (or the test's end) ends the one before.
+        static inline int current_watch = 0;
 
         // Looks for the box every 10 ms, `tries` times at most: on a loaded machine it can take a while
         // to become modal, and a box nobody answers would wait for ever.
-        static void answer_call_out(std::function<void(MiscItemEditor&)> inside, bool& shown, int tries)
+        static void answer_call_out(std::function<void(MiscItemEditor&)> inside, bool& shown, int watch, int tries)
         {
+            if (watch != current_watch)
+                return;
             auto* box = modal_call_out();
             if (box == nullptr)
             {
                 if (tries > 0)
-                    juce::Timer::callAfterDelay(10, [inside, &shown, tries] {
-                        answer_call_out(inside, shown, tries - 1);
+                    juce::Timer::callAfterDelay(10, [inside, &shown, watch, tries] {
+                        answer_call_out(inside, shown, watch, tries - 1);
                     });
                 return;
             }
