@@ -12,42 +12,20 @@
 #include "KVLookAndFeel.h"
 #include "MiscItemEditor.h"
 #include "MiscTab.h"
+#include "ProductTestSupport.h"
 
 using namespace KV;
 
 namespace
 {
-    void run_messages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
-    }
-
-    juce::KeyPress key(char c)
-    {
-        return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c));
-    }
+    using product_test::find_child;
+    using product_test::key;
+    using product_test::modal_call_out;
+    using product_test::run_messages;
 
     // Functions, as the framework's key codes are constants of its own that may be set up after ours.
     juce::KeyPress return_key() { return juce::KeyPress(juce::KeyPress::returnKey); }
     juce::KeyPress tab_key() { return juce::KeyPress(juce::KeyPress::tabKey); }
-
-    juce::CallOutBox* modal_call_out()
-    {
-        return dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
-    }
-
-    template <typename T>
-    T* find_child(juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<T*>(child))
-                return found;
-            if (auto* found = find_child<T>(*child))
-                return found;
-        }
-        return nullptr;
-    }
 
     /// Delivers a key to the component with the focus in `component`'s window, as the window system
     /// does; to `component` itself when its window does not have the focus.
