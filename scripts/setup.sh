@@ -16,6 +16,8 @@ PACKAGES=(
   weasyprint cups-client
   # tests: a display, screenshots and window input
   xvfb xauth imagemagick x11-apps xdotool python3 poppler-utils
+  # tests and runs by hand under a light window manager
+  openbox
 )
 
 missing=()
