@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include <juce_events/juce_events.h>
 
@@ -18,6 +19,8 @@ namespace KV
         thread_local bool writing_history = false;
         // Set on worker threads that must leave the program-wide connection to the message thread.
         thread_local bool own_connection_thread = false;
+        // While it holds, this thread's failures are logged only.
+        thread_local const std::function<bool()>* log_only = nullptr;
 
         class HistoryGuard
         {
@@ -70,6 +73,17 @@ namespace KV
         own_connection_thread = previous;
     }
 
+    ScopedLogOnlyFailures::ScopedLogOnlyFailures(std::function<bool()> applies)
+        : applies(std::move(applies)), previous(log_only)
+    {
+        log_only = &this->applies;
+    }
+
+    ScopedLogOnlyFailures::~ScopedLogOnlyFailures()
+    {
+        log_only = previous;
+    }
+
     void write_failure_history(const std::string& description)
     {
         if (!failure_history_writer)
@@ -108,6 +122,12 @@ namespace KV
             {
                 log_message(Severity::error, "the failure above happened while a failure's history row was written; "
                                      "it is not reported again");
+                return;
+            }
+            if (log_only != nullptr && (*log_only)())
+            {
+                log_message(Severity::info, "the failure above ended work that was being called off; it is not "
+                                            "reported");
                 return;
             }
 

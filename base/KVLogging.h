@@ -139,12 +139,29 @@ namespace KV
         bool previous;
     };
 
+    /// Marks the calling thread, while the object lives, as one whose reported failures are logged
+    /// only (no history row, no box) at the moments `applies` holds: for a worker whose window
+    /// cancels its statement as it closes, where that failure is the closing and no fault.
+    class ScopedLogOnlyFailures
+    {
+    public:
+        explicit ScopedLogOnlyFailures(std::function<bool()> applies);
+        ~ScopedLogOnlyFailures();
+        ScopedLogOnlyFailures(const ScopedLogOnlyFailures&) = delete;
+        ScopedLogOnlyFailures& operator=(const ScopedLogOnlyFailures&) = delete;
+
+    private:
+        std::function<bool()> applies;
+        const std::function<bool()>* previous;
+    };
+
     /// The single failure sink. `e` may be null; `file` and `line` name the catch site. When the
     /// exception still needs reporting (a Vtl::Exception whose needs_reporting is set, or any other
     /// exception, which always does): logs its full description at error, writes its history row
     /// through failure_history_writer and shows the warning box "Kelvane problem detected!" through
     /// the dialog layer without waiting for it. A failure raised while the history row is being written
-    /// is logged only: it shows no second box and writes no second row. `e` itself is left unchanged;
+    /// is logged only: it shows no second box and writes no second row, and so is one reported within a
+    /// ScopedLogOnlyFailures that applies. `e` itself is left unchanged;
     /// clearing its needs_reporting is the caller's task. Never throws; safe on any thread.
     void log_and_show_exception(const std::exception* e, const std::string& file, int line);
 }

@@ -239,10 +239,14 @@ namespace KV::art
 
         // ----------------------------------------------------------------------------- the pictures
 
-        void swirl(Graphics& g, Colour colour)
+        void swirl(Graphics& g, Colour colour, Colour corner)
         {
+            // A frame in the corner colour, which the program takes up as its window colour, around a
+            // pale tint of the swirl's own colour.
+            g.fillAll(corner);
             const Colour back = colour.interpolatedWith(Colours::white, 0.82f);
-            g.fillAll(back);
+            g.setColour(back);
+            g.fillRoundedRectangle(12.0f, 12.0f, side - 24.0f, side - 24.0f, 10.0f);
             const float cx = 150, cy = 128;
             for (int arm = 0; arm < 3; ++arm)
             {
@@ -1233,13 +1237,36 @@ namespace KV::art
         return juce::Colour(index >= 0 && index < 12 ? colours[index] : colours[7]);
     }
 
+    juce::Colour swirl_corner_colour(Picture swirl)
+    {
+        // Each a shade of its swirl's colour with a relative luminance near 0.179, where white text
+        // and black text both reach a contrast ratio of 4.5:1 (open rows of the order list are
+        // written in white, windows and boxes in black).
+        static const juce::uint32 colours[] = {
+            0xff2571e4, // blue
+            0xff6e767f, // grey
+            0xff28863c, // green
+            0xff677e1c, // yellow-green
+            0xff377ca1, // light blue
+            0xff16837d, // teal
+            0xff9a4fe2, // purple
+            0xffaf6217, // orange
+            0xffb75383, // pink
+            0xffd02da4, // magenta
+            0xff44841a, // lime green
+            0xffdc342d, // red
+        };
+        const auto index = static_cast<int>(swirl);
+        return juce::Colour(index >= 0 && index < 12 ? colours[index] : colours[7]);
+    }
+
     juce::Image draw_picture(Picture picture)
     {
         auto image = blank(side, side);
         Graphics g(image);
         if (static_cast<int>(picture) < 12)
         {
-            swirl(g, swirl_colour(picture));
+            swirl(g, swirl_colour(picture), swirl_corner_colour(picture));
             return image;
         }
         switch (picture)
@@ -1290,7 +1317,7 @@ namespace KV::art
             case Picture::lunch_on_beam: lunch_scene(g, false); break;
             case Picture::lunch_toy_figures: lunch_scene(g, true); break;
             case Picture::owl: owl(g); break;
-            default: swirl(g, swirl_colour(Picture::swirl_orange)); break;
+            default: swirl(g, swirl_colour(Picture::swirl_orange), swirl_corner_colour(Picture::swirl_orange)); break;
         }
         return image;
     }

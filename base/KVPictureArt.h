@@ -9,6 +9,8 @@ namespace KV::art
 {
     /// The twelve swirl colours in the order of the logo choice.
     juce::Colour swirl_colour(Picture swirl);
+    /// The colour of a swirl picture's frame and so of its top-left pixel, in the same order.
+    juce::Colour swirl_corner_colour(Picture swirl);
 
     /// A 300 × 300 picture.
     juce::Image draw_picture(Picture picture);

@@ -418,7 +418,7 @@ INSERT INTO employees (first_name, last_name) VALUES
 INSERT INTO production_schedules (name, basename, column_primary, column_is_empty, column_names) VALUES
     ('Shop floor', 'shop_floor', 'Released', NULL,
      ARRAY['K.V.', 'Customer:20', 'P.O.:14', 'Quantity:24', 'Wood', 'Frame:14', 'Panel:14',
-           'Fin', 'Status', 'Last scanned', 'Ship date', 'Late']),
+           'Finish', 'Status', 'Last scanned', 'Ship date', 'Late']),
     ('Spray booth', 'spray', 'Spray', NULL,
      ARRAY['K.V.', 'Customer:20', 'Qty', 'Do', 'Dw', 'Finish details:30', 'Spray', 'Ship date', 'Late']),
     ('Shipping', 'shipping', 'Ready to ship', NULL,

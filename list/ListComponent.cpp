@@ -1,13 +1,17 @@
 #include "ListComponent.h"
 
 #include <ctime>
+#include <exception>
 #include <utility>
+
+#include <pqxx/connection_base>
 
 #include "KVConfig.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
 #include "KVUtilities.h"
 #include "ListColumns.h"
+#include "ListLoadProgress.h"
 #include "PlaceChildren.h"
 #include "VtlText.h"
 
@@ -123,6 +127,22 @@ KV::ListComponent::~ListComponent()
 {
     KV_LOG_INFO << "list window is closing";
     shutting_down = true;
+    {
+        // A statement that waits (on a locked table, say) would hold the window until it ends.
+        std::lock_guard<std::mutex> lock(loading_connection_mutex);
+        if (loading_connection != nullptr)
+        {
+            try
+            {
+                loading_connection->cancel_query();
+                KV_LOG_DEBUG << "list window cancelled the loader's statement";
+            }
+            catch (const std::exception& e)
+            {
+                KV_LOG_WARNING << "list window could not cancel the loader's statement: " << e.what();
+            }
+        }
+    }
     table.setModel(nullptr);
 
     // A table that was never laid out holds squeezed widths that say nothing of what the user chose.
@@ -233,6 +253,13 @@ void KV::ListComponent::publish_search_input()
     search_input.only_recent = only_recent_orders.getToggleState();
 }
 
+std::string KV::ListComponent::get_status_prefix() const
+{
+    if (load_failed)
+        return list_failed_status(loaded_rows.size(), total) + " ";
+    return list_skipped_prefix(skipped);
+}
+
 KV::ListSearchInput KV::ListComponent::read_search_input(bool& rerun)
 {
     std::lock_guard<std::mutex> lock(input_mutex);
@@ -251,6 +278,12 @@ void KV::ListComponent::timerCallback()
     }
     if (!loading)
     {
+        // After a failed load the title keeps claiming no finished list.
+        if (load_failed)
+        {
+            stopTimer();
+            return;
+        }
         const auto age = Vtl::approximateTime(creation_time);
         set_title("List Orders - last updated " + juce::String(age));
         const int period = getTimerInterval();

@@ -17,6 +17,11 @@
 #include "QuickPickComponent.h"
 #include "TableLook.h"
 
+namespace pqxx
+{
+    class connection_base;
+}
+
 namespace KV
 {
     /// The order list: a search field, a status line, the quick picks, two toggles and the 40-column
@@ -28,8 +33,9 @@ namespace KV
     /// component: titles, status texts, rows and search results reach the message thread as posted
     /// messages that carry copies and a weak reference to this component, and do nothing once it has
     /// gone. The destructor sets shutting_down, which the worker tests before every batch and every
-    /// row, and waits for the worker; the worker never waits for the message thread, so that wait
-    /// ends after the statement or row under way.
+    /// row, cancels the loader's statement under way (one that waits on a lock, say) and waits for
+    /// the worker; the worker never waits for the message thread, so that wait ends within the row
+    /// under way.
     class ListComponent : public juce::Component,
                           public juce::Button::Listener,
                           public juce::TableListBoxModel,
@@ -79,8 +85,10 @@ namespace KV
         QuickPickComponent& get_quick_picks() { return quick_picks; }
         /// The title last set on the window (also while the component is in none).
         const juce::String& get_title() const { return title; }
-        /// The orders the load limit left out; valid once loading has ended.
+        /// The orders the load limit left out; valid once loading has ended, 0 when it failed.
         std::uint64_t get_skipped() const { return skipped.load(); }
+        /// Whether a failure ended loading; valid once loading has ended.
+        bool has_load_failed() const { return load_failed.load(); }
 
     private:
         class InputPublisher;
@@ -88,7 +96,7 @@ namespace KV
         // ListSearchHost, for the worker.
         bool is_shutting_down() const override { return shutting_down.load(); }
         const std::vector<ListRow>& get_loaded_rows() const override { return loaded_rows; }
-        std::uint64_t get_skipped_count() const override { return skipped.load(); }
+        std::string get_status_prefix() const override;
         ListSearchInput read_search_input(bool& rerun) override;
         void post_status(const std::string& text) override;
         void post_table_enabled(bool enabled) override;
@@ -138,6 +146,13 @@ namespace KV
 
         std::atomic<bool> shutting_down{false};
         std::atomic<bool> loading{true};
+        /// Set, before loading is cleared, when a failure ended loading: the rows read stay, the
+        /// status line tells of the failure and the title claims no finished load.
+        std::atomic<bool> load_failed{false};
+        /// The loader's open connection, so that closing can cancel its statement; null while it has
+        /// none.
+        std::mutex loading_connection_mutex;
+        pqxx::connection_base* loading_connection = nullptr;
         /// Made on the message thread; copies of it travel with the worker's messages.
         juce::Component::SafePointer<ListComponent> self;
         std::thread worker;

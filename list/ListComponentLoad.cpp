@@ -73,18 +73,31 @@ void KV::ListComponent::read_from_database()
 {
     // The message thread keeps using the program-wide connection meanwhile.
     const ScopedOwnConnectionThread own_connection;
+    // Closing the window cancels the statement under way: that failure is no fault to show.
+    const ScopedLogOnlyFailures closing([this] { return shutting_down.load(); });
     std::vector<std::uint64_t> failed_ids;
+    bool failed = false;
     try
     {
         load_rows(failed_ids);
     }
     catch (...)
     {
-        // The database layer has reported a failing statement already; the rows read so far stay.
-        log_failure();
+        if (shutting_down)
+        {
+            // Closing the window cancelled the statement under way.
+            KV_LOG_INFO << "quitting early from the list window load thread";
+        }
+        else
+        {
+            // The database layer has reported a failing statement already; the rows read so far stay.
+            log_failure();
+            failed = true;
+        }
     }
 
-    skipped = list_skipped_count(total.load(), loaded_rows.size());
+    // The orders a failure left unread were not skipped by the load limit.
+    skipped = failed ? 0 : list_skipped_count(total.load(), loaded_rows.size());
     if (shutting_down)
     {
         KV_LOG_INFO << "database load thread is ending";
@@ -97,11 +110,22 @@ void KV::ListComponent::read_from_database()
     }
 
     const std::uint64_t loaded = loaded_rows.size();
-    KV_LOG_INFO << "finished reading/loading " << loaded << " of " << total.load() << " orders from the database";
+    std::string status;
+    if (failed)
+    {
+        status = list_failed_status(loaded, total);
+        KV_LOG_WARNING << "loading failed after " << loaded << " of " << total.load() << " orders";
+        load_failed = true;
+    }
+    else
+    {
+        status = list_finished_status(loaded);
+        KV_LOG_INFO << "finished reading/loading " << loaded << " of " << total.load() << " orders from the database";
+    }
     loading = false;
-    post([loaded](ListComponent& list) {
+    post([status](ListComponent& list) {
         list.set_title(list_window_title());
-        list.search_status.setText(list_finished_status(loaded), juce::dontSendNotification);
+        list.search_status.setText(status, juce::dontSendNotification);
     });
 
     try
@@ -120,6 +144,27 @@ void KV::ListComponent::load_rows(std::vector<std::uint64_t>& failed_ids)
     loaded_rows.clear();
     {
         DatabaseAccess db(database, "list window loading");
+        // Connected by now: from here until it goes, closing the window may cancel its statements.
+        class CancelDoor
+        {
+        public:
+            CancelDoor(ListComponent& list, pqxx::connection_base& connection) : list(list)
+            {
+                const std::lock_guard<std::mutex> lock(list.loading_connection_mutex);
+                list.loading_connection = &connection;
+            }
+            ~CancelDoor()
+            {
+                const std::lock_guard<std::mutex> lock(list.loading_connection_mutex);
+                list.loading_connection = nullptr;
+            }
+            CancelDoor(const CancelDoor&) = delete;
+            CancelDoor& operator=(const CancelDoor&) = delete;
+
+        private:
+            ListComponent& list;
+        };
+        const CancelDoor cancel_door(*this, db);
 
         // No orders at all is an empty list, not a failure to report.
         const auto highest = db.exec("SELECT id FROM kelvane.orders ORDER BY id DESC LIMIT 1", "");

@@ -49,6 +49,12 @@ std::string KV::list_finished_status(std::uint64_t loaded)
     return "Finished loading " + std::to_string(loaded) + " orders from database...";
 }
 
+std::string KV::list_failed_status(std::uint64_t loaded, std::uint64_t total)
+{
+    return "Loading failed after " + std::to_string(loaded) + " of " + std::to_string(total)
+           + " orders; see the log file.";
+}
+
 std::string KV::list_limit_bubble_text(int percentage)
 {
     return "Load limit is enabled.  Loading the most recent " + std::to_string(percentage)

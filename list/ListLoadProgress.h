@@ -30,6 +30,9 @@ namespace KV
     std::string list_loading_status(std::uint64_t total, int percentage, std::uint64_t progress);
     /// "Finished loading 12 orders from database...".
     std::string list_finished_status(std::uint64_t loaded);
+    /// "Loading failed after 5975 of 150004 orders; see the log file.": the status line when a
+    /// failure ended loading.
+    std::string list_failed_status(std::uint64_t loaded, std::uint64_t total);
     /// The load-limit bubble over the status line.
     std::string list_limit_bubble_text(int percentage);
     /// The status line's tooltip once the limit has stopped loading.

@@ -67,7 +67,7 @@ void KV::run_continuous_search(ListSearchHost& host)
     const auto& loaded = host.get_loaded_rows();
     // The loaded rows no longer change once the search runs: fold their texts once for every pass.
     const ListFilter filter(loaded);
-    const auto skipped_prefix = list_skipped_prefix(host.get_skipped_count());
+    const auto skipped_prefix = host.get_status_prefix();
     // No cleaned search text equals it, so the first cycle always filters.
     const std::string stale = "\n";
     std::string remembered = stale;

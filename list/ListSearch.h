@@ -33,8 +33,10 @@ namespace KV
         virtual bool is_shutting_down() const = 0;
         /// Every loaded row, newest order id first. The worker's own; never changed by the window.
         virtual const std::vector<ListRow>& get_loaded_rows() const = 0;
-        /// The orders the load limit left out.
-        virtual std::uint64_t get_skipped_count() const = 0;
+        /// What the status line says before the counts: the skipped prefix of the orders the load
+        /// limit left out (list_skipped_prefix), or, when loading failed, its failure
+        /// (list_failed_status) and a blank.
+        virtual std::string get_status_prefix() const = 0;
         /// The search input as last published. `rerun` is set when a toggle was clicked since the last
         /// call (the search should run again even for an unchanged text), and cleared by this call.
         virtual ListSearchInput read_search_input(bool& rerun) = 0;
@@ -72,7 +74,7 @@ namespace KV
     /// else "Skipped " + the count + ". ", the count in full below 75, in whole hundreds below 1000
     /// ("200" for 150) and in whole thousands from there ("3K" for 2500), rounded half away from zero.
     std::string list_skipped_prefix(std::uint64_t skipped);
-    /// The status line after a pass: the skipped prefix, then "Showing all N orders." or
+    /// The status line after a pass: the host's status prefix, then "Showing all N orders." or
     /// "Showing n of N orders (p%)." with p written with 2 decimals below 5, 1 below 10, else none.
     std::string list_showing_status(const std::string& skipped_prefix, std::uint64_t shown, std::uint64_t loaded);
 }

@@ -4,6 +4,7 @@
 #include "KVPictures.h"
 #include "ListLoadProgress.h"
 #include "OrderBubble.h"
+#include "WindowPlace.h"
 
 KV::ListWnd* KV::list_wnd = nullptr;
 
@@ -11,14 +12,13 @@ KV::ListWnd::ListWnd(ListDocuments& documents, ListSearch search, std::string da
     : juce::DialogWindow(list_window_title(), get_background_colour(), false, true)
 {
     component = std::make_unique<ListComponent>(documents, std::move(search), std::move(database));
-    if (!restoreWindowStateFromString(config->get_string("ListWnd", "")))
-        centreWithSize(800, 600);
     setContentNonOwned(component.get(), false);
     setOpaque(true);
     setResizable(true, true);
     setUsingNativeTitleBar(true);
     setDropShadowEnabled(true);
     setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, false);
+    restore_window_place(*this, "ListWnd", 800, 600);
     setIcon(get_logo_image());
     if (auto* peer = getPeer())
         peer->setIcon(get_logo_image());
@@ -26,7 +26,7 @@ KV::ListWnd::ListWnd(ListDocuments& documents, ListSearch search, std::string da
 
 KV::ListWnd::~ListWnd()
 {
-    config->set_string("ListWnd", getWindowStateAsString());
+    store_window_place(*this, "ListWnd");
     if (list_wnd == this)
         list_wnd = nullptr;
     delete_order_bubbles(*this);

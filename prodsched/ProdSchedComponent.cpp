@@ -9,6 +9,7 @@
 #include "KVPictures.h"
 #include "ProdSchedData.h"
 #include "ProdSchedRows.h"
+#include "WindowPlace.h"
 
 namespace
 {
@@ -118,14 +119,13 @@ KV::ProdSchedWnd::ProdSchedWnd(DatabaseAccess& db, ProdSchedComponent::Doors doo
     : juce::DialogWindow("Production Schedule - " + get_title_and_version(), juce::Colours::white, true, true),
       component(db, std::move(doors), std::move(about_text))
 {
-    if (!restoreWindowStateFromString(config->get_string(window_key, "")))
-        centreWithSize(800, 600);
     setContentNonOwned(&component, false);
     setOpaque(true);
     setResizable(true, true);
     setUsingNativeTitleBar(true);
     setDropShadowEnabled(true);
     setTitleBarButtonsRequired(juce::DocumentWindow::maximiseButton | juce::DocumentWindow::closeButton, false);
+    restore_window_place(*this, window_key, 800, 600);
     setIcon(get_logo_image());
     if (auto* peer = getPeer())
         peer->setIcon(get_logo_image());
@@ -133,7 +133,7 @@ KV::ProdSchedWnd::ProdSchedWnd(DatabaseAccess& db, ProdSchedComponent::Doors doo
 
 KV::ProdSchedWnd::~ProdSchedWnd()
 {
-    config->set_string(window_key, getWindowStateAsString());
+    store_window_place(*this, window_key);
     clearContentComponent();
 }
 

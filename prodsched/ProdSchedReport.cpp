@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <set>
 
 #include "KVHtmlText.h"
 #include "KVLogging.h"
@@ -113,6 +114,20 @@ std::string KV::commas_to_semicolons(std::string text)
     return text;
 }
 
+std::string KV::schedule_csv_cell(const std::string& text)
+{
+    // No cell is quoted, so a line break inside one would end the record there.
+    std::string cell;
+    cell.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        cell += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return commas_to_semicolons(std::move(cell));
+}
+
 bool KV::is_safe_report_basename(const std::string& basename)
 {
     return basename.find('/') == std::string::npos && basename.find('\\') == std::string::npos &&
@@ -145,7 +160,7 @@ void KV::write_schedule_report(const ScheduleReport& report, const std::vector<s
 
     write_header_row(report, html);
     for (const auto& entry : report.entries)
-        csv << commas_to_semicolons(entry) << ", ";
+        csv << schedule_csv_cell(entry) << ", ";
     csv << eol;
 
     std::map<std::string, long long> totals;
@@ -159,6 +174,8 @@ void KV::write_schedule_report(const ScheduleReport& report, const std::vector<s
         const std::uint64_t order_id =
             static_cast<std::uint64_t>(std::max<long long>(0, leading_number(cell(row, schedule_column_id("K.V.")))));
         line(html, "\t<tr>");
+        // A column shown by several entries ("Qty" and "Qty:5") still counts once per row.
+        std::set<std::string> summed;
         for (const auto& entry : report.entries)
         {
             const auto [name, width] = split_entry(entry);
@@ -194,10 +211,10 @@ void KV::write_schedule_report(const ScheduleReport& report, const std::vector<s
                     value -= uncounted;
                 }
             }
-            if (is_count_column(name))
+            if (is_count_column(name) && summed.insert(name).second)
                 totals[name] += value;
             line(html, std::string(days_late > 6 ? "\t\t<td style=\"color:red;\">" : "\t\t<td>") + html_cell + "</td>");
-            csv << commas_to_semicolons(csv_cell) << ", ";
+            csv << schedule_csv_cell(csv_cell) << ", ";
         }
         line(html, "\t</tr>");
         csv << eol;
@@ -214,7 +231,7 @@ void KV::write_schedule_report(const ScheduleReport& report, const std::vector<s
         {
             const std::string text = is_count_column(entry) ? std::to_string(totals[entry]) : std::string();
             line(html, "\t\t<td>" + text + "</td>");
-            csv << commas_to_semicolons(text) << ", ";
+            csv << schedule_csv_cell(text) << ", ";
         }
         line(html, "\t</tr>");
         csv << eol;

@@ -51,6 +51,9 @@ namespace KV
 
     /// A copy of `text` with every "," replaced by ";".
     std::string commas_to_semicolons(std::string text);
+    /// `text` as one cell of the schedule's CSV, which quotes nothing: commas become semicolons and
+    /// every line break (CR LF, CR or LF) a blank.
+    std::string schedule_csv_cell(const std::string& text);
 
     /// Whether a report's file name stays inside the export folder: no "/", "\" or "..".
     bool is_safe_report_basename(const std::string& basename);
@@ -58,10 +61,10 @@ namespace KV
     /// Writes the report over `rows` (each the 44 values of a schedule row, index = column id - 1, in
     /// the window's order). HTML lines end in CR LF, line breaks inside snippets and the about text too;
     /// the CSV's lines end in CR LF. Cell texts, header entries and the report's name are escaped for
-    /// HTML after a cell has been cut to its width; the CSV gets the raw texts with commas made
-    /// semicolons. Misc lines that are not counted in the schedule come off the "Mi" and "Qty" cells; a
-    /// line whose item could not be read counts, with a warning in the log. Throws only what `misc`
-    /// throws.
+    /// HTML after a cell has been cut to its width; the CSV gets the raw texts as schedule_csv_cell
+    /// writes them. Misc lines that are not counted in the schedule come off the "Mi" and "Qty" cells; a
+    /// line whose item could not be read counts, with a warning in the log. A row's count adds to its
+    /// column's total once, however many entries show that column. Throws only what `misc` throws.
     void write_schedule_report(const ScheduleReport& report, const std::vector<std::vector<std::string>>& rows,
                                const ScheduleReportStamp& stamp, const ScheduleMiscLookup& misc,
                                std::ostream& html, std::ostream& csv);

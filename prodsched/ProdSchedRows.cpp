@@ -271,7 +271,8 @@ std::vector<std::string> KV::build_schedule_values(const ScheduleViewRow& row, s
 
 std::string KV::drop_schedule_table_sql()
 {
-    return "DROP TABLE IF EXISTS tmp_production_schedule";
+    // Qualified: with no temporary table yet, the bare name would find a permanent table of that name.
+    return "DROP TABLE IF EXISTS pg_temp.tmp_production_schedule";
 }
 
 std::string KV::create_schedule_table_sql()

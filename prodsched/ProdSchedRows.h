@@ -93,7 +93,8 @@ namespace KV
     std::vector<std::string> build_schedule_values(const ScheduleViewRow& row, std::int64_t now,
                                                    const ScheduleProfileLookup& profiles);
 
-    /// "DROP TABLE IF EXISTS tmp_production_schedule".
+    /// "DROP TABLE IF EXISTS pg_temp.tmp_production_schedule": only ever the connection's own
+    /// temporary table.
     std::string drop_schedule_table_sql();
     /// The CREATE TEMPORARY TABLE statement of tmp_production_schedule (45 columns, all NOT NULL).
     std::string create_schedule_table_sql();

@@ -12,6 +12,7 @@
 #include "KVUtilities.h"
 #include "OpenOrder.h"
 #include "WindowFlash.h"
+#include "WindowPlace.h"
 
 KV::ChatWnd* KV::chat_wnd = nullptr;
 
@@ -209,8 +210,6 @@ KV::ChatWnd::ChatWnd()
       component(*database_access)
 {
     chat_wnd = this;
-    if (!restoreWindowStateFromString(config->get_string("ChatWnd", "")))
-        centreWithSize(500, 200);
     setContentNonOwned(&component, false);
     setAlwaysOnTop(true);
     setResizable(true, true);
@@ -219,6 +218,7 @@ KV::ChatWnd::ChatWnd()
     setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::maximiseButton
                                    | juce::DocumentWindow::closeButton,
                                false);
+    restore_window_place(*this, "ChatWnd", 500, 200);
     setIcon(get_logo_image());
 }
 
@@ -237,14 +237,14 @@ KV::ChatWnd::~ChatWnd()
 {
     chat_wnd = nullptr;
     if (isVisible() && !isMinimised())
-        config->set_string("ChatWnd", getWindowStateAsString());
+        store_window_place(*this, "ChatWnd");
     clearContentComponent();
 }
 
 void KV::ChatWnd::closeButtonPressed()
 {
     if (isVisible() && !isMinimised())
-        config->set_string("ChatWnd", getWindowStateAsString());
+        store_window_place(*this, "ChatWnd");
     setVisible(false);
 }
 

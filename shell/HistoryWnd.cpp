@@ -10,6 +10,7 @@
 #include "KVPictures.h"
 #include "KVUtilities.h"
 #include "OpenOrder.h"
+#include "WindowPlace.h"
 
 KV::HistoryWnd* KV::history_wnd = nullptr;
 
@@ -137,14 +138,13 @@ KV::HistoryWnd::HistoryWnd()
     : juce::DialogWindow("History - " + get_title_and_version(), get_background_colour(), true, true),
       component(*database_access)
 {
-    if (!restoreWindowStateFromString(config->get_string("HistoryWnd", "")))
-        centreWithSize(800, 600);
     setContentNonOwned(&component, false);
     setAlwaysOnTop(true);
     setResizable(true, true);
     setUsingNativeTitleBar(true);
     setDropShadowEnabled(true);
     setTitleBarButtonsRequired(juce::DocumentWindow::maximiseButton | juce::DocumentWindow::closeButton, false);
+    restore_window_place(*this, "HistoryWnd", 800, 600);
     setIcon(get_logo_image());
     if (auto* peer = getPeer())
         peer->setIcon(get_logo_image());
@@ -154,7 +154,7 @@ KV::HistoryWnd::~HistoryWnd()
 {
     if (history_wnd == this)
         history_wnd = nullptr;
-    config->set_string("HistoryWnd", getWindowStateAsString());
+    store_window_place(*this, "HistoryWnd");
     clearContentComponent();
 }
 

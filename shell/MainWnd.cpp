@@ -16,6 +16,7 @@
 #include "ShortcutsWnd.h"
 #include "StatsWnd.h"
 #include "VtlText.h"
+#include "WindowPlace.h"
 
 KV::MainWnd* KV::main_wnd = nullptr;
 
@@ -109,8 +110,7 @@ KV::MainWnd::MainWnd()
 
     setUsingNativeTitleBar(true);
     setResizable(true, true);
-    if (!restoreWindowStateFromString(config->get_string("MainWnd", "")))
-        centreWithSize(1000, 600);
+    restore_window_place(*this, "MainWnd", 1000, 600);
     setIcon(get_logo_image());
     if (auto* peer = getPeer())
         peer->setIcon(get_logo_image());
@@ -144,7 +144,7 @@ KV::MainWnd::~MainWnd()
 {
     KV_LOG_INFO << "destructing main window";
     problems_window.reset();
-    config->set_string("MainWnd", getWindowStateAsString());
+    store_window_place(*this, "MainWnd");
     main_wnd = nullptr;
     stopTimer();
     removeKeyListener(this);

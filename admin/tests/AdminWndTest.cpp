@@ -80,6 +80,40 @@ TEST_F(AdminWndTest, HoldsTheTwentyEightTabsInOrderAndFillsMostOfTheScreen)
     EXPECT_LE(std::abs(bounds.getCentreY() - area.getCentreY()), 1);
 }
 
+TEST_F(AdminWndTest, EveryShownTabCaptionFitsItsButtonAtTheDefaultSize)
+{
+    KVAdmin::AdminWnd window;
+    auto& bar = window.get_tabs().getTabbedButtonBar();
+    ASSERT_GT(bar.getWidth(), 0);
+    int shown = 0;
+    for (int i = 0; i < bar.getNumTabs(); ++i)
+    {
+        auto* button = bar.getTabButton(i);
+        ASSERT_NE(button, nullptr);
+        if (!button->isVisible())
+            continue;
+        ++shown;
+        // Laid out as the look-and-feel draws it: one centred line across the button's text area.
+        const auto area = button->getTextArea().toFloat();
+        juce::TextLayout layout;
+        juce::LookAndFeel_V3::createTabTextLayout(*button, area.getWidth(), area.getHeight(), juce::Colours::black,
+                                                  layout);
+        ASSERT_EQ(layout.getNumLines(), 1) << button->getButtonText();
+        const auto line = layout.getLine(0).getLineBoundsX();
+        EXPECT_GE(line.getStart(), -0.5f) << button->getButtonText() << " is cut at its start";
+        EXPECT_LE(line.getEnd(), area.getWidth() + 0.5f) << button->getButtonText() << " is cut at its end";
+    }
+    EXPECT_GT(shown, 0);
+    if (shown < bar.getNumTabs())
+    {
+        // The rest wait behind the bar's extra-tabs button.
+        bool extra_button = false;
+        for (auto* child : bar.getChildren())
+            extra_button = extra_button || (dynamic_cast<juce::TabBarButton*>(child) == nullptr && child->isVisible());
+        EXPECT_TRUE(extra_button) << shown << " of " << bar.getNumTabs() << " tabs shown";
+    }
+}
+
 TEST_F(AdminWndTest, TitleNamesTheDatabaseAddress)
 {
     KV::config->set_string(KV::key::DatabaseIpAddress, "db.example");

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -16,6 +18,23 @@ namespace
             for (int x = 0; x < image.getWidth(); x += 3)
                 colours.insert(image.getPixelAt(x, y).getARGB());
         return static_cast<int>(colours.size());
+    }
+
+    /// WCAG 2 relative luminance of an opaque colour.
+    double relative_luminance(juce::Colour c)
+    {
+        auto linear = [](juce::uint8 channel) {
+            const double v = channel / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
+    }
+
+    /// WCAG 2 contrast ratio of two opaque colours, 1 to 21.
+    double contrast_ratio(juce::Colour a, juce::Colour b)
+    {
+        const double la = relative_luminance(a), lb = relative_luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     }
 
     std::function<int()> sequence(std::vector<int> values)
@@ -93,6 +112,26 @@ TEST(Pictures, LogoAndItsColours)
     for (const auto& c : channels)
         EXPECT_NEAR(c[1], 255 - (255 - c[0]) / 4.0, 1.0) << int(c[0]);
     EXPECT_EQ(juce::Colours::black.brighter(1.0f).brighter(1.0f), juce::Colour(191, 191, 191));
+}
+
+TEST(Pictures, WhiteAndBlackTextAreReadableOnEverySwirlsCorner)
+{
+    const char* names[] = {"blue", "grey", "green", "yellow-green", "light blue", "teal", "purple", "orange",
+                           "pink", "magenta", "lime green", "red"};
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto corner = KV::get_picture(static_cast<KV::Picture>(i)).getPixelAt(0, 0);
+        EXPECT_GE(contrast_ratio(corner, juce::Colours::white), 4.5)
+            << names[i] << " " << corner.toDisplayString(false) << ": white text of open order rows";
+        EXPECT_GE(contrast_ratio(corner, juce::Colours::black), 4.5)
+            << names[i] << " " << corner.toDisplayString(false) << ": black text of windows and boxes";
+        // What get_background_colour makes of this corner: it must stay a light colour.
+        const auto background = corner.brighter(1.0f).brighter(1.0f);
+        EXPECT_GE(relative_luminance(background), 0.6) << names[i] << " " << background.toDisplayString(false);
+    }
+    EXPECT_GE(relative_luminance(KV::get_background_colour()), 0.6);
+    EXPECT_NEAR(contrast_ratio(juce::Colours::white, juce::Colours::black), 21.0, 1e-9);
+    EXPECT_NEAR(contrast_ratio(juce::Colour(0xff777777), juce::Colours::white), 4.48, 0.01);
 }
 
 TEST(SeasonalPictures, HolidaysAlwaysWin)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <thread>
 
@@ -20,6 +22,8 @@
 #include "ListWnd.h"
 #include "LogCapture.h"
 #include "OrderBubble.h"
+#include "PrivateDisplay.h"
+#include "TestDb.h"
 
 namespace
 {
@@ -130,6 +134,9 @@ TEST_F(ListWindowTest, LoadsInGrowingBatchesNewestFirst)
     documents.open = {3};
     LogCapture log;
     auto list = make_list();
+    // Without its title timer, which takes the title over once loading has ended (after however long
+    // a loaded machine lets pass), the title stays as the loader left it.
+    list->stopTimer();
     EXPECT_EQ(list->get_table().getModel(), nullptr) << "no rows are shown while loading by default";
     ASSERT_TRUE(wait_for([&] { return loaded(*list, 12); })) << log.text();
 
@@ -514,8 +521,128 @@ TEST_F(ListWindowTest, AFailingBatchEndsLoadingAndLeavesTheProgramConnectionToTh
     // The failing statement's history row is written by the message thread, which owns the
     // program-wide connection; the worker never touches it.
     EXPECT_EQ(on_message_thread, std::vector<bool>{true});
-    EXPECT_EQ(list->get_search_status().getText(), "Finished loading 0 orders from database...");
+    EXPECT_EQ(list->get_search_status().getText(), "Loading failed after 0 of 3 orders; see the log file.");
     const auto shown = boxes->requests();
     ASSERT_EQ(shown.size(), 1u) << "the database layer's report, and no other box";
     EXPECT_EQ(shown[0].title, "Kelvane problem detected!");
+}
+
+TEST_F(ListWindowTest, ALoadWhoseConnectionIsKilledKeepsItsRowsAndSaysItFailed)
+{
+    add_orders(200);
+    // Every row of the view takes 20 ms, so that the connection is killed in the middle of loading.
+    replace_view_column("ship_to", "CASE WHEN pg_sleep(0.02) IS NULL THEN ship_to END");
+    LogCapture log;
+    auto list = make_list(KV::run_continuous_search);
+    ASSERT_TRUE(wait_for([&] { return list->get_displayed_rows().size() >= 15; })) << log.text();
+
+    pqxx::connection admin(KVTest::db_admin_conninfo());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int killed = 0;
+    while (killed == 0 && list->is_loading() && std::chrono::steady_clock::now() < end)
+    {
+        killed = pqxx::nontransaction(admin)
+                     .exec("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
+                           + admin.quote(database) + " AND query LIKE 'SELECT * FROM kelvane.list_all_orders%'")[0][0]
+                     .as<int>();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+    ASSERT_EQ(killed, 1) << log.text();
+    ASSERT_TRUE(wait_for([&] { return !list->is_loading(); })) << log.text();
+
+    EXPECT_TRUE(list->has_load_failed());
+    EXPECT_EQ(list->get_skipped(), 0u) << "no order was left out by the load limit";
+    const auto loaded = list->get_displayed_rows().size();
+    EXPECT_GE(loaded, 15u);
+    EXPECT_LT(loaded, 200u);
+    const auto failed = KV::list_failed_status(loaded, 200);
+    EXPECT_EQ(failed, "Loading failed after " + std::to_string(loaded) + " of 200 orders; see the log file.");
+    ASSERT_TRUE(wait_for([&] { return list->get_search_status().getText().startsWith("Loading failed after"); }));
+    EXPECT_EQ(list->get_search_status().getText(), juce::String(failed));
+    EXPECT_TRUE(log.starting_with("info|finished reading/loading").empty()) << log.text();
+
+    // The search over the rows read says so too, and counts no orders as skipped.
+    ASSERT_TRUE(wait_for([&] { return list->get_search_status().getText().contains("Showing"); })) << log.text();
+    EXPECT_EQ(list->get_search_status().getText(),
+              juce::String(failed + " Showing all " + std::to_string(loaded) + " orders."));
+    EXPECT_EQ(list->get_displayed_rows().size(), loaded) << "what was read stays";
+
+    // The title never claims a finished load, however long the window stays open.
+    for (int tick = 0; tick < 3; ++tick)
+        list->timerCallback();
+    EXPECT_EQ(list->get_title(), juce::String(KV::list_window_title()));
+}
+
+TEST_F(ListWindowTest, ClosingWhileTheLoaderWaitsOnALockedTableCancelsItsStatement)
+{
+    add_orders(3);
+    pqxx::work lock(direct());
+    lock.exec("LOCK TABLE kelvane.orders IN ACCESS EXCLUSIVE MODE");
+
+    LogCapture log;
+    juce::Component::SafePointer<KV::ListWnd> window(new KV::ListWnd(documents, show_loaded_rows, database));
+    window->setVisible(true);
+    pqxx::connection admin(KVTest::db_admin_conninfo());
+    auto waiting = [&] {
+        return pqxx::nontransaction(admin)
+                   .exec("SELECT count(*) FROM pg_stat_activity WHERE datname = " + admin.quote(database)
+                         + " AND wait_event_type = 'Lock' AND query LIKE '%FROM kelvane.orders%'")[0][0]
+                   .as<int>()
+               == 1;
+    };
+    ASSERT_TRUE(wait_for(waiting)) << log.text();
+
+    // Should the close wait for the statement after all, the lock goes after 20 seconds and the test
+    // ends instead of hanging.
+    std::mutex mutex;
+    std::condition_variable closed_signal;
+    bool closed = false, released_by_timeout = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> guard_lock(mutex);
+        if (!closed_signal.wait_for(guard_lock, std::chrono::seconds(20), [&] { return closed; }))
+        {
+            released_by_timeout = true;
+            lock.abort();
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    window->closeButtonPressed();
+    const auto took = std::chrono::steady_clock::now() - start;
+    {
+        std::lock_guard<std::mutex> guard_lock(mutex);
+        closed = true;
+    }
+    closed_signal.notify_one();
+    guard.join();
+
+    EXPECT_FALSE(released_by_timeout) << "the window waited for the statement to end";
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 10);
+    EXPECT_EQ(window.getComponent(), nullptr);
+    EXPECT_EQ(log.starting_with("info|database load thread is ending").size(), 1u) << log.text();
+    EXPECT_TRUE(log.starting_with("info|finished reading/loading").empty());
+    // The cancelled statement is the closing, not a fault: no box, now or from a posted message.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    EXPECT_TRUE(boxes->requests().empty()) << boxes->requests().front().title;
+    if (!released_by_timeout)
+        lock.abort();
+}
+
+TEST_F(ListWindowTest, TheWindowOpensWhereItWasLeft)
+{
+    add_orders(2);
+    KVTest::expect_reopens_where_it_was_left(
+        [&] { return std::make_unique<KV::ListWnd>(documents, show_loaded_rows, database); });
+}
+
+TEST_F(ListWindowTest, TheWindowOpensWhereItWasLeftUnderAWindowManager)
+{
+    if (!KVTest::under_window_manager())
+    {
+        KVTest::PrivateDisplay display;
+        display.run_current_test_here();
+        return;
+    }
+    add_orders(2);
+    KVTest::expect_reopens_where_it_was_left(
+        [&] { return std::make_unique<KV::ListWnd>(documents, show_loaded_rows, database); });
 }

@@ -12,6 +12,7 @@
 #include "GuiTestSupport.h"
 #include "KVDatabaseAccess.h"
 #include "KVLookupCaches.h"
+#include "PrivateDisplay.h"
 #include "ProdSchedComponent.h"
 #include "ProdSchedData.h"
 
@@ -90,6 +91,31 @@ TEST_F(ScheduleDatabase, TheTemporaryTableHoldsTheViewsOrdersSorted)
     EXPECT_EQ(cell(rows[1], "Released"), "") << "stations before the current one stay empty";
 }
 
+TEST_F(ScheduleDatabase, TheRefreshDropsOnlyItsOwnTemporaryTable)
+{
+    run("CREATE TABLE kelvane.tmp_production_schedule (note text); "
+        "INSERT INTO kelvane.tmp_production_schedule VALUES ('kept')");
+    add_order("released", ", start_date", ", CURRENT_DATE");
+    for (int refresh_count = 1; refresh_count <= 2; ++refresh_count)
+    {
+        EXPECT_EQ(refresh().size(), 1u) << refresh_count;
+        EXPECT_EQ(value("SELECT string_agg(note, ',') FROM kelvane.tmp_production_schedule"), "kept")
+            << "refresh " << refresh_count;
+    }
+}
+
+TEST_F(ScheduleDatabase, EveryEntryOfTheSampleReportsNamesAColumn)
+{
+    const auto entries = db->exec("SELECT name, UNNEST(column_names) AS entry FROM kelvane.production_schedules", "");
+    ASSERT_FALSE(entries.empty());
+    for (const auto& entry : entries)
+    {
+        const std::string text = entry["entry"].c_str();
+        EXPECT_NE(KV::schedule_column_id(text.substr(0, text.find(':'))), 0)
+            << entry["name"].c_str() << ": " << text;
+    }
+}
+
 TEST_F(ScheduleDatabase, TheExportWritesEveryReportAndRecordsIt)
 {
     const auto order = add_order("spray", ", spray_start_date, spray_work_units", ", CURRENT_DATE, 1");
@@ -163,4 +189,26 @@ TEST_F(ScheduleDatabase, TheWindowOpensOrdersAndExports)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_EQ(folders, std::vector<std::string>{component->get_export_folder()});
     EXPECT_TRUE(juce::File(component->get_export_folder() + "spray.html").exists());
+}
+
+TEST_F(ScheduleDatabase, TheWindowOpensWhereItWasLeft)
+{
+    KV::test::ensure_look_and_feel();
+    add_order("assembly", ", assembly_start_date", ", CURRENT_DATE");
+    KVTest::expect_reopens_where_it_was_left(
+        [&] { return std::make_unique<KV::ProdSchedWnd>(*db, KV::ProdSchedComponent::Doors{}, "about"); });
+}
+
+TEST_F(ScheduleDatabase, TheWindowOpensWhereItWasLeftUnderAWindowManager)
+{
+    KV::test::ensure_look_and_feel();
+    if (!KVTest::under_window_manager())
+    {
+        KVTest::PrivateDisplay display;
+        display.run_current_test_here();
+        return;
+    }
+    add_order("assembly", ", assembly_start_date", ", CURRENT_DATE");
+    KVTest::expect_reopens_where_it_was_left(
+        [&] { return std::make_unique<KV::ProdSchedWnd>(*db, KV::ProdSchedComponent::Doors{}, "about"); });
 }

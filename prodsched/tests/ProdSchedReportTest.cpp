@@ -179,6 +179,41 @@ TEST(ScheduleReport, TotalsOnlyForPlainCountEntriesAndOnlyWhenNotZero)
     EXPECT_EQ(table_of(w.html), "\t<tr>\r\n\t</tr>\r\n\t<tr>\r\n\t</tr>\r\n");
 }
 
+TEST(ScheduleReport, AColumnShownByTwoEntriesCountsOncePerRow)
+{
+    KV::ScheduleReport report{"r", "r", {"Qty:5", "Qty", "Do", "Mi", "Do"}, "", ""};
+    const Rows rows = {row({{"K.V.", "1"}, {"Qty", "6"}, {"Do", "2"}, {"Mi", "4"}}),
+                       row({{"K.V.", "2"}, {"Qty", "3"}, {"Do", "3"}})};
+    EXPECT_EQ(write(report, rows).csv, "Qty:5, Qty, Do, Mi, Do, \r\n"
+                                       "6, 6, 2, 4, 2, \r\n"
+                                       "3, 3, 3, , 3, \r\n"
+                                       ", 9, 5, 4, 5, \r\n");
+}
+
+TEST(ScheduleReport, LineBreaksInsideCellsBecomeBlanksInTheCsv)
+{
+    struct Case
+    {
+        std::string text, csv_cell;
+    } cases[] = {
+        {"Dock 4\nBay B", "Dock 4 Bay B"},
+        {"Dock 4\r\nBay B", "Dock 4 Bay B"},
+        {"Dock 4\rBay B", "Dock 4 Bay B"},
+        {"Dock 4,\n\nBay B", "Dock 4;  Bay B"},
+        {"\r\n", " "},
+        {"one line", "one line"},
+    };
+    for (const auto& c : cases)
+    {
+        KV::ScheduleReport report{"r", "r", {"K.V.", "Ship to", "Customer"}, "", ""};
+        const auto w = write(report, {row({{"K.V.", "12"}, {"Ship to", c.text}, {"Customer", c.text}})});
+        EXPECT_EQ(w.csv, "K.V., Ship to, Customer, \r\n12, " + c.csv_cell + ", " + c.csv_cell + ", \r\n")
+            << "a record per line: " << c.text;
+    }
+    KV::ScheduleReport header{"r", "r", {"Ship\nto"}, "", ""};
+    EXPECT_EQ(write(header, {}).csv, "Ship to, \r\n");
+}
+
 TEST(ScheduleReport, LongReportsRepeatTheHeaderAndLateRowsAreRed)
 {
     KV::ScheduleReport report{"r", "r", {"K.V."}, "", ""};

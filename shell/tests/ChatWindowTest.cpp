@@ -7,6 +7,7 @@
 #include <pqxx/pqxx>
 
 #include "ChatWnd.h"
+#include "PrivateDisplay.h"
 #include "KVDialogs.h"
 #include "KVIdentity.h"
 #include "KVLookupCaches.h"
@@ -266,4 +267,22 @@ TEST_F(ChatWindowTest, AttentionOnlyWhereAWindowManagerRuns)
     XDestroyWindow(display, check);
     XCloseDisplay(display);
     EXPECT_FALSE(KV::window_manager_running());
+}
+
+TEST_F(ChatWindowTest, TheWindowOpensWhereItWasLeft)
+{
+    KV::database_access = first.get();
+    KVTest::expect_reopens_where_it_was_left([] { return std::make_unique<KV::ChatWnd>(); });
+}
+
+TEST_F(ChatWindowTest, TheWindowOpensWhereItWasLeftUnderAWindowManager)
+{
+    if (!KVTest::under_window_manager())
+    {
+        KVTest::PrivateDisplay display;
+        display.run_current_test_here();
+        return;
+    }
+    KV::database_access = first.get();
+    KVTest::expect_reopens_where_it_was_left([] { return std::make_unique<KV::ChatWnd>(); });
 }

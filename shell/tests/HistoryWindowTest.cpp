@@ -6,6 +6,7 @@
 #include <pqxx/pqxx>
 
 #include "HistoryWnd.h"
+#include "PrivateDisplay.h"
 #include "KVDialogs.h"
 #include "KVLookupCaches.h"
 #include "ShellTestSupport.h"
@@ -180,4 +181,22 @@ TEST_F(HistoryWindowTest, EscapeDeletesTheWindowLikeItsCloseButton)
         if (window != nullptr)
             window->closeButtonPressed();
     }
+}
+
+TEST_F(HistoryWindowTest, TheWindowOpensWhereItWasLeft)
+{
+    KV::database_access = first.get();
+    KVTest::expect_reopens_where_it_was_left([] { return std::make_unique<KV::HistoryWnd>(); });
+}
+
+TEST_F(HistoryWindowTest, TheWindowOpensWhereItWasLeftUnderAWindowManager)
+{
+    if (!KVTest::under_window_manager())
+    {
+        KVTest::PrivateDisplay display;
+        display.run_current_test_here();
+        return;
+    }
+    KV::database_access = first.get();
+    KVTest::expect_reopens_where_it_was_left([] { return std::make_unique<KV::HistoryWnd>(); });
 }

@@ -1,0 +1,199 @@
+#pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "KVChildProcess.h"
+
+extern char** environ;
+
+// A virtual display of a test's own with a light window manager on it, and running one test of the
+// same test program there. A window manager on the display that every test shares would frame and
+// move the other tests' windows, so a test that needs one runs itself again on a display of its own.
+namespace KVTest
+{
+    /// Set in the environment of the test run again on a private display with a window manager.
+    inline constexpr const char* under_window_manager_variable = "KV_TEST_UNDER_WINDOW_MANAGER";
+
+    /// Whether this test program runs on a private display with a window manager.
+    inline bool under_window_manager()
+    {
+        return std::getenv(under_window_manager_variable) != nullptr;
+    }
+
+    /// An Xvfb of its own (the server picks a free display number) with openbox on it; both are
+    /// ended when the object goes. Fails the running test when either cannot start.
+    class PrivateDisplay
+    {
+    public:
+        PrivateDisplay()
+        {
+            int fds[2];
+            if (pipe(fds) != 0)
+            {
+                ADD_FAILURE() << "no pipe for Xvfb";
+                return;
+            }
+            // The server writes its display number to descriptor 3 once it accepts connections.
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+            posix_spawn_file_actions_addclose(&actions, fds[0]);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            std::vector<std::string> server = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24",
+                                               "-nolisten", "tcp"};
+            xvfb = spawn(server, &actions, environ);
+            posix_spawn_file_actions_destroy(&actions);
+            close(fds[1]);
+            std::string number;
+            pollfd wanted{fds[0], POLLIN, 0};
+            char c = 0;
+            while (number.find('\n') == std::string::npos && poll(&wanted, 1, 20000) > 0 && read(fds[0], &c, 1) == 1)
+                number += c;
+            close(fds[0]);
+            if (xvfb <= 0 || number.find('\n') == std::string::npos)
+            {
+                ADD_FAILURE() << "Xvfb did not start";
+                return;
+            }
+            display = ":" + number.substr(0, number.find('\n'));
+
+            std::vector<std::string> environment;
+            for (char** e = environ; *e != nullptr; ++e)
+                if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+                    environment.emplace_back(*e);
+            environment.push_back("DISPLAY=" + display);
+            std::vector<char*> envp;
+            for (auto& e : environment)
+                envp.push_back(e.data());
+            envp.push_back(nullptr);
+            posix_spawn_file_actions_t quiet;
+            posix_spawn_file_actions_init(&quiet);
+            posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+            window_manager = spawn({"openbox"}, &quiet, envp.data());
+            posix_spawn_file_actions_destroy(&quiet);
+            if (window_manager <= 0)
+                ADD_FAILURE() << "openbox did not start";
+        }
+
+        ~PrivateDisplay()
+        {
+            for (const pid_t pid : {window_manager, xvfb})
+                if (pid > 0)
+                {
+                    kill(pid, SIGTERM);
+                    waitpid(pid, nullptr, 0);
+                }
+        }
+
+        PrivateDisplay(const PrivateDisplay&) = delete;
+        PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+        /// ":<number>", or empty when the server did not start.
+        const std::string& get_display() const { return display; }
+
+        /// Runs the current test again, alone, in a new process of this test program on this display,
+        /// with under_window_manager() true there; fails the current test unless it passes there.
+        void run_current_test_here() const
+        {
+            ASSERT_FALSE(display.empty());
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            const auto program =
+                juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName().toStdString();
+            KV::ChildProcess child;
+            KV::ChildProcess::Streams streams;
+            streams.capture_output = true;
+            ASSERT_EQ(child.start_searching_path("env",
+                                                 {"DISPLAY=" + display, std::string(under_window_manager_variable) + "=1",
+                                                  program, std::string("--gtest_filter=") + test->test_suite_name() + "."
+                                                               + test->name()},
+                                                 streams),
+                      0);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+            const int code = child.wait([&end] { return std::chrono::steady_clock::now() > end; });
+            EXPECT_EQ(code, 0) << child.output();
+            EXPECT_NE(child.output().find("[  PASSED  ] 1 test"), std::string::npos) << child.output();
+        }
+
+    private:
+        static pid_t spawn(const std::vector<std::string>& arguments, const posix_spawn_file_actions_t* actions,
+                           char* const* envp)
+        {
+            std::vector<std::string> copies = arguments;
+            std::vector<char*> argv;
+            for (auto& a : copies)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            return posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp) == 0 ? pid : -1;
+        }
+
+        pid_t xvfb = -1;
+        pid_t window_manager = -1;
+        std::string display;
+    };
+
+    /// Opens a window three times with `open` (which restores its place from the settings) and
+    /// closes it each time (which stores its place) after the window manager, if there is one, has
+    /// framed and placed it: each opening after the first must show the window exactly where the one
+    /// before left it, with the same size.
+    inline void expect_reopens_where_it_was_left(const std::function<std::unique_ptr<juce::ResizableWindow>()>& open)
+    {
+        auto settled = [](juce::ResizableWindow& window, const std::function<bool()>& placed) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            // Under a window manager: whether the framework has read every X event that came before
+            // a pointer move made once the window had its frame.
+            bool caught_up = !under_window_manager();
+            for (int pass = 0; std::chrono::steady_clock::now() < end; ++pass)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+                auto* peer = window.getPeer();
+                const bool framed = !under_window_manager()
+                                    || (peer != nullptr && peer->getFrameSizeIfPresent()
+                                        && peer->getFrameSizeIfPresent()->getTop() > 0);
+                if (window.isShowing() && framed && caught_up && placed())
+                    return true;
+                // The framework reads X events when its connection has new data; those that came in
+                // during one of its own round trips wait for the next, which on a display that nobody
+                // else uses may never come. A pointer move over the window on the private display
+                // brings one, and the next pass reads every event before it.
+                if (under_window_manager() && pass % 5 == 4)
+                {
+                    const auto centre = window.getScreenBounds().getCentre();
+                    KV::ChildProcess nudge;
+                    if (nudge.start_searching_path("xdotool", {"mousemove", std::to_string(centre.x + pass / 5 % 2),
+                                                               std::to_string(centre.y)})
+                            == 0
+                        && nudge.wait() == 0 && framed)
+                        caught_up = true;
+                }
+            }
+            return false;
+        };
+        juce::Rectangle<int> left;
+        for (int opening = 1; opening <= 3; ++opening)
+        {
+            auto window = open();
+            window->setVisible(true);
+            const auto expected = left;
+            const bool placed = settled(*window, [&] { return opening == 1 || window->getBounds() == expected; });
+            EXPECT_TRUE(placed) << "opening " << opening << " shows the window at " << window->getBounds().toString()
+                                << ", left at " << expected.toString();
+            left = window->getBounds();
+            window.reset();
+        }
+    }
+}
