@@ -1217,47 +1217,46 @@ namespace KV::art
         }
     }
 
+    namespace
+    {
+        struct SwirlColours
+        {
+            juce::uint32 swirl;
+            // A shade of the swirl's colour with a relative luminance near 0.179, where white text and
+            // black text both reach a contrast ratio of 4.5:1 (open rows of the order list are written
+            // in white, windows and boxes in black).
+            juce::uint32 corner;
+        };
+
+        const SwirlColours& swirl_colours(Picture swirl)
+        {
+            static const SwirlColours colours[] = {
+                {0xff1f5fbf, 0xff2571e4}, // blue
+                {0xff7d8791, 0xff6e767f}, // grey
+                {0xff2e9a45, 0xff28863c}, // green
+                {0xff9abd2a, 0xff677e1c}, // yellow-green
+                {0xff4fb3e8, 0xff377ca1}, // light blue
+                {0xff1a9c95, 0xff16837d}, // teal
+                {0xff7b3fb5, 0xff9a4fe2}, // purple
+                {0xffe8821e, 0xffaf6217}, // orange
+                {0xffea6aa8, 0xffb75383}, // pink
+                {0xffc42a9b, 0xffd02da4}, // magenta
+                {0xff6fd62a, 0xff44841a}, // lime green
+                {0xffd1312b, 0xffdc342d}, // red
+            };
+            const auto index = static_cast<int>(swirl);
+            return colours[index >= 0 && index < 12 ? index : 7];
+        }
+    }
+
     juce::Colour swirl_colour(Picture swirl)
     {
-        static const juce::uint32 colours[] = {
-            0xff1f5fbf, // blue
-            0xff7d8791, // grey
-            0xff2e9a45, // green
-            0xff9abd2a, // yellow-green
-            0xff4fb3e8, // light blue
-            0xff1a9c95, // teal
-            0xff7b3fb5, // purple
-            0xffe8821e, // orange
-            0xffea6aa8, // pink
-            0xffc42a9b, // magenta
-            0xff6fd62a, // lime green
-            0xffd1312b, // red
-        };
-        const auto index = static_cast<int>(swirl);
-        return juce::Colour(index >= 0 && index < 12 ? colours[index] : colours[7]);
+        return juce::Colour(swirl_colours(swirl).swirl);
     }
 
     juce::Colour swirl_corner_colour(Picture swirl)
     {
-        // Each a shade of its swirl's colour with a relative luminance near 0.179, where white text
-        // and black text both reach a contrast ratio of 4.5:1 (open rows of the order list are
-        // written in white, windows and boxes in black).
-        static const juce::uint32 colours[] = {
-            0xff2571e4, // blue
-            0xff6e767f, // grey
-            0xff28863c, // green
-            0xff677e1c, // yellow-green
-            0xff377ca1, // light blue
-            0xff16837d, // teal
-            0xff9a4fe2, // purple
-            0xffaf6217, // orange
-            0xffb75383, // pink
-            0xffd02da4, // magenta
-            0xff44841a, // lime green
-            0xffdc342d, // red
-        };
-        const auto index = static_cast<int>(swirl);
-        return juce::Colour(index >= 0 && index < 12 ? colours[index] : colours[7]);
+        return juce::Colour(swirl_colours(swirl).corner);
     }
 
     juce::Image draw_picture(Picture picture)

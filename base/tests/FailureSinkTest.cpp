@@ -155,3 +155,24 @@ TEST(Dialogs, ResponderAnswersRecordsAndRestores)
     ASSERT_EQ(outer.requests().size(), 1u);
     EXPECT_EQ(outer.requests()[0].title, "Version Number Mismatch");
 }
+
+TEST_F(FailureSink, ALogOnlyScopeSilencesOnlyWhileItsConditionHolds)
+{
+    bool closing = false;
+    std::runtime_error cancelled("canceling statement due to user request");
+    {
+        const KV::ScopedLogOnlyFailures scope([&closing] { return closing; });
+        KV::log_and_show_exception(&cancelled, "ListComponentLoad.cpp", 7);
+        EXPECT_EQ(rows.size(), 1u) << "not closing: reported as ever";
+        EXPECT_EQ(boxes.requests().size(), 1u);
+
+        closing = true;
+        KV::log_and_show_exception(&cancelled, "ListComponentLoad.cpp", 7);
+        EXPECT_EQ(rows.size(), 1u) << "closing: no history row";
+        EXPECT_EQ(boxes.requests().size(), 1u) << "closing: no box";
+    }
+    // The scope has ended: the thread reports again.
+    KV::log_and_show_exception(&cancelled, "ListComponentLoad.cpp", 7);
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(boxes.requests().size(), 2u);
+}

@@ -636,12 +636,8 @@ TEST_F(ListWindowTest, TheWindowOpensWhereItWasLeft)
 
 TEST_F(ListWindowTest, TheWindowOpensWhereItWasLeftUnderAWindowManager)
 {
-    if (!KVTest::under_window_manager())
-    {
-        KVTest::PrivateDisplay display;
-        display.run_current_test_here();
+    if (!KVTest::runs_under_window_manager())
         return;
-    }
     add_orders(2);
     KVTest::expect_reopens_where_it_was_left(
         [&] { return std::make_unique<KV::ListWnd>(documents, show_loaded_rows, database); });

@@ -202,12 +202,8 @@ TEST_F(ScheduleDatabase, TheWindowOpensWhereItWasLeft)
 TEST_F(ScheduleDatabase, TheWindowOpensWhereItWasLeftUnderAWindowManager)
 {
     KV::test::ensure_look_and_feel();
-    if (!KVTest::under_window_manager())
-    {
-        KVTest::PrivateDisplay display;
-        display.run_current_test_here();
+    if (!KVTest::runs_under_window_manager())
         return;
-    }
     add_order("assembly", ", assembly_start_date", ", CURRENT_DATE");
     KVTest::expect_reopens_where_it_was_left(
         [&] { return std::make_unique<KV::ProdSchedWnd>(*db, KV::ProdSchedComponent::Doors{}, "about"); });

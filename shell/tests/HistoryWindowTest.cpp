@@ -191,12 +191,8 @@ TEST_F(HistoryWindowTest, TheWindowOpensWhereItWasLeft)
 
 TEST_F(HistoryWindowTest, TheWindowOpensWhereItWasLeftUnderAWindowManager)
 {
-    if (!KVTest::under_window_manager())
-    {
-        KVTest::PrivateDisplay display;
-        display.run_current_test_here();
+    if (!KVTest::runs_under_window_manager())
         return;
-    }
     KV::database_access = first.get();
     KVTest::expect_reopens_where_it_was_left([] { return std::make_unique<KV::HistoryWnd>(); });
 }

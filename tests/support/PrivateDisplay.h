@@ -146,6 +146,18 @@ namespace KVTest
         std::string display;
     };
 
+    /// For a test that needs a window manager. On the shared display: runs the test again on a private
+    /// display with one (failing here when it fails there) and returns false, so that the test ends
+    /// here. In that run: returns true, and the test goes on.
+    inline bool runs_under_window_manager()
+    {
+        if (under_window_manager())
+            return true;
+        PrivateDisplay display;
+        display.run_current_test_here();
+        return false;
+    }
+
     /// Opens a window three times with `open` (which restores its place from the settings) and
     /// closes it each time (which stores its place) after the window manager, if there is one, has
     /// framed and placed it: each opening after the first must show the window exactly where the one
