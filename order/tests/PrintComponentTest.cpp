@@ -377,14 +377,17 @@ TEST_F(PrintDialog, WithNoPrinterThePagesAreExportedNothingIsRenderedAndOneBoxSa
 
 namespace
 {
-    /// A renderer that takes its time: it notes that it started, notes how many sessions of `database`
-    /// sit idle inside a transaction, and waits (at most 30 s) for the test to let it go.
+    /// Printing the work order alone (the saved selection) through a renderer that takes its time: it
+    /// notes that it started, notes how many sessions of `database` sit idle inside a transaction, and
+    /// waits (at most 30 s) for the test to let it go.
     struct SlowRenderer
     {
-        explicit SlowRenderer(KVTest::PrintStandIns& stand_ins, const std::string& database)
+        explicit SlowRenderer(const std::string& database)
             : started(stand_ins.folder.getChildFile("started")), release(stand_ins.folder.getChildFile("release")),
               idle(stand_ins.folder.getChildFile("idle")), finished(stand_ins.folder.getChildFile("finished"))
         {
+            KV::config->set_string("CustomPrinting", "'work order' ");
+            stand_ins.add("kv-spool", 0);
             const std::string admin = KVTest::env_or_fail("PGTMP_ADMIN_CONNINFO");
             stand_ins.add_script(
                 "kv-render",
@@ -394,8 +397,21 @@ namespace
                 "i=0; while [ ! -e '" + path(release) + "' ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
                 "touch '" + path(finished) + "'");
         }
+        /// Lets a renderer that still waits go, and waits for it to end, so that none outlives the test
+        /// (even one that failed half-way).
+        ~SlowRenderer()
+        {
+            release.create();
+            const auto end = juce::Time::getMillisecondCounter() + 40000;
+            while (started.exists() && !finished.exists() && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep(20);
+        }
+        SlowRenderer(const SlowRenderer&) = delete;
+        SlowRenderer& operator=(const SlowRenderer&) = delete;
+
         static std::string path(const juce::File& file) { return file.getFullPathName().toStdString(); }
 
+        KVTest::PrintStandIns stand_ins;
         juce::File started, release, idle, finished;
     };
 }
@@ -404,10 +420,7 @@ TEST_F(PrintDialog, TheWindowAnswersWhileASlowRendererRunsWithNoTransactionOpen)
 {
     auto& editor = open_saved_order();
     const auto id = editor.get_order_id();
-    KV::config->set_string("CustomPrinting", "'work order' ");
-    KVTest::PrintStandIns stand_ins;
-    const SlowRenderer renderer(stand_ins, direct().dbname());
-    stand_ins.add("kv-spool", 0);
+    const SlowRenderer renderer(direct().dbname());
     KV::test::LogCapture log;
     const auto visit = press_ctrl_p(editor, [&](KV::PrintComponent& dialog) {
         click(dialog.print_selected);
@@ -439,10 +452,7 @@ TEST_F(PrintDialog, ARunOutlivesItsDialogAndItsEditorAndStillRecordsItsPages)
 {
     auto& editor = open_saved_order();
     const auto id = editor.get_order_id();
-    KV::config->set_string("CustomPrinting", "'work order' ");
-    KVTest::PrintStandIns stand_ins;
-    const SlowRenderer renderer(stand_ins, direct().dbname());
-    stand_ins.add("kv-spool", 0);
+    const SlowRenderer renderer(direct().dbname());
     const auto visit = press_ctrl_p(
         editor,
         [&](KV::PrintComponent& dialog) {
