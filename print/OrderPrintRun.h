@@ -9,8 +9,8 @@
 #include "PagePrinting.h"
 
 // What one press of a print dialog's button does once the order's pages are exported: the chop-saw
-// copy, the printing of each chosen page with its history row, and the reports of what failed. Plain
-// code: the dialog hands in the history row and the notice at its print button as hooks.
+// copy, the printing of each chosen page, then its history row, and the reports of what failed. Plain
+// code: the dialog hands in the notice at its print button as a hook and the history rows at the end.
 namespace KV
 {
     /// The chop-saw folder of the settings (ChopsawDirectory as Config::get_chopsaw_directory reads it)

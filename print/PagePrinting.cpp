@@ -23,7 +23,10 @@ namespace
     {
         auto outcome = run(arguments);
         if (outcome.status != 0 && outcome.error_line.empty())
-            outcome.error_line = (arguments.empty() ? std::string("the command") : arguments.front()) + " ended with exit code " + std::to_string(outcome.status) + ".";
+        {
+            const std::string program = arguments.empty() ? std::string("the command") : arguments.front();
+            outcome.error_line = program + " ended with exit code " + std::to_string(outcome.status) + ".";
+        }
         KV_LOG_TRACE << "printing " << file << ": " << joined(arguments) << " resulted in rc=" << outcome.status
                      << (outcome.error_line.empty() ? "" : ": ") << outcome.error_line;
         return outcome;
