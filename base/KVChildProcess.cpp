@@ -47,7 +47,7 @@ namespace
 
     /// Starts the child; `input` and `output` (when not -1) become its standard input and output.
     int spawn_child(const std::string& path, const std::vector<std::string>& arguments, bool search_path, pid_t& child,
-                    int input = -1, int output = -1)
+                    int input = -1, int output = -1, const std::string* error_file = nullptr)
     {
         std::vector<char*> argv;
         argv.reserve(arguments.size() + 2);
@@ -61,6 +61,9 @@ namespace
             posix_spawn_file_actions_adddup2(&settings.actions, input, STDIN_FILENO);
         if (output >= 0)
             posix_spawn_file_actions_adddup2(&settings.actions, output, STDOUT_FILENO);
+        if (error_file != nullptr)
+            posix_spawn_file_actions_addopen(&settings.actions, STDERR_FILENO, error_file->c_str(),
+                                             O_WRONLY | O_TRUNC | O_NOFOLLOW, 0);
         // The child inherits no open file of the program (the display connection, the log).
         posix_spawn_file_actions_addclosefrom_np(&settings.actions, 3);
         return search_path
@@ -148,7 +151,8 @@ namespace KV
             return error;
         }
         pid_t child = -1;
-        const int rc = spawn_child(path, arguments, search_path, child, input[1], output[1]);
+        const int rc = spawn_child(path, arguments, search_path, child, input[1], output[1],
+                                   streams.error_file ? &*streams.error_file : nullptr);
         close_fd(input[1]);
         close_fd(output[1]);
         if (rc != 0)

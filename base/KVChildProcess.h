@@ -41,6 +41,11 @@ namespace KV
             std::optional<std::string> input;
             /// Collect what the child writes on its standard output; output() gives it once waited for.
             bool capture_output = false;
+            /// A file that receives what the child writes on its standard error: opened in the child
+            /// for writing, never through a link, and cut to nothing. A file that cannot be opened so
+            /// fails the start with its error number. A file, not a pipe: a program the child leaves
+            /// running with the stream open does not keep the waiting caller waiting.
+            std::optional<std::string> error_file;
         };
 
         /// Like start_searching_path, with the child's standard input and output as `streams` says.

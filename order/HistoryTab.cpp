@@ -80,7 +80,12 @@ void KV::HistoryTab::save_order(DBT& transaction)
 void KV::HistoryTab::add_history_event(DBT& transaction, const std::string& event, const std::string& description,
                                        std::uint64_t order_id)
 {
-    const std::uint64_t id = order_id != 0 ? order_id : order_component.get_order_id();
+    add_order_event(transaction, order_id != 0 ? order_id : order_component.get_order_id(), event, description);
+}
+
+void KV::HistoryTab::add_order_event(DBT& transaction, std::uint64_t id, const std::string& event,
+                                     const std::string& description)
+{
     // The counts view keeps one row per order; an id it does not know has no row and fails here.
     const auto row = transaction.exec1("SELECT * FROM kelvane.count_all WHERE id=" + id_or_null(id), "")[0];
     PieceCounts counts{};

@@ -38,6 +38,9 @@ namespace KV
         /// so that the caller's transaction rolls back. Nothing is committed here.
         void add_history_event(DBT& transaction, const std::string& event, const std::string& description,
                                std::uint64_t order_id = 0);
+        /// The same for the order `order_id`, with or without an editor open for it.
+        static void add_order_event(DBT& transaction, std::uint64_t order_id, const std::string& event,
+                                    const std::string& description);
 
         int getNumRows() override;
         void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected) override;

@@ -1,7 +1,10 @@
 #include "PrintComponent.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
+#include "BackgroundPrint.h"
 #include "CallOut.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
@@ -17,6 +20,21 @@
 
 namespace
 {
+    /// A print run whose commands are still going, and the dialog that shows it.
+    struct ActiveRun
+    {
+        std::unique_ptr<KV::BackgroundPrint> worker;
+        juce::Component::SafePointer<KV::PrintComponent> dialog;
+    };
+
+    /// The runs still going, by order id; one per order at most. Message thread only. Whatever is left
+    /// when the program ends is stopped and waited for then.
+    std::map<std::uint64_t, ActiveRun>& active_runs()
+    {
+        static std::map<std::uint64_t, ActiveRun> runs;
+        return runs;
+    }
+
     constexpr const char* custom_printing = "CustomPrinting";
     constexpr const char* click_handler = "KV::PrintComponent::buttonClicked";
 
@@ -80,6 +98,9 @@ KV::PrintComponent::PrintComponent(OrderComponent& owner) : juce::GroupComponent
     for (int page = first_page; page <= last_page; ++page)
         page_toggles[page - 1].setEnabled(enabled[page - 1]);
 
+    // A dialog opened again while its order's pages still print shows that run's end.
+    if (auto found = active_runs().find(owner.get_order_id()); found != active_runs().end())
+        found->second.dialog = this;
     buttonClicked(nullptr);
 }
 
@@ -105,9 +126,22 @@ KV::PageFlags KV::PrintComponent::get_enabled_pages() const
     return enabled;
 }
 
+void KV::PrintComponent::update_buttons()
+{
+    const bool idle = active_runs().count(owner->get_order_id()) == 0;
+    for (auto* button : {&print_all, &print_confirmation, &print_all_but_confirmation, &export_only})
+        button->setEnabled(idle);
+    print_selected.setEnabled(idle && can_print_selected(get_toggled_pages(), get_enabled_pages()));
+}
+
+bool KV::PrintComponent::is_printing(std::uint64_t order_id)
+{
+    return active_runs().count(order_id) != 0;
+}
+
 void KV::PrintComponent::buttonClicked(juce::Button* button)
 {
-    print_selected.setEnabled(can_print_selected(get_toggled_pages(), get_enabled_pages()));
+    update_buttons();
 
     PrintButton kind;
     if (button == &print_all)
@@ -123,13 +157,12 @@ void KV::PrintComponent::buttonClicked(juce::Button* button)
     else
         return;
     const auto pages = pages_to_print(kind, get_toggled_pages());
-    if (pages.empty())
+    if (pages.empty() || is_printing(owner->get_order_id()))
         return;
 
-    bool outcome = false;
     try
     {
-        outcome = print_pages(pages, kind == PrintButton::export_only);
+        start_run(pages, kind == PrintButton::export_only);
     }
     catch (...)
     {
@@ -137,38 +170,76 @@ void KV::PrintComponent::buttonClicked(juce::Button* button)
         KV_LOG_ERROR << owner->get_order_id() << ": the print run failed: "
                      << current_failure(click_handler, __FILE__, __LINE__).describe();
     }
-    if (outcome)
-        close_call_out(*this, 0);
+    update_buttons();
 }
 
-bool KV::PrintComponent::print_pages(const std::vector<int>& pages, bool only_export)
+void KV::PrintComponent::start_run(const std::vector<int>& pages, bool only_export)
 {
-    DatabaseAccess& database = program_database();
     const std::uint64_t order_id = owner->get_order_id();
     const std::string folder = get_html_export_path();
+    juce::Component::SafePointer<OrderComponent> editor(owner);
 
-    DBT transaction(database, "print order");
     OrderPrintRun::Hooks hooks;
-    hooks.add_history = [this, &transaction](const std::string& description) {
-        owner->history_tab.add_history_event(transaction, "printed", description);
+    hooks.notify = [editor](const std::string& text) {
+        if (editor != nullptr)
+            show_order_bubble(editor->pbprint, juce::String::fromUTF8(text.c_str()));
     };
-    hooks.notify = [this](const std::string& text) {
-        show_order_bubble(owner->pbprint, juce::String::fromUTF8(text.c_str()));
-    };
-    OrderPrintRun run(order_id, folder, read_print_settings(), hooks);
-    const bool chopsaw_chosen = std::find(pages.begin(), pages.end(), chopsaw_page) != pages.end();
-    bool outcome = run.take_export(export_order_pages(transaction, *owner, folder), pages,
-                                   chopsaw_chosen ? prepare_chopsaw_folder() : std::string());
-
-    if (only_export)
+    auto run = std::make_shared<OrderPrintRun>(order_id, folder, read_print_settings(), hooks);
+    ExportedPages exported;
     {
-        outcome = open_html_export_folder(folder) && outcome;
+        // The page writers only read; the transaction ends before any file is copied or printed.
+        DBT transaction(program_database(), "print order");
+        exported = export_order_pages(transaction, *owner, folder);
         transaction.abort();
-        return outcome;
     }
-    for (const int page : pages)
-        outcome = run.print_order_page(page) && outcome;
-    transaction.commit();
-    owner->history_tab.load_order(order_id);
-    return outcome;
+    const bool chopsaw_chosen = std::find(pages.begin(), pages.end(), chopsaw_page) != pages.end();
+    const bool export_ok = run->take_export(exported, pages, chopsaw_chosen ? prepare_chopsaw_folder() : std::string());
+
+    ActiveRun active;
+    active.dialog = this;
+    BackgroundPrint::Callbacks callbacks;
+    callbacks.page_started = [editor](const std::string& name) {
+        if (editor != nullptr)
+            editor->set_progress("Print " + name);
+    };
+    callbacks.finished = [order_id, run, editor, export_ok, only_export](const BackgroundPrint::Report& report) {
+        // Taken out first: destroying it waits for the thread, which has posted this as its last act.
+        auto node = active_runs().extract(order_id);
+        const juce::Component::SafePointer<PrintComponent> dialog = node.empty() ? nullptr : node.mapped().dialog;
+        node = {};
+        bool outcome = export_ok && (only_export ? report.folder_opened : !report.no_printer);
+        if (report.no_printer)
+            run->report_no_printer();
+        if (!only_export)
+            try
+            {
+                // Open only as long as the rows take: the order's lock is not asked, as a read-only
+                // order may be printed too.
+                DBT transaction(program_database(), "print order");
+                outcome = run->record(report.pages,
+                                      [&transaction, order_id](const std::string& description) {
+                                          HistoryTab::add_order_event(transaction, order_id, "printed", description);
+                                      })
+                          && outcome;
+                transaction.commit();
+                if (editor != nullptr)
+                    editor->history_tab.load_order(order_id);
+            }
+            catch (...)
+            {
+                outcome = false;
+                KV_LOG_ERROR << order_id << ": the print run failed: "
+                             << current_failure(click_handler, __FILE__, __LINE__).describe();
+            }
+        if (editor != nullptr)
+            editor->set_progress("");
+        if (dialog != nullptr)
+        {
+            dialog->update_buttons();
+            if (outcome)
+                close_call_out(*dialog, 0);
+        }
+    };
+    active.worker = std::make_unique<BackgroundPrint>(run, pages, only_export, folder, std::move(callbacks));
+    active_runs()[order_id] = std::move(active);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,8 +15,9 @@ namespace KV
     /// "Print all", "Print confirmation & invoice report", "Print all but confirmation & invoice
     /// report", one toggle per page type with "Print selected pages", and "Export (but don't print)".
     /// A button exports the order's pages into the per-user html folder, then prints the pages that
-    /// belong to it (or opens the folder) in one transaction "print order", and closes the call-out
-    /// when everything worked. The selection of page toggles lives in the setting CustomPrinting, read
+    /// belong to it (or opens the folder) on a thread of their own while the dialog's buttons are off,
+    /// then adds the 'printed' history rows in one short transaction "print order", and closes the
+    /// call-out when everything worked. The run goes on when the call-out or the editor closes first. The selection of page toggles lives in the setting CustomPrinting, read
     /// when the dialog is built and written when it goes, however its call-out was closed. Message
     /// thread only.
     class PrintComponent : public juce::GroupComponent, public juce::Button::Listener
@@ -41,10 +43,15 @@ namespace KV
         juce::TextButton print_selected{"Print selected pages"};
         juce::TextButton export_only{"Export (but don't print)"};
 
+        /// Whether pages of the order `order_id` are being printed now.
+        static bool is_printing(std::uint64_t order_id);
+
     private:
-        /// Exports the order's pages and prints `pages` (or, for Export, opens the folder): true when
-        /// every step worked.
-        bool print_pages(const std::vector<int>& pages, bool only_export);
+        /// Exports the order's pages, then starts printing `pages` (or, for Export, opening the folder)
+        /// in the background.
+        void start_run(const std::vector<int>& pages, bool only_export);
+        /// The buttons are on unless the order's pages are being printed.
+        void update_buttons();
 
         OrderComponent* owner;
 

@@ -8,6 +8,7 @@
 #include "KVConfig.h"
 #include "KVDialogs.h"
 #include "KVLogging.h"
+#include "KVPrivateFiles.h"
 #include "KVUtilities.h"
 #include "PrintPages.h"
 
@@ -46,15 +47,33 @@ bool KV::copy_chopsaw_file(const std::string& file, const std::string& folder, s
 {
     const std::string destination = get_chopsaw_copy_path(folder, order_id);
     KV_LOG_TRACE << "copying " << file << " to " << destination;
-    const bool copied = !folder.empty() && as_file(folder).isDirectory() && as_file(file).copyFileTo(as_file(destination));
-    if (!copied)
-        KV_LOG_ERROR << order_id << ": failed to copy the chop-saw file " << file << " to " << destination;
-    return copied;
+    std::string why = "no such folder";
+    if (!folder.empty() && as_file(folder).isDirectory())
+    {
+        juce::MemoryBlock content;
+        why = "cannot read " + file;
+        if (as_file(file).loadFileAsData(content))
+            try
+            {
+                // The saw may read the folder at any moment, and others may write there too.
+                const std::string bytes = content.getSize() == 0 ? std::string()
+                                                                 : std::string(static_cast<const char*>(content.getData()),
+                                                                               content.getSize());
+                replace_file(destination, bytes);
+                return true;
+            }
+            catch (const std::exception& e)
+            {
+                why = e.what();
+            }
+    }
+    KV_LOG_ERROR << order_id << ": failed to copy the chop-saw file " << file << " to " << destination << ": " << why;
+    return false;
 }
 
 bool KV::open_html_export_folder(const std::string& folder, const CommandRunner& run)
 {
-    const int status = run({"xdg-open", folder});
+    const int status = run({"xdg-open", folder}).status;
     if (status == 0)
         KV_LOG_TRACE << "opened the export folder " << folder;
     else
@@ -80,7 +99,7 @@ void KV::OrderPrintRun::show_failure(const std::string& title, const std::string
 bool KV::OrderPrintRun::take_export(const ExportedPages& exported, const std::vector<int>& chosen,
                                     const std::string& chopsaw_folder)
 {
-    const std::string id = std::to_string(order_id);
+    const std::string id = id_text();
     std::string unwritten;
     for (const int page : exported.failed)
         if (contains(chosen, page))
@@ -104,39 +123,86 @@ bool KV::OrderPrintRun::take_export(const ExportedPages& exported, const std::ve
     return failed.empty();
 }
 
-bool KV::OrderPrintRun::print_order_page(int page)
+bool KV::OrderPrintRun::runs_command(int page) const
+{
+    return page != chopsaw_page && failed.count(page) == 0 && as_file(get_page_filename(page)).existsAsFile();
+}
+
+KV::PagePrinted KV::OrderPrintRun::print_page(int page, const CommandRunner& run) const
 {
     const std::string file = get_page_filename(page);
     const std::string name = get_page_name(page);
+    PagePrinted printed;
+    printed.page = page;
     if (failed.count(page) != 0)
     {
         KV_LOG_INFO << order_id << ": not printing page id #" << page << " (" << name << "): it failed before";
-        return false;
+        printed.result = PagePrinted::Result::failed_before;
+        return printed;
     }
     if (!as_file(file).existsAsFile())
     {
         KV_LOG_INFO << order_id << ": skipping printing page id #" << page << " (" << name << ")";
-        return true;
+        printed.result = PagePrinted::Result::skipped;
+        return printed;
     }
     KV_LOG_TRACE << order_id << ": printing page id #" << page << " (" << name << ")";
-
+    printed.result = PagePrinted::Result::printed;
     if (page == chopsaw_page)
-    {
-        if (hooks.notify)
-            hooks.notify("FCL exported to chop saw.");
-        hooks.add_history("exported " + name);
-        return true;
-    }
+        return printed;
 
     KV_LOG_TRACE << order_id << ": using \"" << settings.method << "\" printing method to handle " << file;
-    const int status = print_page_file(file, settings, hooks.run);
-    if (status != 0)
+    printed.outcome = print_page_file(file, settings, run);
+    if (printed.outcome.status != 0)
     {
-        KV_LOG_ERROR << id_or_null(order_id) << ": failed to print order: " << name << ": rc=" << status << ": " << file;
-        show_failure("Failed to print the " + name, "Error detected while attempting to print the " + name
-                                                        + " for order #" + std::to_string(order_id) + ".\r\n\r\n" + file);
-        return false;
+        KV_LOG_ERROR << id_or_null(order_id) << ": failed to print order: " << name << ": rc=" << printed.outcome.status
+                     << ": " << file << ": " << printed.outcome.error_line;
+        printed.result = PagePrinted::Result::failed;
     }
-    hooks.add_history("printed " + name);
-    return true;
+    return printed;
+}
+
+bool KV::OrderPrintRun::record(const std::vector<PagePrinted>& pages,
+                               const std::function<void(const std::string&)>& add_history)
+{
+    bool all = true;
+    std::string paragraphs;
+    for (const auto& printed : pages)
+    {
+        const std::string name = get_page_name(printed.page);
+        switch (printed.result)
+        {
+        case PagePrinted::Result::printed:
+            if (printed.page == chopsaw_page)
+            {
+                if (hooks.notify)
+                    hooks.notify("FCL exported to chop saw.");
+                add_history("exported " + name);
+            }
+            else
+                add_history("printed " + name);
+            break;
+        case PagePrinted::Result::skipped:
+            break;
+        case PagePrinted::Result::failed:
+            paragraphs += (paragraphs.empty() ? "" : "\r\n\r\n") + std::string("Error detected while attempting to print the ")
+                          + name + " for order #" + id_text() + ".\r\n" + get_page_filename(printed.page) + "\r\n"
+                          + printed.outcome.error_line;
+            all = false;
+            break;
+        case PagePrinted::Result::failed_before:
+            all = false;
+            break;
+        }
+    }
+    if (!paragraphs.empty())
+        show_failure("Failed to print order #" + id_text(), paragraphs);
+    return all;
+}
+
+void KV::OrderPrintRun::report_no_printer() const
+{
+    KV_LOG_ERROR << order_id << ": no printer to print on: Printer is not set and the system has no default printer";
+    show_failure("No printer for order #" + id_text(), "No printer is set up. Set \"Printer\" in the settings window "
+                                                       "(F2), or give the system a default printer.");
 }

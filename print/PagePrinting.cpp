@@ -1,5 +1,8 @@
 #include "PagePrinting.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "KVChildProcess.h"
 #include "KVConfig.h"
 #include "KVDownload.h"
@@ -15,11 +18,33 @@ namespace
         return text;
     }
 
-    int logged_run(const KV::CommandRunner& run, const std::vector<std::string>& arguments, const std::string& file)
+    KV::CommandOutcome logged_run(const KV::CommandRunner& run, const std::vector<std::string>& arguments,
+                                  const std::string& file)
     {
-        const int status = run(arguments);
-        KV_LOG_TRACE << "printing " << file << ": " << joined(arguments) << " resulted in rc=" << status;
-        return status;
+        auto outcome = run(arguments);
+        if (outcome.status != 0 && outcome.error_line.empty())
+        {
+            const std::string program = arguments.empty() ? std::string("the command") : arguments.front();
+            outcome.error_line = program + " ended with exit code " + std::to_string(outcome.status) + ".";
+        }
+        KV_LOG_TRACE << "printing " << file << ": " << joined(arguments) << " resulted in rc=" << outcome.status
+                     << (outcome.error_line.empty() ? "" : ": ") << outcome.error_line;
+        return outcome;
+    }
+
+    /// The last line of `text` that holds more than blanks, without its line end; at most 300 bytes of
+    /// it, so that a program that writes no line breaks cannot fill a box.
+    std::string last_line(const std::string& text)
+    {
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        std::size_t end = text.size();
+        while (end > 0 && blank(text[end - 1]))
+            --end;
+        const auto newline = text.find_last_of('\n', end == 0 ? 0 : end - 1);
+        std::size_t begin = newline == std::string::npos || end == 0 ? 0 : newline + 1;
+        while (begin < end && blank(text[begin]))
+            ++begin;
+        return text.substr(begin, std::min<std::size_t>(end - begin, 300));
     }
 }
 
@@ -98,40 +123,104 @@ std::vector<std::string> KV::expand_print_command(const std::vector<std::string>
     return arguments;
 }
 
-int KV::run_and_wait(const std::vector<std::string>& arguments)
+KV::CommandOutcome KV::run_and_wait(const std::vector<std::string>& arguments)
+{
+    return run_and_wait_until(arguments, {});
+}
+
+KV::CommandOutcome KV::run_and_wait_until(const std::vector<std::string>& arguments,
+                                          const std::function<bool()>& should_stop)
 {
     if (arguments.empty())
         return 127;
+    // What the program says on its standard error names the fault better than its exit code.
+    std::unique_ptr<PrivateTempFile> errors;
+    ChildProcess::Streams streams;
+    try
+    {
+        errors = std::make_unique<PrivateTempFile>(".err");
+        streams.error_file = errors->path();
+    }
+    catch (const std::exception& e)
+    {
+        KV_LOG_WARNING << "running " << arguments.front() << " without keeping its errors: " << e.what();
+    }
     ChildProcess child;
     const int error = child.start_searching_path(arguments.front(),
-                                                 std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+                                                 std::vector<std::string>(arguments.begin() + 1, arguments.end()), streams);
     if (error != 0)
     {
-        KV_LOG_WARNING << "cannot run " << arguments.front() << ": " << get_error_text(error);
-        return 127;
+        const std::string why = "cannot run " + arguments.front() + ": " + get_error_text(error);
+        KV_LOG_WARNING << why;
+        return {127, why};
     }
-    return child.wait();
+    const int status = should_stop ? child.wait(should_stop) : child.wait();
+    if (status == 0 || errors == nullptr)
+        return status;
+    juce::String text;
+    const juce::File file(juce::String::fromUTF8(errors->path().c_str()));
+    // Only the tail matters, and a chatty program may write much.
+    if (const auto size = file.getSize(); size > 65536)
+    {
+        juce::FileInputStream in(file);
+        in.setPosition(size - 65536);
+        text = in.readEntireStreamAsString();
+    }
+    else
+        text = file.loadFileAsString();
+    return {status, last_line(text.toStdString())};
 }
 
-int KV::print_page_file(const std::string& file, const PrintSettings& settings, const CommandRunner& run)
+KV::CommandOutcome KV::print_page_file(const std::string& file, const PrintSettings& settings, const CommandRunner& run)
 {
-    if (settings.method == "open" && logged_run(run, {"xdg-open", file}, file) == 0)
+    if (settings.method == "open" && logged_run(run, {"xdg-open", file}, file).status == 0)
         return 0;
 
-    int status = 0;
+    CommandOutcome outcome;
     try
     {
         const PrivateTempFile pdf(".pdf");
-        status = logged_run(run, expand_print_command(settings.render, file, pdf.path(), settings.printer), file);
-        if (status == 0)
-            status = logged_run(run, expand_print_command(settings.spool, file, pdf.path(), settings.printer), file);
+        outcome = logged_run(run, expand_print_command(settings.render, file, pdf.path(), settings.printer), file);
+        if (outcome.status == 0)
+            outcome = logged_run(run, expand_print_command(settings.spool, file, pdf.path(), settings.printer), file);
     }
     catch (const std::exception& e)
     {
         KV_LOG_ERROR << "printing " << file << ": no temporary PDF file: " << e.what();
-        status = 127;
+        outcome = {127, std::string("no temporary PDF file: ") + e.what()};
     }
-    if (status != 0)
+    if (outcome.status != 0)
         logged_run(run, {"xdg-open", file}, file);
-    return status;
+    return outcome;
+}
+
+bool KV::print_queue_missing(const PrintSettings& settings,
+                             const std::function<std::string(const std::vector<std::string>&)>& run_for_output)
+{
+    if (settings.method == "open" || settings.spool != default_spool_command() || !settings.printer.empty())
+        return false;
+    // "system default destination: <queue>" when there is one; "no system default destination", or
+    // nothing at all when the print service cannot be asked, otherwise.
+    const std::string answer = run_for_output({"lpstat", "-d"});
+    const std::string found = "system default destination:";
+    const auto at = answer.find(found);
+    const bool missing = at == std::string::npos || (at > 0 && answer[at - 1] != '\n')
+                         || last_line(answer.substr(at + found.size())).empty();
+    KV_LOG_TRACE << "lpstat -d: " << last_line(answer) << (missing ? ": no printer to print on" : "");
+    return missing;
+}
+
+bool KV::print_queue_missing(const PrintSettings& settings)
+{
+    return print_queue_missing(settings, [](const std::vector<std::string>& arguments) {
+        ChildProcess lpstat;
+        ChildProcess::Streams streams;
+        streams.capture_output = true;
+        if (lpstat.start_searching_path(arguments.front(),
+                                        std::vector<std::string>(arguments.begin() + 1, arguments.end()), streams)
+            != 0)
+            return std::string();
+        lpstat.wait();
+        return lpstat.output();
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // How a page file reaches paper. The method "open" hands the file to the desktop's program for it
@@ -41,15 +42,40 @@ namespace KV
     std::vector<std::string> expand_print_command(const std::vector<std::string>& command, const std::string& html,
                                                   const std::string& pdf, const std::string& printer);
 
-    /// Runs an argument vector (the program searched on the PATH) and waits for it; its exit code, 127
-    /// when it could not be started.
-    using CommandRunner = std::function<int(const std::vector<std::string>& arguments)>;
-    int run_and_wait(const std::vector<std::string>& arguments);
+    /// How a command ended: its exit code (0 for success, 127 when it could not be started) and, when
+    /// it failed, its own last line of complaint.
+    struct CommandOutcome
+    {
+        CommandOutcome(int status = 0, std::string error_line = {}) : status(status), error_line(std::move(error_line)) {}
 
-    /// Prints one page file and returns 0 or the failing step's exit code. "open": the desktop opens the
-    /// file; when that fails, the page is printed as by any other method. Other methods: render to a
-    /// private temporary PDF, then spool it; when that fails the desktop opens the file as a last resort
-    /// (its result not looked at) and the failure is returned. Each step is logged with its exit code.
-    int print_page_file(const std::string& file, const PrintSettings& settings,
-                        const CommandRunner& run = run_and_wait);
+        int status;
+        /// The last line the program wrote on its standard error, or what kept it from starting; the
+        /// empty text when it said nothing.
+        std::string error_line;
+    };
+
+    /// Runs an argument vector (the program searched on the PATH) and waits for it.
+    using CommandRunner = std::function<CommandOutcome(const std::vector<std::string>& arguments)>;
+    /// The runner of the program. Any thread.
+    CommandOutcome run_and_wait(const std::vector<std::string>& arguments);
+    /// The same, asking `should_stop` every 50 ms while the command runs; once it says so the command
+    /// is ended (SIGTERM).
+    CommandOutcome run_and_wait_until(const std::vector<std::string>& arguments, const std::function<bool()>& should_stop);
+
+    /// Prints one page file and returns the outcome of the failing step, or status 0. "open": the
+    /// desktop opens the file; when that fails, the page is printed as by any other method. Other
+    /// methods: render to a private temporary PDF, then spool it; when that fails the desktop opens the
+    /// file as a last resort (its result not looked at) and the failure is returned. Each step is
+    /// logged with its exit code. Any thread.
+    CommandOutcome print_page_file(const std::string& file, const PrintSettings& settings,
+                                   const CommandRunner& run = run_and_wait);
+
+    /// Whether printing with `settings` has nowhere to go, known before anything is rendered: the
+    /// method is not "open", the spooler is the default (lp), no Printer is named, and the system has no
+    /// default destination (`lpstat -d`, run through `run_for_output`, which gives the program's
+    /// standard output). Another spooler is not second-guessed. Any thread.
+    bool print_queue_missing(const PrintSettings& settings,
+                             const std::function<std::string(const std::vector<std::string>&)>& run_for_output);
+    /// The same, running lpstat.
+    bool print_queue_missing(const PrintSettings& settings);
 }

@@ -22,6 +22,7 @@
 #include "PrintComponent.h"
 #include "PrintPages.h"
 #include "PrintStandIns.h"
+#include "TestDb.h"
 
 namespace
 {
@@ -48,6 +49,15 @@ namespace
                                    time);
     }
 
+    /// Delivers messages until `condition` holds or a minute has passed; the condition's last answer.
+    bool run_messages_until(const std::function<bool()>& condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 60000;
+        while (!condition() && juce::Time::getMillisecondCounter() < end)
+            KV::test::run_messages(20);
+        return condition();
+    }
+
     /// What happened to the print dialog's call-out while a test acted on it.
     struct CallOutVisit
     {
@@ -56,10 +66,12 @@ namespace
     };
 
     /// Once the print dialog's call-out is up (the order editor runs its modal loop meanwhile): `act`
-    /// on the dialog, then note whether the dialog closed its call-out, and close it when it did not.
-    void when_dialog_shown(std::function<void(KV::PrintComponent&)> act, CallOutVisit& visit, int tries = 200)
+    /// on the dialog, wait until the order's print run (if `act` started one and `wait_for_run`) is
+    /// over, then note whether the dialog closed its call-out, and close it when it did not.
+    void when_dialog_shown(std::function<void(KV::PrintComponent&)> act, CallOutVisit& visit, std::uint64_t order_id,
+                           bool wait_for_run, int tries = 200)
     {
-        juce::MessageManager::callAsync([act, &visit, tries] {
+        juce::MessageManager::callAsync([act, &visit, order_id, wait_for_run, tries] {
             auto* box = dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
             KV::PrintComponent* dialog = nullptr;
             if (box != nullptr)
@@ -69,13 +81,18 @@ namespace
             if (dialog == nullptr)
             {
                 if (tries > 0)
-                    when_dialog_shown(act, visit, tries - 1);
+                    when_dialog_shown(act, visit, order_id, wait_for_run, tries - 1);
                 else if (auto* modal = juce::Component::getCurrentlyModalComponent())
                     modal->exitModalState(0);
                 return;
             }
             visit.shown = true;
             act(*dialog);
+            if (wait_for_run)
+            {
+                EXPECT_TRUE(run_messages_until([order_id] { return !KV::PrintComponent::is_printing(order_id); }))
+                    << "the print run ends";
+            }
             visit.closed_by_dialog = juce::Component::getCurrentlyModalComponent() != box;
             if (!visit.closed_by_dialog)
                 box->exitModalState(0);
@@ -110,6 +127,9 @@ namespace
 
         void TearDown() override
         {
+            // No run of a test goes on into the next: its stand-ins and thread end here at the latest.
+            for (const auto id : opened)
+                EXPECT_TRUE(run_messages_until([id] { return !KV::PrintComponent::is_printing(id); }));
             answers.reset();
             area.closeAllDocumentsAsync(false, nullptr);
             CachesDatabaseTest::TearDown();
@@ -123,19 +143,21 @@ namespace
             auto editor = std::make_unique<KV::OrderComponent>(id);
             auto& shown = *editor;
             EXPECT_TRUE(area.add_order_document(std::move(editor), juce::Colours::white));
+            opened.push_back(id);
             return shown;
         }
 
         /// Presses CTRL+P with the keyboard focus in the editor's shown page, as a user does; `act`
         /// runs on the dialog once its call-out is up.
-        CallOutVisit press_ctrl_p(KV::OrderComponent& editor, std::function<void(KV::PrintComponent&)> act)
+        CallOutVisit press_ctrl_p(KV::OrderComponent& editor, std::function<void(KV::PrintComponent&)> act,
+                                  bool wait_for_run = true)
         {
             auto* page = editor.get_shown_page();
             EXPECT_NE(page, nullptr);
             if (page != nullptr)
                 page->grabKeyboardFocus();
             CallOutVisit visit;
-            when_dialog_shown(std::move(act), visit);
+            when_dialog_shown(std::move(act), visit, editor.get_order_id(), wait_for_run);
             window.press(KV::key_presses().ctrl_p);
             EXPECT_TRUE(visit.shown) << "CTRL+P shows the print dialog";
             return visit;
@@ -172,7 +194,28 @@ namespace
             return files;
         }
 
+        /// The boxes whose title begins with `start`: "title|text" each.
+        std::vector<std::string> boxes_titled(const juce::String& start) const
+        {
+            std::vector<std::string> found;
+            for (const auto& box : answers->requests())
+                if (box.title.startsWith(start))
+                    found.push_back(box.title.toStdString() + "|" + box.text.toStdString());
+            return found;
+        }
+
+        /// The titles of the boxes that only tell (their one button OK), in order.
+        std::vector<std::string> message_box_titles() const
+        {
+            std::vector<std::string> titles;
+            for (const auto& box : answers->requests())
+                if (box.buttons.size() == 1)
+                    titles.push_back(box.title.toStdString());
+            return titles;
+        }
+
         std::unique_ptr<KV::ScopedBoxResponder> answers;
+        std::vector<std::uint64_t> opened;
         KV::test::FocusWindow window;
         KV::MainComponent area;
     };
@@ -264,31 +307,173 @@ TEST_F(PrintDialog, PrintAllPrintsEveryKeptPageWithItsRowAndClosesTheCallOut)
         << "the history tab shows the new rows";
 }
 
-TEST_F(PrintDialog, AFailedPageIsShownGetsNoRowAndTheOtherPagesStillPrint)
+TEST_F(PrintDialog, FailedPagesAreShownInOneBoxGetNoRowAndTheOtherPagesStillPrint)
 {
     auto& editor = open_saved_order();
     const auto id = editor.get_order_id();
     KVTest::PrintStandIns stand_ins;
-    stand_ins.add("kv-render", 0, "-01_work_order.html");
+    // The renderer fails on the work order and the packing slip, each time saying why on its last line.
+    stand_ins.add_script("kv-render", "case \"$1\" in *-01_*|*-11_*) echo 'reading the page' >&2; "
+                                      "echo \"kv-render: no page in ${1##*/}\" >&2; exit 2;; esac");
     stand_ins.add("kv-spool", 0);
     stand_ins.add("xdg-open", 0);
     answers->clear();
     const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all_but_confirmation); });
     EXPECT_FALSE(visit.closed_by_dialog) << "the dialog stays open after a failure";
 
-    const std::string work_order = KV::get_page_filename(id, 1);
-    std::vector<std::string> failures;
-    for (const auto& box : answers->requests())
-        if (box.title.startsWith("Failed"))
-            failures.push_back(box.title.toStdString() + "|" + box.text.toStdString());
-    EXPECT_EQ(failures, std::vector<std::string>{"Failed to print the work order|Error detected while attempting to "
-                                                 "print the work order for order #"
-                                                 + std::to_string(id) + ".\r\n\r\n" + work_order});
-    auto expected = expected_rows(id, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14});
-    EXPECT_EQ(printed_rows(id), expected) << "committed with the pages that printed, none for the work order";
+    std::string text;
+    for (const int page : {1, 11})
+    {
+        const auto file = KV::get_page_filename(id, page);
+        text += std::string(text.empty() ? "" : "\r\n\r\n") + "Error detected while attempting to print the "
+                + KV::get_page_name(page) + " for order #" + std::to_string(id) + ".\r\n" + file
+                + "\r\nkv-render: no page in " + juce::File(file).getFileName().toStdString();
+    }
+    EXPECT_EQ(boxes_titled("Failed"), std::vector<std::string>{"Failed to print order #" + std::to_string(id) + "|" + text});
+    auto expected = expected_rows(id, {3, 4, 5, 6, 7, 8, 9, 10, 12, 14});
+    EXPECT_EQ(printed_rows(id), expected) << "committed with the pages that printed, none for the failed ones";
     ASSERT_FALSE(rendered(stand_ins).empty());
-    EXPECT_EQ(rendered(stand_ins).front(), work_order);
-    EXPECT_GT(rendered(stand_ins).size(), 1u) << "the pages after the failed one are printed";
+    EXPECT_EQ(rendered(stand_ins).front(), KV::get_page_filename(id, 1));
+    EXPECT_GT(rendered(stand_ins).size(), 2u) << "the pages after the failed one are printed";
+}
+
+TEST_F(PrintDialog, WithNoPrinterThePagesAreExportedNothingIsRenderedAndOneBoxSaysSo)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    KV::config->set_string(KV::key::Printer, "");
+    KV::config->set_string(KV::key::PrintSpoolCommand, "");
+    KVTest::PrintStandIns stand_ins;
+    stand_ins.add_script("lpstat", "echo 'no system default destination'");
+    stand_ins.add_script("lp", "echo 'lp: Error - No default destination.' >&2; exit 1");
+    stand_ins.add("kv-render", 0);
+    stand_ins.add("xdg-open", 0);
+    answers->clear();
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all); });
+    EXPECT_FALSE(visit.closed_by_dialog);
+
+    EXPECT_EQ(message_box_titles(), std::vector<std::string>{"No printer for order #" + std::to_string(id)})
+        << "one box, nothing else";
+    EXPECT_EQ(boxes_titled("No printer"),
+              std::vector<std::string>{"No printer for order #" + std::to_string(id)
+                                       + "|No printer is set up. Set \"Printer\" in the settings window (F2), or give "
+                                         "the system a default printer."});
+    std::vector<std::string> programs;
+    for (const auto& call : stand_ins.calls())
+        programs.push_back(call.at(0));
+    EXPECT_EQ(programs, std::vector<std::string>{"lpstat"}) << "asked before anything is rendered";
+    EXPECT_TRUE(juce::File(KV::get_page_filename(id, 1)).existsAsFile()) << "the pages are exported all the same";
+    EXPECT_TRUE(printed_rows(id).empty());
+
+    // A printer named in the settings is taken as it is: the spooler is asked to print there.
+    KV::config->set_string(KV::key::Printer, "Shop floor");
+    stand_ins.add("lp", 0);
+    answers->clear();
+    EXPECT_TRUE(press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_confirmation); })
+                    .closed_by_dialog);
+    EXPECT_TRUE(message_box_titles().empty());
+    EXPECT_EQ(printed_rows(id), expected_rows(id, {2, 13}));
+}
+
+namespace
+{
+    /// Printing the work order alone (the saved selection) through a renderer that takes its time: it
+    /// notes that it started, notes how many sessions of `database` sit idle inside a transaction, and
+    /// waits (at most 30 s) for the test to let it go.
+    struct SlowRenderer
+    {
+        explicit SlowRenderer(const std::string& database)
+            : started(stand_ins.folder.getChildFile("started")), release(stand_ins.folder.getChildFile("release")),
+              idle(stand_ins.folder.getChildFile("idle")), finished(stand_ins.folder.getChildFile("finished"))
+        {
+            KV::config->set_string("CustomPrinting", "'work order' ");
+            stand_ins.add("kv-spool", 0);
+            const std::string admin = KVTest::env_or_fail("PGTMP_ADMIN_CONNINFO");
+            stand_ins.add_script(
+                "kv-render",
+                "touch '" + path(started) + "'\n"
+                "psql '" + admin + "' -Atc \"SELECT count(*) FROM pg_stat_activity WHERE datname='" + database
+                    + "' AND state LIKE 'idle in transaction%'\" > '" + path(idle) + "'\n"
+                "i=0; while [ ! -e '" + path(release) + "' ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+                "touch '" + path(finished) + "'");
+        }
+        /// Lets a renderer that still waits go, and waits for it to end, so that none outlives the test
+        /// (even one that failed half-way).
+        ~SlowRenderer()
+        {
+            release.create();
+            const auto end = juce::Time::getMillisecondCounter() + 40000;
+            while (started.exists() && !finished.exists() && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep(20);
+        }
+        SlowRenderer(const SlowRenderer&) = delete;
+        SlowRenderer& operator=(const SlowRenderer&) = delete;
+
+        static std::string path(const juce::File& file) { return file.getFullPathName().toStdString(); }
+
+        KVTest::PrintStandIns stand_ins;
+        juce::File started, release, idle, finished;
+    };
+}
+
+TEST_F(PrintDialog, TheWindowAnswersWhileASlowRendererRunsWithNoTransactionOpen)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    const SlowRenderer renderer(direct().dbname());
+    KV::test::LogCapture log;
+    const auto visit = press_ctrl_p(editor, [&](KV::PrintComponent& dialog) {
+        click(dialog.print_selected);
+        // The click is over while the renderer still runs, and the dialog takes no second run.
+        EXPECT_FALSE(renderer.finished.exists()) << "the click waited for the renderer";
+        for (auto* button : {&dialog.print_all, &dialog.print_confirmation, &dialog.print_all_but_confirmation,
+                             &dialog.print_selected, &dialog.export_only})
+            EXPECT_FALSE(button->isEnabled()) << button->getButtonText();
+        EXPECT_TRUE(run_messages_until([&] { return renderer.idle.getSize() > 0; }));
+        EXPECT_EQ(renderer.idle.loadFileAsString().trim(), "0") << "no transaction is open while the renderer runs";
+        EXPECT_EQ(value("SELECT count(*) FROM pg_stat_activity WHERE datname=current_database() AND state LIKE "
+                        "'idle in transaction%'"),
+                  "0");
+        const auto progress = log.starting_with("trace|" + std::to_string(id) + ": status ");
+        EXPECT_TRUE(progress.size() == 1 && progress[0].find("%: Print work order") != std::string::npos)
+            << "the editor's progress names the page:\n" << log.text();
+        EXPECT_FALSE(renderer.finished.exists());
+        // The window still answers: a posted message is delivered meanwhile.
+        bool delivered = false;
+        juce::MessageManager::callAsync([&delivered] { delivered = true; });
+        EXPECT_TRUE(run_messages_until([&] { return delivered; }));
+        renderer.release.create();
+    });
+    EXPECT_TRUE(visit.closed_by_dialog);
+    EXPECT_EQ(printed_rows(id), std::vector<std::string>{"printed work order"});
+}
+
+TEST_F(PrintDialog, ARunOutlivesItsDialogAndItsEditorAndStillRecordsItsPages)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    const SlowRenderer renderer(direct().dbname());
+    const auto visit = press_ctrl_p(
+        editor,
+        [&](KV::PrintComponent& dialog) {
+            click(dialog.print_selected);
+            EXPECT_TRUE(run_messages_until([&] { return renderer.started.exists(); }));
+        },
+        false);
+    EXPECT_FALSE(visit.closed_by_dialog);
+    EXPECT_TRUE(KV::PrintComponent::is_printing(id));
+
+    // A dialog opened again meanwhile takes no second run.
+    {
+        KV::PrintComponent again(editor);
+        EXPECT_FALSE(again.print_all.isEnabled());
+        EXPECT_FALSE(again.export_only.isEnabled());
+    }
+    area.closeAllDocumentsAsync(false, nullptr);
+    EXPECT_TRUE(run_messages_until([this] { return area.getNumDocuments() == 0; }));
+    renderer.release.create();
+    EXPECT_TRUE(run_messages_until([id] { return !KV::PrintComponent::is_printing(id); }));
+    EXPECT_EQ(printed_rows(id), std::vector<std::string>{"printed work order"});
 }
 
 TEST_F(PrintDialog, ExportOpensTheFolderAndAddsNoRow)
@@ -367,7 +552,11 @@ TEST_F(PrintDialog, AFailingHistoryRowEndsTheRunLoggedAndLeavesTheDialogOpen)
     KV::test::LogCapture log;
     const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all); });
     EXPECT_FALSE(visit.closed_by_dialog);
-    EXPECT_EQ(rendered(stand_ins).size(), 1u) << "the run ends at the first page's row";
+    // The pages are printed first; the rows come after, in one transaction that rolls back whole.
+    std::size_t kept = 0;
+    for (int page = KV::first_page; page < KV::chopsaw_page; ++page)
+        kept += juce::File(KV::get_page_filename(id, page)).existsAsFile() ? 1 : 0;
+    EXPECT_EQ(rendered(stand_ins).size(), kept);
     // The database layer has reported the failure; the dialog logs it as it ends the run.
     EXPECT_EQ(log.starting_with("error|" + std::to_string(id) + ": the print run failed: ").size(), 1u) << log.text();
     run("ALTER TABLE kelvane.order_history DROP CONSTRAINT no_printing");

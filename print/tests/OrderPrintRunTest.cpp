@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <juce_core/juce_core.h>
@@ -41,21 +43,31 @@ namespace
                                 .replaceWithText("page " + juce::String(page) + "\r\n", false, false, "\r\n"));
         }
 
+        /// A run whose commands fail (exit code 3, complaining on one line) when an argument holds
+        /// `fail_on`.
         KV::OrderPrintRun make_run(const std::string& fail_on = "")
         {
             KV::OrderPrintRun::Hooks hooks;
-            hooks.add_history = [this](const std::string& description) { rows.push_back(description); };
             hooks.notify = [this](const std::string& text) { notices.push_back(text); };
-            hooks.run = [this, fail_on](const Command& command) {
+            runner = [this, fail_on](const Command& command) {
                 calls.push_back(command);
                 for (const auto& argument : command)
                     if (!fail_on.empty() && argument.find(fail_on) != std::string::npos)
-                        return 3;
-                return 0;
+                        return KV::CommandOutcome(3, command.at(0) + ": cannot do it");
+                return KV::CommandOutcome(0);
             };
             KV::PrintSettings settings{"print", "Back office", {"kv-render", "{html}", "{pdf}"},
                                        {"kv-spool", "{printer}", "--", "{pdf}"}};
             return KV::OrderPrintRun(order_id, folder, settings, hooks);
+        }
+
+        /// Prints `pages` of `run` one after the other, then records them; record's result.
+        bool print(KV::OrderPrintRun& run, const std::vector<int>& pages)
+        {
+            std::vector<KV::PagePrinted> printed;
+            for (const int page : pages)
+                printed.push_back(run.print_page(page, runner));
+            return run.record(printed, [this](const std::string& description) { rows.push_back(description); });
         }
 
         std::string chopsaw_path() const { return chopsaw_folder.getFullPathName().toStdString(); }
@@ -65,6 +77,7 @@ namespace
         std::string folder;
         std::vector<std::string> rows, notices;
         std::vector<Command> calls;
+        KV::CommandRunner runner;
         KV::ScopedBoxResponder boxes{0};
     };
 }
@@ -75,8 +88,7 @@ TEST_F(PrintRunTest, EveryChosenPageIsPrintedOrSkippedAndRecorded)
     auto run = make_run();
     const std::vector<int> chosen = {1, 2, 3, 11, 14};
     ASSERT_TRUE(run.take_export({{1, 2, 11, 12, 14}, {}}, chosen, chopsaw_path()));
-    for (const int page : chosen)
-        EXPECT_TRUE(run.print_order_page(page)) << page;
+    EXPECT_TRUE(print(run, chosen));
 
     EXPECT_EQ(rows, (std::vector<std::string>{"printed work order", "printed confirmation copy", "printed packing slip",
                                               "exported chopsaw fcl"}))
@@ -96,30 +108,33 @@ TEST_F(PrintRunTest, EveryChosenPageIsPrintedOrSkippedAndRecorded)
     EXPECT_EQ(KV::get_chopsaw_copy_path("/mnt/saw/", 12345), "/mnt/saw/FCL12345.csv");
 }
 
-TEST_F(PrintRunTest, AFailedPrintShowsItsBoxAddsNoRowAndTheOtherPagesStillPrint)
+TEST_F(PrintRunTest, FailedPrintsShowOneBoxWithAParagraphEachAndGetNoRow)
 {
-    leave_files({1, 2, 12});
-    auto run = make_run("02_confirmation");
-    ASSERT_TRUE(run.take_export({{1, 2, 12}, {}}, {1, 2, 12}, chopsaw_path()));
+    leave_files({1, 2, 11, 12});
+    auto run = make_run("_copy.html");
+    ASSERT_TRUE(run.take_export({{1, 2, 11, 12}, {}}, {1, 2, 11, 12}, chopsaw_path()));
     KVTest::LogCapture log;
-    EXPECT_TRUE(run.print_order_page(1));
-    EXPECT_FALSE(run.print_order_page(2));
-    EXPECT_TRUE(run.print_order_page(12));
+    EXPECT_FALSE(print(run, {1, 2, 11, 12}));
 
-    EXPECT_EQ(rows, (std::vector<std::string>{"printed work order", "printed invoice copy"}));
-    const std::string file = folder + "7031-02_confirmation_copy.html";
-    ASSERT_EQ(boxes.requests().size(), 1u);
+    EXPECT_EQ(rows, (std::vector<std::string>{"printed work order", "printed packing slip"}));
+    const std::string confirmation = folder + "7031-02_confirmation_copy.html";
+    const std::string invoice = folder + "7031-12_invoice_copy.html";
+    ASSERT_EQ(boxes.requests().size(), 1u) << "one box for all failed pages";
     const auto box = boxes.requests()[0];
-    EXPECT_EQ(box.title, "Failed to print the confirmation copy");
+    EXPECT_EQ(box.title, "Failed to print order #7031");
     EXPECT_EQ(box.text.toStdString(),
-              "Error detected while attempting to print the confirmation copy for order #7031.\r\n\r\n" + file);
+              "Error detected while attempting to print the confirmation copy for order #7031.\r\n" + confirmation
+                  + "\r\nkv-render: cannot do it\r\n\r\n"
+                    "Error detected while attempting to print the invoice copy for order #7031.\r\n"
+                  + invoice + "\r\nkv-render: cannot do it");
     EXPECT_FALSE(box.waits);
-    EXPECT_EQ(log.starting_with("error|7031: failed to print order: confirmation copy: rc=3: " + file).size(), 1u);
+    EXPECT_EQ(log.starting_with("error|7031: failed to print order: confirmation copy: rc=3: " + confirmation).size(), 1u);
     // The failed render is followed by the desktop opening the page; nothing was spooled for it.
     std::vector<std::string> programs;
     for (const auto& call : calls)
         programs.push_back(call.at(0));
-    EXPECT_EQ(programs, (std::vector<std::string>{"kv-render", "kv-spool", "kv-render", "xdg-open", "kv-render", "kv-spool"}));
+    EXPECT_EQ(programs, (std::vector<std::string>{"kv-render", "kv-spool", "kv-render", "xdg-open", "kv-render",
+                                                  "kv-spool", "kv-render", "xdg-open"}));
 }
 
 TEST_F(PrintRunTest, AChopsawCopyThatFailsIsShownAndFailsTheChopsawPage)
@@ -150,8 +165,7 @@ TEST_F(PrintRunTest, AChopsawCopyThatFailsIsShownAndFailsTheChopsawPage)
             << c.label << ": " << boxes.requests()[0].text;
         EXPECT_EQ(log.starting_with("error|7031: failed to copy the chop-saw file").size(), 1u) << c.label;
 
-        EXPECT_TRUE(run.print_order_page(1)) << c.label;
-        EXPECT_FALSE(run.print_order_page(14)) << c.label;
+        EXPECT_FALSE(print(run, {1, 14})) << c.label;
         EXPECT_EQ(rows, std::vector<std::string>{"printed work order"}) << c.label << ": no \"exported chopsaw fcl\" row";
         EXPECT_TRUE(notices.empty()) << c.label;
         EXPECT_EQ(boxes.requests().size(), 1u) << c.label << ": the failure is shown once";
@@ -165,7 +179,7 @@ TEST_F(PrintRunTest, AChopsawCopyThatFailsIsShownAndFailsTheChopsawPage)
     auto without_parts = make_run();
     juce::File(folder + KV::get_page_file_name(order_id, 14)).deleteFile();
     EXPECT_TRUE(without_parts.take_export({{1}, {}}, {14}, "/nonexistent/chop saw"));
-    EXPECT_TRUE(without_parts.print_order_page(14)) << "skipped: nothing to export";
+    EXPECT_TRUE(print(without_parts, {14})) << "skipped: nothing to export";
     EXPECT_TRUE(boxes.requests().empty());
 }
 
@@ -180,10 +194,7 @@ TEST_F(PrintRunTest, APageThatCouldNotBeWrittenFailsOnceWithoutARow)
               "Error detected while attempting to write these pages for order #7031:\r\n\r\n- confirmation copy: " + folder
                   + "7031-02_confirmation_copy.html\r\n- panel cut list: " + folder + "7031-04_panel_cut_list.html")
         << "page 5 was not chosen";
-    EXPECT_TRUE(run.print_order_page(1));
-    EXPECT_FALSE(run.print_order_page(2));
-    EXPECT_FALSE(run.print_order_page(4));
-    EXPECT_TRUE(run.print_order_page(13));
+    EXPECT_FALSE(print(run, {1, 2, 4, 13}));
     EXPECT_EQ(rows, (std::vector<std::string>{"printed work order", "printed invoice report"}));
     EXPECT_EQ(boxes.requests().size(), 1u) << "shown once";
 }
@@ -195,9 +206,52 @@ TEST(OpenHtmlExportFolder, TheDesktopOpensTheFolderAndItsExitStatusCounts)
         std::vector<Command> calls;
         const bool opened = KV::open_html_export_folder("/home/pat/my \"kv\"; pages/", [&](const Command& command) {
             calls.push_back(command);
-            return status;
+            return KV::CommandOutcome(status);
         });
         EXPECT_EQ(opened, status == 0);
         EXPECT_EQ(calls, (std::vector<Command>{{"xdg-open", "/home/pat/my \"kv\"; pages/"}}));
     }
+}
+
+TEST_F(PrintRunTest, TheChopsawCopyReplacesTheOldFileInOneStepOrLeavesIt)
+{
+    leave_files({1, 14});
+    const auto copy = chopsaw_folder.getChildFile("FCL7031.csv");
+    const auto only_the_copy = [this] {
+        std::vector<std::string> names;
+        for (const auto& file : chopsaw_folder.findChildFiles(juce::File::findFiles, false, "*"))
+            names.push_back(file.getFileName().toStdString());
+        return names == std::vector<std::string>{"FCL7031.csv"};
+    };
+
+    // A link planted in the shared folder in the copy's place: the link goes, its target stays.
+    const auto target = root.getChildFile("someone else's file");
+    ASSERT_TRUE(target.replaceWithText("keep me"));
+    ASSERT_EQ(::symlink(target.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()), 0);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    {
+        auto run = make_run();
+        EXPECT_TRUE(run.take_export({{1, 14}, {}}, {14}, chopsaw_path()));
+    }
+    EXPECT_EQ(target.loadFileAsString(), "keep me");
+    EXPECT_FALSE(copy.isSymbolicLink());
+    EXPECT_EQ(copy.loadFileAsString(), "page 14\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(copy.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "the rights any new file gets";
+    EXPECT_TRUE(only_the_copy()) << "no temporary file is left";
+
+    // A page file that cannot be read (a folder in its place): the saw keeps the earlier copy.
+    const auto page = juce::File(folder + KV::get_page_file_name(order_id, 14));
+    ASSERT_TRUE(page.deleteFile() && page.createDirectory());
+    {
+        auto run = make_run();
+        KVTest::LogCapture log;
+        EXPECT_FALSE(run.take_export({{1, 14}, {}}, {14}, chopsaw_path()));
+        EXPECT_EQ(log.starting_with("error|7031: failed to copy the chop-saw file").size(), 1u);
+    }
+    EXPECT_EQ(boxes.requests().size(), 1u);
+    EXPECT_EQ(copy.loadFileAsString(), "page 14\r\n") << "the failed copy left the earlier one";
+    EXPECT_TRUE(only_the_copy());
 }

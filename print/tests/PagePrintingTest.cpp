@@ -54,7 +54,7 @@ TEST(PagePrinting, EachMethodRunsItsCommandsAndFallsBack)
         StandIns stand_ins;
         for (const auto& [name, code] : c.exit_codes)
             stand_ins.add(name, code);
-        EXPECT_EQ(KV::print_page_file(page, settings(c.method, c.printer)), c.status) << c.label;
+        EXPECT_EQ(KV::print_page_file(page, settings(c.method, c.printer)).status, c.status) << c.label;
         std::vector<std::string> programs;
         const auto calls = stand_ins.calls();
         for (const auto& call : calls)
@@ -84,6 +84,73 @@ TEST(PagePrinting, EachMethodRunsItsCommandsAndFallsBack)
                 EXPECT_EQ(call, expected) << c.label;
             }
         }
+    }
+}
+
+TEST(PagePrinting, AFailedCommandGivesItsOwnLastErrorLine)
+{
+    StandIns stand_ins;
+    stand_ins.add_script("kv-spool", "echo 'request id is none' ; printf 'warming up\\nlp: The printer or class does not "
+                                     "exist.\\n\\n  ' >&2; exit 1");
+    stand_ins.add_script("kv-render", "echo 'all fine' >&2");
+    stand_ins.add_script("kv-quiet", "exit 6");
+    struct
+    {
+        std::vector<std::string> command;
+        int status;
+        std::string error_line;
+    } cases[] = {
+        {{"kv-spool", "--", "a.pdf"}, 1, "lp: The printer or class does not exist."},
+        {{"kv-render", "a.html"}, 0, ""},
+        {{"kv-quiet"}, 6, ""},
+        {{"kv-not-installed"}, 127, "cannot run kv-not-installed: No such file or directory"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto outcome = KV::run_and_wait(c.command);
+        EXPECT_EQ(outcome.status, c.status) << c.command.front();
+        EXPECT_EQ(outcome.error_line, c.error_line) << c.command.front();
+    }
+    // A page whose command says nothing is still named with its program and exit code.
+    KV::PrintSettings quiet = settings("print");
+    quiet.render = {"kv-quiet", "{html}"};
+    EXPECT_EQ(KV::print_page_file("/tmp/a.html", quiet).error_line, "kv-quiet ended with exit code 6.");
+}
+
+TEST(PagePrinting, NoQueueIsKnownBeforeAnythingIsRendered)
+{
+    const auto lp = KV::default_spool_command();
+    const std::string none = "no system default destination\n";
+    const std::string office = "system default destination: Office\n";
+    struct
+    {
+        const char* label;
+        std::string method, printer;
+        std::vector<std::string> spool;
+        std::string lpstat;
+        bool asked, missing;
+    } cases[] = {
+        {"lp, no Printer, no default", "print", "", lp, none, true, true},
+        {"lp, no Printer, print service not running", "", "", lp, "", true, true},
+        {"lp, no Printer, a default queue", "print", "", lp, office, true, false},
+        {"lp, Printer named", "print", "Shop floor", lp, none, false, false},
+        {"opened, not printed", "open", "", lp, none, false, false},
+        {"another spooler", "print", "", {"kv-spool", "{pdf}"}, none, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::vector<std::string>> asked;
+        const KV::PrintSettings print{c.method, c.printer, KV::default_render_command(), c.spool};
+        EXPECT_EQ(KV::print_queue_missing(print,
+                                          [&](const std::vector<std::string>& command) {
+                                              asked.push_back(command);
+                                              return c.lpstat;
+                                          }),
+                  c.missing)
+            << c.label;
+        const std::vector<std::vector<std::string>> lpstat = {{"lpstat", "-d"}};
+        EXPECT_EQ(asked, c.asked ? lpstat : std::vector<std::vector<std::string>>())
+            << c.label;
     }
 }
 
@@ -135,7 +202,7 @@ TEST(PagePrinting, TheDefaultRendererMakesAPdfOfAPage)
         frame.write_html_footer(1, out);
     }
     const auto command = KV::expand_print_command(KV::default_render_command(), html, pdf, "");
-    ASSERT_EQ(KV::run_and_wait(command), 0) << "the renderer of the set-up is installed and renders the page";
+    ASSERT_EQ(KV::run_and_wait(command).status, 0) << "the renderer of the set-up is installed and renders the page";
 
     KV::ChildProcess text;
     KV::ChildProcess::Streams streams;

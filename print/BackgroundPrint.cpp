@@ -1,0 +1,83 @@
+#include "BackgroundPrint.h"
+
+#include <atomic>
+#include <utility>
+
+#include <juce_events/juce_events.h>
+
+#include "KVLogging.h"
+#include "PrintPages.h"
+
+struct KV::BackgroundPrint::Shared
+{
+    std::shared_ptr<const OrderPrintRun> run;
+    std::vector<int> pages;
+    bool open_folder = false;
+    std::string folder;
+    Callbacks callbacks;
+    /// Asks the running command to end; set when the object goes before the run is over.
+    std::atomic<bool> stop{false};
+    /// Keeps posted messages from calling back once the object is gone. Message thread only.
+    bool cancelled = false;
+};
+
+void KV::BackgroundPrint::post(const std::shared_ptr<Shared>& shared, std::function<void()> call)
+{
+    juce::MessageManager::callAsync([shared, call = std::move(call)] {
+        if (!shared->cancelled)
+            call();
+    });
+}
+
+KV::BackgroundPrint::BackgroundPrint(std::shared_ptr<const OrderPrintRun> run, std::vector<int> pages,
+                                     bool open_folder, std::string folder, Callbacks callbacks)
+    : shared(std::make_shared<Shared>())
+{
+    shared->run = std::move(run);
+    shared->pages = std::move(pages);
+    shared->open_folder = open_folder;
+    shared->folder = std::move(folder);
+    shared->callbacks = std::move(callbacks);
+    worker = std::thread([shared = shared] {
+        const CommandRunner runner = [&shared](const std::vector<std::string>& arguments) {
+            return run_and_wait_until(arguments, [&shared] { return shared->stop.load(); });
+        };
+        Report report;
+        if (shared->open_folder)
+            report.folder_opened = open_html_export_folder(shared->folder, runner);
+        else
+        {
+            const auto& run = *shared->run;
+            bool needs_printer = false;
+            for (const int page : shared->pages)
+                needs_printer = needs_printer || run.runs_command(page);
+            report.no_printer = needs_printer && print_queue_missing(run.get_settings());
+            for (const int page : shared->pages)
+            {
+                if (shared->stop)
+                    break;
+                if (run.runs_command(page))
+                {
+                    // Nothing is rendered for a printer that is not there.
+                    if (report.no_printer)
+                        continue;
+                    const std::string name = get_page_name(page);
+                    post(shared, [shared, name] {
+                        if (shared->callbacks.page_started)
+                            shared->callbacks.page_started(name);
+                    });
+                }
+                report.pages.push_back(run.print_page(page, runner));
+            }
+        }
+        post(shared, [shared, report] { shared->callbacks.finished(report); });
+    });
+}
+
+KV::BackgroundPrint::~BackgroundPrint()
+{
+    shared->cancelled = true;
+    shared->stop = true;
+    if (worker.joinable())
+        worker.join();
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OrderPrintRun.h"
+
+namespace KV
+{
+    /// The print commands of one print run on a thread of their own, so that the message thread keeps
+    /// answering while pages render and spool (and while a desktop program opens the export folder).
+    /// The thread touches no window and no database: it reports to the message thread by posted
+    /// messages only. Made, used and destroyed on the message thread.
+    class BackgroundPrint
+    {
+    public:
+        /// What the run did, as `finished` gets it.
+        struct Report
+        {
+            /// Nothing was printed because no printer is set up (print_queue_missing).
+            bool no_printer = false;
+            /// The chosen pages in their order, when printing.
+            std::vector<PagePrinted> pages;
+            /// Whether the desktop opened the export folder, when only opening it.
+            bool folder_opened = false;
+        };
+
+        /// Called on the message thread, never after the object is gone.
+        struct Callbacks
+        {
+            /// A page's print commands start; the page's name.
+            std::function<void(const std::string& page_name)> page_started;
+            /// The run is over. The object may be destroyed from here.
+            std::function<void(const Report& report)> finished;
+        };
+
+        /// Prints `pages` of `run` (whose take_export is done) in the background: first asks whether
+        /// there is a printer at all when a page needs one, then each page in turn. With
+        /// `open_folder`, opens `folder` in the desktop instead and prints nothing.
+        BackgroundPrint(std::shared_ptr<const OrderPrintRun> run, std::vector<int> pages, bool open_folder,
+                        std::string folder, Callbacks callbacks);
+
+        /// Ends a run that is still going: the running command is ended, no callback is called any
+        /// more, and the thread is waited for.
+        ~BackgroundPrint();
+
+        BackgroundPrint(const BackgroundPrint&) = delete;
+        BackgroundPrint& operator=(const BackgroundPrint&) = delete;
+
+    private:
+        struct Shared;
+        /// Runs `call` on the message thread unless the run has been given up by then.
+        static void post(const std::shared_ptr<Shared>& shared, std::function<void()> call);
+
+        std::shared_ptr<Shared> shared;
+        std::thread worker;
+    };
+}
