@@ -160,6 +160,12 @@ namespace KV
     }
 
     void BaseTab::prepare_save() {}
+
+    std::optional<LineProblem> BaseTab::check_lines()
+    {
+        return std::nullopt;
+    }
+
     void BaseTab::tab_focus_gained() {}
     void BaseTab::tab_focus_lost() {}
     void BaseTab::tab_resized() {}

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,14 @@ namespace KV
 
     class BaseTab;
 
+    /// A line that stops a save: the text that names it (tab, group and line) and what puts the
+    /// keyboard focus on it.
+    struct LineProblem
+    {
+        std::string text;
+        std::function<void()> focus;
+    };
+
     /// The order editor of the nearest order tab among the component's ancestors; null when the
     /// component is in no order tab.
     OrderEditor* find_order_editor(const juce::Component& component);
@@ -62,6 +71,9 @@ namespace KV
         /// Runs before the save's transaction begins: whatever a save may ask the user is asked here,
         /// so that no box waits while the transaction holds the order's rows. Nothing by default.
         virtual void prepare_save();
+        /// Runs first of all when the order is saved, before anything is asked or written: the first
+        /// line the save may not write (see KV::line_state), or none. None by default.
+        virtual std::optional<LineProblem> check_lines();
         /// Whether the tab holds unsaved changes: `modified` (logged when set).
         virtual bool has_modifications();
         /// Enables or disables the canvas and with it every widget on the tab.

@@ -1,6 +1,7 @@
 #include "GroupFlow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -40,7 +41,7 @@ std::vector<std::size_t> KV::sort_group_order(const std::vector<double>& dimensi
 {
     std::set<double, std::greater<double>> distinct;
     for (double value : dimensions)
-        if (value != 0.0)
+        if (value != 0.0 && !std::isnan(value))
             distinct.insert(value);
     std::vector<std::size_t> order;
     order.reserve(dimensions.size());
@@ -48,6 +49,11 @@ std::vector<std::size_t> KV::sort_group_order(const std::vector<double>& dimensi
         for (std::size_t i = 0; i < dimensions.size(); ++i)
             if (dimensions[i] == value)
                 order.push_back(i);
+    // A stored dimension that is no number equals nothing, itself included: such groups keep their
+    // places after the others, so that no group is dropped.
+    for (std::size_t i = 0; i < dimensions.size(); ++i)
+        if (std::isnan(dimensions[i]))
+            order.push_back(i);
     for (std::size_t i = 0; i < dimensions.size(); ++i)
         if (dimensions[i] == 0.0)
             order.push_back(i);

@@ -41,7 +41,7 @@ namespace KV
                                 int button_width, int button_height);
 
     /// The order in which groups are shown: the indices of `dimensions` for every value that is not
-    /// exactly 0, greatest first (groups of equal value keep their relative order), then the groups of
-    /// value exactly 0 in their relative order.
+    /// exactly 0, greatest first (groups of equal value keep their relative order), then the groups
+    /// whose value is no number, then the groups of value exactly 0, each in their relative order.
     std::vector<std::size_t> sort_group_order(const std::vector<double>& dimensions);
 }

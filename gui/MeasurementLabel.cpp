@@ -96,4 +96,19 @@ namespace KV
         }
         labelTextChanged(this);
     }
+
+    LineField MeasurementLabel::line_field(const std::string& name)
+    {
+        LineField field;
+        field.name = name;
+        field.shown = get_shown_text().trim().toStdString();
+        if (!(min_mm == 0.0 && max_mm == 0.0))
+            field.limits = format_value(min_mm) + " to " + format_value(max_mm);
+        const bool length = Vtl::isMeasurement(field.shown);
+        field.blank = field.shown.empty() || (length && get_value() == 0.0);
+        field.as_loaded = field.shown == default_text.trim().toStdString();
+        field.valid = is_valid(true);
+        field.unreadable = !length;
+        return field;
+    }
 }

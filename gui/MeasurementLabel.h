@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "EditLabel.h"
+#include "KVLineCheck.h"
 
 namespace KV
 {
@@ -43,6 +44,9 @@ namespace KV
         /// Stores the limits in millimetres; min > max or a negative limit removes both. Re-evaluates
         /// the glow.
         virtual void set_limits(double min, double max);
+        /// The field as a line's check reads it, named `name`, its limits written as the order shows
+        /// lengths ("1\" to 144\"").
+        virtual LineField line_field(const std::string& name);
 
         /// Set by the rows that interpret shortcut words.
         bool shortcuts_enabled = false;

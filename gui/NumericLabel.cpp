@@ -1,5 +1,7 @@
 #include "NumericLabel.h"
 
+#include "FieldRules.h"
+
 namespace KV
 {
     NumericLabel::NumericLabel() : EditLabel()
@@ -52,5 +54,19 @@ namespace KV
         min_value = min;
         max_value = max;
         update_appearance();
+    }
+
+    LineField NumericLabel::line_field(const std::string& name)
+    {
+        LineField field;
+        field.name = name;
+        field.shown = get_trimmed_text(true).toStdString();
+        field.limits = std::to_string(min_value) + " to " + std::to_string(max_value);
+        const bool number = !field.shown.empty() && is_digits_only(field.shown);
+        field.blank = field.shown.empty() || (number && get_value() == 0);
+        field.as_loaded = field.shown == default_text.trim().toStdString();
+        field.valid = is_valid();
+        field.unreadable = !number;
+        return field;
     }
 }

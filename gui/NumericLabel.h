@@ -1,5 +1,8 @@
 #pragma once
+#include <string>
+
 #include "EditLabel.h"
+#include "KVLineCheck.h"
 
 namespace KV
 {
@@ -27,6 +30,8 @@ namespace KV
         virtual juce::String get_trimmed_text(bool editor_contents);
         /// Stores the limits as given and re-evaluates the glow.
         virtual void set_limits(int min, int max);
+        /// The field as a line's check reads it, named `name`, its limits written "1 to 9999".
+        virtual LineField line_field(const std::string& name);
 
     protected:
         int min_value = 0;

@@ -524,40 +524,90 @@ std::string KV::OrderComponent::read_lock_user()
     return field.is_null() ? std::string() : field.c_str();
 }
 
+void KV::OrderComponent::tell_write_refused(const WriteRefused& refused)
+{
+    const std::string verb = order_write_verb(refused.write);
+    switch (refused.why)
+    {
+        case WriteRefusal::read_only:
+            KV_LOG_ERROR << id_text() << ":  cannot " << verb << " read-only order!";
+            break;
+        case WriteRefusal::changed_meanwhile:
+            KV_LOG_ERROR << id_text() << ": cannot " << verb << ": the order was saved by another program meanwhile";
+            break;
+        case WriteRefusal::held_by_other:
+            KV_LOG_ERROR << id_text() << ": cannot " << verb << ": the editing lock is now held by " << refused.holder;
+            break;
+    }
+    show_message_box(BoxIcon::warning, juce::String(write_refused_title(order_ids.id, refused.write)),
+                     juce::String::fromUTF8(write_refused_text(refused.why, refused.write, refused.holder).c_str()),
+                     this);
+}
+
+std::string KV::OrderComponent::loaded_last_updated() const
+{
+    return order_ids.orders_row.empty() ? std::string() : order_ids.orders_row[0]["last_updated"].as<std::string>("");
+}
+
+KV::WriteRefused KV::OrderComponent::refusal_of(OrderWrite write, OrderLockState state, std::string holder)
+{
+    if (state == OrderLockState::changed_meanwhile)
+        return {write, WriteRefusal::changed_meanwhile, {}};
+    if (holder.empty())
+        holder = "'unknown'";
+    return {write, WriteRefusal::held_by_other, holder};
+}
+
 bool KV::OrderComponent::may_write(OrderWrite write)
 {
-    auto refuse = [this, write](WriteRefusal why, const std::string& holder) {
-        show_message_box(BoxIcon::warning, juce::String(write_refused_title(order_ids.id, write)),
-                         juce::String::fromUTF8(write_refused_text(why, write, holder).c_str()), this);
-        return false;
-    };
-    const std::string verb = order_write_verb(write);
     if (read_only)
     {
-        KV_LOG_ERROR << id_text() << ":  cannot " << verb << " read-only order!";
-        return refuse(WriteRefusal::read_only, {});
+        tell_write_refused({write, WriteRefusal::read_only, {}});
+        return false;
     }
     if (order_ids.id == 0)
         return true;
 
-    const auto loaded = order_ids.orders_row.empty() ? std::string()
-                                                     : order_ids.orders_row[0]["last_updated"].as<std::string>("");
-    switch (reclaim_order_lock(KV::program_database(), order_ids.id, loaded, get_user_and_host()))
+    const auto state = reclaim_order_lock(KV::program_database(), order_ids.id, loaded_last_updated(), get_user_and_host());
+    if (state == OrderLockState::held || state == OrderLockState::retaken)
+        return true;
+    tell_write_refused(refusal_of(write, state, state == OrderLockState::held_by_other ? read_lock_user() : ""));
+    return false;
+}
+
+std::optional<KV::WriteRefused> KV::OrderComponent::check_write_in(DBT& transaction, OrderWrite write)
+{
+    if (order_ids.id == 0)
+        return std::nullopt;
+    const auto state = check_order_lock_in(transaction, order_ids.id, loaded_last_updated(), get_user_and_host());
+    if (state == OrderLockState::held || state == OrderLockState::retaken)
+        return std::nullopt;
+    std::string holder;
+    if (state == OrderLockState::held_by_other)
     {
-        case OrderLockState::held:
-        case OrderLockState::retaken:
-            return true;
-        case OrderLockState::changed_meanwhile:
-            KV_LOG_ERROR << id_text() << ": cannot " << verb << ": the order was saved by another program meanwhile";
-            return refuse(WriteRefusal::changed_meanwhile, {});
-        case OrderLockState::held_by_other:
-            break;
+        const auto field = transaction.exec1("SELECT lock_username FROM kelvane.orders WHERE id=" + id_text(), "")[0][0];
+        holder = field.is_null() ? std::string() : field.c_str();
     }
-    std::string user = read_lock_user();
-    if (user.empty())
-        user = "'unknown'";
-    KV_LOG_ERROR << id_text() << ": cannot " << verb << ": the editing lock is now held by " << user;
-    return refuse(WriteRefusal::held_by_other, user);
+    // Rolled back before the user is told, so that the order's row is free while the box is up.
+    transaction.abort();
+    return refusal_of(write, state, holder);
+}
+
+bool KV::OrderComponent::write_at_once(const std::string& name, const std::function<void(DBT&)>& write)
+{
+    std::optional<WriteRefused> refused;
+    {
+        DBT transaction(KV::program_database(), name);
+        refused = check_write_in(transaction, OrderWrite::change);
+        if (!refused)
+        {
+            write(transaction);
+            transaction.commit();
+        }
+    }
+    if (refused)
+        tell_write_refused(*refused);
+    return !refused;
 }
 
 void KV::OrderComponent::load(std::uint64_t order_id)
@@ -638,12 +688,33 @@ void KV::OrderComponent::refresh()
         tab->try_refresh_order();
 }
 
+bool KV::OrderComponent::refuse_lines()
+{
+    for (auto* tab : get_all_tabs())
+    {
+        const auto problem = tab->check_lines();
+        if (!problem)
+            continue;
+        KV_LOG_WARNING << id_text() << ": order not saved: " << problem->text;
+        show_message_box(BoxIcon::warning, "Order not saved", juce::String::fromUTF8(problem->text.c_str()), this);
+        for (int i = 0; i < notebook.getNumTabs(); ++i)
+            if (notebook.getTabContentComponent(i) == tab)
+                notebook.setCurrentTabIndex(i);
+        if (problem->focus)
+            problem->focus();
+        return true;
+    }
+    return false;
+}
+
 bool KV::OrderComponent::save()
 {
     if (!may_write(OrderWrite::save))
         return false;
 
     finish_edit();
+    if (refuse_lines())
+        return true;
     KV_LOG_INFO << std::string(45, '=');
     KV_LOG_INFO << id_text() << ": saving order #" << id_text();
     progress.start(0.02);
@@ -664,6 +735,8 @@ bool KV::OrderComponent::save()
             tab->try_prepare_save();
 
         DBT transaction(KV::program_database(), "save order");
+        if (auto refused = check_write_in(transaction, OrderWrite::save))
+            throw *refused;
         order_ids.messages.clear();
 
         if (new_order)
@@ -746,6 +819,13 @@ bool KV::OrderComponent::save()
                 }
             }
         }
+    }
+    catch (const WriteRefused& refused)
+    {
+        // Nothing was written: the check was the transaction's first statement.
+        set_progress("");
+        tell_write_refused(refused);
+        return false;
     }
     catch (...)
     {

@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "OrderEditor.h"
 #include "OrderTab.h"
 #include "OrderTabSlot.h"
+#include "OrderLock.h"
 #include "OrderTexts.h"
 #include "PanelTab.h"
 #include "PlywoodTab.h"
@@ -163,9 +166,16 @@ namespace KV
         void finish_edit();
         /// Finishes the edit in progress and lets every tab ask what it must ask the user, then saves the
         /// whole order in one transaction, then takes the lock of a new order, reloads and refreshes
-        /// every tab. A save that may_write refuses writes nothing and keeps the edits (false). A failed
-        /// save rolls back whole, tells the user and leaves the editor as it was before (true).
+        /// every tab. A save that may_write refuses writes nothing and keeps the edits (false). A line
+        /// that the save may not write (refuse_lines) stops it before anything is asked or written
+        /// (true). A failed save rolls back whole, tells the user and leaves the editor as it was
+        /// before (true).
         bool save();
+        /// The tabs' check of their lines (BaseTab::check_lines), in notebook order: at the first line
+        /// a save may not write, one warning box titled "Order not saved" names it, its tab comes to
+        /// the front and the line takes the keyboard focus (true). False when every line may be
+        /// written.
+        bool refuse_lines();
         /// The one check before every write of the open order: its save, invoice generation and the
         /// writes that act at once (the invoice tab's, "Set status now!", cloning, linking, unlinking).
         /// True when the editor may write: a new order, or this program's connection holds the
@@ -175,6 +185,17 @@ namespace KV
         /// program holds now, an order another program saved meanwhile.
         bool may_write(OrderWrite write);
         bool may_write_order() override { return may_write(OrderWrite::change); }
+        /// The same check again as the first statement inside each write transaction of the order
+        /// (check_order_lock_in, which locks the order's row until the transaction ends): nothing when
+        /// the write may go on; else `transaction` is rolled back and the refusal returned, for
+        /// tell_write_refused once the transaction object has ended. A new order always may.
+        std::optional<WriteRefused> check_write_in(DBT& transaction, OrderWrite write);
+        /// Logs the refusal and shows its box (write_refused_title), as may_write does.
+        void tell_write_refused(const WriteRefused& refused);
+        /// A write that acts at once: `write` in a new transaction named `name` whose first statement
+        /// is check_write_in, then the commit. False, with nothing written and the user told after the
+        /// rollback, when the check refuses. A failure of `write` is thrown (rolled back).
+        bool write_at_once(const std::string& name, const std::function<void(DBT&)>& write) override;
 
         /// How many tabs the notebook of a stored order holds.
         static constexpr std::size_t tab_count = 18;
@@ -247,6 +268,11 @@ namespace KV
         void report_lock();
         /// The lock user of the order row, empty for NULL.
         std::string read_lock_user();
+        /// The order row's last_updated as loaded (the server's text), empty for none.
+        std::string loaded_last_updated() const;
+        /// The refusal a lock state other than held or retaken means; `holder` names who holds the
+        /// lock for held_by_other ('unknown' when empty).
+        static WriteRefused refusal_of(OrderWrite write, OrderLockState state, std::string holder);
         /// Colours every notebook tab from its flags, except those that colour themselves.
         void update_tab_colours();
         /// Adds `tab` at `position` in white unless it is there already.

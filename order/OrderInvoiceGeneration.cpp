@@ -53,6 +53,12 @@ namespace KV
         return tabs;
     }
 
+    bool OrderInvoiceSource::check_write(DBT& transaction)
+    {
+        refused = editor.check_write_in(transaction, OrderWrite::change);
+        return !refused;
+    }
+
     void OrderInvoiceSource::add_history_event(DBT& transaction, const std::string& event, const std::string& description)
     {
         editor.history_tab.add_history_event(transaction, event, description, 0);
@@ -103,6 +109,8 @@ namespace KV
         OrderInvoiceQuestions questions(editor.invoice_tab.pbgenerate);
         InvoiceGenerator generator(*database_access, source, questions, &Highrise::publish_new_invoice);
         const auto result = generator.generate_invoice();
+        if (source.refused)
+            editor.tell_write_refused(*source.refused);
         if (result.outcome == InvoiceGenerationResult::Outcome::generated)
             editor.reload_history();
         return result;

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "InvoiceGeneration.h"
+#include "OrderTexts.h"
 
 // Invoice generation for an open order editor: the editor's tabs, flags and history as the engine's
 // InvoiceOrder, and the boxes and the balloon through which the user answers. Message thread only.
@@ -32,6 +34,11 @@ namespace KV
         bool get_retail_sale() override;
         std::array<BaseTab*, 9> get_invoice_tabs() override;
         void add_history_event(DBT& transaction, const std::string& event, const std::string& description) override;
+        /// OrderComponent::check_write_in; a refusal is kept in `refused`.
+        bool check_write(DBT& transaction) override;
+
+        /// The refusal of the last check_write, to tell once its transaction has ended.
+        std::optional<WriteRefused> refused;
 
     private:
         OrderComponent& editor;

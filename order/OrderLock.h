@@ -10,6 +10,7 @@
 namespace KV
 {
     class DatabaseAccess;
+    class DBT;
 
     /// Where a write of an open order stands with the order's editing lock.
     enum class OrderLockState
@@ -36,4 +37,14 @@ namespace KV
     /// been reported by the database layer and is thrown.
     OrderLockState reclaim_order_lock(DatabaseAccess& db, std::uint64_t order_id, const std::string& loaded_last_updated,
                                       const std::string& user);
+
+    /// The same check as the first statement of a write transaction of the open order: it locks the
+    /// order's row (SELECT … FOR UPDATE) until `transaction` ends, so that no other program's save
+    /// can commit between the check and the write, however long ago reclaim_order_lock answered. A
+    /// row whose last_updated is no longer `loaded_last_updated` is changed_meanwhile (nothing taken);
+    /// a free lock over an unchanged row is taken again (retaken, the row's lock columns name `user`
+    /// within the transaction). Commits and rolls back nothing; a failed statement has been reported
+    /// and is thrown.
+    OrderLockState check_order_lock_in(DBT& transaction, std::uint64_t order_id, const std::string& loaded_last_updated,
+                                       const std::string& user);
 }

@@ -203,6 +203,8 @@ void KV::OrderTab::handle_click(juce::Button* button)
         if (!editor.may_write(OrderWrite::change))
             return;
         const std::uint64_t clone_id = clone_order();
+        if (clone_id == 0)
+            return;
         show_order_bubble(*button, juce::String(cloned_bubble_text(clone_id)), 10000);
         if (button == &clone_and_ship_button)
             ship_together(clone_id);
@@ -228,65 +230,69 @@ std::uint64_t KV::OrderTab::clone_order()
     KV_LOG_INFO << std::string(49, '*');
     KV_LOG_INFO << id << ": cloning order";
 
-    DBT transaction(KV::program_database(), "clone order");
-    const Quote quote = [&transaction](const std::string& text) { return transaction.quote(text); };
-    const auto& ids = editor.order_ids;
-    const auto clone_id = transaction.exec1(clone_insert_statement(ids, quote), "")[0]["id"].as<std::uint64_t>();
+    std::uint64_t clone_id = 0;
+    editor.write_at_once("clone order", [&](DBT& transaction) {
+        const Quote quote = [&transaction](const std::string& text) { return transaction.quote(text); };
+        const auto& ids = editor.order_ids;
+        clone_id = transaction.exec1(clone_insert_statement(ids, quote), "")[0]["id"].as<std::uint64_t>();
 
-    const bool has_row = !ids.orders_row.empty();
-    std::string comments;
-    const bool has_comments = has_row && !ids.orders_row[0]["comments"].is_null();
-    if (has_comments)
-        comments = ids.orders_row[0]["comments"].c_str();
-    transaction.exec(set_column_statement("comments", clone_comments(id, has_comments ? &comments : nullptr), clone_id,
-                                          quote),
-                     "");
-    for (const auto& column : cloned_text_columns())
-        if (has_row && !ids.orders_row[0][column].is_null())
-            transaction.exec(set_column_statement(column, ids.orders_row[0][column].c_str(), clone_id, quote), "");
+        const bool has_row = !ids.orders_row.empty();
+        std::string comments;
+        const bool has_comments = has_row && !ids.orders_row[0]["comments"].is_null();
+        if (has_comments)
+            comments = ids.orders_row[0]["comments"].c_str();
+        transaction.exec(
+            set_column_statement("comments", clone_comments(id, has_comments ? &comments : nullptr), clone_id, quote),
+            "");
+        for (const auto& column : cloned_text_columns())
+            if (has_row && !ids.orders_row[0][column].is_null())
+                transaction.exec(set_column_statement(column, ids.orders_row[0][column].c_str(), clone_id, quote), "");
 
-    editor.history_tab.add_history_event(transaction, "created", "order created", clone_id);
-    editor.history_tab.add_history_event(transaction, "cloned", cloned_from_text(id), clone_id);
-    editor.history_tab.add_history_event(transaction, "cloned", cloned_to_text(clone_id), id);
-    transaction.commit();
-    KV_LOG_INFO << id << ": order has been cloned to #" << clone_id;
+        editor.history_tab.add_history_event(transaction, "created", "order created", clone_id);
+        editor.history_tab.add_history_event(transaction, "cloned", cloned_from_text(id), clone_id);
+        editor.history_tab.add_history_event(transaction, "cloned", cloned_to_text(clone_id), id);
+    });
+    if (clone_id != 0)
+        KV_LOG_INFO << id << ": order has been cloned to #" << clone_id;
     return clone_id;
 }
 
 void KV::OrderTab::ship_together(std::uint64_t clone_id)
 {
     const std::uint64_t id = editor.get_order_id();
-    DBT transaction(KV::program_database(), "link order");
-    const auto rows = transaction.exec("SELECT * FROM kelvane.order_links WHERE orders_id=" + id_or_null(id), "");
-    std::int64_t link = 0;
-    if (rows.empty())
-    {
-        link = transaction.exec1("SELECT NEXTVAL('kelvane.links') AS link", "")[0]["link"].as<std::int64_t>();
-        transaction.exec(link_insert_statement(link, {id}), "");
-    }
-    else
-        link = rows[0]["link"].as<std::int64_t>();
-    transaction.exec(link_insert_statement(link, {clone_id}), "");
-    editor.history_tab.add_history_event(transaction, "linked", linked_to_text(clone_id), id);
-    editor.history_tab.add_history_event(transaction, "linked", linked_to_text(id), clone_id);
-    transaction.commit();
+    editor.write_at_once("link order", [this, id, clone_id](DBT& transaction) {
+        const auto rows = transaction.exec("SELECT * FROM kelvane.order_links WHERE orders_id=" + id_or_null(id), "");
+        std::int64_t link = 0;
+        if (rows.empty())
+        {
+            link = transaction.exec1("SELECT NEXTVAL('kelvane.links') AS link", "")[0]["link"].as<std::int64_t>();
+            transaction.exec(link_insert_statement(link, {id}), "");
+        }
+        else
+            link = rows[0]["link"].as<std::int64_t>();
+        transaction.exec(link_insert_statement(link, {clone_id}), "");
+        editor.history_tab.add_history_event(transaction, "linked", linked_to_text(clone_id), id);
+        editor.history_tab.add_history_event(transaction, "linked", linked_to_text(id), clone_id);
+    });
 }
 
 void KV::OrderTab::link_to(std::uint64_t other_id)
 {
     const std::uint64_t id = editor.get_order_id();
-    DBT transaction(KV::program_database(), "link order");
-    const auto rows = transaction.exec("SELECT link FROM kelvane.order_links WHERE orders_id=" + id_or_null(other_id), "");
-    if (rows.empty())
-    {
-        const auto link = transaction.exec1("SELECT NEXTVAL('kelvane.links') AS link", "")[0]["link"].as<std::int64_t>();
-        transaction.exec(link_insert_statement(link, {id, other_id}), "");
-    }
-    else
-        transaction.exec(link_insert_statement(rows[0]["link"].as<std::int64_t>(), {id}), "");
-    editor.history_tab.add_history_event(transaction, "linked", linked_to_text(id), other_id);
-    editor.history_tab.add_history_event(transaction, "linked", linked_to_text(other_id), id);
-    transaction.commit();
+    editor.write_at_once("link order", [this, id, other_id](DBT& transaction) {
+        const auto rows =
+            transaction.exec("SELECT link FROM kelvane.order_links WHERE orders_id=" + id_or_null(other_id), "");
+        if (rows.empty())
+        {
+            const auto link =
+                transaction.exec1("SELECT NEXTVAL('kelvane.links') AS link", "")[0]["link"].as<std::int64_t>();
+            transaction.exec(link_insert_statement(link, {id, other_id}), "");
+        }
+        else
+            transaction.exec(link_insert_statement(rows[0]["link"].as<std::int64_t>(), {id}), "");
+        editor.history_tab.add_history_event(transaction, "linked", linked_to_text(id), other_id);
+        editor.history_tab.add_history_event(transaction, "linked", linked_to_text(other_id), id);
+    });
 }
 
 void KV::OrderTab::unlink(juce::Button& button)
@@ -297,8 +303,8 @@ void KV::OrderTab::unlink(juce::Button& button)
         return;
     if (!editor.may_write(OrderWrite::change))
         return;
-    DBT transaction(KV::program_database(), "unlink order");
-    transaction.exec("DELETE FROM kelvane.order_links WHERE orders_id=" + id_or_null(id), "");
-    editor.history_tab.add_history_event(transaction, "linked", "unlinked order");
-    transaction.commit();
+    editor.write_at_once("unlink order", [this, id](DBT& transaction) {
+        transaction.exec("DELETE FROM kelvane.order_links WHERE orders_id=" + id_or_null(id), "");
+        editor.history_tab.add_history_event(transaction, "linked", "unlinked order");
+    });
 }

@@ -61,7 +61,7 @@ namespace KV
         std::vector<std::unique_ptr<juce::TextButton>> member_buttons;
 
     private:
-        /// Copies the order as last loaded into a new order; its id.
+        /// Copies the order as last loaded into a new order; its id, or 0 when the write was refused.
         std::uint64_t clone_order();
         /// Puts the new order `clone_id` into the open order's group (a new group of the two when it has
         /// none).

@@ -44,6 +44,15 @@ namespace KV
         changed_meanwhile
     };
 
+    /// A refused write of an open order, to tell the user once no transaction is open any more.
+    struct WriteRefused
+    {
+        OrderWrite write;
+        WriteRefusal why;
+        /// Who holds the lock now (held_by_other).
+        std::string holder;
+    };
+
     /// "save" or "change": the verb of the refusal's title and log line.
     std::string order_write_verb(OrderWrite write);
 

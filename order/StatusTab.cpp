@@ -303,11 +303,10 @@ void KV::StatusTab::handle_click(juce::Button* button)
     }
     if (button == &update_now)
     {
-        if (!editor.may_write(OrderWrite::change))
+        if (!editor.may_write(OrderWrite::change)
+            || !editor.write_at_once("update status",
+                                     [this](DBT& transaction) { write_status_change(transaction, true); }))
             return;
-        DBT transaction(KV::program_database(), "update status");
-        write_status_change(transaction, true);
-        transaction.commit();
     }
     // The comment is written by the order's save: a comment typed but not saved yet stays.
     const juce::String typed = comment_ef.get_shown_text();

@@ -133,6 +133,17 @@ void KV::DGroup<Rec, Detail>::erase_empty_rows()
 }
 
 template <typename Rec, typename Detail>
+void KV::DGroup<Rec, Detail>::erase_blank_rows()
+{
+    std::vector<std::unique_ptr<Row>> kept, doomed;
+    for (auto& row : rows)
+        (row->line_state() == LineState::blank ? doomed : kept).push_back(std::move(row));
+    rows = std::move(kept);
+    delete_rows(std::move(doomed));
+    layout_rows();
+}
+
+template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::refresh_rows()
 {
     for (const auto& row : rows)

@@ -45,6 +45,9 @@ namespace KV
         virtual bool is_empty();
         /// Deletes the rows that are not complete, then layout_rows.
         virtual void erase_empty_rows();
+        /// Deletes the rows a save leaves out (every field blank, as a new row shows them), then
+        /// layout_rows.
+        void erase_blank_rows();
         /// Every row's refresh.
         virtual void refresh_rows();
         /// Lets the user type a new height in a call-out.

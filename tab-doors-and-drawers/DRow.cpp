@@ -218,6 +218,25 @@ bool KV::DRow<Rec, Detail>::is_complete()
 }
 
 template <typename Rec, typename Detail>
+std::string KV::DRow<Rec, Detail>::line_missing()
+{
+    return Vtl::mmGreaterThan(group.get_height(), 0.0) ? std::string() : "a group height";
+}
+
+template <typename Rec, typename Detail>
+KV::LineState KV::DRow<Rec, Detail>::line_state()
+{
+    return KV::line_state(line_fields(), line_missing().empty());
+}
+
+template <typename Rec, typename Detail>
+bool KV::DRow<Rec, Detail>::is_written()
+{
+    const LineState state = line_state();
+    return state == LineState::complete || state == LineState::stored;
+}
+
+template <typename Rec, typename Detail>
 void KV::DRow<Rec, Detail>::refresh()
 {
     quantity.commit_text();

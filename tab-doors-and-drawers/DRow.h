@@ -39,6 +39,14 @@ namespace KV
         virtual void recalculate();
         /// Quantity valid, width valid and the group's height set.
         virtual bool is_complete();
+        /// The two fields as a save's check reads them.
+        std::vector<LineField> line_fields() { return {quantity.line_field("quantity"), width.line_field("width")}; }
+        /// What the line lacks outside its fields: "a group height" while the group has none.
+        std::string line_missing();
+        /// What a save does with the line (KV::line_state).
+        LineState line_state();
+        /// A save writes the line: complete, or stored outside the typing limits and unchanged.
+        bool is_written();
         /// Both fields take their shown text as their saved one.
         virtual void refresh();
         /// Rebuilds the summary lines and resizes the row.

@@ -184,6 +184,22 @@ void KV::DTab<Rec, Detail>::update_tab_colour()
 }
 
 template <typename Rec, typename Detail>
+std::optional<KV::LineProblem> KV::DTab<Rec, Detail>::check_lines()
+{
+    for (std::size_t i = 0; i < sub_tabs.size(); ++i)
+        if (auto problem = sub_tabs[i]->check_lines())
+        {
+            const int index = static_cast<int>(i);
+            problem->focus = [this, index, focus = std::move(problem->focus)] {
+                notebook.setCurrentTabIndex(index);
+                focus();
+            };
+            return problem;
+        }
+    return std::nullopt;
+}
+
+template <typename Rec, typename Detail>
 void KV::DTab<Rec, Detail>::rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, bool retail_sale)
 {
     for (const auto& sub_tab : sub_tabs)

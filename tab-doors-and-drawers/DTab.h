@@ -36,6 +36,9 @@ namespace KV
         /// groups, else the first page that does is shown.
         void load_order(std::uint64_t order_id) override;
         void save_order(DBT& transaction) override;
+        /// The first line of the sub-tabs, in their order, that a save may not write; its focus brings
+        /// its sub-tab to the front first.
+        std::optional<LineProblem> check_lines() override;
         void save_order(ColumnMap& columns) override;
         void refresh_order() override;
         /// The first sub-tab with modifications (logged); the tab's own flag is not consulted.

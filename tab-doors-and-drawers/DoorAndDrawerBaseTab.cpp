@@ -11,6 +11,7 @@
 #include "KVNamedValues.h"
 #include "KVPictures.h"
 #include "TabbedComponent2.h"
+#include "VtlException.h"
 
 namespace
 {
@@ -131,15 +132,37 @@ std::vector<KV::DLineGroup<Rec>> KV::DoorAndDrawerBaseTab<Rec, Detail>::line_gro
     std::vector<DLineGroup<Rec>> lines;
     for (const auto& group : groups)
     {
-        if (group->is_empty())
-            continue;
         DLineGroup<Rec> line_group{group->get_height(), {}};
         for (const auto& row : group->get_rows())
-            if (row->is_complete())
+            if (row->is_written())
                 line_group.rows.push_back(row->model);
-        lines.push_back(std::move(line_group));
+        if (!line_group.rows.empty())
+            lines.push_back(std::move(line_group));
     }
     return lines;
+}
+
+template <typename Rec, typename Detail>
+std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_lines()
+{
+    if (!has_groups())
+        return std::nullopt;
+    sort_groups();
+    const auto format = [this](double mm) { return order_component.format_length(mm); };
+    for (const auto& group : groups)
+    {
+        const std::string place = std::string(Kind::is_door ? "doors" : "drawers") + ", " + model.shape_name + ", "
+                                  + group->getText().toStdString() + " group";
+        std::size_t line = 0;
+        for (Row* row : rows_of(*group))
+        {
+            const LineVerdict verdict = line_verdict(place, ++line, row->line_fields(), row->line_missing(),
+                                                     {group->get_height(), row->model.record.width_mm}, format);
+            if (!verdict.problem.empty())
+                return LineProblem{verdict.problem, [row] { row->focus_first_label(); }};
+        }
+    }
+    return std::nullopt;
 }
 
 template <typename Rec, typename Detail>
@@ -155,8 +178,11 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::save_order(DBT& transaction)
     if (save.has_groups)
     {
         sort_groups();
+        // A line the save may not write was refused before the transaction (check_lines).
+        if (const auto problem = check_lines())
+            throw Vtl::Exception(VTL_HERE, problem->text);
         for (const auto& group : groups)
-            group->erase_empty_rows();
+            group->erase_blank_rows();
         save.groups = line_groups();
     }
     model.shape_order_id = save_shape_lines(transaction, save, order_component.get_order_messages());
@@ -241,7 +267,7 @@ KV::DPageShape KV::DoorAndDrawerBaseTab<Rec, Detail>::page_shape()
             page_row.quantity = rec.quantity;
             page_row.width_mm = rec.width_mm;
             page_row.summary = row->model.summary;
-            page_row.complete = row->is_complete();
+            page_row.complete = row->is_written();
             if (rec.has_detail)
             {
                 page_row.glass = rec.detail.glass_panels != GlassPanels::none;

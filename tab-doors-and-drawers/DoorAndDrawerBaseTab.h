@@ -115,8 +115,12 @@ namespace KV
         bool is_closing() const { return closing; }
         /// The shape's groups and rows as the printed page and the square-footage summary read them.
         DPageShape page_shape();
-        /// What the save would write: the groups that are not empty, each with its complete rows.
+        /// What the save writes: the groups with lines to write, each with the rows a save writes
+        /// (complete, or stored outside the typing limits and unchanged).
         std::vector<DLineGroup<Rec>> line_groups() const;
+        /// Sorts the groups, then finds the first line a save may not write: one that is neither blank,
+        /// complete nor stored unchanged (KV::line_state), or whose size cannot be priced.
+        std::optional<LineProblem> check_lines() override;
 
         /// The "remove all" action without its menu: every row's quantity set to 0, the empty rows
         /// erased; the groups stay.

@@ -1,13 +1,17 @@
 #include "DoorPricing.h"
 
+#include <map>
+
 #include "InvoiceRecords.h"
 #include "KVCostLookups.h"
 #include "KVDatabaseAccess.h"
+#include "KVLineCheck.h"
 #include "KVLogging.h"
 #include "KVLookupCaches.h"
 #include "KVNamedValues.h"
 #include "KVRowFields.h"
 #include "KVUtilities.h"
+#include "VtlMeasurement.h"
 
 namespace
 {
@@ -165,10 +169,16 @@ void KV::price_pieces(DCostRates& rates, const DPricingInputs& page, DBT& transa
     }
 
     std::uint64_t count = 0;
+    // Lines are numbered within their group (of one height) in the order the save wrote them.
+    std::map<std::string, std::size_t> lines_of_height;
     for (const auto& row : pieces)
     {
         std::vector<std::string> lines;
         const DPiece piece = read_piece(row, defaults);
+        const auto mm = [](double v) { return Vtl::mmToText(v, 4); };
+        const std::string height = mm(piece.height_mm);
+        check_priceable(page.kind + "s, " + page.shape_name + ", " + height + " group", ++lines_of_height[height],
+                        {piece.height_mm, piece.width_mm}, mm);
         const DPieceCosts costs = price_piece(rates, context, piece, &lines);
         for (const auto& line : lines)
             KV_LOG_TRACE << line;

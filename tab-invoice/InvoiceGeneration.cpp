@@ -173,6 +173,12 @@ namespace KV
             std::optional<CarryOverAnswer> unanswered;
             {
                 DBT transaction(db, "creating invoice");
+                if (!order.check_write(transaction))
+                {
+                    KV_LOG_INFO << order_id << ": no new invoice: the order may no longer be written";
+                    result.outcome = Outcome::refused;
+                    return result;
+                }
                 transaction.exec("DELETE FROM kelvane.invoices WHERE orders_id=" + id_or_null(order_id), "");
                 const auto invoice_id =
                     transaction

@@ -76,6 +76,11 @@ namespace KV
         virtual std::array<BaseTab*, 9> get_invoice_tabs() = 0;
         /// Adds a row to the order's history inside the generation's transaction.
         virtual void add_history_event(DBT& transaction, const std::string& event, const std::string& description) = 0;
+        /// The first statement of every transaction of the generation: whether the order may still be
+        /// written (its editing lock checked again, the order's row locked until the transaction
+        /// ends). False rolls the transaction back; the generation then ends refused, and the order
+        /// tells the user once the transaction has ended.
+        virtual bool check_write(DBT& transaction) = 0;
     };
 
     /// Tells the CRM of a new invoice; called after the commit. KV::Highrise::publish_new_invoice in the
@@ -97,8 +102,9 @@ namespace KV
             cancelled,
             /// A step failed and was reported; rolled back (set by callers that catch the failure).
             failed,
-            /// The order may not be written (open read-only, or its editing lock lost); nothing was read
-            /// or written (set by the order editor, which checks before it generates).
+            /// The order may not be written (open read-only, or its editing lock lost); nothing was
+            /// written (set by the order editor, which checks before it generates, and by the generator
+            /// when InvoiceOrder::check_write refuses inside its transaction).
             refused
         };
         Outcome outcome = Outcome::unsaved_tabs;

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace KV
 {
@@ -29,6 +31,11 @@ namespace KV
         /// removal): whether the order may still be written, by the same check as the order's save.
         /// False has told the user why; nothing may then be written.
         virtual bool may_write_order() = 0;
+        /// A write of the invoice that acts at once: `write` in a new transaction named `name` whose
+        /// first statement checks the order's lock again (locking the order's row), then the commit.
+        /// False when the check refuses: nothing written, the user told once the transaction has
+        /// rolled back. A failure of `write` is thrown (rolled back).
+        virtual bool write_at_once(const std::string& name, const std::function<void(DBT&)>& write) = 0;
         /// Reloads the history tab's rows.
         virtual void reload_history() = 0;
         /// Replaces the order's invoice with one generated afresh from the order's tabs, carrying the

@@ -185,7 +185,18 @@ bool KV::InvoiceRecordEditor::save()
             auto& db = *database_access;
             const auto sql = invoice_record_update_sql(current_edit(), get_user_and_host(),
                                                        [&db](const std::string& text) { return db.esc(text); });
-            db.exec(sql, "");
+            const auto write = [&sql](DBT& transaction) { transaction.exec(sql, ""); };
+            if (write_at_once)
+            {
+                if (!write_at_once("save invoice record", write))
+                    return false;
+            }
+            else
+            {
+                DBT transaction(db, "save invoice record");
+                write(transaction);
+                transaction.commit();
+            }
         }
         catch (const Vtl::Exception&)
         {

@@ -15,6 +15,8 @@
 
 namespace KV
 {
+    class DBT;
+
     /// The cost the row editor shows for its fields: $0.00 for a deleted row; (unit price + adjustment
     /// per unit) × quantity + adjustment for a positive quantity; the adjustment for a row of quantity 0
     /// and unit price $0.00 whose adjustment is not zero (a row that carries only an amount). Nothing in
@@ -80,6 +82,10 @@ namespace KV
         /// When set, asked right before the row is written: false (the check has told the user why)
         /// writes nothing.
         std::function<bool()> write_check;
+        /// When set, the row is written through it: in a transaction whose first statement checks the
+        /// order's lock again; false (refused, the user told) writes nothing. Unset: in a transaction
+        /// of its own.
+        std::function<bool(const std::string& name, const std::function<void(DBT&)>& write)> write_at_once;
 
         const std::uint64_t row_id;
 

@@ -192,10 +192,10 @@ void KV::InvoiceTab::tab_name_right_clicked()
         if (!invoice_owner.may_write_order())
             return;
         KV_LOG_INFO << "removing all " << tab_name << " entries";
-        DBT transaction(KV::program_database("for the invoice"), "delete the invoice");
-        transaction.exec(
-            "DELETE FROM kelvane.invoices WHERE orders_id=" + id_or_null(get_order_component().get_order_id()), "");
-        transaction.commit();
+        invoice_owner.write_at_once("delete the invoice", [this](DBT& transaction) {
+            transaction.exec(
+                "DELETE FROM kelvane.invoices WHERE orders_id=" + id_or_null(get_order_component().get_order_id()), "");
+        });
         load_order(get_order_component().get_order_id());
     });
 }
@@ -215,6 +215,9 @@ void KV::InvoiceTab::edit_row(int row, juce::Point<int> screen_point)
     {
         InvoiceRecordEditor editor(invoice_rows[static_cast<std::size_t>(row)].id);
         editor.write_check = [this] { return invoice_owner.may_write_order(); };
+        editor.write_at_once = [this](const std::string& name, const std::function<void(DBT&)>& write) {
+            return invoice_owner.write_at_once(name, write);
+        };
         run_call_out(editor, {screen_point.x, screen_point.y, 1, 1},
                      [&editor] { editor.quantity.grabKeyboardFocus(); });
     }
@@ -272,14 +275,14 @@ void KV::InvoiceTab::run_lower_button(juce::Button* button, std::uint64_t invoic
     const auto id = id_or_null(invoice_id);
     if (button == &pbadd)
     {
-        DBT transaction(KV::program_database("for the invoice"), "add new record (invalidates ship/tax/total)");
-        transaction.exec("DELETE from kelvane.invoice_records WHERE invoices_id=" + id
-                             + " AND invoice_record_type >= 'ship'",
-                         "");
-        transaction.exec("INSERT INTO kelvane.invoice_records (invoices_id, invoice_record_type, description) VALUES ("
-                             + id + ", 'other', '')",
-                         "");
-        transaction.commit();
+        invoice_owner.write_at_once("add new record (invalidates ship/tax/total)", [&id](DBT& transaction) {
+            transaction.exec("DELETE from kelvane.invoice_records WHERE invoices_id=" + id
+                                 + " AND invoice_record_type >= 'ship'",
+                             "");
+            transaction.exec("INSERT INTO kelvane.invoice_records (invoices_id, invoice_record_type, description) "
+                             "VALUES (" + id + ", 'other', '')",
+                             "");
+        });
     }
     else if (button == &pbrecalc_all)
         recalculate(invoice_id, true, true);
@@ -289,11 +292,11 @@ void KV::InvoiceTab::run_lower_button(juce::Button* button, std::uint64_t invoic
         recalculate(invoice_id, false, false);
     else
     {
-        DBT transaction(KV::program_database("for the invoice"), "toggle invoice row");
-        toggle_delete(transaction, invoice_rows[static_cast<std::size_t>(selected)].id);
-        transaction.commit();
+        const auto row_id = invoice_rows[static_cast<std::size_t>(selected)].id;
         // The summary rows follow the row: rebuilt by a click of their own once this one is over.
-        pbrecalc_all.triggerClick();
+        if (invoice_owner.write_at_once("toggle invoice row",
+                                        [this, row_id](DBT& transaction) { toggle_delete(transaction, row_id); }))
+            pbrecalc_all.triggerClick();
     }
     load_order(get_order_component().get_order_id());
 }
@@ -302,33 +305,35 @@ void KV::InvoiceTab::recalculate(std::uint64_t invoice_id, bool from_discount, b
 {
     const auto id = id_or_null(invoice_id);
     // All steps in one transaction, so that a failure in any of them leaves the invoice as it was.
-    DBT transaction(KV::program_database("for the invoice"), "recalculate invoice");
-    if (from_discount)
-    {
-        transaction.exec("DELETE FROM kelvane.invoice_records WHERE invoices_id=" + id
-                             + " AND (invoice_record_type = 'discount' OR invoice_record_type >= 'ship')",
-                         "");
-        invoice_owner.add_discount_record(transaction, invoice_id);
-        invoice_owner.add_packaging_fee_record(transaction, invoice_id);
-    }
-    if (from_subtotal)
-    {
-        transaction.exec("DELETE FROM kelvane.invoice_records WHERE invoices_id=" + id
-                             + " AND invoice_record_type >= 'subtotal'",
-                         "");
-        invoice_owner.add_subtotal_record(transaction, invoice_id);
-        invoice_owner.add_tax_records(transaction, invoice_id);
-    }
-    transaction.exec("DELETE FROM kelvane.invoice_records WHERE invoices_id=" + id + " AND invoice_record_type >= 'total'",
-                     "");
-    if (transaction
-            .exec("SELECT * FROM kelvane.invoice_records WHERE invoices_id=" + id + " AND invoice_record_type='subtotal'",
-                  "")
-            .empty())
-        invoice_owner.add_subtotal_record(transaction, invoice_id);
-    rebuild_invoice(transaction, invoice_id, invoice_owner.is_retail_sale());
-    transaction.commit();
-    invoice_owner.reload_history();
+    const bool written = invoice_owner.write_at_once("recalculate invoice", [&](DBT& transaction) {
+        if (from_discount)
+        {
+            transaction.exec("DELETE FROM kelvane.invoice_records WHERE invoices_id=" + id
+                                 + " AND (invoice_record_type = 'discount' OR invoice_record_type >= 'ship')",
+                             "");
+            invoice_owner.add_discount_record(transaction, invoice_id);
+            invoice_owner.add_packaging_fee_record(transaction, invoice_id);
+        }
+        if (from_subtotal)
+        {
+            transaction.exec("DELETE FROM kelvane.invoice_records WHERE invoices_id=" + id
+                                 + " AND invoice_record_type >= 'subtotal'",
+                             "");
+            invoice_owner.add_subtotal_record(transaction, invoice_id);
+            invoice_owner.add_tax_records(transaction, invoice_id);
+        }
+        transaction.exec(
+            "DELETE FROM kelvane.invoice_records WHERE invoices_id=" + id + " AND invoice_record_type >= 'total'", "");
+        if (transaction
+                .exec("SELECT * FROM kelvane.invoice_records WHERE invoices_id=" + id
+                          + " AND invoice_record_type='subtotal'",
+                      "")
+                .empty())
+            invoice_owner.add_subtotal_record(transaction, invoice_id);
+        rebuild_invoice(transaction, invoice_id, invoice_owner.is_retail_sale());
+    });
+    if (written)
+        invoice_owner.reload_history();
 }
 
 int KV::InvoiceTab::getNumRows()

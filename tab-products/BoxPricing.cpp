@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "KVLineCheck.h"
+#include "VtlException.h"
 #include "VtlMeasurement.h"
 #include "VtlText.h"
 
@@ -17,20 +19,36 @@ bool KV::is_unfinished_finish(const std::string& name)
 
 namespace
 {
-    /// Half inches over `minimum_mm` counted as the price list counts them: from 0, 0.5 added while
-    /// the length lies beyond the minimum plus the inches counted so far.
+    /// Half inches over `minimum_mm` as the price list counts them: from 0, 0.5 added while the length
+    /// lies beyond the minimum plus the inches counted so far. Found from the quotient and then set
+    /// right by that same comparison, which the division may miss by one step either way; so the count
+    /// is the counting loop's to the last bit, however long the length.
     double half_inches_over(double mm, double minimum_mm)
     {
-        double inches = 0.0;
-        while (mm > inches * 25.4 + minimum_mm)
-            inches += 0.5;
-        return inches;
+        const auto beyond = [mm, minimum_mm](double steps) { return mm > (steps * 0.5) * 25.4 + minimum_mm; };
+        if (!beyond(0.0))
+            return 0.0;
+        double steps = std::ceil((mm - minimum_mm) / 12.7);
+        if (!(steps >= 1.0 && steps < 1e15))
+            throw Vtl::Exception(VTL_HERE, "The length " + Vtl::mmToText(mm, 4) + " over the minimum "
+                                               + Vtl::mmToText(minimum_mm, 4) + " cannot be priced.");
+        while (steps > 1.0 && !beyond(steps - 1.0))
+            steps -= 1.0;
+        while (beyond(steps))
+            steps += 1.0;
+        return steps * 0.5;
     }
 }
 
 KV::BoxPrice KV::price_box(const DtdbPrices& prices, const BoxRec& line, double wood_multiplier, bool retail,
                            double retail_multiplier, bool unfinished)
 {
+    for (const double mm : {line.height_mm, line.depth_mm, line.width_mm})
+        if (!is_priceable_length(mm))
+            throw Vtl::Exception(VTL_HERE, "The size " + Vtl::mmToText(mm, 4) + " cannot be priced.");
+    for (const double mm : {prices.minimum_height_mm, prices.minimum_depth_mm, prices.minimum_width_mm})
+        if (!is_priceable_length(std::fabs(mm)))
+            throw Vtl::Exception(VTL_HERE, "The price list's minimum " + Vtl::mmToText(mm, 4) + " cannot be priced.");
     BoxPrice p;
     p.height_mm = line.height_mm;
     if (prices.minimum_height_mm > p.height_mm)

@@ -55,7 +55,8 @@ namespace KV
 
     /// The price of one line of `line.quantity` boxes. `retail_multiplier` applies when `retail` is
     /// set; an unfinished order gets U per box; a line whose custom details say remake is credited
-    /// its whole price (taking the place of the unfinished adjustment).
+    /// its whole price (taking the place of the unfinished adjustment). A line length that is not
+    /// priceable (is_priceable_length) or a minimum whose size is not throws a Vtl::Exception.
     BoxPrice price_box(const DtdbPrices& prices, const BoxRec& line, double wood_multiplier, bool retail,
                        double retail_multiplier, bool unfinished);
 

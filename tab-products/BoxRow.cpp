@@ -45,6 +45,11 @@ bool KV::BoxRow::is_complete()
            && box_height_allows_rows(box_group.get_dimension());
 }
 
+std::string KV::BoxRow::line_missing()
+{
+    return box_height_allows_rows(box_group.get_dimension()) ? std::string() : "a box height above 1/4\"";
+}
+
 void KV::BoxRow::labelTextChanged(juce::Label* label)
 {
     if (label == &quantity)

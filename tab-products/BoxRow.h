@@ -26,6 +26,12 @@ namespace KV
         /// Quantity, depth and width valid and the group's height above 1/4 inch.
         bool is_complete() override;
         bool has_custom_details() const override { return record.has_detail; }
+        std::vector<LineField> line_fields() override
+        {
+            return {quantity.line_field("quantity"), depth.line_field("depth"), width.line_field("width")};
+        }
+        std::vector<double> line_sizes() override { return {group_dimension(), record.depth_mm, record.width_mm}; }
+        std::string line_missing() override;
         /// A label's value goes to the record; the tab is modified.
         void labelTextChanged(juce::Label* label) override;
         /// What a load gives a row: its labels hold the values as saved (not changed).

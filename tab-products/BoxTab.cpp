@@ -113,10 +113,8 @@ void KV::BoxTab::save_order(DBT& transaction)
     sort_groups();
     for (const auto& group : groups)
     {
-        group->erase_empty_rows();
-        if (group->is_empty())
-            continue;
-        for (const auto& row : group->get_rows())
+        group->erase_blank_rows();
+        for (ProductRow* row : lines_to_write(*group))
         {
             const BoxRec& line = static_cast<const BoxRow&>(*row).record;
             const auto box_id = transaction.exec(BoxSql::insert_box(box_orders_id, line.quantity, group->get_dimension(),
@@ -229,7 +227,7 @@ void KV::BoxTab::rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, boo
     const auto esc = [&transaction](const std::string& text) { return transaction.esc(text); };
     const auto words = [](double mm) { return Vtl::mmToText(mm, 4); };
     for (const auto& group : groups)
-        for (const auto& row : group->get_rows())
+        for (ProductRow* row : lines_to_write(*group))
         {
             BoxRec line = static_cast<const BoxRow&>(*row).record;
             line.height_mm = group->get_dimension();

@@ -26,6 +26,11 @@ namespace KV
         /// Quantity from 1 to 9999 and length from 1 to 600 inches; the group's width is not looked at.
         bool is_complete() override;
         bool has_custom_details() const override { return record.has_detail; }
+        std::vector<LineField> line_fields() override
+        {
+            return {quantity.line_field("quantity"), length.line_field("length")};
+        }
+        std::vector<double> line_sizes() override { return {group_dimension(), record.length_mm}; }
         /// A label's value goes to the record; the tab is modified.
         void labelTextChanged(juce::Label* label) override;
         /// What a load gives a row: its labels hold the values as saved (not changed).

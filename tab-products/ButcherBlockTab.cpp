@@ -110,10 +110,8 @@ void KV::ButcherBlockTab::save_order(DBT& transaction)
     sort_groups();
     for (const auto& group : groups)
     {
-        group->erase_empty_rows();
-        if (group->is_empty())
-            continue;
-        for (const auto& row : group->get_rows())
+        group->erase_blank_rows();
+        for (ProductRow* row : lines_to_write(*group))
         {
             const ButcherBlockRec& line = static_cast<const ButcherBlockRow&>(*row).record;
             const auto line_id =
@@ -159,9 +157,8 @@ std::vector<KV::ButcherBlockRec> KV::ButcherBlockTab::complete_lines()
 {
     std::vector<ButcherBlockRec> lines;
     for (const auto& group : groups)
-        for (const auto& row : group->get_rows())
-            if (row->is_complete())
-                lines.push_back(static_cast<const ButcherBlockRow&>(*row).record);
+        for (ProductRow* row : lines_to_write(*group))
+            lines.push_back(static_cast<const ButcherBlockRow&>(*row).record);
     return lines;
 }
 

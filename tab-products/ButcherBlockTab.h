@@ -51,7 +51,7 @@ namespace KV
 
         /// The groups and rows as the page, the summary and the schedule read them.
         std::vector<ButcherBlockPageGroup> page_groups();
-        /// The complete lines in tab order, as the pricing reads them.
+        /// The lines a save writes, in tab order, as the pricing reads them (lines_to_write).
         std::vector<ButcherBlockRec> complete_lines();
         /// The order's kelvane.butcher_block_orders row; 0 until loaded or first saved.
         std::uint64_t get_header_id() const;

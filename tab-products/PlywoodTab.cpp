@@ -118,11 +118,9 @@ void KV::PlywoodTab::save_order(DBT& transaction)
     sort_groups();
     for (const auto& group : groups)
     {
-        group->erase_empty_rows();
-        if (group->is_empty())
-            continue;
+        group->erase_blank_rows();
         const std::string& type = static_cast<const WidthTypeGroup&>(*group).get_type();
-        for (const auto& row : group->get_rows())
+        for (ProductRow* row : lines_to_write(*group))
         {
             const PlywoodRec& line = static_cast<const PlywoodRow&>(*row).record;
             const auto plywood_id =
@@ -163,10 +161,8 @@ void KV::PlywoodTab::rebuild_invoice(DBT& transaction, std::uint64_t invoice_id,
         const Vtl::Money cost = get_plywood_cost(customer, wood, thickness);
         prices.per_thickness[thickness] = cost;
         const Vtl::Money shown_cost = retail_sale ? cost * retail_multiplier : cost;
-        for (const auto& row : group->get_rows())
+        for (ProductRow* row : lines_to_write(*group))
         {
-            if (!row->is_complete())
-                continue;
             const PlywoodRec& line = static_cast<const PlywoodRow&>(*row).record;
             const PlywoodPart part{type,
                                    group->get_dimension(),
@@ -215,7 +211,7 @@ std::vector<KV::PlywoodPageGroup> KV::PlywoodTab::page_groups()
         for (const auto& row : group->get_rows())
         {
             const auto& plywood_row = static_cast<const PlywoodRow&>(*row);
-            page_group.rows.push_back({plywood_row.record, row->summary_lines, row->is_complete()});
+            page_group.rows.push_back({plywood_row.record, row->summary_lines, row->is_written()});
         }
         page.push_back(std::move(page_group));
     }

@@ -94,6 +94,14 @@ void KV::ProductGroup::erase_empty_rows()
     layout_rows();
 }
 
+void KV::ProductGroup::erase_blank_rows()
+{
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [](const auto& row) { return row->line_state() == LineState::blank; }),
+               rows.end());
+    layout_rows();
+}
+
 void KV::ProductGroup::refresh_rows()
 {
     for (const auto& row : rows)

@@ -40,6 +40,9 @@ namespace KV
         virtual bool is_empty();
         /// Deletes the rows that are not complete, keeping the others' order, then layout_rows.
         virtual void erase_empty_rows();
+        /// Deletes the rows a save leaves out (every field blank, as a new row shows them), keeping
+        /// the others' order, then layout_rows.
+        void erase_blank_rows();
         /// Every row's refresh.
         virtual void refresh_rows();
         /// Lets the user type the dimension in a call-out box until it is a length, then

@@ -148,3 +148,19 @@ bool KV::ProductRow::keyPressed(const juce::KeyPress& key, juce::Component*)
     }
     return false;
 }
+
+double KV::ProductRow::group_dimension() const
+{
+    return group.get_dimension();
+}
+
+KV::LineState KV::ProductRow::line_state()
+{
+    return KV::line_state(line_fields(), line_missing().empty());
+}
+
+bool KV::ProductRow::is_written()
+{
+    const LineState state = line_state();
+    return state == LineState::complete || state == LineState::stored;
+}

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "KVLineCheck.h"
 #include "OrderEditor.h"
 #include "TextLabel.h"
 
@@ -28,6 +29,17 @@ namespace KV
         virtual void show_details_menu();
         /// The product's rule of a complete line.
         virtual bool is_complete() = 0;
+        /// The line's editable fields as a save's check reads them, in the row's order.
+        virtual std::vector<LineField> line_fields() = 0;
+        /// The line's stored lengths as pricing takes them, its group's first.
+        virtual std::vector<double> line_sizes() = 0;
+        /// What the line lacks outside its fields before it can be written ("a box height above
+        /// 1/4\""); empty when nothing.
+        virtual std::string line_missing() { return {}; }
+        /// What a save does with the line (KV::line_state of its fields).
+        LineState line_state();
+        /// A save writes the line: complete, or stored outside the typing limits and unchanged.
+        bool is_written();
         /// Every editable label's shown text becomes its saved text.
         virtual void refresh();
         /// Rebuilds `summary_lines` from build_summary and sizes the row to hold them.
@@ -55,6 +67,8 @@ namespace KV
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
         ProductGroup& get_group() { return group; }
+        /// The dimension of the row's group.
+        double group_dimension() const;
 
         /// The lines under the labels, as update_summary built them.
         std::vector<std::string> summary_lines;

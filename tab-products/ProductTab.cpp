@@ -2,6 +2,7 @@
 
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "VtlException.h"
 
 namespace
 {
@@ -79,6 +80,52 @@ void KV::ProductTab::update_detailed_summaries()
                 row->update_summary();
         group->layout_rows();
     }
+}
+
+std::string KV::ProductTab::group_place(ProductGroup& group)
+{
+    return tab_name.toStdString() + ", " + group.getText().toStdString() + " group";
+}
+
+std::vector<std::pair<KV::ProductRow*, std::string>> KV::ProductTab::line_verdicts(ProductGroup& group)
+{
+    std::vector<std::pair<ProductRow*, std::string>> verdicts;
+    const auto format = [this](double mm) { return order_component.format_length(mm); };
+    std::size_t line = 0;
+    for (ProductRow* row : rows_of(group))
+    {
+        const LineVerdict verdict =
+            line_verdict(group_place(group), ++line, row->line_fields(), row->line_missing(), row->line_sizes(), format);
+        if (!verdict.blank)
+            verdicts.emplace_back(row, verdict.problem);
+    }
+    return verdicts;
+}
+
+std::optional<KV::LineProblem> KV::ProductTab::check_lines()
+{
+    sort_groups();
+    for (const auto& group : groups)
+    {
+        if (group->is_removed())
+            continue;
+        for (const auto& [row, problem] : line_verdicts(*group))
+            if (!problem.empty())
+                return LineProblem{problem, [row = row] { row->focus_first_label(); }};
+    }
+    return std::nullopt;
+}
+
+std::vector<KV::ProductRow*> KV::ProductTab::lines_to_write(ProductGroup& group)
+{
+    std::vector<ProductRow*> rows;
+    for (const auto& [row, problem] : line_verdicts(group))
+    {
+        if (!problem.empty())
+            throw Vtl::Exception(VTL_HERE, problem);
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 void KV::ProductTab::layout_groups()

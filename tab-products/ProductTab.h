@@ -2,7 +2,9 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,6 +36,15 @@ namespace KV
         void tab_resized() override;
         /// The "remove all <name>" menu, when the tab has groups.
         void tab_name_right_clicked() override;
+
+        /// Sorts the groups, then finds the first line a save may not write: one that is neither blank,
+        /// complete nor stored unchanged (KV::line_state), or whose size cannot be priced.
+        std::optional<LineProblem> check_lines() override;
+        /// The rows of `group` that a save writes and pricing prices, in order: all but the blank
+        /// ones. A line that check_lines finds throws a Vtl::Exception with its text.
+        std::vector<ProductRow*> lines_to_write(ProductGroup& group);
+        /// The place of `group` in messages: "<tab name>, <group title> group".
+        std::string group_place(ProductGroup& group);
 
         /// Places the groups in lines and the add-group button after them; sizes the canvas.
         virtual void layout_groups();
@@ -73,7 +84,8 @@ namespace KV
         /// The product's group of `dimension_mm`.
         virtual std::unique_ptr<ProductGroup> make_group(double dimension_mm) = 0;
         /// The groups as the product's page, summary and schedule read them: per group its dimension
-        /// and per row (of the product's Row class) its record, summary lines and completeness.
+        /// and per row (of the product's Row class) its record, summary lines and whether a save writes
+        /// it.
         template <typename Row, typename PageGroup>
         std::vector<PageGroup> page_groups_of() const
         {
@@ -83,7 +95,7 @@ namespace KV
                 PageGroup page_group{group->get_dimension(), {}};
                 for (const auto& row : group->get_rows())
                     page_group.rows.push_back(
-                        {static_cast<const Row&>(*row).record, row->summary_lines, row->is_complete()});
+                        {static_cast<const Row&>(*row).record, row->summary_lines, row->is_written()});
                 page.push_back(std::move(page_group));
             }
             return page;
@@ -99,6 +111,10 @@ namespace KV
         std::vector<std::unique_ptr<ProductGroup>> groups;
 
     private:
+        /// Per row of `group` that a save does not leave out: the row and the text of what stops it
+        /// (empty when it is written).
+        std::vector<std::pair<ProductRow*, std::string>> line_verdicts(ProductGroup& group);
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ProductTab)
     };
 }

@@ -49,6 +49,11 @@ namespace KV
         /// A quantity of 1 to 9999 and a length of 1 to 144 inches.
         bool is_complete() override { return quantity_label.is_valid() && length_label.is_valid(true); }
         bool has_custom_details() const override { return record.has_detail; }
+        std::vector<LineField> line_fields() override
+        {
+            return {quantity_label.line_field("quantity"), length_label.line_field("length")};
+        }
+        std::vector<double> line_sizes() override { return {group_dimension(), record.length_mm}; }
 
         /// The quantity or the length goes to the record; words typed after the length go to
         /// apply_shortcuts; the tab is modified.

@@ -81,11 +81,9 @@ void KV::SolidTab::save_order(DBT& transaction)
     sort_groups();
     for (const auto& group : groups)
     {
-        group->erase_empty_rows();
-        if (group->is_empty())
-            continue;
+        group->erase_blank_rows();
         const std::string& type = static_cast<const SolidGroup&>(*group).get_type();
-        for (const auto& row : group->get_rows())
+        for (ProductRow* row : lines_to_write(*group))
         {
             const SolidRec& line = static_cast<const SolidRow&>(*row).record;
             const auto solid_id = transaction.exec(SolidSql::insert_solid(header, type, line.quantity,
@@ -117,6 +115,9 @@ void KV::SolidTab::rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, b
     const std::uint64_t finish = ids != nullptr ? ids->finish_types_id : 0;
     const std::uint64_t finish_detail = ids != nullptr ? ids->finish_details_id : 0;
     const auto length = [this](double mm) { return order_component.format_length(mm); };
+    // The lines priced are those a save writes: one it would refuse stops the invoice here.
+    for (const auto& group : groups)
+        lines_to_write(*group);
 
     const double msf = get_solid_minimum_square_footage(customer);
     const double retail_multiplier = retail_sale ? get_named_value("retail sale multiplier") : 1.0;

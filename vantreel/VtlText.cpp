@@ -330,4 +330,9 @@ std::vector<std::string> Vtl::splitWords(const std::string& text)
 
 std::string double_to_fixed_text(double x) { return fixed(x, 6); }
 
-std::string number_to_string(double x) { return fixed(x, 6); }
+std::string number_to_string(double x)
+{
+    if (!std::isfinite(x))
+        throw Vtl::Exception(VTL_HERE, "The number " + fixed(x, 6) + " is not finite and cannot be written as a value.");
+    return fixed(x, 6);
+}

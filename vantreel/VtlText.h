@@ -4,7 +4,7 @@
 #include <vector>
 
 /// The utility library's small text and number functions. None keeps state; all may be called on any
-/// thread. Only makeLabel and readFile throw (a Vtl::Exception), as documented.
+/// thread. Only makeLabel, readFile and number_to_string throw (a Vtl::Exception), as documented.
 namespace Vtl
 {
     // ------------------------------------------------------ human-readable texts
@@ -84,5 +84,6 @@ namespace Vtl
 /// `x` in fixed notation with six decimals, '.' as decimal point whatever the locale, no grouping
 /// ("12.500000"); the form in which numbers are written into SQL.
 std::string double_to_fixed_text(double x);
-/// The same as double_to_fixed_text.
+/// The same as double_to_fixed_text for a finite number; a number that is not finite has no SQL
+/// literal, so it throws a Vtl::Exception rather than write "nan" or "inf" into a statement.
 std::string number_to_string(double x);

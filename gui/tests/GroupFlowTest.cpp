@@ -2,6 +2,7 @@
 // (groups 285 wide from y 45, a canvas at least 200 wide).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,9 @@ TEST(GroupFlow, SortsGreatestFirstKeepingEqualsInOrderAndUnsetLast)
         {{107.95, 107.95000001}, {1, 0}},
         {{0, 0}, {0, 1}},
         {{}, {}},
+        // A stored dimension that is no number, or infinite, keeps its group.
+        {{std::nan(""), 107.95, 0, std::nan("")}, {1, 0, 3, 2}},
+        {{INFINITY, 107.95, -INFINITY}, {0, 1, 2}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KV::sort_group_order(c.dimensions), c.order) << ::testing::PrintToString(c.dimensions);

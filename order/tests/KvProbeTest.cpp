@@ -1094,3 +1094,199 @@ TEST_F(KvProbe, PagesOfAFixedOrderAreTheExpectedFiles)
     }
     EXPECT_EQ(file_names(expected_folder), run.out_lines());
 }
+
+namespace
+{
+    /// An order of the shop's contractor in Red Oak, lacquered, with the Shaker frame and the raised panel
+    /// (so that every product line can be priced); its id.
+    std::string insert_pricable_order(KVTest::PrivateCluster& c)
+    {
+        pqxx::connection connection(c.get("CONNINFO"));
+        pqxx::work work(connection);
+        const auto ids =
+            work.exec1("INSERT INTO kelvane.orders (created, customers_id, wood_types_id, finish_types_id, "
+                       "frame_profiles_id, panel_profiles_id) VALUES (NOW(), (SELECT id FROM kelvane.customers WHERE "
+                       "name='Contractor PST'), (SELECT id FROM kelvane.wood_types WHERE name='Red Oak'), (SELECT id "
+                       "FROM kelvane.finish_types WHERE name='Clear Lacquer'), (SELECT id FROM kelvane.profiles WHERE "
+                       "type='frame' AND name='Shaker'), (SELECT id FROM kelvane.profiles WHERE type='panel' AND "
+                       "name='Raised Panel')) RETURNING id")[0]
+                .as<std::string>();
+        work.commit();
+        return ids;
+    }
+
+    /// The statement that stores one line of a product line for order `ids`, with `size` (an SQL
+    /// double) as one of its lengths.
+    struct ProductLine
+    {
+        const char* tab;
+        std::string (*insert)(const std::string& ids, const std::string& size);
+        /// The order's lines of this product as text, to compare before and after.
+        std::string (*lines)(const std::string& ids);
+    };
+
+    const ProductLine product_lines[] = {
+        {"doors",
+         [](const std::string& ids, const std::string& size) {
+             return "WITH o AS (INSERT INTO kelvane.door_orders (orders_id, shapes_id) VALUES (" + ids
+                    + ", (SELECT id FROM kelvane.door_shapes WHERE name='Arch')) RETURNING id) INSERT INTO "
+                      "kelvane.doors (door_orders_id, quantity, height_mm, width_mm) SELECT o.id, 1, 500, "
+                    + size + " FROM o";
+         },
+         [](const std::string& ids) {
+             return "SELECT string_agg(d.quantity || ':' || d.height_mm || 'x' || d.width_mm, ',' ORDER BY d.id) FROM "
+                    "kelvane.doors d JOIN kelvane.door_orders o ON o.id=d.door_orders_id WHERE o.orders_id=" + ids;
+         }},
+        {"drawers",
+         [](const std::string& ids, const std::string& size) {
+             return "WITH o AS (INSERT INTO kelvane.drawer_orders (orders_id, shapes_id) VALUES (" + ids
+                    + ", (SELECT id FROM kelvane.drawer_shapes WHERE name='Flat Panel')) RETURNING id) INSERT INTO "
+                      "kelvane.drawers (drawer_orders_id, quantity, height_mm, width_mm) SELECT o.id, 1, "
+                    + size + ", 450 FROM o";
+         },
+         [](const std::string& ids) {
+             return "SELECT string_agg(d.quantity || ':' || d.height_mm || 'x' || d.width_mm, ',' ORDER BY d.id) FROM "
+                    "kelvane.drawers d JOIN kelvane.drawer_orders o ON o.id=d.drawer_orders_id WHERE o.orders_id="
+                    + ids;
+         }},
+        {"solid",
+         [](const std::string& ids, const std::string& size) {
+             return "WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids
+                    + ") RETURNING id) INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, "
+                      "length_mm) SELECT o.id, '3/4\"', 1, 88.9, " + size + " FROM o";
+         },
+         [](const std::string& ids) {
+             return "SELECT string_agg(s.quantity || ':' || s.width_mm || 'x' || s.length_mm, ',' ORDER BY s.id) FROM "
+                    "kelvane.solid s JOIN kelvane.solid_orders o ON o.id=s.solid_orders_id WHERE o.orders_id=" + ids;
+         }},
+        {"plywood",
+         [](const std::string& ids, const std::string& size) {
+             return "WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id) VALUES (" + ids
+                    + ") RETURNING id) INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, "
+                      "width_mm, length_mm) SELECT o.id, '3/4\"', 1, " + size + ", 609.6 FROM o";
+         },
+         [](const std::string& ids) {
+             return "SELECT string_agg(p.quantity || ':' || p.width_mm || 'x' || p.length_mm, ',' ORDER BY p.id) FROM "
+                    "kelvane.plywood p JOIN kelvane.plywood_orders o ON o.id=p.plywood_orders_id WHERE o.orders_id="
+                    + ids;
+         }},
+        {"dtdb",
+         [](const std::string& ids, const std::string& size) {
+             return "WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids
+                    + ") RETURNING id) INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, "
+                      "width_mm) SELECT o.id, 1, 107.95, 457.2, " + size + " FROM o";
+         },
+         [](const std::string& ids) {
+             return "SELECT string_agg(b.quantity || ':' || b.height_mm || 'x' || b.depth_mm || 'x' || b.width_mm, ',' "
+                    "ORDER BY b.id) FROM kelvane.boxes b JOIN kelvane.box_orders o ON o.id=b.box_orders_id WHERE "
+                    "o.orders_id=" + ids;
+         }},
+        {"b. blocks",
+         [](const std::string& ids, const std::string& size) {
+             return "WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
+                    + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, "
+                      "width_mm, length_mm) SELECT o.id, 1, 609.6, " + size + " FROM o";
+         },
+         [](const std::string& ids) {
+             return "SELECT string_agg(b.quantity || ':' || b.width_mm || 'x' || b.length_mm, ',' ORDER BY b.id) FROM "
+                    "kelvane.butcher_blocks b JOIN kelvane.butcher_block_orders o ON o.id=b.butcher_block_orders_id "
+                    "WHERE o.orders_id=" + ids;
+         }},
+    };
+}
+
+// Lines stored outside the typing limits (by an import or an older version) load, and a save writes
+// them back as they were, next to the lines within the limits.
+TEST_F(KvProbe, SaveWritesBackStoredLinesOutsideTheTypingLimits)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = insert_pricable_order(c);
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    sql("WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+        "INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, width_mm, length_mm) "
+        "SELECT o.id, '3/4\"', q, 609.6, l FROM o, (VALUES (2, 609.6), (1, 4000), (12000, 700)) v(q, l)");
+    // One stored row per drawer: a width outside the limits, one within, and a group too high.
+    sql("WITH o AS (INSERT INTO kelvane.drawer_orders (orders_id, shapes_id) VALUES (" + ids
+        + ", (SELECT id FROM kelvane.drawer_shapes WHERE name='Flat Panel')) RETURNING id) INSERT INTO "
+          "kelvane.drawers (drawer_orders_id, quantity, height_mm, width_mm) SELECT o.id, 1, h, w FROM o, "
+          "(VALUES (152.4, 4000), (152.4, 450), (5000, 254)) v(h, w)");
+    sql("WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+        "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
+        "SELECT o.id, q, 107.95, d, 361.95 FROM o, (VALUES (1, 5000), (12000, 457.2)) v(q, d)");
+    sql("WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
+        + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, width_mm, "
+          "length_mm) SELECT o.id, 12000, 609.6, 1219.2 FROM o");
+    sql("WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+        "INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, length_mm) "
+        "SELECT o.id, '3/4\"', 1, 88.9, 4000 FROM o");
+    // Each product's lines as a set: a save writes them back in its tab's order.
+    const auto stored = [&] {
+        std::vector<std::vector<std::string>> products;
+        for (const auto& product : product_lines)
+        {
+            std::vector<std::string> parts;
+            std::istringstream in(sql(product.lines(ids)));
+            for (std::string part; std::getline(in, part, ',');)
+                parts.push_back(part);
+            std::sort(parts.begin(), parts.end());
+            products.push_back(parts);
+        }
+        return products;
+    };
+    const auto before = stored();
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(before, (std::vector<Lines>{{},
+                                          {"1:152.4x4000", "1:152.4x450", "1:5000x254"},
+                                          {"1:88.9x4000"},
+                                          {"12000:609.6x700", "1:609.6x4000", "2:609.6x609.6"},
+                                          {"12000:107.95x457.2x361.95", "1:107.95x5000x361.95"},
+                                          {"12000:609.6x1219.2"}}));
+
+    const auto saved = run_probe({ids, "save", "2"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(saved.out_lines(), (std::vector<std::string>{"save 1: saved order #" + ids, "save 2: saved order #" + ids}));
+    EXPECT_EQ(saved.err.find("box: Order not saved"), std::string::npos) << saved.err;
+    EXPECT_EQ(stored(), before);
+}
+
+// A stored size that is not finite or longer than pricing takes loads, but the invoice generation
+// fails naming the line and keeps the old invoice, and a save refuses the order naming the line.
+TEST_F(KvProbe, SizesThatCannotBePricedStopTheInvoiceAndTheSaveOfEveryProductLine)
+{
+    auto& c = cluster();
+    point_at(c);
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    for (const auto& product : product_lines)
+        for (const std::string size : {"1e11", "'Infinity'", "'NaN'"})
+        {
+            const std::string what = std::string(product.tab) + " " + size;
+            const auto ids = insert_pricable_order(c);
+            ASSERT_EQ(run_probe({ids, "invoice"}).code, 0) << what;
+            const auto invoice = [&sql, &ids] {
+                return sql("SELECT string_agg(id::text, ',') || '/' || (SELECT count(*) FROM kelvane.invoice_records r "
+                           "JOIN kelvane.invoices i ON i.id=r.invoices_id WHERE i.orders_id=" + ids
+                           + ") FROM kelvane.invoices WHERE orders_id=" + ids);
+            };
+            const auto invoice_before = invoice();
+            sql(product.insert(ids, size));
+            const auto lines_before = sql(product.lines(ids));
+
+            const auto invoiced = run_probe({ids, "invoice"});
+            EXPECT_EQ(invoiced.code, 1) << what << "\n" << invoiced.err;
+            EXPECT_NE(invoiced.err.find(std::string(product.tab) + ", "), std::string::npos) << what << "\n" << invoiced.err;
+            EXPECT_NE(invoiced.err.find(" group: line 1: the size "), std::string::npos) << what << "\n" << invoiced.err;
+            EXPECT_NE(invoiced.err.find(" cannot be priced."), std::string::npos) << what << "\n" << invoiced.err;
+            EXPECT_EQ(invoice(), invoice_before) << what << ": the old invoice stays";
+
+            const auto saved = run_probe({ids, "save"});
+            EXPECT_EQ(saved.code, 1) << what << "\n" << saved.err;
+            EXPECT_EQ(saved.out_lines(), std::vector<std::string>{"save 1: failed"}) << what;
+            EXPECT_NE(saved.err.find("box: Order not saved: " + std::string(product.tab) + ", "), std::string::npos)
+                << what << "\n" << saved.err;
+            EXPECT_NE(saved.err.find(" cannot be priced."), std::string::npos) << what << "\n" << saved.err;
+            EXPECT_EQ(sql(product.lines(ids)), lines_before) << what << ": nothing written";
+            EXPECT_EQ(sql("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + ids), "0")
+                << what;
+        }
+}

@@ -771,3 +771,70 @@ TEST_F(OrderDatabase, TabsAndPagesReadTheHeaderTheStoredRowAndStoreOnlyHeaderIds
     EXPECT_THROW(editor.store_header_id(&KV::OrderIds::customers_id, 41), Vtl::Exception);
     EXPECT_EQ(editor.get_order_id(), id);
 }
+
+// The lock is checked again as the first statement of the save's transaction: when the program's
+// connection is renewed while the schedule question is up and another program saves the order or
+// takes its lock meanwhile, the save is refused after its rollback and writes nothing.
+TEST_F(OrderDatabase, ASaveChecksTheLockAgainInsideItsTransaction)
+{
+    const struct
+    {
+        const char* what;
+        bool other_keeps_lock;
+        const char* refusal;
+    } cases[] = {
+        {"another program saved meanwhile", false, "The order was changed by another program meanwhile."},
+        {"another program holds the lock", true, "bob@saw"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto id = new_order();
+        const auto ids = std::to_string(id);
+        // A planned order without spray shifts: the save asks whether to add them.
+        std::string plan;
+        const char* const stations[] = {"breakout", "machine", "assembly", "widebelt", "handsand", "custom", "spray",
+                                        "in_shipping_area", "ready_to_ship"};
+        const char* const counts[] = {"1", "1", "2", "1", "1", "0", "0", "1", "1"};
+        for (std::size_t i = 0; i < 9; ++i)
+            plan += std::string(", ") + stations[i] + "_work_units=" + counts[i] + ", " + stations[i]
+                    + "_manually_edited=false";
+        run("UPDATE kelvane.orders SET purchase_order='PO-0', customers_id=(SELECT min(id) FROM kelvane.customers), "
+            "start_date='2026-01-05', start_shift=(SELECT id FROM kelvane.shifts WHERE description='Morning'), "
+            "finish_types_id=(SELECT id FROM kelvane.finish_types WHERE name='Clear Lacquer')"
+            + plan + " WHERE id=" + ids);
+        auto& editor = open(id);
+        editor.customer_tab.po.set_text("PO-A");
+        editor.customer_tab.set_modified(true);
+
+        int asked = 0;
+        KV::ScopedBoxResponder answers([&](const KV::BoxRequest& box) {
+            if (!box.title.startsWith("Recommended schedule changes"))
+                return 0;
+            ++asked;
+            other_value("SELECT pg_advisory_unlock_all()");
+            if (c.other_keeps_lock)
+            {
+                db->exec("SELECT pg_advisory_unlock_all()", "");
+                other_value("SELECT pg_try_advisory_lock(" + ids + ")");
+                other_value("UPDATE kelvane.orders SET lock_username='bob@saw' WHERE id=" + ids + " RETURNING id");
+            }
+            else
+                other_program_saves(id, "purchase_order='PO-B'");
+            return 1;  // Don't Modify This Schedule
+        });
+        EXPECT_FALSE(editor.save()) << c.what;
+        EXPECT_EQ(asked, 1) << c.what;
+        const auto requests = answers.requests();
+        ASSERT_FALSE(requests.empty()) << c.what;
+        EXPECT_EQ(requests.back().title.toStdString(), "Cannot save order #" + ids + "!") << c.what;
+        EXPECT_TRUE(requests.back().text.contains(c.refusal)) << c.what << ": " << requests.back().text;
+        EXPECT_EQ(value("SELECT purchase_order FROM kelvane.orders WHERE id=" + ids),
+                  c.other_keeps_lock ? "PO-0" : "PO-B")
+            << c.what << ": nothing written";
+        EXPECT_EQ(history(id), "") << c.what;
+        EXPECT_EQ(editor.customer_tab.po.get_shown_text(), "PO-A") << c.what << ": the edits stay";
+        EXPECT_FALSE(editor.is_read_only()) << c.what;
+        area.closeDocument(&editor, false);
+        other_value("SELECT pg_advisory_unlock_all()");
+    }
+}

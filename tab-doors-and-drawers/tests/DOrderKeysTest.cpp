@@ -409,3 +409,46 @@ TEST_F(DoorOrderKeys, TypingAfterAnUnknownTextBubbleStaysInTheRows)
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"0 x 0\"", "1 x 10\"", "2 x 11\"", "3 x 12\""}));
 }
+
+// A line typed outside the limits, or without its width, stops CTRL+S before anything is asked or
+// written: one box names the tab, the group and the line, and that line takes the keyboard focus.
+TEST_F(DoorOrderKeys, ASaveWithALineItMayNotWriteIsRefusedNamingTheLine)
+{
+    store_one_row_each();
+    const struct
+    {
+        const char* quantity;
+        const char* width;
+        const char* fault;
+    } cases[] = {
+        {"99999", "10", ") is out of range: quantity 1 to 9999."},
+        {"2", "0", ") is incomplete: width "},
+    };
+    for (const auto& c : cases)
+    {
+        auto& editor = open();
+        auto& drawers = show(editor, editor.drawer_tab);
+        auto& group = *drawers.get_groups()[0];
+        type_row(group, c.quantity, c.width);
+        boxes->clear();
+        press(keys.ctrl_s);
+
+        const auto requests = boxes->requests();
+        ASSERT_EQ(requests.size(), 1u) << c.quantity;
+        const auto& box = requests[0];
+        EXPECT_EQ(box.title, "Order not saved");
+        // Widest first: the stored 300 mm line, then the one typed.
+        ASSERT_GE(group.get_rows().size(), 2u);
+        auto& typed = *group.get_rows()[1];
+        const std::string line = "drawers, Raised Panel, " + editor.format_length(500.0) + " group: line 2 ("
+                                 + c.quantity + " × " + typed.width.get_shown_text().toStdString() + c.fault;
+        EXPECT_TRUE(box.text.startsWith(juce::String::fromUTF8(line.c_str()))) << box.text << "\n" << line;
+        EXPECT_EQ(stored(order, drawers), std::vector<std::string>{"500: 2 x 300"}) << "nothing written";
+        EXPECT_EQ(value("SELECT count(*) FROM kelvane.order_history WHERE orders_id=" + std::to_string(order)), "0");
+        EXPECT_EQ(editor.get_modified_tab_names(), std::vector<std::string>{"drawers"});
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(typed.isParentOf(focused)) << "the refused line has the keyboard focus";
+        area.closeDocument(&editor, false);
+    }
+}

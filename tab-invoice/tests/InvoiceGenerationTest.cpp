@@ -106,6 +106,7 @@ namespace
         {
             return {&doors, &drawers, nullptr, nullptr, nullptr, nullptr, nullptr, &customer, &total};
         }
+        bool check_write(KV::DBT&) override { return true; }
         void add_history_event(KV::DBT& transaction, const std::string& event, const std::string& description) override
         {
             history.add_history_event(transaction, event, description, 0);

@@ -2,9 +2,12 @@
 // its unfinished and remake forms, the edge cases of the counting, the multipliers and the texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "BoxPricing.h"
+#include "VtlException.h"
 
 using namespace KV;
 
@@ -112,4 +115,64 @@ TEST(BoxPricing, CountsHalfInchesAndHeightInchesAsStated)
     EXPECT_TRUE(is_unfinished_finish("Unfinished"));
     EXPECT_TRUE(is_unfinished_finish("sanded, unfinished"));
     EXPECT_FALSE(is_unfinished_finish("Clear lacquer"));
+}
+
+namespace
+{
+    /// The count as the price list states it, one half inch at a time.
+    double counted_half_inches(double mm, double minimum_mm)
+    {
+        double inches = 0.0;
+        while (mm > inches * 25.4 + minimum_mm)
+            inches += 0.5;
+        return inches;
+    }
+}
+
+TEST(BoxPricing, HalfInchCountsEqualTheCountingLoopForEveryLength)
+{
+    // Lengths on, a hair either side of and between the half-inch bounds, over minimums that are and
+    // are not whole half inches, up to the longest size pricing takes.
+    std::vector<double> lengths;
+    for (int k = 0; k <= 7870; k += k < 400 ? 1 : 37)
+        for (const double off : {-1e-9, 0.0, 1e-9, 3.3})
+            lengths.push_back(k * 12.7 + off);
+    for (double mm = 9000.0; mm <= 100000.0; mm += 997.3)
+        lengths.push_back(mm);
+    lengths.push_back(100000.0);
+    std::size_t compared = 0;
+    for (const double minimum : {0.0, 254.0, 76.2, 100.0, 3.14159})
+    {
+        DtdbPrices prices = example_prices();
+        prices.minimum_depth_mm = minimum;
+        prices.minimum_width_mm = minimum;
+        for (const double mm : lengths)
+        {
+            const BoxPrice p = price_box(prices, box(50.0, mm, mm, 1), 1.0, false, 1.0, false);
+            ASSERT_EQ(p.depth_over_inches, counted_half_inches(p.depth_mm, minimum)) << mm << " over " << minimum;
+            ASSERT_EQ(p.width_over_inches, counted_half_inches(p.width_mm, minimum)) << mm << " over " << minimum;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 10000u);
+}
+
+TEST(BoxPricing, ASizeThatCannotBePricedIsRefusedAtOnce)
+{
+    const struct
+    {
+        const char* what;
+        BoxRec line;
+    } cases[] = {
+        {"infinite width", box(107.95, 457.2, INFINITY, 1)},
+        {"infinite depth", box(107.95, INFINITY, 254.0, 1)},
+        {"NaN depth", box(107.95, std::nan(""), 254.0, 1)},
+        {"NaN height", box(std::nan(""), 457.2, 254.0, 1)},
+        {"huge height", box(1e11, 457.2, 254.0, 1)},
+        {"huge width", box(107.95, 457.2, 1e11, 1)},
+        {"just over the limit", box(107.95, 457.2, 100000.5, 1)},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(price_box(example_prices(), c.line, 1.0, false, 1.0, false), Vtl::Exception) << c.what;
+    EXPECT_NO_THROW(price_box(example_prices(), box(107.95, 457.2, 100000.0, 1), 1.0, false, 1.0, false));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -88,6 +89,13 @@ TEST(VtlText, NumbersToText)
     EXPECT_EQ(Vtl::toString(2.5, 0), "2");
     EXPECT_EQ(double_to_fixed_text(57.15), "57.150000");
     EXPECT_EQ(number_to_string(762), "762.000000");
+}
+
+TEST(VtlText, NumberToStringRefusesWhatNoStatementCanHold)
+{
+    for (const double x : {std::nan(""), double(INFINITY), -double(INFINITY)})
+        EXPECT_THROW(number_to_string(x), Vtl::Exception) << "value: " << x;
+    EXPECT_EQ(number_to_string(1e11), "100000000000.000000");
 }
 
 TEST(VtlText, ParseNumber)

@@ -1,0 +1,82 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The rule by which a save and the pricing of a product tab take its lines: which lines are left
+// out, which are written, and which stop the save, with the texts that name the line. Plain code: the
+// tabs describe their fields, these functions decide. Any thread.
+namespace KV
+{
+    /// One editable field of a line as it stands.
+    struct LineField
+    {
+        /// The field's name in messages: "quantity", "length".
+        std::string name;
+        /// The text it shows, trimmed.
+        std::string shown;
+        /// Its typing limits as the user reads them: "1 to 9999", "1\" to 144\"".
+        std::string limits;
+        /// Empty or 0, as a new line shows it.
+        bool blank = false;
+        /// Shows the value the order was loaded with.
+        bool as_loaded = false;
+        /// A value within the typing limits.
+        bool valid = false;
+        /// A text that is no value at all (nothing typed, or not a number or a length).
+        bool unreadable = false;
+    };
+
+    /// What the save does with a line.
+    enum class LineState
+    {
+        /// Every field blank: the line is left out.
+        blank,
+        /// Every field valid: written.
+        complete,
+        /// Outside the typing limits, but every field shows what was stored: written back unchanged.
+        stored,
+        /// Anything else: the save stops before its transaction.
+        refused
+    };
+
+    /// The state of a line with `fields`; `ready` is false when the line's group lacks what every line
+    /// needs (a door group without a height), which refuses any line that is not blank.
+    LineState line_state(const std::vector<LineField>& fields, bool ready = true);
+
+    /// "<where>: line <line> (<shown> × <shown>) is out of range: quantity 1 to 9999." naming every
+    /// field that is not valid; "is incomplete" when one of them is blank or holds no value; `missing` (when not
+    /// empty) is what the line lacks outside its fields ("the group's height").
+    std::string line_problem_text(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
+                                  const std::string& missing = {});
+
+    /// The longest stored length pricing takes, in millimetres.
+    constexpr double priceable_length_limit_mm = 100000.0;
+
+    /// Whether a stored length can be priced: finite and at most priceable_length_limit_mm. Longer ones
+    /// load and show, but neither the pricing nor the save takes them.
+    bool is_priceable_length(double mm);
+
+    /// Throws a Vtl::Exception "<where>: line <line>: the size <sizes joined by " × "> cannot be
+    /// priced." when any of `sizes_mm` is not priceable; each size written by `format`.
+    void check_priceable(const std::string& where, std::size_t line, const std::vector<double>& sizes_mm,
+                         const std::function<std::string(double)>& format);
+
+    /// What a save and pricing make of one line that is `line` of the group at `where`: blank (left
+    /// out, no text), or the text of what stops it (a size that cannot be priced first, then a refusal
+    /// of line_state), or written (no text). `missing` as for line_problem_text; `sizes_mm` written by
+    /// `format`.
+    struct LineVerdict
+    {
+        bool blank = false;
+        std::string problem;
+    };
+    LineVerdict line_verdict(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
+                             const std::string& missing, const std::vector<double>& sizes_mm,
+                             const std::function<std::string(double)>& format);
+
+    /// The text of the same refusal, or empty when every size is priceable.
+    std::string unpriceable_text(const std::string& where, std::size_t line, const std::vector<double>& sizes_mm,
+                                 const std::function<std::string(double)>& format);
+}

@@ -1,0 +1,108 @@
+// The rule by which a save takes a line: blank lines left out, complete and stored-unchanged lines
+// written, every other line refused with a text that names it; and the sizes pricing takes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "KVLineCheck.h"
+#include "VtlException.h"
+
+using KV::LineField;
+using KV::LineState;
+
+namespace
+{
+    /// A quantity field as a row shows it: `shown`, whether it is blank, as loaded, valid, readable.
+    LineField quantity(const char* shown, bool blank, bool as_loaded, bool valid, bool unreadable = false)
+    {
+        return {"quantity", shown, "1 to 9999", blank, as_loaded, valid, unreadable};
+    }
+    LineField length(const char* shown, bool blank, bool as_loaded, bool valid, bool unreadable = false)
+    {
+        return {"length", shown, "1\" to 144\"", blank, as_loaded, valid, unreadable};
+    }
+}
+
+TEST(LineCheck, EachLineIsLeftOutWrittenOrRefused)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<LineField> fields;
+        bool ready;
+        LineState expected;
+    } cases[] = {
+        {"a new line as it shows", {quantity("0", true, false, false), length("0\"", true, false, false)}, true,
+         LineState::blank},
+        {"a new line emptied", {quantity("", true, false, false, true), length("", true, false, false, true)}, true,
+         LineState::blank},
+        {"a blank line of a group without its height", {quantity("0", true, false, false), length("0\"", true, false, false)},
+         false, LineState::blank},
+        {"typed within the limits", {quantity("2", false, false, true), length("24\"", false, false, true)}, true,
+         LineState::complete},
+        {"loaded within the limits", {quantity("2", false, true, true), length("24\"", false, true, true)}, true,
+         LineState::complete},
+        {"stored over the limits, unchanged", {quantity("12000", false, true, false), length("700 mm", false, true, true)},
+         true, LineState::stored},
+        {"stored with quantity 0, unchanged", {quantity("0", true, true, false), length("4000 mm", false, true, false)},
+         true, LineState::stored},
+        {"stored over the limits, another field changed",
+         {quantity("3", false, false, true), length("4000 mm", false, true, false)}, true, LineState::refused},
+        {"typed over the limits", {quantity("99999", false, false, false), length("10\"", false, false, true)}, true,
+         LineState::refused},
+        {"a quantity without a length", {quantity("2", false, false, true), length("0\"", true, false, false)}, true,
+         LineState::refused},
+        {"text that is no length", {quantity("2", false, false, true), length("abc", false, false, false, true)}, true,
+         LineState::refused},
+        {"a complete line of a group without its height",
+         {quantity("2", false, false, true), length("24\"", false, false, true)}, false, LineState::refused},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KV::line_state(c.fields, c.ready), c.expected) << c.what;
+}
+
+TEST(LineCheck, TheRefusalNamesThePlaceTheLineAndWhatIsWrong)
+{
+    const std::string place = "drawers, Flat Panel, 6\" group";
+    EXPECT_EQ(KV::line_problem_text(place, 2,
+                                    {quantity("99999", false, false, false), {"width", "10\"", "1\" to 144\"", false,
+                                                                              false, true, false}}),
+              "drawers, Flat Panel, 6\" group: line 2 (99999 × 10\") is out of range: quantity 1 to 9999.");
+    EXPECT_EQ(KV::line_problem_text(place, 1, {quantity("2", false, false, true), length("0\"", true, false, false)}),
+              "drawers, Flat Panel, 6\" group: line 1 (2 × 0\") is incomplete: length 1\" to 144\".");
+    EXPECT_EQ(KV::line_problem_text(place, 3,
+                                    {quantity("", true, false, false, true), length("200\"", false, false, false)}),
+              "drawers, Flat Panel, 6\" group: line 3 ( × 200\") is incomplete: quantity 1 to 9999, length 1\" to "
+              "144\".");
+    EXPECT_EQ(KV::line_problem_text("dtdb, 0\" group", 1,
+                                    {quantity("2", false, false, true), length("10\"", false, false, true)},
+                                    "a box height above 1/4\""),
+              "dtdb, 0\" group: line 1 (2 × 10\") is incomplete: a box height above 1/4\".");
+}
+
+TEST(LineCheck, PricingTakesFiniteSizesUpToTheLimit)
+{
+    const auto mm = [](double v) { return std::to_string(static_cast<long long>(v)) + " mm"; };
+    const struct
+    {
+        double size;
+        bool priceable;
+    } cases[] = {
+        {0.0, true}, {3657.6, true}, {100000.0, true}, {100000.001, false}, {1e11, false},
+        {INFINITY, false}, {-INFINITY, false}, {std::nan(""), false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(KV::is_priceable_length(c.size), c.priceable) << c.size;
+        const std::string text = KV::unpriceable_text("plywood, 24\" group", 3, {609.6, c.size},
+                                                      [](double v) { return std::to_string(v); });
+        EXPECT_EQ(text.empty(), c.priceable) << c.size << ": " << text;
+    }
+    EXPECT_EQ(KV::unpriceable_text("plywood, 24\" group", 3, {609.6, 1e11}, mm),
+              "plywood, 24\" group: line 3: the size 609 mm × 100000000000 mm cannot be priced.");
+    const auto text = [](double v) { return std::to_string(v); };
+    EXPECT_THROW(KV::check_priceable("dtdb, 4 1/4\" group", 1, {107.95, INFINITY, 254.0}, text), Vtl::Exception);
+    EXPECT_NO_THROW(KV::check_priceable("dtdb, 4 1/4\" group", 1, {107.95, 457.2, 254.0}, text));
+}
