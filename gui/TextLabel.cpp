@@ -23,6 +23,13 @@ namespace KV
 
     void TextLabel::focusGained(FocusChangeType cause)
     {
+        // While the editor is open the typing belongs there: a window that takes the focus back gives
+        // it to its first field, the label, not to the editor that held it.
+        if (auto* editor = getCurrentTextEditor())
+        {
+            editor->grabKeyboardFocus();
+            return;
+        }
         focus_on_label = true;
         juce::Label::focusGained(cause);
         show_glow(Glow::focus);
@@ -57,6 +64,15 @@ namespace KV
             editor->onTextChange = [this] { labelTextChanged(this); };
         }
         juce::Label::editorShown(editor);
+    }
+
+    void TextLabel::textEditorReturnKeyPressed(juce::TextEditor& editor)
+    {
+        const juce::Component::SafePointer<TextLabel> self(this);
+        juce::Label::textEditorReturnKeyPressed(editor);
+        // The closing editor gave the focus away to nothing.
+        if (self != nullptr && isShowing() && getWantsKeyboardFocus() && !hasKeyboardFocus(true))
+            grabKeyboardFocus();
     }
 
     bool TextLabel::is_valid()
@@ -164,5 +180,15 @@ namespace KV
             setColour(juce::Label::backgroundColourId, juce::Colours::white.withAlpha(0.5f));
         else
             removeColour(juce::Label::backgroundColourId);
+    }
+
+    void edit_with_keyboard(juce::Label& field)
+    {
+        field.showEditor();
+        if (auto* editor = field.getCurrentTextEditor())
+        {
+            editor->grabKeyboardFocus();
+            editor->selectAll();
+        }
     }
 }
