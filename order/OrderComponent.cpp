@@ -621,8 +621,9 @@ void KV::OrderComponent::finish_edit()
         if (label->getCurrentTextEditor() == focused)
             label->hideEditor(false);
     auto* page = get_shown_page();
+    // The closed editor has given the focus away to nothing: the page takes it then too.
     focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused == nullptr || !isParentOf(focused) || (page != nullptr && focused == &page->get_canvas()))
+    if (focused != nullptr && (!isParentOf(focused) || (page != nullptr && focused == &page->get_canvas())))
         return;
     focus_page(page);
     // A read-only page takes no focus: the field lets go of it all the same.

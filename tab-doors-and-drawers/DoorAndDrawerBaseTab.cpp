@@ -424,8 +424,6 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::buttonClicked(juce::Button* button)
     set_modified(true);
     if (button != &add_height_button)
         return;
-    // The line being typed takes its text and codes before the new group takes the focus.
-    order_component.finish_edit();
     Group* group = add_group(0.0);
     group->buttonClicked(&group->add_button);
     group->edit_dimension();
