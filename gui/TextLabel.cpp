@@ -24,8 +24,10 @@ namespace KV
     void TextLabel::focusGained(FocusChangeType cause)
     {
         // While the editor is open the typing belongs there: a window that takes the focus back gives
-        // it to its first field, the label, not to the editor that held it.
-        if (auto* editor = getCurrentTextEditor())
+        // it to its first field, the label, not to the editor that held it. TAB passes through the
+        // label on its way on and is left alone.
+        auto* editor = getCurrentTextEditor();
+        if (editor != nullptr && cause != focusChangedByTabKey)
         {
             editor->grabKeyboardFocus();
             return;
