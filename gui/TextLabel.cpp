@@ -72,9 +72,14 @@ namespace KV
     {
         const juce::Component::SafePointer<TextLabel> self(this);
         juce::Label::textEditorReturnKeyPressed(editor);
-        // The closing editor gave the focus away to nothing.
-        if (self != nullptr && isShowing() && getWantsKeyboardFocus() && !hasKeyboardFocus(true))
-            grabKeyboardFocus();
+        // The closing editor gave the focus away to nothing. The framework comes here on the way of a
+        // TAB or a click elsewhere too, and those move the focus on right after: the field takes the
+        // focus back only when nothing else has taken it once this key is handled.
+        juce::MessageManager::callAsync([self] {
+            if (self != nullptr && self->isShowing() && self->getWantsKeyboardFocus()
+                && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+                self->grabKeyboardFocus();
+        });
     }
 
     bool TextLabel::is_valid()
