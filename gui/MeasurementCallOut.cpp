@@ -3,6 +3,7 @@
 #include "CallOut.h"
 #include "KVLookAndFeel.h"
 #include "VtlMeasurement.h"
+#include "VtlText.h"
 
 namespace KV
 {
@@ -10,6 +11,13 @@ namespace KV
     {
         MeasurementLabel::textEditorReturnKeyPressed(editor);
         close_call_out(*this, accepted);
+    }
+
+    void MeasurementCallOutField::editorAboutToBeHidden(juce::TextEditor* editor)
+    {
+        if (editor != nullptr)
+            typed_text = editor->getText();
+        MeasurementLabel::editorAboutToBeHidden(editor);
     }
 
     void MeasurementCallOutField::textEditorEscapeKeyPressed(juce::TextEditor& editor)
@@ -22,20 +30,17 @@ namespace KV
     std::optional<std::string> edit_length_in_call_out(double mm, juce::Rectangle<int> area)
     {
         MeasurementCallOutField field(mm);
+        field.setComponentID("length");
         field.setSize(80, row_height);
         for (;;)
         {
-            const int result = run_call_out(field, area, [&field] {
-                field.showEditor();
-                if (auto* editor = field.getCurrentTextEditor())
-                    editor->grabKeyboardFocus();
-            });
+            const int result = run_call_out(field, area, [&field] { edit_with_keyboard(field); });
             // Escape has thrown the typed text away already; a click outside keeps it.
             field.hideEditor(result == MeasurementCallOutField::escaped);
             if (result == MeasurementCallOutField::escaped)
                 return std::nullopt;
             field.update_appearance();
-            const std::string text = field.getText().toStdString();
+            const std::string text = Vtl::trimmed(field.getText().toStdString());
             if (Vtl::isMeasurement(text))
                 return text;
         }

@@ -19,9 +19,20 @@ namespace KV
 
         explicit MeasurementCallOutField(double mm) : MeasurementLabel(mm) {}
 
+        /// The text the editor held when it last closed, as typed: the field itself shows the length
+        /// rewritten in the order's display mode by then. Empty until an editor has closed.
+        const juce::String& get_typed_text() const { return typed_text; }
+        /// Forgets the typed text, before the field is shown again.
+        void forget_typed_text() { typed_text = {}; }
+
     protected:
         void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
         void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
+        void editorAboutToBeHidden(juce::TextEditor* editor) override;
+
+    private:
+        juce::String typed_text;
+
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MeasurementCallOutField)
     };

@@ -64,6 +64,10 @@ namespace KV
         /// "woodtype", "finishtype", "finishdetail", "outsideprofile", "frameprofile", "panelprofile"
         /// and "comment". The empty text for any other id or an editor without that header.
         virtual std::string get_header_text(const std::string& field_id) const { return {}; }
+        /// Ends the edit in progress as a save does before it writes: the field being typed in takes
+        /// its text (a length its codes) and the focus moves onto the shown page. Nothing for an
+        /// editor without fields.
+        virtual void finish_edit() {}
 
     protected:
         OrderEditor() = default;

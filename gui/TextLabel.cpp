@@ -23,6 +23,15 @@ namespace KV
 
     void TextLabel::focusGained(FocusChangeType cause)
     {
+        // While the editor is open the typing belongs there: a window that takes the focus back gives
+        // it to its first field, the label, not to the editor that held it. TAB passes through the
+        // label on its way on and is left alone.
+        auto* editor = getCurrentTextEditor();
+        if (editor != nullptr && cause != focusChangedByTabKey)
+        {
+            editor->grabKeyboardFocus();
+            return;
+        }
         focus_on_label = true;
         juce::Label::focusGained(cause);
         show_glow(Glow::focus);
@@ -57,6 +66,20 @@ namespace KV
             editor->onTextChange = [this] { labelTextChanged(this); };
         }
         juce::Label::editorShown(editor);
+    }
+
+    void TextLabel::textEditorReturnKeyPressed(juce::TextEditor& editor)
+    {
+        const juce::Component::SafePointer<TextLabel> self(this);
+        juce::Label::textEditorReturnKeyPressed(editor);
+        // The closing editor gave the focus away to nothing. The framework comes here on the way of a
+        // TAB or a click elsewhere too, and those move the focus on right after: the field takes the
+        // focus back only when nothing else has taken it once this key is handled.
+        juce::MessageManager::callAsync([self] {
+            if (self != nullptr && self->isShowing() && self->getWantsKeyboardFocus()
+                && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+                self->grabKeyboardFocus();
+        });
     }
 
     bool TextLabel::is_valid()
@@ -164,5 +187,15 @@ namespace KV
             setColour(juce::Label::backgroundColourId, juce::Colours::white.withAlpha(0.5f));
         else
             removeColour(juce::Label::backgroundColourId);
+    }
+
+    void edit_with_keyboard(juce::Label& field)
+    {
+        field.showEditor();
+        if (auto* editor = field.getCurrentTextEditor())
+        {
+            editor->grabKeyboardFocus();
+            editor->selectAll();
+        }
     }
 }

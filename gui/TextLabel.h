@@ -27,7 +27,7 @@ namespace KV
         ~TextLabel() override;
 
         /// The framework's handling (a single-click-editable label reached by TAB opens its editor),
-        /// then the focus glow.
+        /// then the focus glow. While the editor is open, the editor takes the focus instead.
         void focusGained(FocusChangeType cause) override;
         /// The appearance rule.
         void focusLost(FocusChangeType cause) override;
@@ -85,6 +85,10 @@ namespace KV
         std::int64_t get_last_changed() const { return last_changed; }
 
     protected:
+        /// The framework's handling (the typed text taken, the editor closed: the focus leaves the
+        /// field, which runs its focus-loss handling), then the field takes the keyboard focus back, so
+        /// that the keys of its line, tab and order go on working.
+        void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
         /// Shows a glow (or none) as the label's component effect.
         void show_glow(Glow glow);
         /// The half-transparent white background behind a non-empty text, none behind an empty one.
@@ -101,4 +105,8 @@ namespace KV
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TextLabel)
     };
+
+    /// Opens the editor of `field` with its text selected and gives it the keyboard focus, so that
+    /// the next key typed replaces the text.
+    void edit_with_keyboard(juce::Label& field);
 }

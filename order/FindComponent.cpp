@@ -164,6 +164,10 @@ bool KV::FindComponent::open_order(std::uint64_t order_id)
     if (!document_area->has_room_for_another())
         return true;
     KV_LOG_TRACE << "opening KV id #" << order_id;
-    document_area->add_order_document(std::make_unique<OrderComponent>(order_id), get_order_colour(order_id));
+    auto editor = std::make_unique<OrderComponent>(order_id);
+    auto* opened = editor.get();
+    if (document_area->add_order_document(std::move(editor), get_order_colour(order_id)))
+        // The typing goes on in the order, not in the field that is about to close.
+        opened->focus_shown_page();
     return true;
 }

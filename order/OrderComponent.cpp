@@ -671,15 +671,30 @@ void KV::OrderComponent::finish_edit()
         if (label->getCurrentTextEditor() == focused)
             label->hideEditor(false);
     auto* page = get_shown_page();
+    // The closed editor has given the focus away to nothing: the page takes it then too.
     focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused == nullptr || !isParentOf(focused) || (page != nullptr && focused == &page->get_canvas()))
+    if (focused != nullptr && (!isParentOf(focused) || (page != nullptr && focused == &page->get_canvas())))
         return;
-    if (page != nullptr && page->get_canvas().isShowing() && page->get_canvas().isEnabled())
-        page->get_canvas().grabKeyboardFocus();
+    focus_page(page);
     // A read-only page takes no focus: the field lets go of it all the same.
     focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused != nullptr && isParentOf(focused) && (page == nullptr || focused != &page->get_canvas()))
         focused->giveAwayKeyboardFocus();
+}
+
+void KV::OrderComponent::focus_page(BaseTab* page)
+{
+    if (page != nullptr && page->get_canvas().isShowing() && page->get_canvas().isEnabled())
+        page->get_canvas().grabKeyboardFocus();
+}
+
+void KV::OrderComponent::focus_shown_page()
+{
+    focus_page(get_shown_page());
+    // A read-only page takes no focus: the editor's own first button holds it, inside the order.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if ((focused == nullptr || !isParentOf(focused)) && isShowing())
+        grabKeyboardFocus();
 }
 
 void KV::OrderComponent::refresh()

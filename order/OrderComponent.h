@@ -163,7 +163,10 @@ namespace KV
         /// the keyboard focus moves onto the shown page itself, so that the field being edited commits
         /// its text and its row recalculates and lays out now, not in the middle of what follows. The
         /// page is never deleted by a save or a reload, and its keys keep working.
-        void finish_edit();
+        void finish_edit() override;
+        /// The keyboard focus moves onto the shown page (onto the editor's first button when the page
+        /// takes none), so that the keys of the order and of its tab reach them.
+        void focus_shown_page();
         /// Finishes the edit in progress and lets every tab ask what it must ask the user, then saves the
         /// whole order in one transaction, then takes the lock of a new order, reloads and refreshes
         /// every tab. A save that may_write refuses writes nothing and keeps the edits (false). A line
@@ -260,6 +263,8 @@ namespace KV
         const std::array<OrderTabSlot, tab_count> tab_table;
 
     private:
+        /// `page`'s canvas takes the keyboard focus when it is on screen and enabled.
+        void focus_page(BaseTab* page);
         std::array<OrderTabSlot, tab_count> make_tab_table();
         void print_order();
         void close_order();

@@ -191,8 +191,14 @@ void KV::MainWnd::open_find_field()
     auto find = create_find_component();
     if (find == nullptr)
         return;
-    auto& box = juce::CallOutBox::launchAsynchronously(std::move(find), find_button.getScreenBounds(), nullptr);
+    // Inside the window, as every call-out: the keyboard focus stays with the window, and what the
+    // field opens takes it from there.
+    auto* content = find.get();
+    auto& documents = get_main_component();
+    auto& box = juce::CallOutBox::launchAsynchronously(
+        std::move(find), documents.getLocalArea(nullptr, find_button.getScreenBounds()), &documents);
     box.setLookAndFeel(look_and_feel);
+    content->grabKeyboardFocus();
 }
 
 void KV::MainWnd::show_settings()

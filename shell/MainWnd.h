@@ -6,6 +6,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "ChatWnd.h"
+#include "FocusTrace.h"
 #include "ImagePushbutton.h"
 #include "KVNotificationPoller.h"
 #include "MessageWindow.h"
@@ -27,8 +28,8 @@ namespace KV
     public:
         /// Opens the window on the desktop with its saved geometry (else centred at 1000 × 600), builds
         /// the chat window, starts the notification timer, greets the user when ShowGreetingMessage is
-        /// on and lists orders with potential problems; sets main_wnd. Needs KV::database_access; a
-        /// failed statement leaves the constructor.
+        /// on and lists orders with potential problems; sets main_wnd; traces every focus change in the
+        /// log. Needs KV::database_access; a failed statement leaves the constructor.
         MainWnd();
         /// Stores the window state under "MainWnd" and clears main_wnd; the document area then closes
         /// every open order without asking.
@@ -71,6 +72,7 @@ namespace KV
         void open_monitoring_page();
         void reload_notified_windows();
 
+        FocusTrace focus_trace;
         juce::TooltipWindow tooltip_window{nullptr, 0};
         ImagePushbutton settings_button;
         ImagePushbutton chat_button;

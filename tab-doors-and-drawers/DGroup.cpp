@@ -255,6 +255,9 @@ typename KV::DGroup<Rec, Detail>::Row& KV::DGroup<Rec, Detail>::append_row(std::
 template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::add_row()
 {
+    // The line being typed takes its text and codes first, or it would still count as incomplete
+    // and take the focus meant for the new row.
+    order.finish_edit();
     sub_tab.set_modified(true);
     Rec record;
     record.height_mm = model.height_mm;
@@ -276,6 +279,8 @@ void KV::DGroup<Rec, Detail>::add_row()
 template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::erase()
 {
+    // A line being typed is complete once its text is taken, and must not be erased as empty.
+    order.finish_edit();
     sub_tab.set_modified(true);
     if (rows.empty())
     {

@@ -57,26 +57,16 @@ KV::DRow<Rec, Detail>::~DRow()
     width.removeMouseListener(this);
 }
 
-namespace
-{
-    void edit_field(juce::Label& field)
-    {
-        field.showEditor();
-        if (auto* editor = field.getCurrentTextEditor())
-            editor->grabKeyboardFocus();
-    }
-}
-
 template <typename Rec, typename Detail>
 void KV::DRow<Rec, Detail>::focus_first_label()
 {
-    edit_field(quantity);
+    edit_with_keyboard(quantity);
 }
 
 template <typename Rec, typename Detail>
 void KV::DRow<Rec, Detail>::focus_width_label()
 {
-    edit_field(width);
+    edit_with_keyboard(width);
 }
 
 template <typename Rec, typename Detail>

@@ -72,7 +72,6 @@ KV::MiscItemEditor::MiscItemEditor(MiscOrderRec& line_) : line(line_), item(line
         label->addListener(this);
     pbok.addListener(this);
     pbcancel.addListener(this);
-    // The quantity takes the focus once the editor is on screen (its call-out box gives it).
     quantity.setWantsKeyboardFocus(true);
 
     labelTextChanged(nullptr);
@@ -127,6 +126,22 @@ void KV::MiscItemEditor::buttonClicked(juce::Button* button)
         accept();
     else if (button == &pbcancel)
         close();
+}
+
+void KV::MiscItemEditor::editorShown(juce::Label*, juce::TextEditor& editor)
+{
+    editor.addKeyListener(this);
+}
+
+bool KV::MiscItemEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    if (key != juce::KeyPress(juce::KeyPress::returnKey))
+        return false;
+    for (auto* label : listened())
+        if (label->isBeingEdited())
+            label->hideEditor(false);
+    accept();
+    return true;
 }
 
 bool KV::MiscItemEditor::accept()

@@ -17,9 +17,12 @@ namespace KV
     /// It works on the line in the tab's memory: "ok" writes its fields into the line and closes the
     /// box, "cancel" closes it and leaves the line alone. While the user types it keeps the cost at
     /// unit price × quantity, marks a cost that disagrees in red (still accepted), shows the category
-    /// of the chosen item and makes the quantity text singular or plural with the quantity. Nothing
-    /// reaches the database from here. Message thread only.
-    class MiscItemEditor : public juce::GroupComponent, public juce::Label::Listener, public juce::Button::Listener
+    /// of the chosen item and makes the quantity text singular or plural with the quantity. Return in a
+    /// field presses "ok". Nothing reaches the database from here. Message thread only.
+    class MiscItemEditor : public juce::GroupComponent,
+                           public juce::Label::Listener,
+                           public juce::Button::Listener,
+                           public juce::KeyListener
     {
     public:
         /// The cost field: red while its amount disagrees with unit price × quantity, else the usual
@@ -49,6 +52,11 @@ namespace KV
         void labelTextChanged(juce::Label* changed) override;
         /// "ok" (accept) and "cancel" (close).
         void buttonClicked(juce::Button* button) override;
+        /// Hears the keys of a field's open editor.
+        void editorShown(juce::Label* label, juce::TextEditor& editor) override;
+        using juce::Component::keyPressed;
+        /// Return in a field presses "ok": the field takes its text (the cost follows), then accept.
+        bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
         /// Writes the fields into the line and closes the call-out; true when written. A line without
         /// an item (the picker shows "<none>") cannot be stored: the user is told so and the editor

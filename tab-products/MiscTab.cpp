@@ -179,7 +179,8 @@ void KV::MiscTab::edit_row(int row, juce::Point<int> screen_point)
         return;
     {
         MiscItemEditor editor(lines[static_cast<std::size_t>(row)]);
-        run_call_out(editor, {screen_point.x, screen_point.y, 1, 1}, [&editor] { editor.quantity.grabKeyboardFocus(); });
+        // The typing goes into the quantity at once.
+        run_call_out(editor, {screen_point.x, screen_point.y, 1, 1}, [&editor] { edit_with_keyboard(editor.quantity); });
     }
     set_modified(true);
     show_lines();

@@ -2,20 +2,21 @@
 
 #include <algorithm>
 
-#include "CallOut.h"
+#include "MeasurementCallOut.h"
 #include "KVLogging.h"
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
-#include "MeasurementLabel.h"
 #include "ProductTab.h"
 #include "VtlMeasurement.h"
-#include "VtlText.h"
 
 KV::ProductGroup::ProductGroup(OrderEditor& order_editor, ProductTab& owner, double dimension)
     : add_row_button(get_add_icon()), erase_button(get_clear_icon()), order(order_editor), tab(owner),
       dimension_mm(dimension)
 {
     setTextLabelPosition(juce::Justification::centred);
+    // The framework's group box lets clicks fall through to what lies below it; this one's title strip
+    // opens the dimension's editor.
+    setInterceptsMouseClicks(true, true);
     update_title();
     KV_LOG_DEBUG << order.get_order_id() << tab.get_values().group_log_text << Vtl::mmToText(dimension_mm, 4);
 
@@ -110,26 +111,20 @@ void KV::ProductGroup::refresh_rows()
 
 void KV::ProductGroup::edit_dimension()
 {
-    MeasurementLabel label(dimension_mm);
-    label.setSize(80, row_height);
     const juce::Rectangle<int> title(getScreenX(), getScreenY(), getWidth(), row_height);
-    for (;;)
-    {
-        // The editor opens once the box shows, so that it can take the keyboard focus.
-        run_call_out(label, title, [&label] {
-            label.showEditor();
-            if (auto* editor = label.getCurrentTextEditor())
-            {
-                editor->grabKeyboardFocus();
-                editor->selectAll();
-            }
-        });
-        label.hideEditor(false);
-        label.update_appearance();
-        if (Vtl::isMeasurement(Vtl::trimmed(label.getText().toStdString())))
-            break;
-    }
-    set_dimension_text(label.getText().toStdString());
+    if (const auto text = edit_length_in_call_out(dimension_mm, title))
+        set_dimension_text(*text);
+    else
+        focus_after_escape();
+}
+
+void KV::ProductGroup::focus_after_escape()
+{
+    // The dimension stays; the typing goes on where it would after a new one.
+    if (!rows.empty())
+        rows.front()->focus_first_label();
+    else if (tab.get_canvas().isShowing())
+        tab.get_canvas().grabKeyboardFocus();
 }
 
 std::string KV::ProductGroup::set_dimension_text(const std::string& text)

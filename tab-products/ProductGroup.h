@@ -46,7 +46,7 @@ namespace KV
         /// Every row's refresh.
         virtual void refresh_rows();
         /// Lets the user type the dimension in a call-out box until it is a length, then
-        /// set_dimension_text.
+        /// set_dimension_text; Escape leaves the dimension as it was (focus_after_escape).
         virtual void edit_dimension();
 
         /// The add-row action: the tab modified, a new row at the end, the first incomplete row
@@ -87,6 +87,8 @@ namespace KV
         virtual std::string accept_dimension_text(const std::string& text) { return text; }
         /// Every row keeps what is typed in its open editors (close_editors).
         void close_row_editors();
+        /// After an editor of the dimension was escaped: the first row takes the focus, else the tab.
+        void focus_after_escape();
         /// The title: title_text, or "removed".
         void update_title();
         /// The title of a group in use: the dimension as the order shows it.

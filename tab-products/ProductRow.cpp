@@ -35,12 +35,7 @@ void KV::ProductRow::focus_first_label()
     const auto labels = editable_labels();
     if (labels.empty())
         return;
-    labels.front()->showEditor();
-    if (auto* editor = labels.front()->getCurrentTextEditor())
-    {
-        editor->grabKeyboardFocus();
-        editor->selectAll();
-    }
+    edit_with_keyboard(*labels.front());
 }
 
 void KV::ProductRow::refresh()

@@ -1,5 +1,6 @@
 #include "WidthTypeEditor.h"
 
+#include "CallOut.h"
 #include "KVLookAndFeel.h"
 #include "PlaceChildren.h"
 #include "WidthTypeRules.h"
@@ -15,29 +16,46 @@ KV::WidthTypeEditor::WidthTypeEditor(double width_mm, const std::vector<std::str
         {type, "C", "B.right + 2, B.top, left + 70, B.bottom", "Type."},
     });
     setSize(type.getRight() + 2, type.getBottom() + 2);
+    type.addKeyListener(this);
 }
 
-KV::WidthAndType KV::edit_width_and_type(double width_mm, const std::vector<std::string>& types,
-                                         const std::string& type, juce::Rectangle<int> area,
-                                         const std::function<void()>& length_taken)
+KV::WidthTypeEditor::~WidthTypeEditor()
+{
+    type.removeKeyListener(this);
+}
+
+bool KV::WidthTypeEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    if (key == juce::KeyPress(juce::KeyPress::returnKey))
+        close_call_out(*this, MeasurementCallOutField::accepted);
+    else if (key == juce::KeyPress(juce::KeyPress::escapeKey))
+        close_call_out(*this, MeasurementCallOutField::escaped);
+    else
+        return false;
+    return true;
+}
+
+std::optional<KV::WidthAndType> KV::edit_width_and_type(double width_mm, const std::vector<std::string>& types,
+                                                        const std::string& type, juce::Rectangle<int> area,
+                                                        const std::function<void()>& length_taken)
 {
     WidthTypeEditor editor(width_mm, types, type);
     for (;;)
     {
-        {
-            juce::CallOutBox box(editor, area, nullptr);
-            if (look_and_feel != nullptr)
-                box.setLookAndFeel(look_and_feel);
-            box.runModalLoop();
-            box.setLookAndFeel(nullptr);
-            // Whatever is typed in the open field counts, as when the focus leaves it.
-            if (editor.width.isBeingEdited())
-                editor.width.hideEditor(false);
-            box.removeChildComponent(&editor);
-        }
+        editor.width.forget_typed_text();
+        const int result = run_call_out(editor, area, [&editor] { edit_with_keyboard(editor.width); });
+        // Escape has thrown the typed text away already; Return or a click outside keeps it, as when
+        // the focus leaves the field.
+        if (editor.width.isBeingEdited())
+            editor.width.hideEditor(result == MeasurementCallOutField::escaped);
+        if (result == MeasurementCallOutField::escaped)
+            return std::nullopt;
         editor.width.update_appearance();
-        const std::string typed = editor.width.getText().toStdString();
-        const WidthEditStep step = width_edit_step(typed);
+        // The text as typed decides whether the box shows again: the field has rewritten it already
+        // when its editor lost the focus.
+        const juce::String typed =
+            editor.width.get_typed_text().isNotEmpty() ? editor.width.get_typed_text() : editor.width.getText();
+        const WidthEditStep step = width_edit_step(typed.toStdString());
         if (!step.is_length)
             continue;
         editor.width.set_text(step.normal, juce::sendNotificationSync);
@@ -46,5 +64,6 @@ KV::WidthAndType KV::edit_width_and_type(double width_mm, const std::vector<std:
         if (step.done)
             break;
     }
-    return {editor.width.get_value(), editor.type.getText().toStdString()};
+    return WidthAndType{editor.width.get_value(), editor.type.getText().toStdString()};
 }
+

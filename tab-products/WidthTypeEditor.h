@@ -1,26 +1,34 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "DropDown.h"
-#include "MeasurementLabel.h"
+#include "MeasurementCallOut.h"
 
 namespace KV
 {
     /// The editor of a group keyed by a width and a type (plywood, solids): the width ("A"), an "@"
-    /// ("B") and a drop-down of the product's types ("C") side by side, sized to hold them. Message
-    /// thread only.
-    class WidthTypeEditor : public juce::Component
+    /// ("B") and a drop-down of the product's types ("C") side by side, sized to hold them. Tab goes
+    /// from the width to the drop-down. Return in either accepts both and Escape cancels: the call-out
+    /// holding the editor closes with MeasurementCallOutField::accepted or ::escaped. Message thread
+    /// only.
+    class WidthTypeEditor : public juce::Component, public juce::KeyListener
     {
     public:
         /// An editor showing `width_mm` and `type`, offering `types` with the item ids 1, 2, 3 … in
         /// list order.
         WidthTypeEditor(double width_mm, const std::vector<std::string>& types, const std::string& type);
+        ~WidthTypeEditor() override;
 
-        MeasurementLabel width;
+        using juce::Component::keyPressed;
+        /// Return and Escape on the drop-down close the call-out as they do in the width.
+        bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+
+        MeasurementCallOutField width;
         juce::Label at{"at", "@"};
         DropDown type;
 
@@ -36,10 +44,13 @@ namespace KV
     };
 
     /// Runs the editor in a modal call-out pointing at `area` (screen coordinates, the group's title
-    /// strip), in the program's look, until the width is a length in its normal form: a text that is
-    /// no length opens the call-out again as it is; a length is rewritten in its normal form and, when
-    /// that changed the text, the call-out opens again showing it. `length_taken` runs each time a
-    /// length is rewritten (the tab is then modified). The type is what the drop-down shows at the end.
-    WidthAndType edit_width_and_type(double width_mm, const std::vector<std::string>& types, const std::string& type,
-                                     juce::Rectangle<int> area, const std::function<void()>& length_taken);
+    /// strip), in the program's look, the width's editor open and holding the keyboard, until the
+    /// width is a length in its normal form: a text that is no length opens the call-out again as it
+    /// is; a length is rewritten in its normal form and, when that changed the text, the call-out opens
+    /// again showing it. `length_taken` runs each time a length is rewritten (the tab is then
+    /// modified). The type is what the drop-down shows at the end. Escape, at any round, gives
+    /// nothing: the group keeps its width and type.
+    std::optional<WidthAndType> edit_width_and_type(double width_mm, const std::vector<std::string>& types,
+                                                    const std::string& type, juce::Rectangle<int> area,
+                                                    const std::function<void()>& length_taken);
 }

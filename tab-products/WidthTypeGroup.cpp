@@ -20,9 +20,12 @@ std::string KV::WidthTypeGroup::title_text()
 void KV::WidthTypeGroup::edit_dimension()
 {
     const juce::Rectangle<int> title(getScreenX(), getScreenY(), getWidth(), row_height);
-    const WidthAndType chosen = edit_width_and_type(dimension_mm, width_type_tab.type_list(), type, title,
-                                                    [this] { tab.set_modified(true); });
-    set_width_and_type(chosen.width_mm, chosen.type);
+    const auto chosen = edit_width_and_type(dimension_mm, width_type_tab.type_list(), type, title,
+                                            [this] { tab.set_modified(true); });
+    if (chosen)
+        set_width_and_type(chosen->width_mm, chosen->type);
+    else
+        focus_after_escape();
 }
 
 void KV::WidthTypeGroup::set_width_and_type(double width_mm, const std::string& group_type)

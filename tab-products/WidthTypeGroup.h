@@ -26,7 +26,7 @@ namespace KV
 
         /// The width-and-type editor over the tab's types: the width until it is a length in normal form
         /// (the tab modified), the type as the drop-down shows it at the end; the title follows and the
-        /// first row takes the focus.
+        /// first row takes the focus. Escape leaves both as they were.
         void edit_dimension() override;
         /// What edit_dimension ends with: the group takes `width_mm` and `type`.
         void set_width_and_type(double width_mm, const std::string& type);

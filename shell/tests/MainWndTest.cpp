@@ -159,13 +159,12 @@ namespace
         /// gone before this returns.
         static bool close_find_box()
         {
+            // The find box shows inside the main window, modal.
             juce::CallOutBox* found = nullptr;
-            auto& desktop = juce::Desktop::getInstance();
-            for (int i = 0; i < desktop.getNumComponents(); ++i)
-                if (auto* box = dynamic_cast<juce::CallOutBox*>(desktop.getComponent(i)))
-                    for (auto* child : box->getChildren())
-                        if (child->findChildWithID("orderid") != nullptr)
-                            found = box;
+            if (auto* box = dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent()))
+                for (auto* child : box->getChildren())
+                    if (child->findChildWithID("orderid") != nullptr)
+                        found = box;
             if (found == nullptr)
                 return false;
             juce::Component::SafePointer<juce::CallOutBox> box(found);

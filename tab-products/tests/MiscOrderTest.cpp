@@ -218,14 +218,13 @@ TEST_F(MiscOrder, TheEditorMarksACostWithoutQuantityRefusesALineWithoutAnItemAnd
     EXPECT_EQ(amount.subtotal.to_string(), "$10.00");
     editor.reset();
 
-    // A line without an item cannot be stored: "ok" tells the user and changes nothing.
+    // A line without an item cannot be stored: "ok" (here Return in the quantity, which presses it)
+    // tells the user and changes nothing.
     auto none = line_of("Soft-close hinge", 2, "6.50", "13.00");
     none.misc_items_id = 0;
     editor = show_editor(none);
     EXPECT_EQ(editor->item.getText(), "<none>");
     type_into(editor->quantity, "5", return_key());
-    editor->pbok.grabKeyboardFocus();
-    press_in(editor->pbok, return_key());
     ASSERT_EQ(boxes->requests().size(), 1u);
     EXPECT_EQ(boxes->requests()[0].title, "No item chosen");
     EXPECT_EQ(none.quantity, 2.0) << "the line is left alone";

@@ -82,18 +82,22 @@ TEST_F(PlywoodWindow, WidthEditorRunsUntilTheWidthIsInNormalFormAndTakesTheType)
         if (editor == nullptr)
             return false;
         shown.push_back(editor->width.getText().toStdString());
+        // Typed into the field's editor, which the box opens: what the field does when the focus
+        // leaves it (a display that hands the focus elsewhere meanwhile) does not change what was typed.
+        const auto type_into_width = [editor](const juce::String& text) {
+            editor->width.showEditor();
+            if (auto* field = editor->width.getCurrentTextEditor())
+                field->setText(text, true);
+        };
         if (n == 0)
         {
-            editor->width.set_text("abc", juce::sendNotificationSync);  // no length: shown again as it is
+            type_into_width("abc");  // no length: shown again as it is
             EXPECT_EQ(editor->type.getNumItems(), 4);
             EXPECT_EQ(editor->getWidth(), editor->type.getRight() + 2);
         }
         else if (n == 1)
         {
-            // Typed into the field: a length, not in its normal form.
-            editor->width.showEditor();
-            if (auto* field = editor->width.getCurrentTextEditor())
-                field->setText("24", true);
+            type_into_width("24");  // a length, not in its normal form
             editor->type.setText("3/4\"", juce::sendNotificationSync);
         }
         box.exitModalState(0);

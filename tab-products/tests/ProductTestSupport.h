@@ -93,6 +93,7 @@ namespace KVTest
             std::function<bool(juce::CallOutBox&, int)> handle;
             int count = 0;
             int tries = 0;
+            int limit = 0;
         };
 
         inline void look_for_call_out(const std::shared_ptr<CallOutAnswers>& answers)
@@ -104,6 +105,8 @@ namespace KVTest
                 box->getProperties().set("handled", true);
                 if (!answers->handle(*box, answers->count++))
                     return;
+                // The looks are counted for each wait on its own.
+                answers->tries = answers->limit;
             }
             else if (--answers->tries <= 0)
                 return;
@@ -117,7 +120,7 @@ namespace KVTest
     /// while no new box is open.
     inline void on_each_call_out(std::function<bool(juce::CallOutBox&, int)> handle, int tries = 200)
     {
-        auto answers = std::make_shared<detail::CallOutAnswers>(detail::CallOutAnswers{std::move(handle), 0, tries});
+        auto answers = std::make_shared<detail::CallOutAnswers>(detail::CallOutAnswers{std::move(handle), 0, tries, tries});
         juce::MessageManager::callAsync([answers] { detail::look_for_call_out(answers); });
     }
 }

@@ -70,26 +70,27 @@ TEST_F(SolidOrder, AGroupAndARowWithCodesTypedWithKeysStayThroughASave)
     run_messages();
     ASSERT_TRUE(tab.hasKeyboardFocus(true));
 
-    // CTRL+H opens the width-and-type editor of a new group; the user clicks into the width, types
-    // 3 1/2 and Return, picks 1 1/4" and clicks beside the box.
+    // CTRL+H opens the width-and-type editor of a new group; the user picks 1 1/4", types 3 1/2 into
+    // the width and Return, which takes both fields. The box opens again showing the width in its
+    // normal form, and Return there closes it.
     int shown = 0;
-    std::function<void()> edit_width = [&] {
-        auto* box = modal_call_out();
-        if (box == nullptr)
-            return;
-        auto* fields = find_child<WidthTypeEditor>(*box);
-        if (fields != nullptr && ++shown == 1)
+    KVTest::on_each_call_out([&shown](juce::CallOutBox& box, int n) {
+        auto* fields = find_child<WidthTypeEditor>(box);
+        if (fields == nullptr)
+            return false;
+        ++shown;
+        if (n == 0)
         {
-            type_into(fields->width, "3 1/2");
             fields->type.setText("1 1/4\"", juce::sendNotificationSync);
-            juce::MessageManager::callAsync(edit_width);
+            type_into(fields->width, "3 1/2");
+            return true;
         }
-        box->exitModalState(0);
-    };
-    juce::MessageManager::callAsync(edit_width);
+        box.exitModalState(0);
+        return false;
+    });
     window.press(juce::KeyPress('H', ctrl, 0));
     run_messages();
-    EXPECT_GE(shown, 1);
+    EXPECT_EQ(shown, 2);
     ASSERT_EQ(tab.get_groups().size(), 1u);
     auto& group = static_cast<SolidGroup&>(*tab.get_groups()[0]);
     EXPECT_NEAR(group.get_dimension(), 88.9, 1e-9);

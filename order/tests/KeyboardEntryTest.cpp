@@ -1,0 +1,441 @@
+// kv driven as a clerk drives it: on an X server of the test's own (with or without a window manager),
+// keys and clicks go through the server to kv's window, and the lines each script must leave are read
+// from the database after CTRL+S. Where it matters, the field that holds the focus is read from the
+// trace line kv writes on every focus change. Keys posted to a component inside a program skip what
+// the X server, the window manager and the call-out boxes do with the keyboard focus: here they do not.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include <juce_core/juce_core.h>
+#include <pqxx/pqxx>
+
+#include "KVChildProcess.h"
+#include "KvProcessSupport.h"
+#include "OwnDisplay.h"
+#include "PrivateCluster.h"
+
+namespace
+{
+    using namespace std::chrono_literals;
+
+    /// One short script: on a new order (CTRL+N), the product tab `tab` steps (CTRL+K) from the first
+    /// tab (or on the order shown), then the lines of keys, then CTRL+S. In a line, text is typed; "{...}" holds key names
+    /// (xdotool's, separated by spaces), "{=field}" waits until the field holds the focus (as the
+    /// focus trace names it), "{click X Y}" clicks at X, Y inside kv's window and "{open N}" opens the
+    /// order saved by the N-th script before this one (1 = the last) through the find field.
+    /// Which kv a script runs in: each is a test (and a CTest entry) of its own, so that they run side
+    /// by side, each on its own display.
+    enum class Session
+    {
+        doors,
+        products,
+        window_manager
+    };
+
+    struct Script
+    {
+        Session session;
+        const char* name;
+        int tab;
+        std::vector<std::string> keys;
+        /// Every line of the order in the database after CTRL+S (see order_lines).
+        std::vector<std::string> lines;
+        /// The field holding the focus after the keys, before CTRL+S; empty when it does not matter.
+        std::string focus;
+    };
+
+    constexpr int doors = 5, drawers = 6, solids = 7, plywood = 8, dtdb = 9, blocks = 10, misc = 11;
+    /// No new order: the script starts on the order shown.
+    constexpr int shown_order = -1;
+
+    // The door and drawer groups; the product groups (one height or width, rows below); the
+    // width-and-type editor of plywood and solids; the misc item editor; and the plain path of an
+    // order of each product line. The quarter-inch rule makes a dtdb of 6" high 6 1/4"; the
+    // width-and-type editor shows a width typed as "24" again as 24" before Return takes it.
+    const Script scripts[] = {
+        {Session::doors, "a code typed after a width stays on its own line when CTRL+W adds the next",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20 G{ctrl+w}", "5{Tab}8{Tab}"},
+         {"door 1 x 30 x 20 glass", "door 5 x 30 x 8"}, ""},
+        {Session::doors, "CTRL+E keeps the line being typed, with its code, and erases the empty ones",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}15 G{ctrl+e}"},
+         {"door 2 x 30 x 15 glass"}, ""},
+        {Session::doors, "Tab in a new group stays in that group",
+         drawers,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}10{Tab}", "{ctrl+h}{=length}8{Return}", "3{Tab}9 1/2{Tab}"},
+         {"drawer 2 x 6 x 10", "drawer 3 x 8 x 9.5"}, ""},
+        {Session::doors, "Return in a width keeps the focus there and the keys working",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}12 1/4{Return}"},
+         {"door 1 x 30 x 12.25"},
+         "width, row 1 of \"30\"\""},
+        {Session::doors, "after Return in a width CTRL+W adds the next line",
+         drawers,
+         {"{ctrl+h}{=length}5{Return}", "1{Tab}12 1/4{Return}{ctrl+w}", "4{Tab}11{Tab}"},
+         {"drawer 1 x 5 x 12.25", "drawer 4 x 5 x 11"}, ""},
+        {Session::products, "the width-and-type editor takes the keys, Tab reaches the type and Return accepts both",
+         plywood,
+         {"{ctrl+h}{=A}24{Tab}{=C}{Down}{Return}", "{=A}{Return}", "{=quantity}2{Tab}30{Tab}"},
+         {"plywood 2 x 24 x 30 @ 3/4\""}, ""},
+        {Session::products, "Escape in the width-and-type editor leaves the group's width and type as they were",
+         solids,
+         {"{ctrl+h}{=A}12{Return}", "{=A}{Return}", "{=quantity}1{Tab}40{Tab}", "{click 91 170}{=A}9{Tab}{Down}{Escape}"},
+         {"solid 1 x 12 x 40 @ 3/4\""}, ""},
+        {Session::products, "a click on a group's title edits its width and type",
+         plywood,
+         {"{ctrl+h}{=A}20{Return}", "{=A}{Return}", "{=quantity}3{Tab}16{Tab}", "{click 92 195}{=A}22{Return}", "{=A}{Return}"},
+         {"plywood 3 x 22 x 16 @ 5/8\""}, ""},
+        {Session::products, "the dtdb height editor takes the keys and keeps the quarter-inch rule",
+         dtdb,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}20{Tab}15{Tab}"},
+         {"dtdb 2 x 6.25 x 20 x 15"}, ""},
+        {Session::products, "Escape in the dtdb height editor leaves the height as it was",
+         dtdb,
+         {"{ctrl+h}{=length}4{Return}", "1{Tab}18{Tab}12{Tab}", "{click 159 195}{=length}7{Escape}"},
+         {"dtdb 1 x 4.25 x 18 x 12"}, ""},
+        {Session::products, "the butcher-block width editor takes the keys; Return in a length keeps the keys working",
+         blocks,
+         {"{ctrl+h}{=length}25{Return}", "1{Tab}60{Return}{ctrl+w}", "2{Tab}30{Tab}"},
+         {"block 1 x 25 x 60", "block 2 x 25 x 30"}, ""},
+        {Session::window_manager, "doors under a window manager: a code stays on its line when CTRL+W adds the next",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20 G{ctrl+w}", "5{Tab}8{Tab}"},
+         {"door 1 x 30 x 20 glass", "door 5 x 30 x 8"}, ""},
+        {Session::window_manager, "drawers under a window manager: Tab in a new group stays in that group",
+         drawers,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}10{Tab}", "{ctrl+h}{=length}8{Return}", "3{Tab}9 1/2{Tab}"},
+         {"drawer 2 x 6 x 10", "drawer 3 x 8 x 9.5"}, ""},
+        {Session::window_manager, "solids under a window manager: the width-and-type editor takes the keys",
+         solids,
+         {"{ctrl+h}{=A}12{Tab}{=C}{Down}{Return}", "{=A}{Return}", "{=quantity}4{Tab}36{Tab}"},
+         {"solid 4 x 12 x 36 @ 1\""}, ""},
+        {Session::window_manager, "a misc item: the quantity takes the typing and Return presses ok; CTRL+S works then",
+         misc,
+         {"{click 481 165}{=J}3{Return}"},
+         {"misc 3 x Soft-close hinge"}, ""},
+        {Session::window_manager, "an order opened from the find field takes the order's and the tab's keys",
+         shown_order,
+         {"{click 979 86}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}", "{ctrl+h}{=length}14{Return}", "2{Tab}7{Tab}"},
+         {"door 2 x 14 x 7", "misc 3 x Soft-close hinge"}, ""},
+    };
+
+    /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted.
+    std::vector<std::string> order_lines(const KVTest::PrivateCluster& cluster, long long order_id)
+    {
+        // Sizes in inches without trailing zeros; pieces of one size and kind add up.
+        static const char* const sql = R"SQL(
+SELECT line FROM (
+  SELECT 'door ' || sum(p.quantity) || ' x ' || trim_scale(round((p.height_mm / 25.4)::numeric, 3)) || ' x '
+         || trim_scale(round((p.width_mm / 25.4)::numeric, 3))
+         || CASE WHEN d.glass_panels = 'all' THEN ' glass' ELSE '' END AS line
+    FROM kelvane.door_orders o JOIN kelvane.doors p ON p.door_orders_id = o.id
+    LEFT JOIN kelvane.door_details d ON d.doors_id = p.id
+   WHERE o.orders_id = $1 GROUP BY p.height_mm, p.width_mm, d.glass_panels
+  UNION ALL
+  SELECT 'drawer ' || sum(p.quantity) || ' x ' || trim_scale(round((p.height_mm / 25.4)::numeric, 3)) || ' x '
+         || trim_scale(round((p.width_mm / 25.4)::numeric, 3))
+    FROM kelvane.drawer_orders o JOIN kelvane.drawers p ON p.drawer_orders_id = o.id
+   WHERE o.orders_id = $1 GROUP BY p.height_mm, p.width_mm
+  UNION ALL
+  SELECT 'plywood ' || sum(p.quantity) || ' x ' || trim_scale(round((p.width_mm / 25.4)::numeric, 3)) || ' x '
+         || trim_scale(round((p.length_mm / 25.4)::numeric, 3)) || ' @ ' || p.plywood_type
+    FROM kelvane.plywood_orders o JOIN kelvane.plywood p ON p.plywood_orders_id = o.id
+   WHERE o.orders_id = $1 GROUP BY p.width_mm, p.length_mm, p.plywood_type
+  UNION ALL
+  SELECT 'solid ' || sum(p.quantity) || ' x ' || trim_scale(round((p.width_mm / 25.4)::numeric, 3)) || ' x '
+         || trim_scale(round((p.length_mm / 25.4)::numeric, 3)) || ' @ ' || p.solid_type
+    FROM kelvane.solid_orders o JOIN kelvane.solid p ON p.solid_orders_id = o.id
+   WHERE o.orders_id = $1 GROUP BY p.width_mm, p.length_mm, p.solid_type
+  UNION ALL
+  SELECT 'dtdb ' || sum(p.quantity) || ' x ' || trim_scale(round((p.height_mm / 25.4)::numeric, 3)) || ' x '
+         || trim_scale(round((p.depth_mm / 25.4)::numeric, 3)) || ' x '
+         || trim_scale(round((p.width_mm / 25.4)::numeric, 3))
+    FROM kelvane.box_orders o JOIN kelvane.boxes p ON p.box_orders_id = o.id
+   WHERE o.orders_id = $1 GROUP BY p.height_mm, p.depth_mm, p.width_mm
+  UNION ALL
+  SELECT 'block ' || sum(p.quantity) || ' x ' || trim_scale(round((p.width_mm / 25.4)::numeric, 3)) || ' x '
+         || trim_scale(round((p.length_mm / 25.4)::numeric, 3))
+    FROM kelvane.butcher_block_orders o JOIN kelvane.butcher_blocks p ON p.butcher_block_orders_id = o.id
+   WHERE o.orders_id = $1 GROUP BY p.width_mm, p.length_mm
+  UNION ALL
+  SELECT 'misc ' || p.quantity || ' x ' || m.name
+    FROM kelvane.misc_orders p JOIN kelvane.misc_items m ON m.id = p.misc_items_id
+   WHERE p.orders_id = $1
+) lines ORDER BY line
+)SQL";
+        pqxx::connection c(cluster.get("CONNINFO"));
+        pqxx::nontransaction t(c);
+        std::vector<std::string> lines;
+        for (const auto& row : t.exec_params(sql, order_id))
+            lines.push_back(row[0].as<std::string>());
+        return lines;
+    }
+
+    long long newest_order(const KVTest::PrivateCluster& cluster)
+    {
+        pqxx::connection c(cluster.get("CONNINFO"));
+        pqxx::nontransaction t(c);
+        return t.exec1("SELECT COALESCE(max(id), 0) FROM kelvane.orders")[0].as<long long>();
+    }
+
+    /// kv on a display of its own against a cluster of its own, its main window shown.
+    class KeyboardSession
+    {
+    public:
+        explicit KeyboardSession(bool window_manager) : display(window_manager) {}
+
+        /// Starts kv and waits for its window; false (with the log) when it does not come.
+        ::testing::AssertionResult start()
+        {
+            KVTest::set_up_kv_home("kvkeys", cluster, home);
+            if (kv.start(KV_BINARY) != 0)
+                return ::testing::AssertionFailure() << "kv did not start";
+            title = "Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST");
+            const bool shown = KVTest::wait_for(
+                [&] { return log().find("main window shown") != std::string::npos && window_id().size() > 0; },
+                120s);
+            if (!shown)
+                return ::testing::AssertionFailure() << "no main window\n" << log();
+            return ::testing::AssertionSuccess();
+        }
+
+        ~KeyboardSession()
+        {
+            if (kv.is_running())
+            {
+                ::kill(kv.process_id(), SIGTERM);
+                const auto deadline = std::chrono::steady_clock::now() + 60s;
+                const int pid = kv.process_id();
+                kv.wait([deadline, pid] {
+                    if (std::chrono::steady_clock::now() <= deadline)
+                        return false;
+                    ::kill(pid, SIGKILL);
+                    return true;
+                });
+            }
+            home.deleteRecursively();
+        }
+
+        std::string log() const
+        {
+            return home.getChildFile("tmp/kelvane-" + juce::String(geteuid()) + "/kv.log")
+                .loadFileAsString()
+                .toStdString();
+        }
+
+        /// Runs `script` on a new order; the id of the order it saved, 0 when it saved none.
+        long long run(const Script& script, const std::vector<long long>& saved)
+        {
+            const long long before = newest_order(cluster);
+            opened = 0;
+            mark = log().size();
+            if (script.tab != shown_order)
+            {
+                keys("ctrl+n");
+                if (!wait_for_log(": creating the order editor") || !wait_for_focus("pbsave"))
+                    return 0;
+            }
+            for (int i = 0; i < script.tab; ++i)
+                keys("ctrl+k");
+            for (const auto& line : script.keys)
+                if (!play(line, saved))
+                    return 0;
+            if (!script.focus.empty())
+            {
+                EXPECT_TRUE(KVTest::wait_for([&] { return last_focus() == script.focus; }, 60s))
+                    << "the focus is on " << last_focus() << ", not on " << script.focus;
+            }
+            keys("ctrl+s");
+            if (opened != 0)
+            {
+                // An order opened again is saved in place.
+                const bool stored =
+                    KVTest::wait_for([&] { return order_lines(cluster, opened) == script.lines; }, 60s);
+                EXPECT_EQ(order_lines(cluster, opened), script.lines) << "order " << opened;
+                return stored ? opened : 0;
+            }
+            long long saved_id = 0;
+            const bool stored = KVTest::wait_for(
+                [&] {
+                    saved_id = newest_order(cluster);
+                    return saved_id > before;
+                },
+                60s);
+            EXPECT_TRUE(stored) << "nothing was saved";
+            if (!stored)
+                return 0;
+            // The whole order is written in one transaction: what is there now is all there is.
+            EXPECT_EQ(order_lines(cluster, saved_id), script.lines);
+            return saved_id;
+        }
+
+        KVTest::PrivateCluster cluster;
+
+    private:
+        std::string window_id() const
+        {
+            juce::ChildProcess search;
+            if (!search.start(juce::StringArray{"xdotool", "search", "--name", "^" + juce::String(title) + "$"}))
+                return {};
+            return search.readAllProcessOutput().trim().upToFirstOccurrenceOf("\n", false, false).toStdString();
+        }
+
+        static void keys(const std::string& names)
+        {
+            std::vector<std::string> args{"key", "--clearmodifiers", "--delay", "40"};
+            std::istringstream in(names);
+            for (std::string name; in >> name;)
+                args.push_back(name);
+            EXPECT_EQ(KVTest::run_program("xdotool", args), 0) << names;
+        }
+
+        static void type(const std::string& text)
+        {
+            EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", text}), 0) << text;
+        }
+
+        /// Waits for `text` in the log after the last one waited for; with `ends`, only where one of
+        /// its characters follows.
+        bool wait_for_log(const std::string& text, const std::string& ends = "")
+        {
+            std::size_t at = std::string::npos;
+            const bool found = KVTest::wait_for(
+                [&] {
+                    const std::string now = log();
+                    for (at = now.find(text, mark); at != std::string::npos; at = now.find(text, at + 1))
+                        if (ends.empty()
+                            || (at + text.size() < now.size() && ends.find(now[at + text.size()]) != std::string::npos))
+                            return true;
+                    return false;
+                },
+                60s);
+            EXPECT_TRUE(found) << "no \"" << text << "\" in the log";
+            if (found)
+                mark = at + text.size();
+            return found;
+        }
+
+        /// Waits for a trace line saying that `field` took the focus (in any line of any group), after
+        /// the last one waited for.
+        bool wait_for_focus(const std::string& field) { return wait_for_log("focus: " + field, "\n,"); }
+
+        /// The field named by the last focus line.
+        std::string last_focus() const
+        {
+            const std::string text = log();
+            const auto at = text.rfind("focus: ");
+            if (at == std::string::npos)
+                return {};
+            const auto end = text.find('\n', at);
+            return text.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
+        }
+
+        bool play(const std::string& line, const std::vector<long long>& saved)
+        {
+            std::size_t at = 0;
+            while (at < line.size())
+            {
+                if (line[at] != '{')
+                {
+                    const auto end = line.find('{', at);
+                    type(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+                    at = end == std::string::npos ? line.size() : end;
+                    continue;
+                }
+                const auto end = line.find('}', at);
+                const std::string token = line.substr(at + 1, end - at - 1);
+                at = end + 1;
+                if (token.rfind('=', 0) == 0)
+                {
+                    if (!wait_for_focus(token.substr(1)))
+                        return false;
+                }
+                else if (token.rfind("click ", 0) == 0)
+                {
+                    std::istringstream in(token.substr(6));
+                    int x = 0, y = 0;
+                    in >> x >> y;
+                    EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(), std::to_string(x),
+                                                              std::to_string(y), "click", "1"}),
+                              0);
+                }
+                else if (token.rfind("open ", 0) == 0)
+                {
+                    const auto back = static_cast<std::size_t>(std::stoi(token.substr(5)));
+                    if (back == 0 || back > saved.size())
+                    {
+                        ADD_FAILURE() << "no order saved " << back << " scripts before";
+                        return false;
+                    }
+                    // The find field opens on CTRL+O, the order on Return; the order's editor then
+                    // holds the focus on the page it shows first, the customer tab.
+                    keys("ctrl+o");
+                    if (!wait_for_focus("orderid"))
+                        return false;
+                    opened = saved[saved.size() - back];
+                    type(std::to_string(opened));
+                    keys("Return");
+                    if (!wait_for_log(": creating the order editor") || !wait_for_focus("canvas for customer"))
+                        return false;
+                }
+                else
+                    keys(token);
+            }
+            return true;
+        }
+
+        KVTest::OwnDisplay display;
+        juce::File home;
+        KV::ChildProcess kv;
+        std::string title;
+        /// Where the waits for log lines go on from.
+        std::size_t mark = 0;
+        /// The order the running script opened through the find field, 0 for a new one.
+        long long opened = 0;
+    };
+
+    /// Runs the scripts of `which` in table order in one kv: under openbox for the window manager's.
+    void run_scripts(Session which)
+    {
+        KeyboardSession session(which == Session::window_manager);
+        ASSERT_TRUE(session.start());
+        std::vector<long long> saved;
+        for (const auto& script : scripts)
+        {
+            if (script.session != which)
+                continue;
+            SCOPED_TRACE(script.name);
+            const long long id = session.run(script, saved);
+            if (id != 0)
+                saved.push_back(id);
+            if (::testing::Test::HasFailure())
+            {
+                // What kv did is in its log; the rest of the table would only fail after this one.
+                ADD_FAILURE() << session.log().substr(session.log().size() > 20000 ? session.log().size() - 20000 : 0);
+                return;
+            }
+        }
+    }
+}
+
+TEST(KeyboardEntry, DoorAndDrawerGroups)
+{
+    run_scripts(Session::doors);
+}
+
+TEST(KeyboardEntry, ProductGroupsAndTheirEditors)
+{
+    run_scripts(Session::products);
+}
+
+TEST(KeyboardEntry, UnderAWindowManager)
+{
+    run_scripts(Session::window_manager);
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <sys/types.h>
+
+namespace KVTest
+{
+    /// An X server of one test's own (Xvfb, 1280 × 800, no TCP), optionally with the openbox window
+    /// manager on it, for tests whose keys must not meet another test's windows: the keyboard focus
+    /// of a display is one for all its windows. The constructor sets DISPLAY to it for this process
+    /// and the programs it starts, and returns once the server (and the window manager) is ready;
+    /// the destructor ends both and puts DISPLAY back. Throws std::runtime_error when either cannot
+    /// be started.
+    class OwnDisplay
+    {
+    public:
+        explicit OwnDisplay(bool window_manager);
+        ~OwnDisplay();
+        OwnDisplay(const OwnDisplay&) = delete;
+        OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+        /// ":N".
+        const std::string& name() const { return display; }
+
+    private:
+        void stop();
+
+        pid_t server = -1;
+        pid_t manager = -1;
+        std::string display;
+        std::string previous;
+        bool had_previous = false;
+        std::string ready_file;
+    };
+}
