@@ -1,14 +1,10 @@
 #pragma once
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,8 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "KVChildProcess.h"
-
-extern char** environ;
+#include "OwnDisplay.h"
 
 // A virtual display of a test's own with a light window manager on it, and running one test of the
 // same test program there. A window manager on the display that every test shares would frame and
@@ -40,63 +35,15 @@ namespace KVTest
     public:
         PrivateDisplay()
         {
-            int fds[2];
-            if (pipe(fds) != 0)
+            try
             {
-                ADD_FAILURE() << "no pipe for Xvfb";
-                return;
+                own = std::make_unique<OwnDisplay>(true);
+                display = own->name();
             }
-            // The server writes its display number to descriptor 3 once it accepts connections.
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-            posix_spawn_file_actions_addclose(&actions, fds[0]);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            std::vector<std::string> server = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24",
-                                               "-nolisten", "tcp"};
-            xvfb = spawn(server, &actions, environ);
-            posix_spawn_file_actions_destroy(&actions);
-            close(fds[1]);
-            std::string number;
-            pollfd wanted{fds[0], POLLIN, 0};
-            char c = 0;
-            while (number.find('\n') == std::string::npos && poll(&wanted, 1, 20000) > 0 && read(fds[0], &c, 1) == 1)
-                number += c;
-            close(fds[0]);
-            if (xvfb <= 0 || number.find('\n') == std::string::npos)
+            catch (const std::exception& e)
             {
-                ADD_FAILURE() << "Xvfb did not start";
-                return;
+                ADD_FAILURE() << e.what();
             }
-            display = ":" + number.substr(0, number.find('\n'));
-
-            std::vector<std::string> environment;
-            for (char** e = environ; *e != nullptr; ++e)
-                if (std::string(*e).rfind("DISPLAY=", 0) != 0)
-                    environment.emplace_back(*e);
-            environment.push_back("DISPLAY=" + display);
-            std::vector<char*> envp;
-            for (auto& e : environment)
-                envp.push_back(e.data());
-            envp.push_back(nullptr);
-            posix_spawn_file_actions_t quiet;
-            posix_spawn_file_actions_init(&quiet);
-            posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-            window_manager = spawn({"openbox"}, &quiet, envp.data());
-            posix_spawn_file_actions_destroy(&quiet);
-            if (window_manager <= 0)
-                ADD_FAILURE() << "openbox did not start";
-        }
-
-        ~PrivateDisplay()
-        {
-            for (const pid_t pid : {window_manager, xvfb})
-                if (pid > 0)
-                {
-                    kill(pid, SIGTERM);
-                    waitpid(pid, nullptr, 0);
-                }
         }
 
         PrivateDisplay(const PrivateDisplay&) = delete;
@@ -129,20 +76,7 @@ namespace KVTest
         }
 
     private:
-        static pid_t spawn(const std::vector<std::string>& arguments, const posix_spawn_file_actions_t* actions,
-                           char* const* envp)
-        {
-            std::vector<std::string> copies = arguments;
-            std::vector<char*> argv;
-            for (auto& a : copies)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            pid_t pid = 0;
-            return posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp) == 0 ? pid : -1;
-        }
-
-        pid_t xvfb = -1;
-        pid_t window_manager = -1;
+        std::unique_ptr<OwnDisplay> own;
         std::string display;
     };
 
