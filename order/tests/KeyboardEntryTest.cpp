@@ -303,7 +303,8 @@ SELECT line FROM (
 
         /// Waits for `text` in the log after the last one waited for; with `ends`, only where one of
         /// its characters follows.
-        bool wait_for_log(const std::string& text, const std::string& ends = "")
+        bool wait_for_log(const std::string& text, const std::string& ends = "",
+                          std::chrono::seconds limit = std::chrono::seconds(60), bool must = true)
         {
             std::size_t at = std::string::npos;
             const bool found = KVTest::wait_for(
@@ -315,8 +316,11 @@ SELECT line FROM (
                             return true;
                     return false;
                 },
-                60s);
-            EXPECT_TRUE(found) << "no \"" << text << "\" in the log";
+                limit);
+            if (must)
+            {
+                EXPECT_TRUE(found) << "no \"" << text << "\" in the log";
+            }
             if (found)
                 mark = at + text.size();
             return found;
@@ -376,8 +380,16 @@ SELECT line FROM (
                     }
                     // The find field opens on CTRL+O, the order on Return; the order's editor then
                     // holds the focus on the page it shows first, the customer tab.
-                    keys("ctrl+o");
-                    if (!wait_for_focus("orderid"))
+                    // A key sent while the window manager hands the focus back to kv's window (after
+                    // the save's boxes) can reach no window at all: the find field is asked for again.
+                    bool found = false;
+                    for (int attempt = 0; attempt < 5 && !found; ++attempt)
+                    {
+                        keys("ctrl+o");
+                        found = wait_for_log("focus: orderid", "\n,", 10s, false);
+                    }
+                    EXPECT_TRUE(found) << "the find field did not open on CTRL+O";
+                    if (!found)
                         return false;
                     opened = saved[saved.size() - back];
                     type(std::to_string(opened));
