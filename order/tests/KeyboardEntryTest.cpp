@@ -366,9 +366,32 @@ SELECT line FROM (
                     std::istringstream in(token.substr(6));
                     int x = 0, y = 0;
                     in >> x >> y;
-                    EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(), std::to_string(x),
-                                                              std::to_string(y), "click", "1"}),
-                              0);
+                    const auto click = [&] {
+                        EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(),
+                                                                  std::to_string(x), std::to_string(y), "click", "1"}),
+                                  0);
+                    };
+                    click();
+                    // A click followed by a wait for the field it leads to is sent again when that field
+                    // has not taken the focus: a click that reaches kv while the window manager is still
+                    // handing it the focus can be lost.
+                    if (line.compare(at, 2, "{=") == 0)
+                    {
+                        const auto close = line.find('}', at);
+                        const std::string field = "focus: " + line.substr(at + 2, close - at - 2);
+                        bool found = wait_for_log(field, "\n,", 10s, false);
+                        for (int attempt = 1; attempt < 4 && !found; ++attempt)
+                        {
+                            click();
+                            found = wait_for_log(field, "\n,", 10s, false);
+                        }
+                        if (!found)
+                        {
+                            ADD_FAILURE() << "no \"" << field << "\" in the log after the click";
+                            return false;
+                        }
+                        at = close + 1;
+                    }
                 }
                 else if (token.rfind("open ", 0) == 0)
                 {
