@@ -27,7 +27,8 @@ namespace
     /// One short script: on a new order (CTRL+N), the product tab `tab` steps (CTRL+K) from the first
     /// tab (or on the order shown), then the lines of keys, then CTRL+S. In a line, text is typed; "{...}" holds key names
     /// (xdotool's, separated by spaces), "{=field}" waits until the field holds the focus (as the
-    /// focus trace names it), "{click X Y}" clicks at X, Y inside kv's window and "{open N}" opens the
+    /// focus trace names it), "{refused}" presses CTRL+S and waits for the box that refuses the save,
+    /// "{click X Y}" clicks at X, Y inside kv's window and "{open N}" opens the
     /// order saved by the N-th script before this one (1 = the last) through the find field.
     /// Which kv a script runs in: each is a test (and a CTest entry) of its own, so that they run side
     /// by side, each on its own display.
@@ -71,6 +72,10 @@ namespace
          drawers,
          {"{ctrl+h}{=length}6{Return}", "2{Tab}10{Tab}", "{ctrl+h}{=length}8{Return}", "3{Tab}9 1/2{Tab}"},
          {"drawer 2 x 6 x 10", "drawer 3 x 8 x 9.5"}, ""},
+        {Session::doors, "a line out of range stops the save, which puts the keyboard on it to be mended",
+         drawers,
+         {"{ctrl+h}{=length}6{Return}", "99999{Tab}10{Tab}", "{refused}{=quantity}2{Tab}"},
+         {"drawer 2 x 6 x 10"}, ""},
         {Session::doors, "Return in a width keeps the focus there and the keys working",
          doors,
          {"{ctrl+h}{=length}30{Return}", "1{Tab}12 1/4{Return}"},
@@ -234,6 +239,7 @@ SELECT line FROM (
         long long run(const Script& script, const std::vector<long long>& saved)
         {
             const long long before = newest_order(cluster);
+            newest_before = before;
             opened = 0;
             mark = log().size();
             if (script.tab != shown_order)
@@ -393,6 +399,14 @@ SELECT line FROM (
                         at = close + 1;
                     }
                 }
+                else if (token == "refused")
+                {
+                    // CTRL+S refused with one box naming the line; nothing is written.
+                    keys("ctrl+s");
+                    if (!wait_for_log("box \"Order not saved\": drawers, "))
+                        return false;
+                    EXPECT_EQ(newest_order(cluster), newest_before) << "a refused save wrote an order";
+                }
                 else if (token.rfind("open ", 0) == 0)
                 {
                     const auto back = static_cast<std::size_t>(std::stoi(token.substr(5)));
@@ -432,6 +446,8 @@ SELECT line FROM (
         std::string title;
         /// Where the waits for log lines go on from.
         std::size_t mark = 0;
+        /// The newest order in the database when the running script began.
+        long long newest_before = 0;
         /// The order the running script opened through the find field, 0 for a new one.
         long long opened = 0;
     };
