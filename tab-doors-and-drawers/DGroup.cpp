@@ -122,25 +122,27 @@ bool KV::DGroup<Rec, Detail>::is_empty()
 }
 
 template <typename Rec, typename Detail>
+template <typename Doomed>
+void KV::DGroup<Rec, Detail>::erase_rows_where(Doomed doomed)
+{
+    std::vector<std::unique_ptr<Row>> kept, gone;
+    for (auto& row : rows)
+        (doomed(*row) ? gone : kept).push_back(std::move(row));
+    rows = std::move(kept);
+    delete_rows(std::move(gone));
+    layout_rows();
+}
+
+template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::erase_empty_rows()
 {
-    std::vector<std::unique_ptr<Row>> kept, doomed;
-    for (auto& row : rows)
-        (row->is_complete() ? kept : doomed).push_back(std::move(row));
-    rows = std::move(kept);
-    delete_rows(std::move(doomed));
-    layout_rows();
+    erase_rows_where([](Row& row) { return !row.is_complete(); });
 }
 
 template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::erase_blank_rows()
 {
-    std::vector<std::unique_ptr<Row>> kept, doomed;
-    for (auto& row : rows)
-        (row->line_state() == LineState::blank ? doomed : kept).push_back(std::move(row));
-    rows = std::move(kept);
-    delete_rows(std::move(doomed));
-    layout_rows();
+    erase_rows_where([](Row& row) { return row.line_state() == LineState::blank; });
 }
 
 template <typename Rec, typename Detail>

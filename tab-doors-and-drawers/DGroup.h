@@ -109,6 +109,10 @@ namespace KV
         bool closing = false;
 
     private:
+        /// Deletes the rows `doomed` answers true for, keeping the others in order, and lays out again.
+        template <typename Doomed>
+        void erase_rows_where(Doomed doomed);
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DGroup)
     };
 }
