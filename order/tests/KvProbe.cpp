@@ -1,13 +1,18 @@
-// kvprobe ORDER_ID ACTION [ARG] | kvprobe ACTION [ARG]: a test-support program for whole-order tests.
-// It connects as kv does (the settings file under $XDG_CONFIG_HOME, the database "ostravik", its start
-// and stop rows), fills the lookup caches behind the load window and puts a document area in a window
-// of its own. An order action then opens the order in an order editor inside the area and performs
-// ACTION on it; an action without ORDER_ID opens no order. Then the probe ends.
+// kvprobe ORDER_ID[,ORDER_ID...] ACTION [ARG] | kvprobe ACTION [ARG]: a test-support program for
+// whole-order tests. It connects as kv does (the settings file under $XDG_CONFIG_HOME, the database
+// "ostravik", its start and stop rows), fills the lookup caches behind the load window and puts a
+// document area in a window of its own. An order action then opens the order in an order editor
+// inside the area, performs ACTION on it and closes the editor; an action without ORDER_ID opens no
+// order. Then the probe ends.
+//
+// Several orders, their ids separated by commas, are taken one after the other, each in an editor of
+// its own: before each order's work a line "order #<id>" goes to standard output and a line
+// "kvprobe: order #<id>" to standard error (after a line break). A failure of one order is reported and the next goes on.
 //
 // Standard output carries only what the action prints; whatever else the program's libraries write
 // there goes to standard error.
 //
-// Exit codes: 0 the action completed, 1 a failure was reported (its text on standard error), 2 bad
+// Exit codes: 0 the action completed (on every order), 1 a failure was reported (its text on standard error), 2 bad
 // arguments. Every box is written to standard error as "box: <title>: <text>" and answered as
 // KV_BOX_ANSWERS says ("Title=Button" pairs separated by ";"), else with its last button.
 //
@@ -155,7 +160,7 @@ namespace
 
     struct Arguments
     {
-        std::uint64_t order_id = 0;
+        std::vector<std::uint64_t> order_ids;
         std::string action;
         bool opens_order = false;
         std::string argument;
@@ -168,6 +173,20 @@ namespace
             return false;
         id = std::stoull(text);
         return true;
+    }
+
+    /// One order id or several separated by commas.
+    bool parse_order_ids(const std::string& text, std::vector<std::uint64_t>& ids)
+    {
+        std::istringstream in(text + ",");
+        for (std::string part; std::getline(in, part, ',');)
+        {
+            std::uint64_t id = 0;
+            if (!parse_order_id(part, id))
+                return false;
+            ids.push_back(id);
+        }
+        return !ids.empty();
     }
 
     /// The save count: a decimal number from 1 to 10000.
@@ -192,7 +211,7 @@ namespace
         if (argc < 2)
             return false;
         int next = 1;
-        const bool with_order = parse_order_id(argv[next], arguments.order_id);
+        const bool with_order = parse_order_ids(argv[next], arguments.order_ids);
         if (with_order)
             ++next;
         if (next >= argc)
@@ -341,6 +360,59 @@ namespace
         }
     }
 
+    void perform(KV::OrderComponent& editor, const Arguments& arguments);
+
+    /// Opens the order, performs the action on it and closes its editor again.
+    void perform_on_order(std::uint64_t order_id, const Arguments& arguments)
+    {
+        auto& editor = open_order(order_id);
+        struct Closing
+        {
+            KV::OrderComponent& editor;
+            ~Closing() { KV::main_component->close_document(editor); }
+        } closing{editor};
+        perform(editor, arguments);
+    }
+
+    void report(const std::string& text)
+    {
+        KV_LOG_ERROR << "kvprobe: " << text;
+        std::cerr << "kvprobe: " << text << std::endl;
+    }
+
+    /// The action on each order in turn; with several, each one's output begins with a line naming
+    /// it, and a failure of one is reported and the next goes on. False when any failed.
+    bool perform_on_orders(const Arguments& arguments)
+    {
+        if (arguments.order_ids.size() == 1)
+        {
+            perform_on_order(arguments.order_ids.front(), arguments);
+            return true;
+        }
+        bool all_done = true;
+        for (const auto order_id : arguments.order_ids)
+        {
+            print_line("order #" + std::to_string(order_id));
+            // On a line of its own, whatever the libraries left unfinished on standard error.
+            std::cerr << "\nkvprobe: order #" << order_id << std::endl;
+            try
+            {
+                perform_on_order(order_id, arguments);
+                continue;
+            }
+            catch (const ProbeFailure& e)
+            {
+                report(e.text);
+            }
+            catch (const std::exception& e)
+            {
+                report(e.what());
+            }
+            all_done = false;
+        }
+        return all_done;
+    }
+
     void perform(KV::OrderComponent& editor, const Arguments& arguments)
     {
         if (arguments.action == "load")
@@ -407,10 +479,10 @@ namespace
         {
             connect_and_load_caches();
             window = std::make_unique<ProbeWindow>();
-            if (arguments.opens_order)
-                perform(open_order(arguments.order_id), arguments);
-            else
+            if (!arguments.opens_order)
                 perform_without_order(arguments);
+            else if (!perform_on_orders(arguments))
+                rc = exit_failed;
         }
         catch (const ProbeExit& e)
         {
@@ -420,14 +492,12 @@ namespace
         }
         catch (const ProbeFailure& e)
         {
-            KV_LOG_ERROR << "kvprobe: " << e.text;
-            std::cerr << "kvprobe: " << e.text << std::endl;
+            report(e.text);
             rc = exit_failed;
         }
         catch (const std::exception& e)
         {
-            KV_LOG_ERROR << "kvprobe: " << e.what();
-            std::cerr << "kvprobe: " << e.what() << std::endl;
+            report(e.what());
             rc = exit_failed;
         }
         catch (...)
@@ -448,7 +518,8 @@ int main(int argc, char* argv[])
     if (!parse_arguments(argc, argv, arguments))
     {
         std::cerr << "usage: kvprobe ORDER_ID ACTION [ARG]   or   kvprobe ACTION [ARG]\n"
-                     "  ORDER_ID  a decimal order id, 0 for a new order\n"
+                     "  ORDER_ID  a decimal order id, 0 for a new order; or several, separated by commas,\n"
+                     "            taken in turn\n"
                      "  ACTION    on an order:\n"
                      "            load (prints the captions of the order's tabs)\n"
                      "            save [N] (saves the order N times, default 1)\n"
