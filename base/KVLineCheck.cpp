@@ -66,7 +66,7 @@ void KV::check_priceable(const std::string& where, std::size_t line, const std::
 {
     const std::string text = unpriceable_text(where, line, sizes_mm, format);
     if (!text.empty())
-        throw Vtl::Exception(VTL_HERE, text);
+        throw LineRefused(VTL_HERE, text);
 }
 
 KV::LineVerdict KV::line_verdict(const std::string& where, std::size_t line, const std::vector<LineField>& fields,

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "VtlException.h"
+
 // The rule by which a save and the pricing of a product tab take its lines: which lines are left
 // out, which are written, and which stop the save, with the texts that name the line. Plain code: the
 // tabs describe their fields, these functions decide. Any thread.
@@ -58,7 +60,16 @@ namespace KV
     /// load and show, but neither the pricing nor the save takes them.
     bool is_priceable_length(double mm);
 
-    /// Throws a Vtl::Exception "<where>: line <line>: the size <sizes joined by " × "> cannot be
+    /// A line that a save or pricing does not take; its text is the sentence naming the line, as the
+    /// user is shown it. The work that met it tells the user in a box of its own: it passes the
+    /// tabs' guarded wrappers unreported.
+    class LineRefused : public Vtl::Exception
+    {
+    public:
+        using Vtl::Exception::Exception;
+    };
+
+    /// Throws a LineRefused "<where>: line <line>: the size <sizes joined by " × "> cannot be
     /// priced." when any of `sizes_mm` is not priceable; each size written by `format`.
     void check_priceable(const std::string& where, std::size_t line, const std::vector<double>& sizes_mm,
                          const std::function<std::string(double)>& format);

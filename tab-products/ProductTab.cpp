@@ -122,7 +122,7 @@ std::vector<KV::ProductRow*> KV::ProductTab::lines_to_write(ProductGroup& group)
     for (const auto& [row, problem] : line_verdicts(group))
     {
         if (!problem.empty())
-            throw Vtl::Exception(VTL_HERE, problem);
+            throw LineRefused(VTL_HERE, problem);
         rows.push_back(row);
     }
     return rows;

@@ -153,7 +153,7 @@ TEST_F(KvProbe, BadArgumentsEndWithCodeTwoBeforeAnythingIsOpened)
         {}, {"12"}, {"x", "load"}, {"-1", "load"}, {"12", "fly"}, {"12", "load", "extra"}, {"", "load"},
         {"123456789012345678901", "load"}, {"load"}, {"12", "save", "/tmp"}, {"12", "chopsaw", "relative/dir"},
         {"12", "chopsaw", "3"}, {"12", "chopsaw", "/tmp", "extra"}, {"12", "chopsaw-folder"},
-        {"chopsaw-folder", "/tmp"},
+        {"chopsaw-folder", "/tmp"}, {"12,", "load"}, {",12", "load"}, {"12,,13", "load"}, {"12,x", "load"},
     };
     for (const auto& arguments : cases)
     {
@@ -1250,43 +1250,96 @@ TEST_F(KvProbe, SaveWritesBackStoredLinesOutsideTheTypingLimits)
     EXPECT_EQ(stored(), before);
 }
 
+namespace
+{
+    /// What a run over several orders wrote for order `ids`: the lines from its line `<marker><ids>`
+    /// up to the next line that begins with `marker`.
+    std::vector<std::string> order_part(const std::string& text, const std::string& marker, const std::string& ids)
+    {
+        std::vector<std::string> part;
+        bool inside = false;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+        {
+            if (line.rfind(marker, 0) == 0)
+                inside = line == marker + ids;
+            else if (inside)
+                part.push_back(line);
+        }
+        return part;
+    }
+
+    /// The boxes among `lines`, as kvprobe writes them: "<title>: <text>".
+    std::vector<std::string> boxes_in(const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> boxes;
+        for (const auto& line : lines)
+            if (line.rfind("box: ", 0) == 0)
+                boxes.push_back(line.substr(5));
+        return boxes;
+    }
+}
+
 // A stored size that is not finite or longer than pricing takes loads, but the invoice generation
-// fails naming the line and keeps the old invoice, and a save refuses the order naming the line.
+// refuses the order in a box naming the line and keeps the old invoice, and a save refuses the order
+// naming the line. Each probe run takes the orders of every case in turn.
 TEST_F(KvProbe, SizesThatCannotBePricedStopTheInvoiceAndTheSaveOfEveryProductLine)
 {
     auto& c = cluster();
     point_at(c);
     auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    const auto invoice = [&sql](const std::string& ids) {
+        return sql("SELECT string_agg(id::text, ',') || '/' || (SELECT count(*) FROM kelvane.invoice_records r "
+                   "JOIN kelvane.invoices i ON i.id=r.invoices_id WHERE i.orders_id=" + ids
+                   + ") FROM kelvane.invoices WHERE orders_id=" + ids);
+    };
+    struct Case
+    {
+        const ProductLine& product;
+        std::string size, ids, invoice_before, lines_before;
+    };
+    std::vector<Case> cases;
+    std::string all_ids;
     for (const auto& product : product_lines)
         for (const std::string size : {"1e11", "'Infinity'", "'NaN'"})
         {
-            const std::string what = std::string(product.tab) + " " + size;
-            const auto ids = insert_pricable_order(c);
-            ASSERT_EQ(run_probe({ids, "invoice"}).code, 0) << what;
-            const auto invoice = [&sql, &ids] {
-                return sql("SELECT string_agg(id::text, ',') || '/' || (SELECT count(*) FROM kelvane.invoice_records r "
-                           "JOIN kelvane.invoices i ON i.id=r.invoices_id WHERE i.orders_id=" + ids
-                           + ") FROM kelvane.invoices WHERE orders_id=" + ids);
-            };
-            const auto invoice_before = invoice();
-            sql(product.insert(ids, size));
-            const auto lines_before = sql(product.lines(ids));
-
-            const auto invoiced = run_probe({ids, "invoice"});
-            EXPECT_EQ(invoiced.code, 1) << what << "\n" << invoiced.err;
-            EXPECT_NE(invoiced.err.find(std::string(product.tab) + ", "), std::string::npos) << what << "\n" << invoiced.err;
-            EXPECT_NE(invoiced.err.find(" group: line 1: the size "), std::string::npos) << what << "\n" << invoiced.err;
-            EXPECT_NE(invoiced.err.find(" cannot be priced."), std::string::npos) << what << "\n" << invoiced.err;
-            EXPECT_EQ(invoice(), invoice_before) << what << ": the old invoice stays";
-
-            const auto saved = run_probe({ids, "save"});
-            EXPECT_EQ(saved.code, 1) << what << "\n" << saved.err;
-            EXPECT_EQ(saved.out_lines(), std::vector<std::string>{"save 1: failed"}) << what;
-            EXPECT_NE(saved.err.find("box: Order not saved: " + std::string(product.tab) + ", "), std::string::npos)
-                << what << "\n" << saved.err;
-            EXPECT_NE(saved.err.find(" cannot be priced."), std::string::npos) << what << "\n" << saved.err;
-            EXPECT_EQ(sql(product.lines(ids)), lines_before) << what << ": nothing written";
-            EXPECT_EQ(sql("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + ids), "0")
-                << what;
+            cases.push_back({product, size, insert_pricable_order(c), {}, {}});
+            all_ids += (all_ids.empty() ? "" : ",") + cases.back().ids;
         }
+    const auto first = run_probe({all_ids, "invoice"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    for (auto& one : cases)
+    {
+        one.invoice_before = invoice(one.ids);
+        ASSERT_NE(one.invoice_before, "") << one.product.tab << " " << one.size;
+        sql(one.product.insert(one.ids, one.size));
+        one.lines_before = sql(one.product.lines(one.ids));
+    }
+
+    const auto invoiced = run_probe({all_ids, "invoice"});
+    EXPECT_EQ(invoiced.code, 1) << invoiced.err;
+    const auto saved = run_probe({all_ids, "save"});
+    EXPECT_EQ(saved.code, 1) << saved.err;
+    const auto names_the_line = [](const std::string& box, const std::string& title, const std::string& tab) {
+        const std::string start = title + ": " + tab + ", ", end = " cannot be priced.";
+        return box.rfind(start, 0) == 0 && box.find(" group: line 1: the size ", start.size()) != std::string::npos
+               && box.size() > end.size() && box.compare(box.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const auto& one : cases)
+    {
+        const std::string what = std::string(one.product.tab) + " " + one.size;
+        const auto invoice_boxes = boxes_in(order_part(invoiced.err, "kvprobe: order #", one.ids));
+        ASSERT_EQ(invoice_boxes.size(), 1U) << what << "\n" << invoiced.err;
+        EXPECT_TRUE(names_the_line(invoice_boxes[0], "Invoice not created for order #" + one.ids, one.product.tab))
+            << what << "\n" << invoice_boxes[0];
+        EXPECT_EQ(invoice(one.ids), one.invoice_before) << what << ": the old invoice stays";
+
+        EXPECT_EQ(order_part(saved.out, "order #", one.ids), std::vector<std::string>{"save 1: failed"}) << what;
+        const auto save_boxes = boxes_in(order_part(saved.err, "kvprobe: order #", one.ids));
+        ASSERT_EQ(save_boxes.size(), 1U) << what << "\n" << saved.err;
+        EXPECT_TRUE(names_the_line(save_boxes[0], "Order not saved", one.product.tab)) << what << "\n" << save_boxes[0];
+        EXPECT_EQ(sql(one.product.lines(one.ids)), one.lines_before) << what << ": nothing written";
+        EXPECT_EQ(sql("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + one.ids), "0")
+            << what;
+    }
 }
