@@ -121,10 +121,11 @@ TEST(TestCluster, AnOwnerKilledWithSigkillLeavesNoServerRunning)
             ADD_FAILURE() << c.owner << ": no server came up in '" << dir << "'";
             continue;
         }
-        EXPECT_TRUE(within_a_minute([&] { return !process_exists(server); }))
-            << c.owner << ": the server " << server << " still runs";
-        EXPECT_TRUE(within_a_minute([&] { return !std::filesystem::exists(dir); }))
-            << c.owner << ": " << dir << " is still there";
+        if (within_a_minute([&] { return !process_exists(server); }))
+            EXPECT_TRUE(within_a_minute([&] { return !std::filesystem::exists(dir); }))
+                << c.owner << ": " << dir << " is still there";
+        else
+            ADD_FAILURE() << c.owner << ": the server " << server << " still runs";
         // What the watch left behind goes, so that a failing run leaves no server either.
         if (server > 0 && process_exists(server))
             kill(server, SIGQUIT);
