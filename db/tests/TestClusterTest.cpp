@@ -100,7 +100,8 @@ TEST(TestCluster, AnOwnerKilledWithSigkillLeavesNoServerRunning)
         {"a test process holding a KVTest::PrivateCluster", {CLUSTER_HOLDER}},
         {"a script, as scripts/test.sh starts its cluster",
          {"/bin/sh", "-c",
-          "\"$0\" start \"$1\" >/dev/null && . \"$1\" && echo \"cluster: $PGTMP_DIR\" && exec sleep 600", testdb, envfile}},
+          "\"$0\" start \"$1\" >/dev/null && . \"$1\" && echo \"cluster: $PGTMP_DIR\" && exec sleep 600",
+          testdb, envfile}},
     };
     for (const auto& c : cases)
     {

@@ -7,14 +7,15 @@
 //
 // Several orders, their ids separated by commas, are taken one after the other, each in an editor of
 // its own: before each order's work a line "order #<id>" goes to standard output and a line
-// "kvprobe: order #<id>" to standard error (after a line break). A failure of one order is reported and the next goes on.
+// "kvprobe: order #<id>" to standard error (after a line break). A failure of one order is reported
+// and the next goes on.
 //
 // Standard output carries only what the action prints; whatever else the program's libraries write
 // there goes to standard error.
 //
-// Exit codes: 0 the action completed (on every order), 1 a failure was reported (its text on standard error), 2 bad
-// arguments. Every box is written to standard error as "box: <title>: <text>" and answered as
-// KV_BOX_ANSWERS says ("Title=Button" pairs separated by ";"), else with its last button.
+// Exit codes: 0 the action completed (on every order), 1 a failure was reported (its text on standard
+// error), 2 bad arguments. Every box is written to standard error as "box: <title>: <text>" and
+// answered as KV_BOX_ANSWERS says ("Title=Button" pairs separated by ";"), else with its last button.
 //
 // ARG is a count or a folder, as the action says. A folder is an absolute path; it is created when
 // missing.
