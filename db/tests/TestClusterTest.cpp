@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "KvProcessSupport.h"
 
 extern char** environ;
 
@@ -76,15 +77,6 @@ namespace
     {
         return std::filesystem::exists("/proc/" + std::to_string(pid));
     }
-
-    template <typename Condition>
-    bool within_a_minute(Condition condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!condition() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return condition();
-    }
 }
 
 TEST(TestCluster, AnOwnerKilledWithSigkillLeavesNoServerRunning)
@@ -122,8 +114,8 @@ TEST(TestCluster, AnOwnerKilledWithSigkillLeavesNoServerRunning)
             ADD_FAILURE() << c.owner << ": no server came up in '" << dir << "'";
             continue;
         }
-        if (within_a_minute([&] { return !process_exists(server); }))
-            EXPECT_TRUE(within_a_minute([&] { return !std::filesystem::exists(dir); }))
+        if (KVTest::wait_for([&] { return !process_exists(server); }, std::chrono::minutes(1)))
+            EXPECT_TRUE(KVTest::wait_for([&] { return !std::filesystem::exists(dir); }, std::chrono::minutes(1)))
                 << c.owner << ": " << dir << " is still there";
         else
             ADD_FAILURE() << c.owner << ": the server " << server << " still runs";
