@@ -4,10 +4,15 @@
 // stand-in programs that record their arguments; boxes are answered through the dialog layer.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CacheDatabaseFixture.h"
@@ -18,6 +23,7 @@
 #include "KVKeyPresses.h"
 #include "MainComponent.h"
 #include "OrderComponent.h"
+#include "OrderPrintRun.h"
 #include "PagePrinting.h"
 #include "PrintComponent.h"
 #include "PrintPages.h"
@@ -321,14 +327,12 @@ TEST_F(PrintDialog, FailedPagesAreShownInOneBoxGetNoRowAndTheOtherPagesStillPrin
     const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all_but_confirmation); });
     EXPECT_FALSE(visit.closed_by_dialog) << "the dialog stays open after a failure";
 
-    std::string text;
+    std::string text = "Error detected while attempting to print these pages for order #" + std::to_string(id) + ":\r\n";
     for (const int page : {1, 11})
-    {
-        const auto file = KV::get_page_filename(id, page);
-        text += std::string(text.empty() ? "" : "\r\n\r\n") + "Error detected while attempting to print the "
-                + KV::get_page_name(page) + " for order #" + std::to_string(id) + ".\r\n" + file
-                + "\r\nkv-render: no page in " + juce::File(file).getFileName().toStdString();
-    }
+        text += "\r\n- " + KV::get_page_name(page) + ": kv-render: no page in "
+                + juce::File(KV::get_page_filename(id, page)).getFileName().toStdString();
+    text += "\r\n\r\nThe page files are in " + KV::get_html_export_path()
+            + "\r\nThe log file (F4) has each command's whole message.";
     EXPECT_EQ(boxes_titled("Failed"), std::vector<std::string>{"Failed to print order #" + std::to_string(id) + "|" + text});
     auto expected = expected_rows(id, {3, 4, 5, 6, 7, 8, 9, 10, 12, 14});
     EXPECT_EQ(printed_rows(id), expected) << "committed with the pages that printed, none for the failed ones";
@@ -373,6 +377,136 @@ TEST_F(PrintDialog, WithNoPrinterThePagesAreExportedNothingIsRenderedAndOneBoxSa
                     .closed_by_dialog);
     EXPECT_TRUE(message_box_titles().empty());
     EXPECT_EQ(printed_rows(id), expected_rows(id, {2, 13}));
+}
+
+namespace
+{
+    /// Sets variables of the environment while it lives (a name without a text is removed), then puts
+    /// back what was there.
+    class ScopedEnvironment
+    {
+    public:
+        explicit ScopedEnvironment(std::vector<std::pair<std::string, std::optional<std::string>>> values)
+        {
+            for (const auto& [name, value] : values)
+            {
+                const char* old = std::getenv(name.c_str());
+                saved.emplace_back(name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
+                set(name, value);
+            }
+        }
+        ~ScopedEnvironment()
+        {
+            for (const auto& [name, value] : saved)
+                set(name, value);
+        }
+        ScopedEnvironment(const ScopedEnvironment&) = delete;
+        ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    private:
+        static void set(const std::string& name, const std::optional<std::string>& value)
+        {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    };
+
+    /// Whether the process `pid` has ended: it is gone, or waits only to be waited for.
+    bool has_ended(int pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto name_end = line.rfind(')');
+        return name_end == std::string::npos || line.compare(name_end, 3, ") Z") == 0;
+    }
+
+    /// The process ids a stand-in wrote into `file`, one a line.
+    std::vector<int> pids_in(const juce::File& file)
+    {
+        std::vector<int> pids;
+        juce::StringArray lines;
+        lines.addLines(file.loadFileAsString());
+        for (const auto& line : lines)
+            if (line.trim().isNotEmpty())
+                pids.push_back(line.trim().getIntValue());
+        return pids;
+    }
+}
+
+TEST_F(PrintDialog, OnADesktopInAnotherLanguageTheDefaultPrinterIsFoundAndThePagesAreSpooled)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    KV::config->set_string(KV::key::Printer, "");
+    KV::config->set_string(KV::key::PrintSpoolCommand, "");
+    KVTest::PrintStandIns stand_ins;
+    // lpstat answers in the desktop's language unless it runs in the C locale with no LANGUAGE.
+    stand_ins.add_script("lpstat", "if [ \"$LC_ALL\" = C ] && [ -z \"${LANGUAGE+set}\" ]; then "
+                                   "echo 'system default destination: shop'; "
+                                   "else echo 'systemvoreingestelltes Ziel: shop'; fi");
+    stand_ins.add("lp", 0);
+    stand_ins.add("kv-render", 0);
+    const ScopedEnvironment german({{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}, {"LANGUAGE", "de_DE:de"}});
+    answers->clear();
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_confirmation); });
+    EXPECT_TRUE(visit.closed_by_dialog);
+    EXPECT_TRUE(message_box_titles().empty()) << "no \"No printer\" box";
+
+    std::vector<std::string> programs, expected = {"lpstat"};
+    for (const int page : {2, 13})
+        if (juce::File(KV::get_page_filename(id, page)).existsAsFile())
+            expected.insert(expected.end(), {"kv-render", "lp"});
+    for (const auto& call : stand_ins.calls())
+    {
+        programs.push_back(call.at(0));
+        if (call.at(0) == "lp")
+        {
+            EXPECT_EQ(call.at(1), "--") << "spooled to the default printer";
+        }
+    }
+    EXPECT_EQ(programs, expected);
+    EXPECT_EQ(printed_rows(id), expected_rows(id, {2, 13}));
+}
+
+TEST_F(PrintDialog, APrintSystemThatDoesNotAnswerGivesOneBoxAfterTheLimitAndNothingIsRendered)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    KV::config->set_string(KV::key::Printer, "");
+    KV::config->set_string(KV::key::PrintSpoolCommand, "");
+    KVTest::PrintStandIns stand_ins;
+    // lpstat waits for a print server that does not answer, in a program of its own.
+    const auto pids = stand_ins.folder.getChildFile("pids");
+    stand_ins.add_script("lpstat", "echo $$ >> '" + pids.getFullPathName().toStdString() + "'; sleep 600 & echo $! >> '"
+                                       + pids.getFullPathName().toStdString() + "'; wait");
+    stand_ins.add("lp", 0);
+    stand_ins.add("kv-render", 0);
+    answers->clear();
+    const auto started = std::chrono::steady_clock::now();
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) {
+        click(dialog.print_all);
+        EXPECT_FALSE(dialog.print_all.isEnabled()) << "while the print system is asked";
+    });
+    EXPECT_FALSE(visit.closed_by_dialog);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, KV::print_queue_time_limit) << "the box comes after the limit";
+
+    EXPECT_EQ(message_box_titles(), std::vector<std::string>{"No answer from the print system for order #" + std::to_string(id)})
+        << "one box, nothing else";
+    EXPECT_EQ(boxes_titled("No answer")[0].substr(boxes_titled("No answer")[0].find('|') + 1),
+              "The print system did not answer within 10 seconds, so nothing was printed. Check that the print "
+              "service is running, then print again.");
+    std::vector<std::string> programs;
+    for (const auto& call : stand_ins.calls())
+        programs.push_back(call.at(0));
+    EXPECT_EQ(programs, std::vector<std::string>{"lpstat"}) << "nothing rendered";
+    EXPECT_TRUE(printed_rows(id).empty());
+    ASSERT_EQ(pids_in(pids).size(), 2u);
+    for (const int pid : pids_in(pids))
+        EXPECT_TRUE(has_ended(pid)) << "lpstat and what it started are stopped: " << pid;
 }
 
 namespace
@@ -561,4 +695,42 @@ TEST_F(PrintDialog, AFailingHistoryRowEndsTheRunLoggedAndLeavesTheDialogOpen)
     EXPECT_EQ(log.starting_with("error|" + std::to_string(id) + ": the print run failed: ").size(), 1u) << log.text();
     run("ALTER TABLE kelvane.order_history DROP CONSTRAINT no_printing");
     EXPECT_TRUE(printed_rows(id).empty());
+}
+
+TEST(PrintFailureBox, WithEveryPageFailedItFitsTheScreenWithItsButton)
+{
+    KV::test::ensure_look_and_feel();
+    KV::ScopedBoxResponder boxes{0};
+    KV::OrderPrintRun run(48213, "/home/pat/.config/Kelvane/html/", KV::PrintSettings{}, {});
+    // Every page that runs a command failed, each with a long line of complaint.
+    std::vector<KV::PagePrinted> pages;
+    for (int page = KV::first_page; page < KV::chopsaw_page; ++page)
+    {
+        KV::PagePrinted printed;
+        printed.page = page;
+        printed.result = KV::PagePrinted::Result::failed;
+        printed.outcome = {1, "lp: Error - The printer or class \"" + std::string(200, 'x') + "\" does not exist."};
+        pages.push_back(printed);
+    }
+    EXPECT_FALSE(run.record(pages, [](const std::string&) {}));
+    ASSERT_EQ(boxes.requests().size(), 1u);
+    const auto request = boxes.requests()[0];
+    EXPECT_EQ(request.title, "Failed to print order #48213");
+    for (int page = KV::first_page; page < KV::chopsaw_page; ++page)
+        EXPECT_TRUE(request.text.contains("\r\n- " + juce::String(KV::get_page_name(page)) + ": lp: Error - The printer"))
+            << KV::get_page_name(page);
+
+    // The box as the toolkit lays it out on a screen 1280 pixels wide, with all the height it asks for.
+    juce::Component screen;
+    screen.setBounds(0, 0, 1280, 100000);
+    juce::AlertWindow box(request.title, {}, juce::MessageBoxIconType::WarningIcon);
+    screen.addChildComponent(box);
+    box.setMessage(request.text);
+    box.addButton("OK", 0);
+    auto* ok = box.getChildComponent(box.getNumChildComponents() - 1);
+    ASSERT_NE(dynamic_cast<juce::TextButton*>(ok), nullptr);
+    // On a screen 800 pixels high the toolkit gives a box at most 750.
+    EXPECT_LE(box.getHeight(), 750) << "the text and its button fit the screen";
+    EXPECT_LE(box.getWidth(), 1280);
+    EXPECT_LE(ok->getBottom(), box.getHeight());
 }
