@@ -295,7 +295,7 @@ TEST(ChildProcessTest, AStopEndsAChildThatIgnoresItAndWhatItStarted)
         EXPECT_EQ(code, 128 + SIGKILL) << own_group;
         EXPECT_FALSE(forced) << own_group << ": the child was not stopped";
         EXPECT_EQ(has_ended(grandchild), own_group) << "what the child started goes with its own group, and only then";
-        if (!own_group)
+        if (!has_ended(grandchild))
             ::kill(grandchild, SIGKILL);
     }
 }
