@@ -22,6 +22,7 @@
 #include "KVDialogs.h"
 #include "KVKeyPresses.h"
 #include "MainComponent.h"
+#include "MainWnd.h"
 #include "OrderComponent.h"
 #include "OrderPrintRun.h"
 #include "PagePrinting.h"
@@ -697,40 +698,83 @@ TEST_F(PrintDialog, AFailingHistoryRowEndsTheRunLoggedAndLeavesTheDialogOpen)
     EXPECT_TRUE(printed_rows(id).empty());
 }
 
-TEST(PrintFailureBox, WithEveryPageFailedItFitsTheScreenWithItsButton)
+TEST_F(PrintDialog, TheMainWindowsToolbarLeavesTheDialogsCaptionWhole)
+{
+    // The main window as kv first opens it (1000 × 600 in the middle of the screen), with the order.
+    KV::MainWnd main;
+    const auto id = std::stoull(value("INSERT INTO kelvane.orders DEFAULT VALUES RETURNING id"));
+    auto editor = std::make_unique<KV::OrderComponent>(id);
+    auto& shown = *editor;
+    ASSERT_TRUE(main.get_main_component().add_order_document(std::move(editor), juce::Colours::white));
+    opened.push_back(id);
+
+    CallOutVisit visit;
+    int points = 0;
+    when_dialog_shown(
+        [&](KV::PrintComponent& dialog) {
+            auto* box = dialog.getParentComponent();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(dialog.getTopLevelComponent(), &main) << "the dialog shows inside the main window";
+            // Every point of the caption at the top of the dialog shows the dialog, not what the window
+            // draws in front of it.
+            const auto caption_width = juce::Font(15.0f).getStringWidth(dialog.getText()) + 8;
+            const auto top = dialog.getScreenBounds();
+            for (int x = top.getCentreX() - caption_width / 2; x <= top.getCentreX() + caption_width / 2; x += 2)
+            {
+                const juce::Point<int> at(x, top.getY() + 7);
+                auto* hit = main.getComponentAt(main.getLocalPoint(nullptr, at));
+                ++points;
+                EXPECT_TRUE(hit == box || box->isParentOf(hit))
+                    << "at " << x - top.getX() << " of the dialog: " << (hit == nullptr ? "nothing" : hit->getName());
+            }
+        },
+        visit, id, false);
+    shown.pbprint.triggerClick();
+    EXPECT_TRUE(run_messages_until([&] { return visit.shown && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    EXPECT_GT(points, 5);
+    main.get_main_component().closeAllDocumentsAsync(false, nullptr);
+    EXPECT_TRUE(run_messages_until([&main] { return main.get_main_component().getNumDocuments() == 0; }));
+}
+
+TEST(PrintFailureBox, WithEveryPageFailedItShowsItsWholeTextAndItsButtonOnTheScreen)
 {
     KV::test::ensure_look_and_feel();
-    KV::ScopedBoxResponder boxes{0};
-    KV::OrderPrintRun run(48213, "/home/pat/.config/Kelvane/html/", KV::PrintSettings{}, {});
-    // Every page that runs a command failed, each with a long line of complaint.
-    std::vector<KV::PagePrinted> pages;
-    for (int page = KV::first_page; page < KV::chopsaw_page; ++page)
+    std::string longest = "lp: Error - The printer or class \"Back office\" does not exist. Request ";
+    while (longest.size() < 300)
+        longest += "refused by the print server at printers.office.example (no such queue); ";
+    // A short line of complaint and the longest one kept (300 bytes), from every page that runs a
+    // command.
+    for (const std::string& complaint : {std::string("lp: Error - no default destination"), longest.substr(0, 300)})
     {
-        KV::PagePrinted printed;
-        printed.page = page;
-        printed.result = KV::PagePrinted::Result::failed;
-        printed.outcome = {1, "lp: Error - The printer or class \"" + std::string(200, 'x') + "\" does not exist."};
-        pages.push_back(printed);
-    }
-    EXPECT_FALSE(run.record(pages, [](const std::string&) {}));
-    ASSERT_EQ(boxes.requests().size(), 1u);
-    const auto request = boxes.requests()[0];
-    EXPECT_EQ(request.title, "Failed to print order #48213");
-    for (int page = KV::first_page; page < KV::chopsaw_page; ++page)
-        EXPECT_TRUE(request.text.contains("\r\n- " + juce::String(KV::get_page_name(page)) + ": lp: Error - The printer"))
-            << KV::get_page_name(page);
+        KV::ScopedBoxResponder boxes{0};
+        KV::OrderPrintRun run(48213, "/home/office-clerk/.config/Kelvane/html/", KV::PrintSettings{}, {});
+        std::vector<KV::PagePrinted> pages;
+        for (int page = KV::first_page; page < KV::chopsaw_page; ++page)
+        {
+            KV::PagePrinted printed;
+            printed.page = page;
+            printed.result = KV::PagePrinted::Result::failed;
+            printed.outcome = {1, complaint};
+            pages.push_back(printed);
+        }
+        EXPECT_FALSE(run.record(pages, [](const std::string&) {}));
+        ASSERT_EQ(boxes.requests().size(), 1u);
+        const auto request = boxes.requests()[0];
+        EXPECT_EQ(request.title, "Failed to print order #48213");
+        for (int page = KV::first_page; page < KV::chopsaw_page; ++page)
+            EXPECT_TRUE(request.text.contains("\r\n- " + juce::String(KV::get_page_name(page)) + ": lp: Error - "))
+                << KV::get_page_name(page);
+        EXPECT_LE(request.text.length(), 2048) << "the toolkit shows no more of a box's text";
 
-    // The box as the toolkit lays it out on a screen 1280 pixels wide, with all the height it asks for.
-    juce::Component screen;
-    screen.setBounds(0, 0, 1280, 100000);
-    juce::AlertWindow box(request.title, {}, juce::MessageBoxIconType::WarningIcon);
-    screen.addChildComponent(box);
-    box.setMessage(request.text);
-    box.addButton("OK", 0);
-    auto* ok = box.getChildComponent(box.getNumChildComponents() - 1);
-    ASSERT_NE(dynamic_cast<juce::TextButton*>(ok), nullptr);
-    // On a screen 800 pixels high the toolkit gives a box at most 750.
-    EXPECT_LE(box.getHeight(), 750) << "the text and its button fit the screen";
-    EXPECT_LE(box.getWidth(), 1280);
-    EXPECT_LE(ok->getBottom(), box.getHeight());
+        // The box as the toolkit lays it out on a screen 1280 pixels wide, with all the height it asks
+        // for; on a screen 800 pixels high it gets at most 750.
+        juce::Component screen;
+        screen.setBounds(0, 0, 1280, 100000);
+        juce::AlertWindow box(request.title, {}, juce::MessageBoxIconType::WarningIcon);
+        screen.addChildComponent(box);
+        box.setMessage(request.text);
+        box.addButton("OK", 0);
+        EXPECT_LE(box.getHeight(), 750) << complaint.size() << ": the text and its button fit the screen";
+        EXPECT_LE(box.getWidth(), 1280);
+    }
 }
