@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "KVChildProcess.h"
+#include "KvProcessSupport.h"
 
 namespace
 {
@@ -265,11 +266,6 @@ TEST(ChildProcessTest, AStopEndsAChildThatIgnoresItAndWhatItStarted)
     // note their process ids.
     const std::string script = "trap '' TERM; echo $$ > '" + scratch.file("child") + "'; sleep 600 & echo $! > '"
                                + scratch.file("grandchild") + "'; wait; wait";
-    const auto has_ended = [](int pid) {
-        const auto stat = read_all("/proc/" + std::to_string(pid) + "/stat");
-        const auto name_end = stat.rfind(')');
-        return name_end == std::string::npos || stat.compare(name_end, 3, ") Z") == 0;
-    };
     for (const bool own_group : {true, false})
     {
         std::filesystem::remove(scratch.file("grandchild"));
@@ -294,8 +290,8 @@ TEST(ChildProcessTest, AStopEndsAChildThatIgnoresItAndWhatItStarted)
         watchdog.join();
         EXPECT_EQ(code, 128 + SIGKILL) << own_group;
         EXPECT_FALSE(forced) << own_group << ": the child was not stopped";
-        EXPECT_EQ(has_ended(grandchild), own_group) << "what the child started goes with its own group, and only then";
-        if (!has_ended(grandchild))
+        EXPECT_EQ(KVTest::has_ended(grandchild), own_group) << "what the child started goes with its own group, and only then";
+        if (!KVTest::has_ended(grandchild))
             ::kill(grandchild, SIGKILL);
     }
 }

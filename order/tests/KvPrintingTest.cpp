@@ -25,16 +25,6 @@ namespace
 {
     using namespace std::chrono_literals;
 
-    /// Whether the process `pid` has ended: it is gone, or waits only to be waited for.
-    bool has_ended(int pid)
-    {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto name_end = line.rfind(')');
-        return name_end == std::string::npos || line.compare(name_end, 3, ") Z") == 0;
-    }
-
     /// Adds settings to kv's settings file.
     void add_settings(const juce::File& file, const std::vector<std::pair<std::string, std::string>>& values)
     {
@@ -74,10 +64,8 @@ TEST(KvPrinting, ClosingKvWhileARendererIgnoresTheStopEndsKvAndEveryStandIn)
     // The first page rendered waits in a renderer that ignores SIGTERM, on a program of its own that
     // ignores it too; both note their process ids.
     KVTest::PrintStandIns stand_ins;
-    const auto pids = stand_ins.folder.getChildFile("pids");
-    const std::string pids_path = pids.getFullPathName().toStdString();
-    stand_ins.add_script("kv-render",
-                         "trap '' TERM; echo $$ >> '" + pids_path + "'; sleep 600 & echo $! >> '" + pids_path + "'; wait");
+    const auto pids = stand_ins.folder.getChildFile("pids").getFullPathName().toStdString();
+    stand_ins.add_script("kv-render", "trap '' TERM; echo $$ >> '" + pids + "'; sleep 600 & echo $! >> '" + pids + "'; wait");
     stand_ins.add("kv-spool", 0);
     add_settings(home.getChildFile("config/Kelvane/Ostravik.xml"),
                  {{"PrintMethod", "print"},
@@ -97,11 +85,6 @@ TEST(KvPrinting, ClosingKvWhileARendererIgnoresTheStopEndsKvAndEveryStandIn)
     const auto logged = [&log](const std::string& text, std::size_t from = 0) {
         return KVTest::wait_for([&] { return log().find(text, from) != std::string::npos; }, 60s);
     };
-    const auto rendering = [&pids] {
-        juce::StringArray lines;
-        lines.addLines(pids.loadFileAsString().trim());
-        return lines;
-    };
 
     KV::ChildProcess kv;
     // However the test ends, kv and the stand-ins it leaves are ended, and kv's folder removed.
@@ -118,8 +101,9 @@ TEST(KvPrinting, ClosingKvWhileARendererIgnoresTheStopEndsKvAndEveryStandIn)
                 return true;
             });
         }
-        for (const auto& pid : rendering())
-            ::kill(pid.getIntValue(), SIGKILL);
+        for (const int pid : stand_ins.process_ids("pids"))
+            if (!KVTest::has_ended(pid))
+                ::kill(pid, SIGKILL);
         home.deleteRecursively();
     }};
     ASSERT_EQ(kv.start(KV_BINARY), 0);
@@ -136,12 +120,11 @@ TEST(KvPrinting, ClosingKvWhileARendererIgnoresTheStopEndsKvAndEveryStandIn)
     // The dialog's first button, "Print all", takes the focus, and Return presses it.
     ASSERT_TRUE(logged("focus: A\n", mark)) << log();
     keys({"Return"});
-    EXPECT_TRUE(KVTest::wait_for([&] { return rendering().size() == 2; }, 60s)) << log();
+    EXPECT_TRUE(KVTest::wait_for([&] { return stand_ins.process_ids("pids").size() == 2; }, 60s)) << log();
 
     // Closed mid-run: kv ends within seconds, and so does every stand-in.
     ::kill(kv.process_id(), SIGTERM);
-    EXPECT_TRUE(KVTest::wait_for([&kv] { return has_ended(kv.process_id()); }, 10s)) << log();
-    const auto started = rendering();
-    for (const auto& pid : started)
-        EXPECT_TRUE(KVTest::wait_for([&pid] { return has_ended(pid.getIntValue()); }, 5s)) << "stand-in " << pid;
+    EXPECT_TRUE(KVTest::wait_for([&kv] { return KVTest::has_ended(kv.process_id()); }, 10s)) << log();
+    for (const int pid : stand_ins.process_ids("pids"))
+        EXPECT_TRUE(KVTest::wait_for([pid] { return KVTest::has_ended(pid); }, 5s)) << "stand-in " << pid;
 }

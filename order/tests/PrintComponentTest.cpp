@@ -21,6 +21,7 @@
 #include "KVChildProcess.h"
 #include "KVDialogs.h"
 #include "KVKeyPresses.h"
+#include "KvProcessSupport.h"
 #include "MainComponent.h"
 #include "MainWnd.h"
 #include "OrderComponent.h"
@@ -191,6 +192,23 @@ namespace
             return rows;
         }
 
+        /// Prints through the default spooler (lp) to no Printer named: the system's default queue is
+        /// asked for first.
+        static void print_to_the_default_printer()
+        {
+            KV::config->set_string(KV::key::Printer, "");
+            KV::config->set_string(KV::key::PrintSpoolCommand, "");
+        }
+
+        /// The programs run, in order.
+        static std::vector<std::string> programs(const KVTest::PrintStandIns& stand_ins)
+        {
+            std::vector<std::string> names;
+            for (const auto& call : stand_ins.calls())
+                names.push_back(call.at(0));
+            return names;
+        }
+
         /// The page files each rendering was given, in order.
         static std::vector<std::string> rendered(const KVTest::PrintStandIns& stand_ins)
         {
@@ -346,8 +364,7 @@ TEST_F(PrintDialog, WithNoPrinterThePagesAreExportedNothingIsRenderedAndOneBoxSa
 {
     auto& editor = open_saved_order();
     const auto id = editor.get_order_id();
-    KV::config->set_string(KV::key::Printer, "");
-    KV::config->set_string(KV::key::PrintSpoolCommand, "");
+    print_to_the_default_printer();
     KVTest::PrintStandIns stand_ins;
     stand_ins.add_script("lpstat", "echo 'no system default destination'");
     stand_ins.add_script("lp", "echo 'lp: Error - No default destination.' >&2; exit 1");
@@ -363,10 +380,7 @@ TEST_F(PrintDialog, WithNoPrinterThePagesAreExportedNothingIsRenderedAndOneBoxSa
               std::vector<std::string>{"No printer for order #" + std::to_string(id)
                                        + "|No printer is set up. Set \"Printer\" in the settings window (F2), or give "
                                          "the system a default printer."});
-    std::vector<std::string> programs;
-    for (const auto& call : stand_ins.calls())
-        programs.push_back(call.at(0));
-    EXPECT_EQ(programs, std::vector<std::string>{"lpstat"}) << "asked before anything is rendered";
+    EXPECT_EQ(programs(stand_ins), std::vector<std::string>{"lpstat"}) << "asked before anything is rendered";
     EXPECT_TRUE(juce::File(KV::get_page_filename(id, 1)).existsAsFile()) << "the pages are exported all the same";
     EXPECT_TRUE(printed_rows(id).empty());
 
@@ -415,35 +429,13 @@ namespace
         std::vector<std::pair<std::string, std::optional<std::string>>> saved;
     };
 
-    /// Whether the process `pid` has ended: it is gone, or waits only to be waited for.
-    bool has_ended(int pid)
-    {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto name_end = line.rfind(')');
-        return name_end == std::string::npos || line.compare(name_end, 3, ") Z") == 0;
-    }
-
-    /// The process ids a stand-in wrote into `file`, one a line.
-    std::vector<int> pids_in(const juce::File& file)
-    {
-        std::vector<int> pids;
-        juce::StringArray lines;
-        lines.addLines(file.loadFileAsString());
-        for (const auto& line : lines)
-            if (line.trim().isNotEmpty())
-                pids.push_back(line.trim().getIntValue());
-        return pids;
-    }
 }
 
 TEST_F(PrintDialog, OnADesktopInAnotherLanguageTheDefaultPrinterIsFoundAndThePagesAreSpooled)
 {
     auto& editor = open_saved_order();
     const auto id = editor.get_order_id();
-    KV::config->set_string(KV::key::Printer, "");
-    KV::config->set_string(KV::key::PrintSpoolCommand, "");
+    print_to_the_default_printer();
     KVTest::PrintStandIns stand_ins;
     // lpstat answers in the desktop's language unless it runs in the C locale with no LANGUAGE.
     stand_ins.add_script("lpstat", "if [ \"$LC_ALL\" = C ] && [ -z \"${LANGUAGE+set}\" ]; then "
@@ -457,19 +449,16 @@ TEST_F(PrintDialog, OnADesktopInAnotherLanguageTheDefaultPrinterIsFoundAndThePag
     EXPECT_TRUE(visit.closed_by_dialog);
     EXPECT_TRUE(message_box_titles().empty()) << "no \"No printer\" box";
 
-    std::vector<std::string> programs, expected = {"lpstat"};
+    std::vector<std::string> expected = {"lpstat"};
     for (const int page : {2, 13})
         if (juce::File(KV::get_page_filename(id, page)).existsAsFile())
             expected.insert(expected.end(), {"kv-render", "lp"});
+    EXPECT_EQ(programs(stand_ins), expected);
     for (const auto& call : stand_ins.calls())
-    {
-        programs.push_back(call.at(0));
         if (call.at(0) == "lp")
         {
             EXPECT_EQ(call.at(1), "--") << "spooled to the default printer";
         }
-    }
-    EXPECT_EQ(programs, expected);
     EXPECT_EQ(printed_rows(id), expected_rows(id, {2, 13}));
 }
 
@@ -477,13 +466,11 @@ TEST_F(PrintDialog, APrintSystemThatDoesNotAnswerGivesOneBoxAfterTheLimitAndNoth
 {
     auto& editor = open_saved_order();
     const auto id = editor.get_order_id();
-    KV::config->set_string(KV::key::Printer, "");
-    KV::config->set_string(KV::key::PrintSpoolCommand, "");
+    print_to_the_default_printer();
     KVTest::PrintStandIns stand_ins;
     // lpstat waits for a print server that does not answer, in a program of its own.
-    const auto pids = stand_ins.folder.getChildFile("pids");
-    stand_ins.add_script("lpstat", "echo $$ >> '" + pids.getFullPathName().toStdString() + "'; sleep 600 & echo $! >> '"
-                                       + pids.getFullPathName().toStdString() + "'; wait");
+    const auto pids = stand_ins.folder.getChildFile("pids").getFullPathName().toStdString();
+    stand_ins.add_script("lpstat", "echo $$ >> '" + pids + "'; sleep 600 & echo $! >> '" + pids + "'; wait");
     stand_ins.add("lp", 0);
     stand_ins.add("kv-render", 0);
     answers->clear();
@@ -500,14 +487,11 @@ TEST_F(PrintDialog, APrintSystemThatDoesNotAnswerGivesOneBoxAfterTheLimitAndNoth
     EXPECT_EQ(boxes_titled("No answer")[0].substr(boxes_titled("No answer")[0].find('|') + 1),
               "The print system did not answer within 10 seconds, so nothing was printed. Check that the print "
               "service is running, then print again.");
-    std::vector<std::string> programs;
-    for (const auto& call : stand_ins.calls())
-        programs.push_back(call.at(0));
-    EXPECT_EQ(programs, std::vector<std::string>{"lpstat"}) << "nothing rendered";
+    EXPECT_EQ(programs(stand_ins), std::vector<std::string>{"lpstat"}) << "nothing rendered";
     EXPECT_TRUE(printed_rows(id).empty());
-    ASSERT_EQ(pids_in(pids).size(), 2u);
-    for (const int pid : pids_in(pids))
-        EXPECT_TRUE(has_ended(pid)) << "lpstat and what it started are stopped: " << pid;
+    ASSERT_EQ(stand_ins.process_ids("pids").size(), 2u);
+    for (const int pid : stand_ins.process_ids("pids"))
+        EXPECT_TRUE(KVTest::has_ended(pid)) << "lpstat and what it started are stopped: " << pid;
 }
 
 namespace
