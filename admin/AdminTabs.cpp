@@ -80,7 +80,10 @@ void KVAdmin::AdminTabs::lay_out_bar()
     }
     const int count = bar.getNumTabs();
     if (extra_tabs == nullptr || count == 0 || bar.isVertical())
+    {
+        first_shown = 0;
         return;
+    }
 
     auto& look = bar.getLookAndFeel();
     const int depth = bar.getHeight();
