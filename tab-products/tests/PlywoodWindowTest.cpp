@@ -193,6 +193,54 @@ TEST_F(PlywoodWindow, CodesTypedAfterALengthSetTheDetailsAndUnknownWordsShowABub
     EXPECT_FALSE(other.is_complete());
 }
 
+TEST_F(PlywoodWindow, TheGroupMakesRoomForTheSummaryOfItsLastLine)
+{
+    // Codes typed after the length of a group's last line give it summary lines; the group grows so
+    // that they end above its buttons.
+    const struct
+    {
+        const char* typed;
+        std::vector<std::string> summary;
+    } cases[] = {
+        {"10 2l", {"Tape: 2L"}},
+        {"10 tn", {"Tape: none"}},
+        {"10 2l s2", {"Tape: 2L", "S2S"}},
+    };
+    tab.tape_choice.setText("all", juce::sendNotificationSync);
+    tab.spray_choice.setText("none", juce::sendNotificationSync);
+    for (const auto& c : cases)
+    {
+        auto* group = tab.add_group(24 * inch, "5/8\"");
+        add_row(*group, 1, 12);
+        auto& last = add_row(*group, 1, 11);
+        group->layout_rows();
+
+        last.length_label.showEditor();
+        auto* field = last.length_label.getCurrentTextEditor();
+        ASSERT_NE(field, nullptr) << c.typed;
+        field->setText(c.typed, true);
+        last.length_label.hideEditor(false);
+        last.length_label.focusLost(juce::Component::focusChangedDirectly);
+        run_messages(20);
+        ASSERT_EQ(last.summary_lines, c.summary) << c.typed;
+        ASSERT_EQ(group->get_rows().back().get(), &last) << c.typed;
+
+        int above = 0;
+        for (const auto& row : group->get_rows())
+        {
+            EXPECT_GE(row->getY(), above) << c.typed << ": the rows overlap";
+            above = row->getBottom();
+        }
+        for (auto* button : {&group->add_row_button, &group->erase_button})
+        {
+            EXPECT_GE(button->getY(), last.getBottom())
+                << c.typed << ": the last line's summary reaches " << last.getBottom() << ", a button starts at "
+                << button->getY();
+            EXPECT_LE(button->getBottom(), group->getHeight()) << c.typed;
+        }
+    }
+}
+
 TEST_F(PlywoodWindow, DetailEditorHasAChoiceButtonPerValueAndWritesTheRecord)
 {
     PlywoodDetailRec detail;
