@@ -43,8 +43,11 @@ namespace KV
         virtual void layout_rows();
         /// True when the height is not set or no row is complete.
         virtual bool is_empty();
-        /// Deletes the rows that are not complete, then layout_rows.
+        /// Deletes the rows that are not complete, but for stored lines that still show their stored
+        /// values (Row::is_unfinished), then layout_rows.
         virtual void erase_empty_rows();
+        /// Deletes every row that is not complete, stored lines too ("remove all"), then layout_rows.
+        void erase_incomplete_rows();
         /// Deletes the rows a save leaves out (every field blank, as a new row shows them), then
         /// layout_rows.
         void erase_blank_rows();
@@ -94,7 +97,8 @@ namespace KV
         ImagePushbutton erase_button;
 
     protected:
-        /// The Add action: a new default row of the group's height, focus on the first incomplete row.
+        /// The Add action: a new default row of the group's height, focus on the first unfinished row
+        /// (Row::is_unfinished), at the latest the new one.
         virtual void add_row();
         /// The Erase action.
         virtual void erase();

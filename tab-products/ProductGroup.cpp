@@ -11,7 +11,7 @@
 
 KV::ProductGroup::ProductGroup(OrderEditor& order_editor, ProductTab& owner, double dimension)
     : add_row_button(get_add_icon()), erase_button(get_clear_icon()), order(order_editor), tab(owner),
-      dimension_mm(dimension)
+      dimension_mm(dimension), stored_dimension_mm(dimension)
 {
     setTextLabelPosition(juce::Justification::centred);
     // The framework's group box lets clicks fall through to what lies below it; this one's title strip
@@ -90,6 +90,14 @@ bool KV::ProductGroup::is_empty()
 
 void KV::ProductGroup::erase_empty_rows()
 {
+    // A stored line outside the typing limits is written back by a save: it is no empty row.
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return row->is_unfinished(); }),
+               rows.end());
+    layout_rows();
+}
+
+void KV::ProductGroup::erase_incomplete_rows()
+{
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return !row->is_complete(); }),
                rows.end());
     layout_rows();
@@ -157,9 +165,11 @@ void KV::ProductGroup::add_row()
     close_row_editors();
     tab.set_modified(true);
     ProductRow* added = &append_row(make_row());
+    // A stored line outside the typing limits is not complete, but the keys typed next must not
+    // overwrite it: they go to the first line still to be typed, at the latest the new one.
     ProductRow* focused = nullptr;
     for (const auto& row : rows)
-        if (!row->is_complete())
+        if (row->is_unfinished())
         {
             focused = row.get();
             focused->focus_first_label();
