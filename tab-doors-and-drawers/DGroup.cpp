@@ -63,8 +63,9 @@ void KV::DGroup<Rec, Detail>::update_title()
 template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::ensure_empty_row()
 {
+    // A stored line outside the typing limits is not complete, but waits for no typing either.
     for (const auto& row : rows)
-        if (!row->is_complete())
+        if (row->is_unfinished())
         {
             // A width left without any length (only text the row did not know, whose bubble is
             // showing) is still being typed: the typing goes back there, not into the buttons.

@@ -50,8 +50,9 @@ std::string KV::ProductGroup::title_text()
 
 void KV::ProductGroup::ensure_empty_row()
 {
+    // A stored line outside the typing limits is not complete, but waits for no typing either.
     for (const auto& row : rows)
-        if (!row->is_complete())
+        if (row->is_unfinished())
             return;
     add_row_button.triggerClick();
 }

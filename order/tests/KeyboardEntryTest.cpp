@@ -135,9 +135,9 @@ namespace
          {"door 2 x 14 x 7", "misc 3 x Soft-close hinge"}, ""},
         // Lines stored outside the typing limits, or in a group whose stored size no line may be typed
         // in, stay as they were: the keys typed after CTRL+W go to the new line, CTRL+E leaves them, and
-        // the save writes them back. Each is added by SQL to the order the script before saved, which is
-        // closed (CTRL+F4) and opened again. The 15" width of the order shown is clicked; 4000 mm is
-        // 157.48", 5 mm 0.197".
+        // the save writes them back; Tab after the last line opens a new one. Each is added by SQL to the order the script before saved, which is
+        // closed (CTRL+F4) and opened again. The clicks go to the 15" and the 8" width of the order
+        // shown; 4000 mm is 157.48", 5 mm 0.197".
         {Session::doors, "a door line that the next scripts find beside stored lines",
          doors,
          {"{ctrl+h}{=length}30{Return}", "4{Tab}15{Tab}"},
@@ -152,6 +152,10 @@ namespace
          shown_order,
          {"{ctrl+F4}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}", "{click 118 300}{=width}{ctrl+e}"},
          {"door 2 x 30 x 157.48", "door 4 x 30 x 15", "door 5 x 30 x 8"}, ""},
+        {Session::doors, "Tab after the last line of a group with stored doors too wide opens the next line",
+         shown_order,
+         {"{ctrl+F4}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}", "{click 118 322}{=width}{Tab}{=quantity}6{Tab}9{Tab}"},
+         {"door 2 x 30 x 157.48", "door 4 x 30 x 15", "door 5 x 30 x 8", "door 6 x 30 x 9"}, ""},
         {Session::products, "a dtdb line that the next script finds beside a group stored 5 mm high",
          dtdb,
          {"{ctrl+h}{=length}4{Return}", "1{Tab}18{Tab}12{Tab}"},
