@@ -248,7 +248,7 @@ TEST_F(PlywoodWindow, DetailEditorHasAChoiceButtonPerValueAndWritesTheRecord)
 // A line stored outside the typing limits waits for no keys: Tab past the group's last line and the
 // add-row action open a new line and put the keyboard there, and the erase action leaves it. A save
 // writes it back while its group keeps the width and type it was stored with, and refuses it once
-// either changed; "remove all" removes it with the rest.
+// either changed; "remove all" removes it with the rest, also one stored with quantity 0.
 TEST_F(PlywoodWindow, AStoredLineOutsideTheLimitsTakesNoKeysAndStaysWhileItsGroupKeepsItsSize)
 {
     auto* group = static_cast<PlywoodGroup*>(tab.add_group(24 * inch, "3/4\""));
@@ -292,6 +292,8 @@ TEST_F(PlywoodWindow, AStoredLineOutsideTheLimitsTakesNoKeysAndStaysWhileItsGrou
     group->set_width_and_type(24 * inch, "3/4\"");
     EXPECT_EQ(refusal(), "");
 
+    // A line stored with quantity 0 still shows its stored values once "remove all" has set it to 0.
+    add_row(*group, 0, 4000 / inch);
     tab.remove_all();
     EXPECT_TRUE(group->get_rows().empty());
 }
