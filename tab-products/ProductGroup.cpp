@@ -89,27 +89,28 @@ bool KV::ProductGroup::is_empty()
     return true;
 }
 
+template <typename Doomed>
+void KV::ProductGroup::erase_rows_where(Doomed doomed)
+{
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&doomed](const auto& row) { return doomed(*row); }),
+               rows.end());
+    layout_rows();
+}
+
 void KV::ProductGroup::erase_empty_rows()
 {
     // A stored line outside the typing limits is written back by a save: it is no empty row.
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return row->is_unfinished(); }),
-               rows.end());
-    layout_rows();
+    erase_rows_where([](ProductRow& row) { return row.is_unfinished(); });
 }
 
 void KV::ProductGroup::erase_incomplete_rows()
 {
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return !row->is_complete(); }),
-               rows.end());
-    layout_rows();
+    erase_rows_where([](ProductRow& row) { return !row.is_complete(); });
 }
 
 void KV::ProductGroup::erase_blank_rows()
 {
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const auto& row) { return row->line_state() == LineState::blank; }),
-               rows.end());
-    layout_rows();
+    erase_rows_where([](ProductRow& row) { return row.line_state() == LineState::blank; });
 }
 
 void KV::ProductGroup::refresh_rows()

@@ -111,6 +111,10 @@ namespace KV
         std::vector<std::unique_ptr<ProductRow>> rows;
 
     private:
+        /// Deletes the rows `doomed` answers true for, keeping the others in order, and lays out again.
+        template <typename Doomed>
+        void erase_rows_where(Doomed doomed);
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ProductGroup)
     };
 }
