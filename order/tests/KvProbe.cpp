@@ -26,6 +26,11 @@
 //             included, as pressing its save button N times does, and prints one line per save:
 //             "save <i>: saved order #<id>" or "save <i>: failed"; every failure is reported and the
 //             next save goes on. Exit 1 when any save failed.
+//   add-erase  on every group of the door and drawer shape pages and of the dtdb, b. blocks, plywood
+//             and solid tabs, in that order: the add-row action as CTRL+W runs it, "7" typed into the
+//             field it opened and taken as Return takes it, then the erase action as CTRL+E runs it;
+//             then one save as `save` does, with its line printed. Exit 1 when the save failed or an
+//             add opened no field.
 //   chopsaw [DIR]  brings the frame and panel cut lists up to date as their tabs do and prints the
 //             chop-saw file as printing writes it: the header line, then one line per frame part, CR
 //             LF. With DIR the file goes there as "FCL<id>.csv" instead, and its path is printed.
@@ -150,6 +155,7 @@ namespace
         static const std::map<std::string, Action> known = {
             {"load", {true, ArgumentKind::none, false}},
             {"save", {true, ArgumentKind::count, false}},
+            {"add-erase", {true, ArgumentKind::none, false}},
             {"chopsaw", {true, ArgumentKind::folder, false}},
             {"invoice", {true, ArgumentKind::none, false}},
             {"pages", {true, ArgumentKind::folder, true}},
@@ -361,6 +367,44 @@ namespace
         }
     }
 
+    /// The field whose editor is open inside `root`, if any.
+    juce::Label* field_being_edited(juce::Component& root)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->isBeingEdited())
+                return label;
+            if (auto* found = field_being_edited(*child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    /// CTRL+W on `group`, "7" typed into the field that opens and taken, CTRL+E on `group`.
+    template <typename Group>
+    void add_type_and_erase(Group& group)
+    {
+        if (!group.isEnabled())
+            return;
+        group.keyPressed(juce::KeyPress::createFromDescription("CTRL + W"), &group);
+        juce::Label* field = field_being_edited(group);
+        if (field == nullptr)
+            throw ProbeFailure{"CTRL+W opened no field in the group " + group.getText().toStdString()};
+        field->getCurrentTextEditor()->setText("7", false);
+        field->hideEditor(false);
+        group.keyPressed(juce::KeyPress::createFromDescription("CTRL + E"), &group);
+    }
+
+    /// Saves the open order once; its line "save <i>: saved order #<id>" or "save <i>: failed".
+    bool save_once(KV::OrderComponent& editor, int i)
+    {
+        const int boxes_before = failed_save_boxes;
+        const bool saved = editor.save() && failed_save_boxes == boxes_before;
+        print_line("save " + std::to_string(i) + ": "
+                   + (saved ? "saved order #" + std::to_string(editor.get_order_id()) : std::string("failed")));
+        return saved;
+    }
+
     void perform(KV::OrderComponent& editor, const Arguments& arguments);
 
     /// Opens the order, performs the action on it and closes its editor again.
@@ -428,16 +472,25 @@ namespace
                 parse_count(arguments.argument, count);
             int failures = 0;
             for (int i = 1; i <= count; ++i)
-            {
-                const int boxes_before = failed_save_boxes;
-                const bool saved = editor.save() && failed_save_boxes == boxes_before;
-                if (!saved)
+                if (!save_once(editor, i))
                     ++failures;
-                print_line("save " + std::to_string(i) + ": "
-                           + (saved ? "saved order #" + std::to_string(editor.get_order_id()) : std::string("failed")));
-            }
             if (failures != 0)
                 throw ProbeFailure{std::to_string(failures) + " of " + std::to_string(count) + " saves failed"};
+        }
+        else if (arguments.action == "add-erase")
+        {
+            for (const auto& page : editor.door_tab.get_sub_tabs())
+                for (const auto& group : page->get_groups())
+                    add_type_and_erase(*group);
+            for (const auto& page : editor.drawer_tab.get_sub_tabs())
+                for (const auto& group : page->get_groups())
+                    add_type_and_erase(*group);
+            for (KV::ProductTab* tab : std::initializer_list<KV::ProductTab*>{
+                     &editor.box_tab, &editor.butcher_block_tab, &editor.plywood_tab, &editor.solid_tab})
+                for (const auto& group : tab->get_groups())
+                    add_type_and_erase(*group);
+            if (!save_once(editor, 1))
+                throw ProbeFailure{"the save failed"};
         }
         else if (arguments.action == "chopsaw")
             print_chopsaw(editor, arguments);
@@ -524,6 +577,7 @@ int main(int argc, char* argv[])
                      "  ACTION    on an order:\n"
                      "            load (prints the captions of the order's tabs)\n"
                      "            save [N] (saves the order N times, default 1)\n"
+                     "            add-erase (CTRL+W, \"7\" and CTRL+E in every group, then saves once)\n"
                      "            chopsaw [DIR] (prints the order's chop-saw file, or writes it into DIR)\n"
                      "            pages DIR (writes the order's page files into DIR, prints those kept)\n"
                      "            invoice (generates the invoice and prints its rows)\n"

@@ -1196,7 +1196,10 @@ namespace
 }
 
 // Lines stored outside the typing limits (by an import or an older version) load, and a save writes
-// them back as they were, next to the lines within the limits.
+// them back as they were, next to the lines within the limits; so it does with lines of a group whose
+// stored size no line may be typed in (a dtdb 5 mm high, a drawer group without a height). Neither the
+// add-row action (the next keys go to the new row, not into a stored line) nor the erase action (which
+// takes the half-typed line only) touches them.
 TEST_F(KvProbe, SaveWritesBackStoredLinesOutsideTheTypingLimits)
 {
     auto& c = cluster();
@@ -1206,14 +1209,21 @@ TEST_F(KvProbe, SaveWritesBackStoredLinesOutsideTheTypingLimits)
     sql("WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
         "INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, width_mm, length_mm) "
         "SELECT o.id, '3/4\"', q, 609.6, l FROM o, (VALUES (2, 609.6), (1, 4000), (12000, 700)) v(q, l)");
-    // One stored row per drawer: a width outside the limits, one within, and a group too high.
+    // Two doors too wide above four within the limits, in one group; a door is stored one a piece.
+    sql("WITH o AS (INSERT INTO kelvane.door_orders (orders_id, shapes_id) VALUES (" + ids
+        + ", (SELECT id FROM kelvane.door_shapes WHERE name='Square')) RETURNING id) INSERT INTO "
+          "kelvane.doors (door_orders_id, quantity, height_mm, width_mm) SELECT o.id, 1, 762, w FROM o, "
+          "(VALUES (2, 4000), (4, 381)) v(q, w), generate_series(1, q)");
+    // One stored row per drawer: a width outside the limits, one within, a group too high and one
+    // without a height.
     sql("WITH o AS (INSERT INTO kelvane.drawer_orders (orders_id, shapes_id) VALUES (" + ids
         + ", (SELECT id FROM kelvane.drawer_shapes WHERE name='Flat Panel')) RETURNING id) INSERT INTO "
           "kelvane.drawers (drawer_orders_id, quantity, height_mm, width_mm) SELECT o.id, 1, h, w FROM o, "
-          "(VALUES (152.4, 4000), (152.4, 450), (5000, 254)) v(h, w)");
+          "(VALUES (152.4, 4000), (152.4, 450), (5000, 254), (0, 254)) v(h, w)");
     sql("WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
         "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
-        "SELECT o.id, q, 107.95, d, 361.95 FROM o, (VALUES (1, 5000), (12000, 457.2)) v(q, d)");
+        "SELECT o.id, q, h, d, w FROM o, (VALUES (1, 107.95, 5000, 361.95), (12000, 107.95, 457.2, 361.95), "
+        "(2, 5, 300, 400)) v(q, h, d, w)");
     sql("WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
         + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, width_mm, "
           "length_mm) SELECT o.id, 12000, 609.6, 1219.2 FROM o");
@@ -1236,17 +1246,25 @@ TEST_F(KvProbe, SaveWritesBackStoredLinesOutsideTheTypingLimits)
     };
     const auto before = stored();
     using Lines = std::vector<std::string>;
-    EXPECT_EQ(before, (std::vector<Lines>{{},
-                                          {"1:152.4x4000", "1:152.4x450", "1:5000x254"},
+    EXPECT_EQ(before, (std::vector<Lines>{{"1:762x381", "1:762x381", "1:762x381", "1:762x381", "1:762x4000", "1:762x4000"},
+                                          {"1:0x254", "1:152.4x4000", "1:152.4x450", "1:5000x254"},
                                           {"1:88.9x4000"},
                                           {"12000:609.6x700", "1:609.6x4000", "2:609.6x609.6"},
-                                          {"12000:107.95x457.2x361.95", "1:107.95x5000x361.95"},
+                                          {"12000:107.95x457.2x361.95", "1:107.95x5000x361.95", "2:5x300x400"},
                                           {"12000:609.6x1219.2"}}));
 
     const auto saved = run_probe({ids, "save", "2"});
     ASSERT_EQ(saved.code, 0) << saved.err;
     EXPECT_EQ(saved.out_lines(), (std::vector<std::string>{"save 1: saved order #" + ids, "save 2: saved order #" + ids}));
     EXPECT_EQ(saved.err.find("box: Order not saved"), std::string::npos) << saved.err;
+    EXPECT_EQ(stored(), before);
+
+    // In every group CTRL+W, "7" typed where it puts the keyboard, CTRL+E: the half-typed line is
+    // erased, so that the save goes through; the stored lines stay as they were.
+    const auto erased = run_probe({ids, "add-erase"});
+    ASSERT_EQ(erased.code, 0) << erased.err;
+    EXPECT_EQ(erased.out_lines(), std::vector<std::string>{"save 1: saved order #" + ids});
+    EXPECT_EQ(erased.err.find("box: Order not saved"), std::string::npos) << erased.err;
     EXPECT_EQ(stored(), before);
 }
 

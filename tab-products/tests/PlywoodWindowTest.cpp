@@ -292,3 +292,56 @@ TEST_F(PlywoodWindow, DetailEditorHasAChoiceButtonPerValueAndWritesTheRecord)
     row.details_menu_chosen(2);
     EXPECT_FALSE(row.record.has_detail);
 }
+
+// A line stored outside the typing limits waits for no keys: Tab past the group's last line and the
+// add-row action open a new line and put the keyboard there, and the erase action leaves it. A save
+// writes it back while its group keeps the width and type it was stored with, and refuses it once
+// either changed; "remove all" removes it with the rest, also one stored with quantity 0.
+TEST_F(PlywoodWindow, AStoredLineOutsideTheLimitsTakesNoKeysAndStaysWhileItsGroupKeepsItsSize)
+{
+    auto* group = static_cast<PlywoodGroup*>(tab.add_group(24 * inch, "3/4\""));
+    auto& stored = add_row(*group, 1, 4000 / inch);
+    auto& within = add_row(*group, 2, 24);
+    group->layout_rows();
+    const auto rows = [group] {
+        std::vector<PlywoodRow*> shown;
+        for (const auto& row : group->get_rows())
+            shown.push_back(static_cast<PlywoodRow*>(row.get()));
+        return shown;
+    };
+
+    group->ensure_empty_row();
+    run_messages(20);
+    ASSERT_EQ(rows().size(), 3u) << "Tab onto the add-row button opens a new line";
+    EXPECT_TRUE(rows().back()->quantity_label.isBeingEdited());
+    EXPECT_FALSE(stored.quantity_label.isBeingEdited()) << "the stored line takes no keys";
+
+    group->erase();
+    EXPECT_EQ(rows(), (std::vector<PlywoodRow*>{&stored, &within})) << "only the new line is erased";
+    group->add_row();
+    ASSERT_EQ(rows().size(), 3u);
+    EXPECT_TRUE(rows().back()->quantity_label.isBeingEdited());
+    EXPECT_FALSE(stored.quantity_label.isBeingEdited());
+    group->erase();
+    EXPECT_EQ(rows(), (std::vector<PlywoodRow*>{&stored, &within}));
+
+    // What a save finds to refuse; empty when it writes every line.
+    const auto refusal = [this] {
+        const auto problem = tab.check_lines();
+        return problem ? problem->text : std::string();
+    };
+    EXPECT_EQ(refusal(), "") << "the stored line goes back unchanged";
+    for (const auto& [width, type] : std::vector<std::pair<double, std::string>>{{20 * inch, "3/4\""}, {24 * inch, "1/2\""}})
+    {
+        group->set_width_and_type(width, type);
+        EXPECT_NE(refusal().find(" group: line 1 (1 × "), std::string::npos) << type << ": " << refusal();
+        EXPECT_NE(refusal().find(") is out of range: length "), std::string::npos) << type << ": " << refusal();
+    }
+    group->set_width_and_type(24 * inch, "3/4\"");
+    EXPECT_EQ(refusal(), "");
+
+    // A line stored with quantity 0 still shows its stored values once "remove all" has set it to 0.
+    add_row(*group, 0, 4000 / inch);
+    tab.remove_all();
+    EXPECT_TRUE(group->get_rows().empty());
+}
