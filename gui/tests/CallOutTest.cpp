@@ -29,6 +29,20 @@ namespace
         void textEditorEscapeKeyPressed(juce::TextEditor&) override { KV::close_call_out(*this, escaped); }
     };
 
+    /// A window of the program with a label in it for call-outs to point at.
+    struct WindowWithTarget
+    {
+        KV::test::FocusWindow window;
+        juce::Label target;
+
+        WindowWithTarget()
+        {
+            KV::test::ensure_look_and_feel();
+            target.setBounds(20, 20, 100, 24);
+            window.addAndMakeVisible(target);
+        }
+    };
+
     /// What the answer saw of the open call-out.
     struct Seen
     {
@@ -81,12 +95,8 @@ namespace
 // time, so that it can be shown again.
 TEST(CallOut, TheEditorsKeysCloseItWithTheirResult)
 {
-    KV::test::ensure_look_and_feel();
-    KV::test::FocusWindow window;
-    juce::Label target;
-    target.setBounds(20, 20, 100, 24);
-    window.addAndMakeVisible(target);
-
+    WindowWithTarget fixture;
+    auto& target = fixture.target;
     NoteEditor editor;
     const auto focus = [&editor] { editor.text.grabKeyboardFocus(); };
     const struct
@@ -123,11 +133,8 @@ TEST(CallOut, TheEditorsKeysCloseItWithTheirResult)
 // it would take the keyboard away from the window being typed in and leave that window's work hidden.
 TEST(CallOut, OpensInTheWindowOfItsTarget)
 {
-    KV::test::ensure_look_and_feel();
-    KV::test::FocusWindow window;
-    juce::Label target;
-    target.setBounds(20, 20, 100, 24);
-    window.addAndMakeVisible(target);
+    WindowWithTarget fixture;
+    auto& target = fixture.target;
     NoteEditor editor;
 
     for (const bool covered : {false, true})
@@ -149,7 +156,7 @@ TEST(CallOut, OpensInTheWindowOfItsTarget)
             }
         });
         KV::run_call_out(editor, target);
-        EXPECT_EQ(host, &window) << (covered ? "under another window" : "alone");
-        EXPECT_EQ(KV::find_call_out_host(target), &window);
+        EXPECT_EQ(host, &fixture.window) << (covered ? "under another window" : "alone");
+        EXPECT_EQ(KV::find_call_out_host(target), &fixture.window);
     }
 }
