@@ -134,10 +134,11 @@ namespace
          {"door 2 x 14 x 7", "misc 3 x Soft-close hinge"}, ""},
         // A call-out opens in the window of what it points at, and kv's main window keeps the keyboard,
         // its place and its size. The chat window stays open (always on top): these scripts come last.
-        {Session::window_manager, "\"add item\" again and again: the item's editor opens in the main window, which keeps "
-                                  "the keyboard, its place and its size",
+        {Session::window_manager, "\"add item\" again and again, the chat window over the table: the item's editor "
+                                  "opens in the main window, which keeps the keyboard, its place and its size",
          misc,
-         {"{click 481 165}{=J}{xfocus}3{Return}{bounds}", "{click 481 165}{=J}{xfocus}2{Return}{bounds}",
+         {"{F3}{chat 250 195}{click 900 500}{xfocus}",
+          "{click 481 165}{=J}{xfocus}3{Return}{bounds}", "{click 481 165}{=J}{xfocus}2{Return}{bounds}",
           "{click 481 165}{=J}{xfocus}5{Return}{bounds}", "{click 481 165}{=J}{xfocus}1{Return}{bounds}"},
          {"misc 1 x Soft-close hinge", "misc 2 x Soft-close hinge", "misc 3 x Soft-close hinge",
           "misc 5 x Soft-close hinge"},
