@@ -4,26 +4,31 @@
 
 namespace KV
 {
-    juce::Component* find_call_out_host(juce::Rectangle<int> area)
+    juce::Component* find_call_out_host(juce::Component& target)
     {
-        auto* under = juce::Desktop::getInstance().findComponentAt(area.getCentre());
-        if (under == nullptr)
+        // The window the target belongs to, not the one on top at its place on the screen: a balloon,
+        // the always-on-top chat window or another window lying over it would take the box, and the
+        // keyboard with it, away from the window being typed in.
+        auto* top = target.getTopLevelComponent();
+        if (top == nullptr || !top->isOnDesktop())
             return nullptr;
         // The window itself, not its content: a box is in front of whatever the window shows beside
         // its content (the main window's toolbar).
-        return under->getTopLevelComponent();
+        return top;
     }
 
-    int run_call_out(juce::Component& editor, juce::Rectangle<int> area, const std::function<void()>& shown)
+    int run_call_out(juce::Component& editor, juce::Component& target, juce::Rectangle<int> area,
+                     const std::function<void()>& shown)
     {
         const juce::WeakReference<juce::Component> focused_before(juce::Component::getCurrentlyFocusedComponent());
-        // Inside the window it points into, the box leaves the keyboard focus of the display with that
+        // Inside the window of its target, the box leaves the keyboard focus of the display with that
         // window: a window of its own would take it, and the window manager and the toolkit would hand
         // it back to whatever they last knew once the box closes, not to the field the program chose.
-        auto* host = find_call_out_host(area);
+        auto* host = find_call_out_host(target);
         int result = 0;
         {
-            juce::CallOutBox box(editor, host != nullptr ? host->getLocalArea(nullptr, area) : area, host);
+            juce::CallOutBox box(editor, host != nullptr ? host->getLocalArea(&target, area) : target.localAreaToGlobal(area),
+                                 host);
             if (look_and_feel != nullptr)
                 box.setLookAndFeel(look_and_feel);
             box.setVisible(true);
@@ -43,7 +48,7 @@ namespace KV
 
     int run_call_out(juce::Component& editor, juce::Component& target, const std::function<void()>& shown)
     {
-        return run_call_out(editor, target.getScreenBounds(), shown);
+        return run_call_out(editor, target, target.getLocalBounds(), shown);
     }
 
     void close_call_out(juce::Component& content, int result)

@@ -27,14 +27,14 @@ namespace KV
     }
 
 
-    std::optional<std::string> edit_length_in_call_out(double mm, juce::Rectangle<int> area)
+    std::optional<std::string> edit_length_in_call_out(double mm, juce::Component& target, juce::Rectangle<int> area)
     {
         MeasurementCallOutField field(mm);
         field.setComponentID("length");
         field.setSize(80, row_height);
         for (;;)
         {
-            const int result = run_call_out(field, area, [&field] { edit_with_keyboard(field); });
+            const int result = run_call_out(field, target, area, [&field] { edit_with_keyboard(field); });
             // Escape has thrown the typed text away already; a click outside keeps it.
             field.hideEditor(result == MeasurementCallOutField::escaped);
             if (result == MeasurementCallOutField::escaped)

@@ -163,8 +163,8 @@ void KV::DGroup<Rec, Detail>::refresh_rows()
 template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::edit_dimension()
 {
-    const juce::Rectangle<int> title(getScreenX(), getScreenY(), getWidth(), row_height);
-    if (const auto text = edit_length_in_call_out(model.height_mm, title))
+    const juce::Rectangle<int> title(0, 0, getWidth(), row_height);
+    if (const auto text = edit_length_in_call_out(model.height_mm, *this, title))
         set_height_text(*text);
     // Escape: the height stays; the typing goes on where it would after a new height.
     else if (!rows.empty())

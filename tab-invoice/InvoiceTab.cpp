@@ -218,7 +218,8 @@ void KV::InvoiceTab::edit_row(int row, juce::Point<int> screen_point)
         editor.write_at_once = [this](const std::string& name, const std::function<void(DBT&)>& write) {
             return invoice_owner.write_at_once(name, write);
         };
-        run_call_out(editor, {screen_point.x, screen_point.y, 1, 1},
+        const auto point = table.getLocalPoint(nullptr, screen_point);
+        run_call_out(editor, table, {point.x, point.y, 1, 1},
                      [&editor] { editor.quantity.grabKeyboardFocus(); });
     }
     load_order(get_order_component().get_order_id());

@@ -179,8 +179,9 @@ void KV::MiscTab::edit_row(int row, juce::Point<int> screen_point)
         return;
     {
         MiscItemEditor editor(lines[static_cast<std::size_t>(row)]);
+        const auto point = table.getLocalPoint(nullptr, screen_point);
         // The typing goes into the quantity at once.
-        run_call_out(editor, {screen_point.x, screen_point.y, 1, 1}, [&editor] { edit_with_keyboard(editor.quantity); });
+        run_call_out(editor, table, {point.x, point.y, 1, 1}, [&editor] { edit_with_keyboard(editor.quantity); });
     }
     set_modified(true);
     show_lines();

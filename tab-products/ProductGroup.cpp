@@ -121,8 +121,8 @@ void KV::ProductGroup::refresh_rows()
 
 void KV::ProductGroup::edit_dimension()
 {
-    const juce::Rectangle<int> title(getScreenX(), getScreenY(), getWidth(), row_height);
-    if (const auto text = edit_length_in_call_out(dimension_mm, title))
+    const juce::Rectangle<int> title(0, 0, getWidth(), row_height);
+    if (const auto text = edit_length_in_call_out(dimension_mm, *this, title))
         set_dimension_text(*text);
     else
         focus_after_escape();

@@ -73,8 +73,7 @@ void KV::ProductRow::mark_modified()
 void KV::ProductRow::run_call_out(juce::Component& content)
 {
     const auto labels = editable_labels();
-    const juce::Rectangle<int> target = labels.empty() ? getScreenBounds() : labels.back()->getScreenBounds();
-    KV::run_call_out(content, target);
+    KV::run_call_out(content, labels.empty() ? static_cast<juce::Component&>(*this) : *labels.back());
 }
 
 void KV::ProductRow::show_details_menu()

@@ -36,14 +36,15 @@ bool KV::WidthTypeEditor::keyPressed(const juce::KeyPress& key, juce::Component*
 }
 
 std::optional<KV::WidthAndType> KV::edit_width_and_type(double width_mm, const std::vector<std::string>& types,
-                                                        const std::string& type, juce::Rectangle<int> area,
+                                                        const std::string& type, juce::Component& target,
+                                                        juce::Rectangle<int> area,
                                                         const std::function<void()>& length_taken)
 {
     WidthTypeEditor editor(width_mm, types, type);
     for (;;)
     {
         editor.width.forget_typed_text();
-        const int result = run_call_out(editor, area, [&editor] { edit_with_keyboard(editor.width); });
+        const int result = run_call_out(editor, target, area, [&editor] { edit_with_keyboard(editor.width); });
         // Escape has thrown the typed text away already; Return or a click outside keeps it, as when
         // the focus leaves the field.
         if (editor.width.isBeingEdited())

@@ -24,8 +24,8 @@ std::string KV::WidthTypeGroup::title_text()
 
 void KV::WidthTypeGroup::edit_dimension()
 {
-    const juce::Rectangle<int> title(getScreenX(), getScreenY(), getWidth(), row_height);
-    const auto chosen = edit_width_and_type(dimension_mm, width_type_tab.type_list(), type, title,
+    const juce::Rectangle<int> title(0, 0, getWidth(), row_height);
+    const auto chosen = edit_width_and_type(dimension_mm, width_type_tab.type_list(), type, *this, title,
                                             [this] { tab.set_modified(true); });
     if (chosen)
         set_width_and_type(chosen->width_mm, chosen->type);

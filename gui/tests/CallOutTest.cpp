@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "CallOut.h"
@@ -26,6 +27,20 @@ namespace
         }
         void textEditorReturnKeyPressed(juce::TextEditor&) override { KV::close_call_out(*this, accepted); }
         void textEditorEscapeKeyPressed(juce::TextEditor&) override { KV::close_call_out(*this, escaped); }
+    };
+
+    /// A window of the program with a label in it for call-outs to point at.
+    struct WindowWithTarget
+    {
+        KV::test::FocusWindow window;
+        juce::Label target;
+
+        WindowWithTarget()
+        {
+            KV::test::ensure_look_and_feel();
+            target.setBounds(20, 20, 100, 24);
+            window.addAndMakeVisible(target);
+        }
     };
 
     /// What the answer saw of the open call-out.
@@ -80,12 +95,8 @@ namespace
 // time, so that it can be shown again.
 TEST(CallOut, TheEditorsKeysCloseItWithTheirResult)
 {
-    KV::test::ensure_look_and_feel();
-    KV::test::FocusWindow window;
-    juce::Label target;
-    target.setBounds(20, 20, 100, 24);
-    window.addAndMakeVisible(target);
-
+    WindowWithTarget fixture;
+    auto& target = fixture.target;
     NoteEditor editor;
     const auto focus = [&editor] { editor.text.grabKeyboardFocus(); };
     const struct
@@ -115,4 +126,37 @@ TEST(CallOut, TheEditorsKeysCloseItWithTheirResult)
     KV::close_call_out(editor, NoteEditor::accepted);
     for (int waited = 0; watchdogs > 0 && waited < 100; ++waited)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+}
+
+// A call-out opens inside the window of the component it points at, also when another window of the
+// program lies over that component on the screen (the always-on-top chat window, a balloon): there
+// it would take the keyboard away from the window being typed in and leave that window's work hidden.
+TEST(CallOut, OpensInTheWindowOfItsTarget)
+{
+    WindowWithTarget fixture;
+    auto& target = fixture.target;
+    NoteEditor editor;
+
+    for (const bool covered : {false, true})
+    {
+        std::unique_ptr<KV::test::FocusWindow> over;
+        if (covered)
+        {
+            over = std::make_unique<KV::test::FocusWindow>();
+            over->setAlwaysOnTop(true);
+        }
+        ASSERT_EQ(juce::Desktop::getInstance().findComponentAt(target.getScreenBounds().getCentre()),
+                  covered ? over.get() : static_cast<juce::Component*>(&target));
+        const juce::Component* host = nullptr;
+        juce::MessageManager::callAsync([&host] {
+            if (auto* box = dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent()))
+            {
+                host = box->getParentComponent();
+                box->exitModalState(0);
+            }
+        });
+        KV::run_call_out(editor, target);
+        EXPECT_EQ(host, &fixture.window) << (covered ? "under another window" : "alone");
+        EXPECT_EQ(KV::find_call_out_host(target), &fixture.window);
+    }
 }

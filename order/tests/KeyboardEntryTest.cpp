@@ -29,7 +29,10 @@ namespace
     /// (xdotool's, separated by spaces), "{=field}" waits until the field holds the focus (as the
     /// focus trace names it), "{refused}" presses CTRL+S and waits for the box that refuses the save,
     /// "{click X Y}" clicks at X, Y inside kv's window and "{open N}" opens the
-    /// order saved by the N-th script before this one (1 = the last) through the find field.
+    /// order saved by the N-th script before this one (1 = the last) through the find field;
+    /// "{xfocus}" waits until the display's keyboard is with kv's main window, "{bounds}" checks that
+    /// the main window has the place and size it had when the script's keys began, and "{chat X Y}"
+    /// puts the chat window (opened by F3 before) over the main window, at X, Y inside it.
     /// Which kv a script runs in: each is a test (and a CTest entry) of its own, so that they run side
     /// by side, each on its own display.
     enum class Session
@@ -167,6 +170,29 @@ namespace
          {"dtdb 1 x 4.25 x 18 x 12", "dtdb 2 x 0.197 x 11.811 x 15.748", "dtdb 2 x 6.25 x 20 x 15"}, "",
          "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) SELECT o.id, 2, 5, 300, "
          "400 FROM kelvane.box_orders o WHERE o.orders_id = $1"},
+        // A call-out opens in the window of what it points at, and kv's main window keeps the keyboard,
+        // its place and its size. The chat window stays open (always on top): these scripts come last.
+        {Session::window_manager, "\"add item\" again and again, the chat window over the table: the item's editor "
+                                  "opens in the main window, which keeps the keyboard, its place and its size",
+         misc,
+         {"{F3}{chat 250 195}{click 900 500}{xfocus}",
+          "{click 481 165}{=J}{xfocus}3{Return}{bounds}", "{click 481 165}{=J}{xfocus}2{Return}{bounds}",
+          "{click 481 165}{=J}{xfocus}5{Return}{bounds}", "{click 481 165}{=J}{xfocus}1{Return}{bounds}"},
+         {"misc 1 x Soft-close hinge", "misc 2 x Soft-close hinge", "misc 3 x Soft-close hinge",
+          "misc 5 x Soft-close hinge"},
+         ""},
+        {Session::window_manager, "the chat window over the order: CTRL+H's height editor opens in the main window, "
+                                  "which keeps the keyboard",
+         doors,
+         {"{F3}{chat 10 130}{click 900 500}{xfocus}{click 900 500}{=viewport for Square}", "{ctrl+h}{=length}{xfocus}30{Return}",
+          "2{Tab}15{Tab}{xfocus}{bounds}"},
+         {"door 2 x 30 x 15"}, ""},
+        {Session::doors, "the chat window over the order without a window manager: CTRL+H's height editor opens in the "
+                         "main window, which keeps the keyboard",
+         drawers,
+         {"{F3}{chat 10 130}{click 900 500}{xfocus}{click 900 500}{=viewport for Flat Panel}", "{ctrl+h}{=length}{xfocus}7{Return}",
+          "3{Tab}12{Tab}{xfocus}"},
+         {"drawer 3 x 7 x 12"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted.
@@ -289,6 +315,7 @@ SELECT line FROM (
             }
             for (int i = 0; i < script.tab; ++i)
                 keys("ctrl+k");
+            bounds_before = window_bounds();
             for (const auto& line : script.keys)
                 if (!play(line, saved))
                     return 0;
@@ -324,13 +351,50 @@ SELECT line FROM (
         KVTest::PrivateCluster cluster;
 
     private:
-        std::string window_id() const
+        std::string window_id() const { return first_window("^" + title + "$"); }
+
+        /// What a program writes, its last line end taken away; empty when it cannot start.
+        static std::string program_output(const juce::StringArray& command)
         {
-            juce::ChildProcess search;
-            if (!search.start(juce::StringArray{"xdotool", "search", "--name", "^" + juce::String(title) + "$"}))
+            juce::ChildProcess program;
+            if (!program.start(command))
                 return {};
-            return search.readAllProcessOutput().trim().upToFirstOccurrenceOf("\n", false, false).toStdString();
+            return program.readAllProcessOutput().trim().toStdString();
         }
+
+        /// The first window whose name matches `pattern`; empty when there is none.
+        static std::string first_window(const std::string& pattern)
+        {
+            return juce::String(program_output({"xdotool", "search", "--name", juce::String(pattern)}))
+                .upToFirstOccurrenceOf("\n", false, false)
+                .toStdString();
+        }
+
+        /// Where a window is and how large, as the X server has it.
+        struct Geometry
+        {
+            int x, y, width, height;
+            std::string text() const
+            {
+                return std::to_string(x) + ", " + std::to_string(y) + " " + std::to_string(width) + " × "
+                       + std::to_string(height);
+            }
+        };
+        static Geometry window_geometry(const std::string& window)
+        {
+            juce::StringArray lines;
+            lines.addLines(program_output({"xdotool", "getwindowgeometry", "--shell", juce::String(window)}));
+            const auto value = [&lines](const char* key) {
+                for (const auto& l : lines)
+                    if (l.startsWith(key))
+                        return l.fromFirstOccurrenceOf("=", false, false).getIntValue();
+                return -1;
+            };
+            return {value("X="), value("Y="), value("WIDTH="), value("HEIGHT=")};
+        }
+
+        /// Where kv's main window is and how large, as the X server has it.
+        std::string window_bounds() const { return window_geometry(window_id()).text(); }
 
         static void keys(const std::string& names)
         {
@@ -438,6 +502,61 @@ SELECT line FROM (
                         at = close + 1;
                     }
                 }
+                else if (token.rfind("chat ", 0) == 0)
+                {
+                    // The chat window (opened by F3 before) is put over kv's main window, at X, Y inside it.
+                    std::istringstream in(token.substr(5));
+                    int x = 0, y = 0;
+                    in >> x >> y;
+                    std::string chat;
+                    const bool shown = KVTest::wait_for(
+                        [&] {
+                            chat = first_window("^Chat - ");
+                            return !chat.empty();
+                        },
+                        60s);
+                    if (!shown)
+                    {
+                        ADD_FAILURE() << "the chat window did not open";
+                        return false;
+                    }
+                    // A window manager may put the window off the place asked for by its frame: the
+                    // second move makes up for what the first one missed.
+                    const auto main = window_geometry(window_id());
+                    int to_x = main.x + x, to_y = main.y + y;
+                    const auto is_there = [&] {
+                        const auto now = window_geometry(chat);
+                        return now.x == main.x + x && now.y == main.y + y;
+                    };
+                    for (int attempt = 0; attempt < 2 && !is_there(); ++attempt)
+                    {
+                        EXPECT_EQ(KVTest::run_program("xdotool", {"windowmove", "--sync", chat, std::to_string(to_x),
+                                                                  std::to_string(to_y)}),
+                                  0);
+                        const auto now = window_geometry(chat);
+                        to_x += main.x + x - now.x;
+                        to_y += main.y + y - now.y;
+                    }
+                    EXPECT_TRUE(is_there()) << "the chat window is at " << window_geometry(chat).text()
+                                            << ", not over kv's main window at " << main.text();
+                }
+                else if (token == "xfocus")
+                {
+                    // The keyboard of the display is with kv's main window (not with another of its windows).
+                    std::string focused;
+                    const bool main = KVTest::wait_for(
+                        [&] {
+                            focused = program_output({"xdotool", "getwindowfocus"});
+                            return focused == window_id();
+                        },
+                        10s);
+                    EXPECT_TRUE(main) << "the keyboard is with window " << focused << ", not with kv's main window "
+                                      << window_id();
+                }
+                else if (token == "bounds")
+                {
+                    EXPECT_EQ(window_bounds(), bounds_before) << "kv's main window moved or changed its size";
+                }
                 else if (token == "refused")
                 {
                     // CTRL+S refused with one box naming the line; nothing is written.
@@ -492,6 +611,8 @@ SELECT line FROM (
         std::string title;
         /// Where the waits for log lines go on from.
         std::size_t mark = 0;
+        /// Where kv's main window was when the running script's keys began (window_bounds).
+        std::string bounds_before;
         /// The newest order in the database when the running script began.
         long long newest_before = 0;
         /// The order the running script opened through the find field, 0 for a new one.
