@@ -5,6 +5,7 @@
 // the X server, the window manager and the call-out boxes do with the keyboard focus: here they do not.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <sstream>
@@ -54,6 +55,19 @@ namespace
         /// The field holding the focus after the keys, before CTRL+S; empty when it does not matter.
         std::string focus;
     };
+
+    /// Four groups typed on as a clerk types them: CTRL+H, a wait for its editor's field `editor`, the
+    /// group's size from `sizes` and Return, then its lines from `lines` (their fields, Tab between
+    /// them). The first group's line ends with Tab, the second group's two lines with CTRL+W and with
+    /// Return, the third's line with CTRL+W and the fourth's with Tab: each new group comes after a
+    /// group whose last line ended with Tab, with CTRL+W (an empty row waits in both) or with Return.
+    std::vector<std::string> four_groups(const std::string& editor, const std::array<std::string, 4>& sizes,
+                                         const std::array<std::string, 5>& lines)
+    {
+        const auto group = [&](std::size_t i) { return "{ctrl+h}{=" + editor + "}" + sizes[i] + "{Return}"; };
+        return {group(0), lines[0] + "{Tab}", group(1), lines[1] + "{ctrl+w}", lines[2] + "{Return}",
+                group(2), lines[3] + "{ctrl+w}", group(3), lines[4] + "{Tab}"};
+    }
 
     constexpr int doors = 5, drawers = 6, solids = 7, plywood = 8, dtdb = 9, blocks = 10, misc = 11;
     /// No new order: the script starts on the order shown.
@@ -135,42 +149,29 @@ namespace
          {"door 2 x 14 x 7", "misc 3 x Soft-close hinge"}, ""},
 
         // As a clerk types: keys at a steady pace, with no wait inside a line, only after CTRL+H's
-        // editor has opened. Each product tab gets groups after a group whose last line ended with
-        // Tab, with CTRL+W (an empty row waits in both) and with Return.
-        {Session::clerk, "solids typed on: Tab in each new group goes to the next field of its line",
-         solids,
-         {"{ctrl+h}{=A}6\"{Return}", "5{Tab}30{Tab}", "{ctrl+h}{=A}8\"{Return}", "2{Tab}40{ctrl+w}", "4{Tab}12{Return}",
-          "{ctrl+h}{=A}10\"{Return}", "1{Tab}20{ctrl+w}", "{ctrl+h}{=A}4\"{Return}", "3{Tab}16{Tab}"},
+        // editor has opened.
+        {Session::clerk, "solids typed on: Tab in each new group goes to the next field of its line", solids,
+         four_groups("A", {"6\"", "8\"", "10\"", "4\""}, {"5{Tab}30", "2{Tab}40", "4{Tab}12", "1{Tab}20", "3{Tab}16"}),
          {"solid 1 x 10 x 20 @ 3/4\"", "solid 2 x 8 x 40 @ 3/4\"", "solid 3 x 4 x 16 @ 3/4\"",
           "solid 4 x 8 x 12 @ 3/4\"", "solid 5 x 6 x 30 @ 3/4\""},
          ""},
-        {Session::clerk, "plywood typed on: Tab in each new group goes to the next field of its line",
-         plywood,
-         {"{ctrl+h}{=A}6\"{Return}", "5{Tab}30{Tab}", "{ctrl+h}{=A}8\"{Return}", "2{Tab}40{ctrl+w}", "4{Tab}12{Return}",
-          "{ctrl+h}{=A}10\"{Return}", "1{Tab}20{ctrl+w}", "{ctrl+h}{=A}4\"{Return}", "3{Tab}16{Tab}"},
+        {Session::clerk, "plywood typed on: Tab in each new group goes to the next field of its line", plywood,
+         four_groups("A", {"6\"", "8\"", "10\"", "4\""}, {"5{Tab}30", "2{Tab}40", "4{Tab}12", "1{Tab}20", "3{Tab}16"}),
          {"plywood 1 x 10 x 20 @ 5/8\"", "plywood 2 x 8 x 40 @ 5/8\"", "plywood 3 x 4 x 16 @ 5/8\"",
           "plywood 4 x 8 x 12 @ 5/8\"", "plywood 5 x 6 x 30 @ 5/8\""},
          ""},
-        {Session::clerk, "dtdb typed on: Tab in each new group goes to the next field of its line",
-         dtdb,
-         {"{ctrl+h}{=length}6{Return}", "5{Tab}20{Tab}14{Tab}", "{ctrl+h}{=length}8{Return}", "2{Tab}18{Tab}12{ctrl+w}",
-          "4{Tab}16{Tab}10{Return}", "{ctrl+h}{=length}4{Return}", "1{Tab}20{Tab}14{ctrl+w}", "{ctrl+h}{=length}3{Return}",
-          "3{Tab}12{Tab}9{Tab}"},
+        {Session::clerk, "dtdb typed on: Tab in each new group goes to the next field of its line", dtdb,
+         four_groups("length", {"6", "8", "4", "3"},
+                     {"5{Tab}20{Tab}14", "2{Tab}18{Tab}12", "4{Tab}16{Tab}10", "1{Tab}20{Tab}14", "3{Tab}12{Tab}9"}),
          {"dtdb 1 x 4.25 x 20 x 14", "dtdb 2 x 8.25 x 18 x 12", "dtdb 3 x 3.25 x 12 x 9", "dtdb 4 x 8.25 x 16 x 10",
           "dtdb 5 x 6.25 x 20 x 14"},
          ""},
-        {Session::clerk, "butcher blocks typed on: Tab in each new group goes to the next field of its line",
-         blocks,
-         {"{ctrl+h}{=length}25{Return}", "5{Tab}30{Tab}", "{ctrl+h}{=length}20{Return}", "2{Tab}40{ctrl+w}",
-          "4{Tab}12{Return}", "{ctrl+h}{=length}15{Return}", "1{Tab}20{ctrl+w}", "{ctrl+h}{=length}12{Return}",
-          "3{Tab}16{Tab}"},
+        {Session::clerk, "butcher blocks typed on: Tab in each new group goes to the next field of its line", blocks,
+         four_groups("length", {"25", "20", "15", "12"}, {"5{Tab}30", "2{Tab}40", "4{Tab}12", "1{Tab}20", "3{Tab}16"}),
          {"block 1 x 15 x 20", "block 2 x 20 x 40", "block 3 x 12 x 16", "block 4 x 20 x 12", "block 5 x 25 x 30"},
          ""},
-        {Session::clerk, "doors typed on: Tab in each new group goes to the next field of its line",
-         doors,
-         {"{ctrl+h}{=length}30{Return}", "5{Tab}12{Tab}", "{ctrl+h}{=length}24{Return}", "2{Tab}14{ctrl+w}",
-          "4{Tab}11{Return}", "{ctrl+h}{=length}20{Return}", "1{Tab}16{ctrl+w}", "{ctrl+h}{=length}18{Return}",
-          "3{Tab}15{Tab}"},
+        {Session::clerk, "doors typed on: Tab in each new group goes to the next field of its line", doors,
+         four_groups("length", {"30", "24", "20", "18"}, {"5{Tab}12", "2{Tab}14", "4{Tab}11", "1{Tab}16", "3{Tab}15"}),
          {"door 1 x 20 x 16", "door 2 x 24 x 14", "door 3 x 18 x 15", "door 4 x 24 x 11", "door 5 x 30 x 12"},
          ""},
         {Session::clerk, "Escape in a field keeps the focus there with the old value; the keys typed next replace it",
