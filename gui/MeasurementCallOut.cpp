@@ -9,7 +9,8 @@ namespace KV
 {
     void MeasurementCallOutField::textEditorReturnKeyPressed(juce::TextEditor& editor)
     {
-        MeasurementLabel::textEditorReturnKeyPressed(editor);
+        // The call-out closes: the field keeps no focus of its own.
+        juce::Label::textEditorReturnKeyPressed(editor);
         close_call_out(*this, accepted);
     }
 
@@ -22,7 +23,7 @@ namespace KV
 
     void MeasurementCallOutField::textEditorEscapeKeyPressed(juce::TextEditor& editor)
     {
-        MeasurementLabel::textEditorEscapeKeyPressed(editor);
+        juce::Label::textEditorEscapeKeyPressed(editor);
         close_call_out(*this, escaped);
     }
 

@@ -70,16 +70,59 @@ namespace KV
 
     void TextLabel::textEditorReturnKeyPressed(juce::TextEditor& editor)
     {
+        // Return typed into the field, rather than the framework taking the text on the way of a TAB or
+        // a click elsewhere (which move the focus on) or after the focus has left the field.
+        const bool typed_here = !settling_input && editor.hasKeyboardFocus(false);
         const juce::Component::SafePointer<TextLabel> self(this);
         juce::Label::textEditorReturnKeyPressed(editor);
-        // The closing editor gave the focus away to nothing. The framework comes here on the way of a
-        // TAB or a click elsewhere too, and those move the focus on right after: the field takes the
-        // focus back only when nothing else has taken it once this key is handled.
-        juce::MessageManager::callAsync([self] {
-            if (self != nullptr && self->isShowing() && self->getWantsKeyboardFocus()
-                && juce::Component::getCurrentlyFocusedComponent() == nullptr)
-                self->grabKeyboardFocus();
-        });
+        // The closing editor gave the focus away to nothing: the field takes it back at once.
+        if (typed_here && self != nullptr)
+            self->keep_focus();
+    }
+
+    void TextLabel::textEditorEscapeKeyPressed(juce::TextEditor& editor)
+    {
+        // Escape typed into the field throws the typing away and leaves the field open with its old
+        // text selected, so that the next keys replace it.
+        if (!settling_input && editor.hasKeyboardFocus(false) && &editor == getCurrentTextEditor())
+        {
+            editor.setText(getText(), false);
+            editor.selectAll();
+            labelTextChanged(this);
+            return;
+        }
+        juce::Label::textEditorEscapeKeyPressed(editor);
+    }
+
+    void TextLabel::textEditorFocusLost(juce::TextEditor& editor)
+    {
+        // The window lost the keyboard to another program, not to another field: the editor stays open
+        // with what was typed, and the framework hands it the focus again when the window is active
+        // once more.
+        auto* peer = getPeer();
+        if (juce::Component::getCurrentlyFocusedComponent() == nullptr && peer != nullptr && !peer->isFocused()
+            && isShowing())
+            return;
+        juce::Label::textEditorFocusLost(editor);
+    }
+
+    void TextLabel::inputAttemptWhenModal()
+    {
+        const juce::Component::SafePointer<TextLabel> self(this);
+        settling_input = true;
+        juce::Label::inputAttemptWhenModal();
+        if (self != nullptr)
+            settling_input = false;
+    }
+
+    void TextLabel::keep_focus()
+    {
+        // Only while the field's own window holds the keyboard: a field never takes it from another
+        // program, nor from another window of this one.
+        auto* peer = getPeer();
+        if (juce::Component::getCurrentlyFocusedComponent() == nullptr && isShowing() && getWantsKeyboardFocus()
+            && peer != nullptr && peer->isFocused())
+            grabKeyboardFocus();
     }
 
     bool TextLabel::is_valid()

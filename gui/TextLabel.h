@@ -86,9 +86,24 @@ namespace KV
 
     protected:
         /// The framework's handling (the typed text taken, the editor closed: the focus leaves the
-        /// field, which runs its focus-loss handling), then the field takes the keyboard focus back, so
-        /// that the keys of its line, tab and order go on working.
+        /// field, which runs its focus-loss handling); then, when Return was typed into the field, the
+        /// field takes the keyboard focus back (keep_focus), so that the keys of its line, tab and order
+        /// go on working.
         void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
+        /// Escape typed into the field: the typed text is thrown away and the editor stays open with
+        /// the label's text, selected. Otherwise (the framework discarding on a focus loss) the
+        /// framework's handling.
+        void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
+        /// While the field's window has lost the keyboard to another program, nothing: the editor
+        /// stays open, and takes the focus again with the window. Otherwise the framework's handling
+        /// (the typed text taken, the editor closed).
+        void textEditorFocusLost(juce::TextEditor& editor) override;
+        /// The framework's handling of a click or TAB elsewhere while the editor is open (the typed
+        /// text taken, the editor closed); the focus goes on where the input went.
+        void inputAttemptWhenModal() override;
+        /// The field takes the keyboard focus when nothing holds it, only while the field's own window
+        /// is the active one; nothing is asked of the window system otherwise.
+        void keep_focus();
         /// Shows a glow (or none) as the label's component effect.
         void show_glow(Glow glow);
         /// The half-transparent white background behind a non-empty text, none behind an empty one.
@@ -102,6 +117,8 @@ namespace KV
     private:
         /// True while the focus is (or was last) on the label itself rather than on its editor.
         bool focus_on_label = false;
+        /// True while the framework closes the editor because input went elsewhere.
+        bool settling_input = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TextLabel)
     };

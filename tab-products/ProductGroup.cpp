@@ -164,6 +164,10 @@ void KV::ProductGroup::close_row_editors()
 
 void KV::ProductGroup::add_row()
 {
+    // The field being typed in, in whichever group it is, takes its text now: an editor left open
+    // would hand its text over only from the message loop, where the boxes opened meanwhile hold it
+    // back, and would keep the keys of the new line from moving between its fields.
+    order.finish_edit();
     close_row_editors();
     tab.set_modified(true);
     ProductRow* added = &append_row(make_row());

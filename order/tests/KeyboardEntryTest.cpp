@@ -5,6 +5,7 @@
 // the X server, the window manager and the call-out boxes do with the keyboard focus: here they do not.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <sstream>
@@ -31,15 +32,19 @@ namespace
     /// "{click X Y}" clicks at X, Y inside kv's window and "{open N}" opens the
     /// order saved by the N-th script before this one (1 = the last) through the find field;
     /// "{xfocus}" waits until the display's keyboard is with kv's main window, "{bounds}" checks that
-    /// the main window has the place and size it had when the script's keys began, and "{chat X Y}"
-    /// puts the chat window (opened by F3 before) over the main window, at X, Y inside it.
+    /// the main window has the place and size it had when the script's keys began, "{chat X Y}"
+    /// puts the chat window (opened by F3 before) over the main window, at X, Y inside it, and
+    /// "{other}" maps another program's window, hands it the keyboard focus, types into it, closes it
+    /// and hands the focus back to kv's window (the field typed in takes it again).
     /// Which kv a script runs in: each is a test (and a CTest entry) of its own, so that they run side
     /// by side, each on its own display.
     enum class Session
     {
         doors,
         products,
-        window_manager
+        window_manager,
+        /// Run twice: on the plain display and under the window manager.
+        clerk
     };
 
     struct Script
@@ -56,6 +61,19 @@ namespace
         /// could type them, as an import or an older version leaves them.
         const char* stored = nullptr;
     };
+
+    /// Four groups typed on as a clerk types them: CTRL+H, a wait for its editor's field `editor`, the
+    /// group's size from `sizes` and Return, then its lines from `lines` (their fields, Tab between
+    /// them). The first group's line ends with Tab, the second group's two lines with CTRL+W and with
+    /// Return, the third's line with CTRL+W and the fourth's with Tab: each new group comes after a
+    /// group whose last line ended with Tab, with CTRL+W (an empty row waits in both) or with Return.
+    std::vector<std::string> four_groups(const std::string& editor, const std::array<std::string, 4>& sizes,
+                                         const std::array<std::string, 5>& lines)
+    {
+        const auto group = [&](std::size_t i) { return "{ctrl+h}{=" + editor + "}" + sizes[i] + "{Return}"; };
+        return {group(0), lines[0] + "{Tab}", group(1), lines[1] + "{ctrl+w}", lines[2] + "{Return}",
+                group(2), lines[3] + "{ctrl+w}", group(3), lines[4] + "{Tab}"};
+    }
 
     constexpr int doors = 5, drawers = 6, solids = 7, plywood = 8, dtdb = 9, blocks = 10, misc = 11;
     /// No new order: the script starts on the order shown.
@@ -193,6 +211,45 @@ namespace
          {"{F3}{chat 10 130}{click 900 500}{xfocus}{click 900 500}{=viewport for Flat Panel}", "{ctrl+h}{=length}{xfocus}7{Return}",
           "3{Tab}12{Tab}{xfocus}"},
          {"drawer 3 x 7 x 12"}, ""},
+
+        // As a clerk types: keys at a steady pace, with no wait inside a line, only after CTRL+H's
+        // editor has opened.
+        {Session::clerk, "solids typed on: Tab in each new group goes to the next field of its line", solids,
+         four_groups("A", {"6\"", "8\"", "10\"", "4\""}, {"5{Tab}30", "2{Tab}40", "4{Tab}12", "1{Tab}20", "3{Tab}16"}),
+         {"solid 1 x 10 x 20 @ 3/4\"", "solid 2 x 8 x 40 @ 3/4\"", "solid 3 x 4 x 16 @ 3/4\"",
+          "solid 4 x 8 x 12 @ 3/4\"", "solid 5 x 6 x 30 @ 3/4\""},
+         ""},
+        {Session::clerk, "plywood typed on: Tab in each new group goes to the next field of its line", plywood,
+         four_groups("A", {"6\"", "8\"", "10\"", "4\""}, {"5{Tab}30", "2{Tab}40", "4{Tab}12", "1{Tab}20", "3{Tab}16"}),
+         {"plywood 1 x 10 x 20 @ 5/8\"", "plywood 2 x 8 x 40 @ 5/8\"", "plywood 3 x 4 x 16 @ 5/8\"",
+          "plywood 4 x 8 x 12 @ 5/8\"", "plywood 5 x 6 x 30 @ 5/8\""},
+         ""},
+        {Session::clerk, "dtdb typed on: Tab in each new group goes to the next field of its line", dtdb,
+         four_groups("length", {"6", "8", "4", "3"},
+                     {"5{Tab}20{Tab}14", "2{Tab}18{Tab}12", "4{Tab}16{Tab}10", "1{Tab}20{Tab}14", "3{Tab}12{Tab}9"}),
+         {"dtdb 1 x 4.25 x 20 x 14", "dtdb 2 x 8.25 x 18 x 12", "dtdb 3 x 3.25 x 12 x 9", "dtdb 4 x 8.25 x 16 x 10",
+          "dtdb 5 x 6.25 x 20 x 14"},
+         ""},
+        {Session::clerk, "butcher blocks typed on: Tab in each new group goes to the next field of its line", blocks,
+         four_groups("length", {"25", "20", "15", "12"}, {"5{Tab}30", "2{Tab}40", "4{Tab}12", "1{Tab}20", "3{Tab}16"}),
+         {"block 1 x 15 x 20", "block 2 x 20 x 40", "block 3 x 12 x 16", "block 4 x 20 x 12", "block 5 x 25 x 30"},
+         ""},
+        {Session::clerk, "doors typed on: Tab in each new group goes to the next field of its line", doors,
+         four_groups("length", {"30", "24", "20", "18"}, {"5{Tab}12", "2{Tab}14", "4{Tab}11", "1{Tab}16", "3{Tab}15"}),
+         {"door 1 x 20 x 16", "door 2 x 24 x 14", "door 3 x 18 x 15", "door 4 x 24 x 11", "door 5 x 30 x 12"},
+         ""},
+        {Session::clerk, "Escape in a field keeps the focus there with the old value; the keys typed next replace it",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "5{Escape}2{Tab}99{Escape}18{Tab}", "7{Tab}9{Escape}{Escape}13{Tab}"},
+         {"door 2 x 30 x 18", "door 7 x 30 x 13"}, ""},
+        {Session::clerk, "Escape in a solid length keeps the focus there", solids,
+         {"{ctrl+h}{=A}6\"{Return}", "1{Tab}50{Escape}40{Tab}"}, {"solid 1 x 6 x 40 @ 3/4\""}, ""},
+        {Session::clerk, "Escape in a dtdb quantity keeps the focus there", dtdb,
+         {"{ctrl+h}{=length}4{Return}", "9{Escape}1{Tab}18{Tab}12{Tab}"}, {"dtdb 1 x 4.25 x 18 x 12"}, ""},
+        {Session::clerk, "another program's window keeps the keyboard focus it was given while a field was being typed",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "{=quantity}3{other}{=quantity}{Tab}12{Tab}"},
+         {"door 3 x 30 x 12"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted.
@@ -258,7 +315,10 @@ SELECT line FROM (
     class KeyboardSession
     {
     public:
-        explicit KeyboardSession(bool window_manager) : display(window_manager) {}
+        explicit KeyboardSession(bool under_window_manager)
+            : display(under_window_manager), window_manager(under_window_manager)
+        {
+        }
 
         /// Starts kv and waits for its window; false (with the log) when it does not come.
         ::testing::AssertionResult start()
@@ -272,6 +332,10 @@ SELECT line FROM (
                 120s);
             if (!shown)
                 return ::testing::AssertionFailure() << "no main window\n" << log();
+            // The start-up picture stays over the main window for two seconds; a call-out opened under
+            // it would be shown inside it.
+            if (!KVTest::wait_for([] { return first_window("^Ostravik Kelvane$").empty(); }, 60s))
+                return ::testing::AssertionFailure() << "the start-up picture stayed";
             return ::testing::AssertionSuccess();
         }
 
@@ -565,6 +629,11 @@ SELECT line FROM (
                         return false;
                     EXPECT_EQ(newest_order(cluster), newest_before) << "a refused save wrote an order";
                 }
+                else if (token == "other")
+                {
+                    if (!other_program_types())
+                        return false;
+                }
                 else if (token.rfind("open ", 0) == 0)
                 {
                     const auto back = static_cast<std::size_t>(std::stoi(token.substr(5)));
@@ -605,7 +674,63 @@ SELECT line FROM (
             return true;
         }
 
+        /// Hands the keyboard focus of the display to `window` as the window manager (if any) does it.
+        void focus_window(const std::string& window)
+        {
+            EXPECT_EQ(KVTest::run_program("xdotool", {window_manager ? "windowactivate" : "windowfocus", "--sync", window}),
+                      0);
+        }
+
+        /// Another program's window is mapped and given the keyboard focus while kv's field is being
+        /// typed in: kv lets it go and takes none back, the keys typed next reach that window; once it
+        /// is closed, kv's window gets the focus back.
+        bool other_program_types()
+        {
+            const juce::File caught = home.getChildFile("caught.txt");
+            caught.deleteFile();
+            juce::ChildProcess other;
+            if (!other.start(juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program", caught.getFullPathName()}))
+            {
+                ADD_FAILURE() << "the other program did not start";
+                return false;
+            }
+            std::string other_window;
+            KVTest::wait_for(
+                [&] {
+                    other_window = first_window("^kvtest other program$");
+                    return !other_window.empty();
+                },
+                30s);
+            if (other_window.empty())
+            {
+                ADD_FAILURE() << "the other program's window did not appear";
+                return false;
+            }
+            focus_window(other_window);
+            // kv sees its window lose the keyboard; whatever it does about that, it does right away.
+            if (!wait_for_log("focus: (none)", "\n"))
+                return false;
+            type("other keys");
+            const bool reached = KVTest::wait_for(
+                [&] { return caught.loadFileAsString() == "other keys"; }, 10s);
+            EXPECT_TRUE(reached) << "the other program got \"" << caught.loadFileAsString() << "\"";
+            std::string focused;
+            juce::ChildProcess ask;
+            if (ask.start(juce::StringArray{"xdotool", "getwindowfocus"}))
+                focused = ask.readAllProcessOutput().trim().toStdString();
+            EXPECT_EQ(focused, other_window) << "the other program lost the keyboard focus";
+            // The framework may say more than once that nothing in kv holds the focus.
+            std::string after = log().substr(mark);
+            for (auto at = after.find("focus: (none)"); at != std::string::npos; at = after.find("focus: (none)"))
+                after.erase(at, 13);
+            EXPECT_EQ(after.find("focus: "), std::string::npos) << "kv took the focus back:\n" << after;
+            other.kill();
+            focus_window(window_id());
+            return reached;
+        }
+
         KVTest::OwnDisplay display;
+        const bool window_manager;
         juce::File home;
         KV::ChildProcess kv;
         std::string title;
@@ -621,10 +746,11 @@ SELECT line FROM (
         const char* stored = nullptr;
     };
 
-    /// Runs the scripts of `which` in table order in one kv: under openbox for the window manager's.
-    void run_scripts(Session which)
+    /// Runs the scripts of `which` in table order in one kv: under openbox for the window manager's
+    /// and, with `window_manager`, for the clerk's.
+    void run_scripts(Session which, bool window_manager = false)
     {
-        KeyboardSession session(which == Session::window_manager);
+        KeyboardSession session(which == Session::window_manager || window_manager);
         ASSERT_TRUE(session.start());
         std::vector<long long> saved;
         for (const auto& script : scripts)
@@ -658,4 +784,14 @@ TEST(KeyboardEntry, ProductGroupsAndTheirEditors)
 TEST(KeyboardEntry, UnderAWindowManager)
 {
     run_scripts(Session::window_manager);
+}
+
+TEST(KeyboardEntry, AsAClerkTypes)
+{
+    run_scripts(Session::clerk);
+}
+
+TEST(KeyboardEntry, AsAClerkTypesUnderAWindowManager)
+{
+    run_scripts(Session::clerk, true);
 }
