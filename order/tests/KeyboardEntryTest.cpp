@@ -29,14 +29,18 @@ namespace
     /// (xdotool's, separated by spaces), "{=field}" waits until the field holds the focus (as the
     /// focus trace names it), "{refused}" presses CTRL+S and waits for the box that refuses the save,
     /// "{click X Y}" clicks at X, Y inside kv's window and "{open N}" opens the
-    /// order saved by the N-th script before this one (1 = the last) through the find field.
+    /// order saved by the N-th script before this one (1 = the last) through the find field;
+    /// "{saved}" waits until a save begun by the keys before it has been committed (the script's
+    /// CTRL+S then saves that order again).
     /// Which kv a script runs in: each is a test (and a CTest entry) of its own, so that they run side
     /// by side, each on its own display.
     enum class Session
     {
         doors,
         products,
-        window_manager
+        window_manager,
+        /// No window manager, and every box is shown and answered with keys as a clerk does.
+        shown_boxes
     };
 
     struct Script
@@ -129,6 +133,22 @@ namespace
          shown_order,
          {"{click 979 86}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}", "{ctrl+h}{=length}14{Return}", "2{Tab}7{Tab}"},
          {"door 2 x 14 x 7", "misc 3 x Soft-close hinge"}, ""},
+
+        // Boxes and windows closed with keys on a display without a window manager: the keys typed
+        // next go on into the order.
+        {Session::shown_boxes, "the save's schedule question answered with Return; the keys go on into the order",
+         dtdb,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}20{Tab}15{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}",
+          "{ctrl+h}{=length}4{Return}", "1{Tab}18{Tab}12{Tab}"},
+         {"dtdb 1 x 4.25 x 18 x 12", "dtdb 2 x 6.25 x 20 x 15"}, ""},
+        {Session::shown_boxes, "the warnings box of an empty order's save closed with Return; a door typed then is saved",
+         doors,
+         {"{ctrl+s}{saved}{=OK}{Return}", "{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}"},
+         {"door 1 x 30 x 20"}, ""},
+        {Session::shown_boxes, "F10 then Escape in the middle of a group: the next line goes on where the focus was",
+         drawers,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}10{Tab}{F10}{=Ostravik Kelvane v7.0.1-2382}{Escape}", "3{Tab}9{Tab}"},
+         {"drawer 2 x 6 x 10", "drawer 3 x 6 x 9"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted.
@@ -194,12 +214,50 @@ SELECT line FROM (
     class KeyboardSession
     {
     public:
-        explicit KeyboardSession(bool window_manager) : display(window_manager) {}
+        KeyboardSession(bool window_manager, bool boxes_shown)
+            : display(window_manager), show_boxes(boxes_shown)
+        {
+        }
+
+        /// Settings written into kv's settings file before it starts, beside the usual ones.
+        std::vector<std::pair<std::string, std::string>> extra_settings;
+        /// Programs that stand in for the system's (name, shell script), found first on kv's PATH.
+        std::vector<std::pair<std::string, std::string>> stand_ins;
 
         /// Starts kv and waits for its window; false (with the log) when it does not come.
         ::testing::AssertionResult start()
         {
             KVTest::set_up_kv_home("kvkeys", cluster, home);
+            if (show_boxes)
+                unsetenv("KV_BOX_ANSWERS");
+            if (!extra_settings.empty())
+            {
+                const auto file = home.getChildFile("config/Kelvane/Ostravik.xml");
+                auto root = juce::parseXML(file);
+                if (root == nullptr)
+                    return ::testing::AssertionFailure() << "no settings file";
+                for (const auto& [name, value] : extra_settings)
+                {
+                    auto* v = root->createNewChildElement("VALUE");
+                    v->setAttribute("name", juce::String(name));
+                    v->setAttribute("val", juce::String(value));
+                }
+                if (!root->writeTo(file))
+                    return ::testing::AssertionFailure() << "settings not written";
+            }
+            if (!stand_ins.empty())
+            {
+                const auto folder = home.getChildFile("stand-ins");
+                folder.createDirectory();
+                for (const auto& [name, script] : stand_ins)
+                {
+                    const auto program = folder.getChildFile(juce::String(name));
+                    program.replaceWithText("#!/bin/sh\n" + juce::String(script) + "\n");
+                    program.setExecutePermission(true);
+                }
+                const char* path = std::getenv("PATH");
+                setenv("PATH", (folder.getFullPathName().toStdString() + ":" + (path != nullptr ? path : "")).c_str(), 1);
+            }
             if (kv.start(KV_BINARY) != 0)
                 return ::testing::AssertionFailure() << "kv did not start";
             title = "Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST");
@@ -233,6 +291,59 @@ SELECT line FROM (
             return home.getChildFile("tmp/kelvane-" + juce::String(geteuid()) + "/kv.log")
                 .loadFileAsString()
                 .toStdString();
+        }
+
+        /// Plays one line of keys as a script does (see Script), on whatever kv shows.
+        bool act(const std::string& line) { return play(line, {}); }
+
+        /// The X window of kv whose title is `title`, 0 when there is none.
+        unsigned long window_titled(const std::string& title) const
+        {
+            juce::ChildProcess search;
+            if (!search.start(juce::StringArray{"xdotool", "search", "--all", "--pid", juce::String(kv.process_id()), "--name",
+                                                "^" + juce::String(title) + "$"}))
+                return 0;
+            return search.readAllProcessOutput().trim().upToFirstOccurrenceOf("\n", false, false).getLargeIntValue();
+        }
+
+        /// kv's windows as the window manager stacks them, bottom first.
+        std::vector<unsigned long> stacked_windows() const
+        {
+            std::vector<unsigned long> windows;
+            juce::ChildProcess list;
+            if (!list.start(juce::StringArray{"xprop", "-root", "-notype", "_NET_CLIENT_LIST_STACKING"}))
+                return windows;
+            const auto text = list.readAllProcessOutput().fromFirstOccurrenceOf("#", false, false);
+            for (const auto& id : juce::StringArray::fromTokens(text, ", \n", ""))
+            {
+                if (id.isEmpty())
+                    continue;
+                const auto window = static_cast<unsigned long>(id.getHexValue64());
+                juce::ChildProcess pid;
+                if (pid.start(juce::StringArray{"xprop", "-id", juce::String(window), "-notype", "_NET_WM_PID"})
+                    && pid.readAllProcessOutput().fromFirstOccurrenceOf("=", false, false).trim().getIntValue()
+                           == kv.process_id())
+                    windows.push_back(window);
+            }
+            return windows;
+        }
+
+        /// The title of X window `window`.
+        static std::string window_name(unsigned long window)
+        {
+            juce::ChildProcess name;
+            if (!name.start(juce::StringArray{"xdotool", "getwindowname", juce::String(window)}))
+                return {};
+            return name.readAllProcessOutput().trim().toStdString();
+        }
+
+        /// The window that holds the X input focus.
+        static unsigned long input_focus()
+        {
+            juce::ChildProcess focus;
+            if (!focus.start(juce::StringArray{"xdotool", "getwindowfocus"}))
+                return 0;
+            return static_cast<unsigned long>(focus.readAllProcessOutput().trim().getLargeIntValue());
         }
 
         /// Runs `script` on a new order; the id of the order it saved, 0 when it saved none.
@@ -399,6 +510,13 @@ SELECT line FROM (
                         at = close + 1;
                     }
                 }
+                else if (token == "saved")
+                {
+                    if (!wait_for_log("has been committed to the database"))
+                        return false;
+                    if (opened == 0)
+                        opened = newest_order(cluster);
+                }
                 else if (token == "refused")
                 {
                     // CTRL+S refused with one box naming the line; nothing is written.
@@ -441,6 +559,7 @@ SELECT line FROM (
         }
 
         KVTest::OwnDisplay display;
+        bool show_boxes = false;
         juce::File home;
         KV::ChildProcess kv;
         std::string title;
@@ -455,7 +574,7 @@ SELECT line FROM (
     /// Runs the scripts of `which` in table order in one kv: under openbox for the window manager's.
     void run_scripts(Session which)
     {
-        KeyboardSession session(which == Session::window_manager);
+        KeyboardSession session(which == Session::window_manager, which == Session::shown_boxes);
         ASSERT_TRUE(session.start());
         std::vector<long long> saved;
         for (const auto& script : scripts)
@@ -489,4 +608,64 @@ TEST(KeyboardEntry, ProductGroupsAndTheirEditors)
 TEST(KeyboardEntry, UnderAWindowManager)
 {
     run_scripts(Session::window_manager);
+}
+
+TEST(KeyboardEntry, BoxesAnsweredWithoutAWindowManager)
+{
+    run_scripts(Session::shown_boxes);
+}
+
+namespace
+{
+    /// Whether the box titled `title` is kv's front window, as the window manager stacks them, and
+    /// holds the keyboard; waits up to 20 s for both. Says what it found when it is not so.
+    ::testing::AssertionResult box_in_front(const KeyboardSession& session, const std::string& title)
+    {
+        unsigned long box = 0;
+        std::vector<unsigned long> stacked;
+        unsigned long focus = 0;
+        const bool in_front = KVTest::wait_for(
+            [&] {
+                box = session.window_titled(title);
+                stacked = session.stacked_windows();
+                focus = KeyboardSession::input_focus();
+                return box != 0 && !stacked.empty() && stacked.back() == box && focus == box;
+            },
+            20s);
+        if (in_front)
+            return ::testing::AssertionSuccess();
+        std::ostringstream found;
+        found << "box \"" << title << "\" " << box << "; kv's windows bottom to top:";
+        for (const auto window : stacked)
+            found << " " << window << " \"" << KeyboardSession::window_name(window) << "\"";
+        found << "; the keyboard is with " << focus;
+        return ::testing::AssertionFailure() << found.str();
+    }
+}
+
+TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
+{
+    KeyboardSession session(true, true);
+    // Printing asks the print system for its default queue: there is none.
+    session.extra_settings = {{"PrintMethod", "print"}, {"Printer", ""}};
+    session.stand_ins = {{"lpstat", "echo 'no system default destination'"}, {"xdg-open", "exit 0"}};
+    ASSERT_TRUE(session.start());
+
+    // A door, so that the chop-saw page has parts; "Print all" then shows the chop-saw bubble and
+    // the one box saying that there is no printer.
+    ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}"));
+    ASSERT_TRUE(session.act("{ctrl+h}{=length}30{Return}1{Tab}20{Tab}{ctrl+s}{saved}"));
+    ASSERT_TRUE(session.act("{ctrl+p}{=A}{Return}"));
+    EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
+    ASSERT_TRUE(session.act("{Return}"));
+
+    // With the order list in front, the connection ends: the failure's box comes up before the list.
+    ASSERT_TRUE(session.act("{ctrl+t}"));
+    EXPECT_TRUE(KVTest::wait_for([&] { return session.stacked_windows().size() >= 2; }, 20s));
+    {
+        pqxx::connection admin(session.cluster.get("CONNINFO"));
+        pqxx::nontransaction(admin).exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
+    }
+    EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
 }
