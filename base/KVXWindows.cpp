@@ -150,6 +150,8 @@ namespace
     struct Kept
     {
         juce::Component::SafePointer<juce::Component> box;
+        /// Whether it has been seen showing: one that is hidden after that has closed.
+        bool seen = false;
         int raised = 0;
     };
 
@@ -192,8 +194,12 @@ namespace
     void arrange()
     {
         auto& boxes = kept_boxes();
+        for (auto& kept : boxes)
+            kept.seen = kept.seen || (kept.box != nullptr && kept.box->isVisible());
         boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                                   [](const Kept& kept) { return kept.box == nullptr || !kept.box->isVisible(); }),
+                                   [](const Kept& kept) {
+                                       return kept.box == nullptr || (kept.seen && !kept.box->isVisible());
+                                   }),
                     boxes.end());
         Display* d = display();
         if (boxes.empty() || d == nullptr)
@@ -201,7 +207,7 @@ namespace
         const IgnoredErrors errors;
         std::vector<Window> wanted;
         for (const auto& kept : boxes)
-            if (auto* peer = kept.box->getPeer())
+            if (auto* peer = kept.box->isVisible() ? kept.box->getPeer() : nullptr)
                 if (const Window top = top_level_of(d, window_of(*peer)))
                     wanted.push_back(top);
         const auto stacked = stacked_windows(d);
@@ -210,16 +216,19 @@ namespace
         for (const Window window : wanted)
             if (std::find(stacked.begin(), stacked.end(), window) != stacked.end())
                 shown.push_back(window);
-        if (shown.empty() || (stacked.size() >= shown.size() && std::equal(shown.begin(), shown.end(), stacked.end() - static_cast<std::ptrdiff_t>(shown.size()))))
+        const auto top = stacked.end() - static_cast<std::ptrdiff_t>(std::min(shown.size(), stacked.size()));
+        if (shown.empty() || std::equal(shown.begin(), shown.end(), top, stacked.end()))
             return;
+        std::vector<std::pair<Kept*, const juce::ComponentPeer*>> raised;
+        for (auto& kept : boxes)
+            if (auto* peer = kept.box->isVisible() ? kept.box->getPeer() : nullptr; peer != nullptr && kept.raised < most_raises)
+                raised.emplace_back(&kept, peer);
+        KV_LOG_TRACE << "a box is not in front of the other windows: " << raised.size() << " brought forward";
         const bool keyboard = keyboard_free_or_ours_on(d);
-        for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t i = 0; i < raised.size(); ++i)
         {
-            auto* peer = boxes[i].box->getPeer();
-            if (peer == nullptr || boxes[i].raised >= most_raises)
-                continue;
-            ++boxes[i].raised;
-            raise(d, *peer, keyboard && i + 1 == boxes.size());
+            ++raised[i].first->raised;
+            raise(d, *raised[i].second, keyboard && i + 1 == raised.size());
         }
         XFlush(d);
     }

@@ -40,6 +40,7 @@ namespace KV
                      places.end());
         Place place;
         place.window = window;
+        place.top_level_window = dynamic_cast<juce::TopLevelWindow*>(window) != nullptr;
         for (auto* c = focused; c != nullptr; c = c->getParentComponent())
             place.chain.emplace_back(c);
         places.push_back(std::move(place));
@@ -73,7 +74,7 @@ namespace KV
             return place.window == nullptr || !place.window->isVisible()
                    || !place.window->getTopLevelComponent()->isOnDesktop();
         };
-        if (places.empty() || !closed(places.back()))
+        if (places.empty() || !places.back().top_level_window || !closed(places.back()))
             return;
         juce::MessageManager::callAsync([alive = std::weak_ptr<bool>(alive), this, closed] {
             if (alive.expired() || juce::Component::getCurrentlyFocusedComponent() != nullptr || places.empty()

@@ -28,6 +28,8 @@ namespace KV
         struct Place
         {
             juce::Component::SafePointer<juce::Component> window;
+            /// A box or window of its own; not a call-out or a menu, whose callers place the focus.
+            bool top_level_window = false;
             std::vector<juce::WeakReference<juce::Component>> chain;
         };
 

@@ -30,8 +30,9 @@ namespace
     /// focus trace names it), "{refused}" presses CTRL+S and waits for the box that refuses the save,
     /// "{click X Y}" clicks at X, Y inside kv's window and "{open N}" opens the
     /// order saved by the N-th script before this one (1 = the last) through the find field;
-    /// "{saved}" waits until a save begun by the keys before it has been committed (the script's
-    /// CTRL+S then saves that order again).
+    /// "{activate}" makes kv's main window the active one through the window manager;
+    /// "{saved}" waits until a save begun by the keys before it is over (the script's CTRL+S then
+    /// saves that order again).
     /// Which kv a script runs in: each is a test (and a CTest entry) of its own, so that they run side
     /// by side, each on its own display.
     enum class Session
@@ -138,12 +139,12 @@ namespace
         // next go on into the order.
         {Session::shown_boxes, "the save's schedule question answered with Return; the keys go on into the order",
          dtdb,
-         {"{ctrl+h}{=length}6{Return}", "2{Tab}20{Tab}15{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}",
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}20{Tab}15{Return}", "{ctrl+s}{=Make This Change}{Return}{saved}{=canvas for dtdb}",
           "{ctrl+h}{=length}4{Return}", "1{Tab}18{Tab}12{Tab}"},
          {"dtdb 1 x 4.25 x 18 x 12", "dtdb 2 x 6.25 x 20 x 15"}, ""},
         {Session::shown_boxes, "the warnings box of an empty order's save closed with Return; a door typed then is saved",
          doors,
-         {"{ctrl+s}{saved}{=OK}{Return}", "{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}"},
+         {"{ctrl+s}{saved}{=OK}{Return}{=canvas for Square}", "{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}"},
          {"door 1 x 30 x 20"}, ""},
         {Session::shown_boxes, "F10 then Escape in the middle of a group: the next line goes on where the focus was",
          drawers,
@@ -209,6 +210,8 @@ SELECT line FROM (
         pqxx::nontransaction t(c);
         return t.exec1("SELECT COALESCE(max(id), 0) FROM kelvane.orders")[0].as<long long>();
     }
+
+    std::vector<unsigned long> stacked_windows_of(int process);
 
     /// kv on a display of its own against a cluster of its own, its main window shown.
     class KeyboardSession
@@ -296,37 +299,9 @@ SELECT line FROM (
         /// Plays one line of keys as a script does (see Script), on whatever kv shows.
         bool act(const std::string& line) { return play(line, {}); }
 
-        /// The X window of kv whose title is `title`, 0 when there is none.
-        unsigned long window_titled(const std::string& title) const
-        {
-            juce::ChildProcess search;
-            if (!search.start(juce::StringArray{"xdotool", "search", "--all", "--pid", juce::String(kv.process_id()), "--name",
-                                                "^" + juce::String(title) + "$"}))
-                return 0;
-            return search.readAllProcessOutput().trim().upToFirstOccurrenceOf("\n", false, false).getLargeIntValue();
-        }
-
-        /// kv's windows as the window manager stacks them, bottom first.
-        std::vector<unsigned long> stacked_windows() const
-        {
-            std::vector<unsigned long> windows;
-            juce::ChildProcess list;
-            if (!list.start(juce::StringArray{"xprop", "-root", "-notype", "_NET_CLIENT_LIST_STACKING"}))
-                return windows;
-            const auto text = list.readAllProcessOutput().fromFirstOccurrenceOf("#", false, false);
-            for (const auto& id : juce::StringArray::fromTokens(text, ", \n", ""))
-            {
-                if (id.isEmpty())
-                    continue;
-                const auto window = static_cast<unsigned long>(id.getHexValue64());
-                juce::ChildProcess pid;
-                if (pid.start(juce::StringArray{"xprop", "-id", juce::String(window), "-notype", "_NET_WM_PID"})
-                    && pid.readAllProcessOutput().fromFirstOccurrenceOf("=", false, false).trim().getIntValue()
-                           == kv.process_id())
-                    windows.push_back(window);
-            }
-            return windows;
-        }
+        /// kv's windows as they are stacked, bottom first: as the window manager lists them, or, without
+        /// one, as the X server keeps them.
+        std::vector<unsigned long> stacked_windows() const { return stacked_windows_of(kv.process_id()); }
 
         /// The title of X window `window`.
         static std::string window_name(unsigned long window)
@@ -436,7 +411,8 @@ SELECT line FROM (
                 limit);
             if (must)
             {
-                EXPECT_TRUE(found) << "no \"" << text << "\" in the log";
+                EXPECT_TRUE(found) << "no \"" << text << "\" in the log; the keyboard is with "
+                                   << window_name(input_focus());
             }
             if (found)
                 mark = at + text.size();
@@ -510,9 +486,15 @@ SELECT line FROM (
                         at = close + 1;
                     }
                 }
+                else if (token == "activate")
+                {
+                    // The window manager is asked to make kv's main window the active one.
+                    EXPECT_EQ(KVTest::run_program("xdotool", {"windowactivate", "--sync", window_id()}), 0);
+                }
                 else if (token == "saved")
                 {
-                    if (!wait_for_log("has been committed to the database"))
+                    // Committed, then reloaded and told: the save is over.
+                    if (!wait_for_log("has been committed to the database") || !wait_for_log("bubble: Order #"))
                         return false;
                     if (opened == 0)
                         opened = newest_order(cluster);
@@ -617,25 +599,23 @@ TEST(KeyboardEntry, BoxesAnsweredWithoutAWindowManager)
 
 namespace
 {
-    /// Whether the box titled `title` is kv's front window, as the window manager stacks them, and
-    /// holds the keyboard; waits up to 20 s for both. Says what it found when it is not so.
+    /// Whether a box titled `title` is kv's front window, as the window manager stacks them, and holds
+    /// the keyboard; waits up to 20 s for both. Says what it found when it is not so.
     ::testing::AssertionResult box_in_front(const KeyboardSession& session, const std::string& title)
     {
-        unsigned long box = 0;
         std::vector<unsigned long> stacked;
         unsigned long focus = 0;
         const bool in_front = KVTest::wait_for(
             [&] {
-                box = session.window_titled(title);
                 stacked = session.stacked_windows();
                 focus = KeyboardSession::input_focus();
-                return box != 0 && !stacked.empty() && stacked.back() == box && focus == box;
+                return !stacked.empty() && KeyboardSession::window_name(stacked.back()) == title && focus == stacked.back();
             },
             20s);
         if (in_front)
             return ::testing::AssertionSuccess();
         std::ostringstream found;
-        found << "box \"" << title << "\" " << box << "; kv's windows bottom to top:";
+        found << "kv's windows bottom to top:";
         for (const auto window : stacked)
             found << " " << window << " \"" << KeyboardSession::window_name(window) << "\"";
         found << "; the keyboard is with " << focus;
@@ -657,6 +637,9 @@ TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
     ASSERT_TRUE(session.act("{ctrl+h}{=length}30{Return}1{Tab}20{Tab}{ctrl+s}{saved}"));
     ASSERT_TRUE(session.act("{ctrl+p}{=A}{Return}"));
     EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
+    // A click on the window the box holds still brings that window forward, not over the box.
+    ASSERT_TRUE(session.act("{click 600 500}"));
+    EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
     ASSERT_TRUE(session.act("{Return}"));
 
     // With the order list in front, the connection ends: the failure's box comes up before the list.
@@ -668,4 +651,92 @@ TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
     }
     EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
+    ASSERT_TRUE(session.act("{click 600 500}"));
+    EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
+}
+
+TEST(KeyboardEntry, ABoxStaysInFrontOfTheWindowItHoldsWithoutAWindowManager)
+{
+    KeyboardSession session(false, true);
+    session.extra_settings = {{"PrintMethod", "print"}, {"Printer", ""}};
+    session.stand_ins = {{"lpstat", "echo 'no system default destination'"}, {"xdg-open", "exit 0"}};
+    ASSERT_TRUE(session.start());
+    ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}"));
+    ASSERT_TRUE(session.act("{ctrl+h}{=length}30{Return}1{Tab}20{Tab}{ctrl+s}{saved}"));
+    ASSERT_TRUE(session.act("{ctrl+p}{=A}{Return}"));
+    EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
+    // The print dialog and the box both wait: a click on the main window, which the box holds, once
+    // stacked the main window over the box.
+    ASSERT_TRUE(session.act("{click 100 500}"));
+    EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
+    ASSERT_TRUE(session.act("{Return}"));
+}
+
+TEST(KeyboardEntry, AQuestionComesUpInFrontOfTheChatWindowUnderAWindowManager)
+{
+    KeyboardSession session(true, true);
+    ASSERT_TRUE(session.start());
+    // The chat window stays on top of kv's other windows; the main window takes the keys again, and
+    // a save refused for a line out of range shows its box, which waits for an answer.
+    ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}"));
+    ASSERT_TRUE(session.act("{F3}"));
+    EXPECT_TRUE(KVTest::wait_for([&] { return session.stacked_windows().size() >= 2; }, 20s));
+    ASSERT_TRUE(session.act("{activate}{ctrl+h}{=length}6{Return}99999{Tab}10{Tab}{ctrl+s}"));
+    EXPECT_TRUE(box_in_front(session, "Order not saved")) << session.log();
+}
+
+// Xlib comes after everything else: its macros clash with the framework's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace
+{
+    /// The mapped top-level windows of `process` on this test's display, bottom first: from the window
+    /// manager's stacking list when one runs, else from the root window's children.
+    std::vector<unsigned long> stacked_windows_of(int process)
+    {
+        std::vector<unsigned long> found;
+        Display* d = XOpenDisplay(nullptr);
+        if (d == nullptr)
+            return found;
+        const Window root = DefaultRootWindow(d);
+        const auto cardinals = [d](Window window, const char* name, Atom type) {
+            std::vector<unsigned long> values;
+            Atom actual = 0;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, 4096, False, type, &actual, &format,
+                                   &count, &remaining, &data)
+                    == Success
+                && data != nullptr && format == 32)
+                values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+            if (data != nullptr)
+                XFree(data);
+            return values;
+        };
+        std::vector<unsigned long> windows = cardinals(root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        if (windows.empty())
+        {
+            Window root_of = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(d, root, &root_of, &parent, &children, &count) != 0 && children != nullptr)
+            {
+                windows.assign(children, children + count);
+                XFree(children);
+            }
+        }
+        for (const auto window : windows)
+        {
+            XWindowAttributes attributes;
+            const auto pid = cardinals(window, "_NET_WM_PID", XA_CARDINAL);
+            if (!pid.empty() && static_cast<int>(pid.front()) == process
+                && XGetWindowAttributes(d, window, &attributes) != 0 && attributes.map_state == IsViewable
+                && !attributes.override_redirect)
+                found.push_back(window);
+        }
+        XCloseDisplay(d);
+        return found;
+    }
 }
