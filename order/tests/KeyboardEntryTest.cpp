@@ -640,6 +640,22 @@ TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
     // A click on the window the box holds still brings that window forward, not over the box.
     ASSERT_TRUE(session.act("{click 600 500}"));
     EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
+    // A chat message shows the chat window, which stays on top of kv's windows: not of the box.
+    {
+        pqxx::connection other(session.cluster.get("CONNINFO"));
+        pqxx::nontransaction(other).exec(
+            "INSERT INTO kelvane.chat (username, message) VALUES ('bob@shop', 'are the doors ready')");
+    }
+    EXPECT_TRUE(KVTest::wait_for(
+        [&] {
+            for (const auto window : session.stacked_windows())
+                if (KeyboardSession::window_name(window).rfind("Chat - ", 0) == 0)
+                    return true;
+            return false;
+        },
+        30s))
+        << "the chat window did not show";
+    EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
     ASSERT_TRUE(session.act("{Return}"));
 
     // With the order list in front, the connection ends: the failure's box comes up before the list.
@@ -670,19 +686,6 @@ TEST(KeyboardEntry, ABoxStaysInFrontOfTheWindowItHoldsWithoutAWindowManager)
     ASSERT_TRUE(session.act("{click 100 500}"));
     EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
     ASSERT_TRUE(session.act("{Return}"));
-}
-
-TEST(KeyboardEntry, AQuestionComesUpInFrontOfTheChatWindowUnderAWindowManager)
-{
-    KeyboardSession session(true, true);
-    ASSERT_TRUE(session.start());
-    // The chat window stays on top of kv's other windows; the main window takes the keys again, and
-    // a save refused for a line out of range shows its box, which waits for an answer.
-    ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}"));
-    ASSERT_TRUE(session.act("{F3}"));
-    EXPECT_TRUE(KVTest::wait_for([&] { return session.stacked_windows().size() >= 2; }, 20s));
-    ASSERT_TRUE(session.act("{activate}{ctrl+h}{=length}6{Return}99999{Tab}10{Tab}{ctrl+s}"));
-    EXPECT_TRUE(box_in_front(session, "Order not saved")) << session.log();
 }
 
 // Xlib comes after everything else: its macros clash with the framework's names.
