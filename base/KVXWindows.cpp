@@ -233,18 +233,25 @@ namespace
         XFlush(d);
     }
 
-    /// Reads what the display reports about its windows, then arranges the boxes once.
+    /// Reads what the display reports about its windows, then arranges the boxes. The requests that
+    /// arranging makes read the events that came meanwhile into Xlib's queue, where the connection no
+    /// longer signals them: they are read and answered here too.
     void read_events(int)
     {
         Display* d = display();
         if (d == nullptr)
             return;
-        while (XPending(d) > 0)
+        for (int pass = 0; pass < 8; ++pass)
         {
-            XEvent event;
-            XNextEvent(d, &event);
+            while (XPending(d) > 0)
+            {
+                XEvent event;
+                XNextEvent(d, &event);
+            }
+            arrange();
+            if (XQLength(d) == 0)
+                break;
         }
-        arrange();
     }
 
     /// From the first box on, the display tells this connection of every window mapped, moved or
@@ -282,5 +289,5 @@ void KV::keep_in_front(juce::Component& box)
     listen_to_the_display();
     // A box that is on the screen already is arranged now; one still to be shown is when the
     // display reports it.
-    arrange();
+    read_events(0);
 }
