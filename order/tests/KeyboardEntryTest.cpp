@@ -623,23 +623,33 @@ namespace
     }
 }
 
+namespace
+{
+    /// Starts kv with printing set up and no printer anywhere, saves a door in a new order (so that
+    /// the chop-saw page has parts) and presses "Print all" in the print dialog: the chop-saw bubble
+    /// shows, and the one box saying that there is no printer, which must be in front. The print
+    /// dialog and the box both wait then: a click on the main window, which the box holds, must not
+    /// bring the main window over the box.
+    void print_all_without_a_printer(KeyboardSession& session)
+    {
+        session.extra_settings = {{"PrintMethod", "print"}, {"Printer", ""}};
+        session.stand_ins = {{"lpstat", "echo 'no system default destination'"}, {"xdg-open", "exit 0"}};
+        ASSERT_TRUE(session.start());
+        ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}"));
+        ASSERT_TRUE(session.act("{ctrl+h}{=length}30{Return}1{Tab}20{Tab}{ctrl+s}{saved}"));
+        ASSERT_TRUE(session.act("{ctrl+p}{=A}{Return}"));
+        EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
+        ASSERT_TRUE(session.act("{click 100 500}"));
+        EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
+    }
+}
+
 TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
 {
     KeyboardSession session(true, true);
-    // Printing asks the print system for its default queue: there is none.
-    session.extra_settings = {{"PrintMethod", "print"}, {"Printer", ""}};
-    session.stand_ins = {{"lpstat", "echo 'no system default destination'"}, {"xdg-open", "exit 0"}};
-    ASSERT_TRUE(session.start());
-
-    // A door, so that the chop-saw page has parts; "Print all" then shows the chop-saw bubble and
-    // the one box saying that there is no printer.
-    ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}"));
-    ASSERT_TRUE(session.act("{ctrl+h}{=length}30{Return}1{Tab}20{Tab}{ctrl+s}{saved}"));
-    ASSERT_TRUE(session.act("{ctrl+p}{=A}{Return}"));
-    EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
-    // A click on the window the box holds still brings that window forward, not over the box.
-    ASSERT_TRUE(session.act("{click 600 500}"));
-    EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
+    print_all_without_a_printer(session);
+    if (::testing::Test::HasFatalFailure())
+        return;
     // A chat message shows the chat window, which stays on top of kv's windows: not of the box.
     {
         pqxx::connection other(session.cluster.get("CONNINFO"));
@@ -667,24 +677,16 @@ TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
     }
     EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
-    ASSERT_TRUE(session.act("{click 600 500}"));
+    ASSERT_TRUE(session.act("{click 100 500}"));
     EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
 }
 
 TEST(KeyboardEntry, ABoxStaysInFrontOfTheWindowItHoldsWithoutAWindowManager)
 {
     KeyboardSession session(false, true);
-    session.extra_settings = {{"PrintMethod", "print"}, {"Printer", ""}};
-    session.stand_ins = {{"lpstat", "echo 'no system default destination'"}, {"xdg-open", "exit 0"}};
-    ASSERT_TRUE(session.start());
-    ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}"));
-    ASSERT_TRUE(session.act("{ctrl+h}{=length}30{Return}1{Tab}20{Tab}{ctrl+s}{saved}"));
-    ASSERT_TRUE(session.act("{ctrl+p}{=A}{Return}"));
-    EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
-    // The print dialog and the box both wait: a click on the main window, which the box holds, once
-    // stacked the main window over the box.
-    ASSERT_TRUE(session.act("{click 100 500}"));
-    EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
+    print_all_without_a_printer(session);
+    if (::testing::Test::HasFatalFailure())
+        return;
     ASSERT_TRUE(session.act("{Return}"));
 }
 
