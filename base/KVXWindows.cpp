@@ -165,14 +165,19 @@ namespace
     /// this many a box is left where it is.
     constexpr int most_raises = 50;
 
-    /// Brings the window of `peer` to the top of the display, with the keyboard when `with_keyboard`.
+    /// Brings the window of `peer` to the top of the display, with the keyboard when `with_keyboard`
+    /// (the keyboard is not with another program then).
     void raise(Display* d, const juce::ComponentPeer& peer, bool with_keyboard)
     {
         const Window window = window_of(peer);
+        XRaiseWindow(d, window);
+        if (!with_keyboard)
+            return;
         if (window_manager_running_on(d))
         {
-            // The window manager restacks its frames: it is asked to activate the box, as a pager
-            // would (a request it does not weigh against the user's last input).
+            // The window manager restacks its frames and hands out the keyboard: it is asked to
+            // activate the box, as a pager would (a request it does not weigh against the user's
+            // last input).
             XEvent event{};
             event.xclient.type = ClientMessage;
             event.xclient.window = window;
@@ -181,12 +186,9 @@ namespace
             event.xclient.data.l[0] = 2;
             event.xclient.data.l[1] = CurrentTime;
             XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-            XRaiseWindow(d, window);
             return;
         }
-        XRaiseWindow(d, window);
-        if (with_keyboard)
-            XSetInputFocus(d, window, RevertToParent, CurrentTime);
+        XSetInputFocus(d, window, RevertToParent, CurrentTime);
     }
 
     /// Puts the boxes kept in front on top of the program's other windows, in their order, when

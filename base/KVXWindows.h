@@ -6,7 +6,8 @@
 // function does nothing (and reports false).
 namespace KV
 {
-    /// Whether a window manager runs on the display (it announces itself on the root window).
+    /// Whether a window manager runs on the display: the root window names a check window
+    /// (_NET_SUPPORTING_WM_CHECK) that exists and names itself the same way.
     bool window_manager_running();
 
     /// Whether the X keyboard focus is with a window of this program or with no window at all (none,
