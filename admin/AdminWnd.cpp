@@ -47,10 +47,6 @@ KVAdmin::AdminWnd::AdminWnd()
     }
 
     tabs.setTabBarDepth(28);
-    // The tab bar neither scrolls nor wraps: below this scale a caption no longer fits its button
-    // and loses letters at both ends, so the tabs that do not fit go behind the bar's extra-tabs
-    // button instead.
-    tabs.getTabbedButtonBar().setMinimumTabScaleFactor(0.9);
     const std::pair<const char*, juce::Component*> order[] = {
         {"ship via", &ship_via},
         {"credit terms", &credit_terms},
@@ -83,6 +79,7 @@ KVAdmin::AdminWnd::AdminWnd()
     };
     for (const auto& [caption, tab] : order)
         tabs.addTab(caption, juce::Colours::white, tab, false);
+    tabs.lay_out_bar();
 
     setVisible(true);
 }

@@ -10,6 +10,7 @@
 #include "AdminTabDefaultValues.h"
 #include "AdminTabHighrise.h"
 #include "AdminTabImages.h"
+#include "AdminTabs.h"
 #include "AdminTabsCalendar.h"
 #include "AdminTabsMaterials.h"
 #include "AdminTabsMisc.h"
@@ -42,7 +43,9 @@ namespace KVAdmin
 
     private:
         juce::TooltipWindow tooltip{nullptr, 700};
-        juce::TabbedComponent tabs{juce::TabbedButtonBar::TabsAtTop};
+        // The bar neither scrolls nor wraps: below this scale a caption no longer fits its button and
+        // loses letters at both ends, so the tabs that do not fit go behind the bar's extra-tabs button.
+        AdminTabs tabs{0.9};
 
         AdminTabShipVia ship_via;
         AdminTabCreditTerms credit_terms;

@@ -45,9 +45,41 @@ namespace
         SpawnSettings& operator=(const SpawnSettings&) = delete;
     };
 
+    /// The program's environment with `changes` made: each name with a text set to it, each name
+    /// without one removed. Kept as texts, with the pointers the child's start takes.
+    class ChangedEnvironment
+    {
+    public:
+        explicit ChangedEnvironment(const std::vector<std::pair<std::string, std::optional<std::string>>>& changes)
+        {
+            for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+            {
+                const std::string text = *entry;
+                const std::string name = text.substr(0, text.find('='));
+                bool changed = false;
+                for (const auto& change : changes)
+                    changed = changed || change.first == name;
+                if (!changed)
+                    texts.push_back(text);
+            }
+            for (const auto& [name, value] : changes)
+                if (value)
+                    texts.push_back(name + "=" + *value);
+            for (auto& text : texts)
+                pointers.push_back(text.data());
+            pointers.push_back(nullptr);
+        }
+        char** get() { return pointers.data(); }
+
+    private:
+        std::vector<std::string> texts;
+        std::vector<char*> pointers;
+    };
+
     /// Starts the child; `input` and `output` (when not -1) become its standard input and output.
     int spawn_child(const std::string& path, const std::vector<std::string>& arguments, bool search_path, pid_t& child,
-                    int input = -1, int output = -1, const std::string* error_file = nullptr)
+                    int input = -1, int output = -1, const std::string* error_file = nullptr,
+                    const KV::ChildProcess::Streams* streams = nullptr)
     {
         std::vector<char*> argv;
         argv.reserve(arguments.size() + 2);
@@ -66,9 +98,21 @@ namespace
                                              O_WRONLY | O_TRUNC | O_NOFOLLOW, 0);
         // The child inherits no open file of the program (the display connection, the log).
         posix_spawn_file_actions_addclosefrom_np(&settings.actions, 3);
+        std::optional<ChangedEnvironment> changed;
+        char** environment = environ;
+        if (streams != nullptr && !streams->environment.empty())
+            environment = changed.emplace(streams->environment).get();
+        if (streams != nullptr && streams->own_process_group)
+        {
+            // A group whose number is the child's own process id.
+            posix_spawnattr_setpgroup(&settings.attributes, 0);
+            short flags = 0;
+            posix_spawnattr_getflags(&settings.attributes, &flags);
+            posix_spawnattr_setflags(&settings.attributes, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
+        }
         return search_path
-                   ? posix_spawnp(&child, path.c_str(), &settings.actions, &settings.attributes, argv.data(), environ)
-                   : posix_spawn(&child, path.c_str(), &settings.actions, &settings.attributes, argv.data(), environ);
+                   ? posix_spawnp(&child, path.c_str(), &settings.actions, &settings.attributes, argv.data(), environment)
+                   : posix_spawn(&child, path.c_str(), &settings.actions, &settings.attributes, argv.data(), environment);
     }
 
     /// Closes a descriptor when it is open and marks it closed.
@@ -152,7 +196,7 @@ namespace KV
         }
         pid_t child = -1;
         const int rc = spawn_child(path, arguments, search_path, child, input[1], output[1],
-                                   streams.error_file ? &*streams.error_file : nullptr);
+                                   streams.error_file ? &*streams.error_file : nullptr, &streams);
         close_fd(input[1]);
         close_fd(output[1]);
         if (rc != 0)
@@ -162,6 +206,7 @@ namespace KV
             return rc;
         }
         pid = child;
+        own_group = streams.own_process_group;
         output_fd = output[0];
         if (streams.input)
         {
@@ -234,10 +279,7 @@ namespace KV
         if (!is_running())
             return -1;
         if (!collect_output(should_stop))
-        {
-            ::kill(pid, SIGTERM);
-            return wait();
-        }
+            return stop_and_wait();
         for (;;)
         {
             int status = 0;
@@ -253,12 +295,35 @@ namespace KV
                 return -1;
             }
             if (rc == 0 && should_stop())
-            {
-                ::kill(pid, SIGTERM);
-                return wait();
-            }
+                return stop_and_wait();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+    }
+
+    int ChildProcess::stop_and_wait()
+    {
+        const pid_t target = own_group ? -pid : pid;
+        ::kill(target, SIGTERM);
+        // The child is not waited for before the end: until then its process id (and so its group's
+        // number) cannot be given to another process, and the signals below reach only what it left.
+        const auto end = std::chrono::steady_clock::now() + stop_grace;
+        bool ended = false;
+        while (!ended && std::chrono::steady_clock::now() < end)
+        {
+            siginfo_t info{};
+            const int rc = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+            if (rc == 0 && info.si_pid == pid)
+                ended = true;
+            else if (rc < 0 && errno != EINTR)
+                break;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // A child that ignores the request is killed, and so is whatever is left of its group (a
+        // program it started that outlives it).
+        if (!ended || own_group)
+            ::kill(target, SIGKILL);
+        return wait();
     }
 
     int open_with_desktop(const std::string& path)

@@ -1,8 +1,10 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace KV
@@ -46,6 +48,12 @@ namespace KV
             /// fails the start with its error number. A file, not a pipe: a program the child leaves
             /// running with the stream open does not keep the waiting caller waiting.
             std::optional<std::string> error_file;
+            /// Variables of the environment changed for the child only: a name with a text is set to
+            /// it, a name without one is removed. The rest of the program's environment is passed on.
+            std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+            /// Runs the child in a process group of its own, so that stopping it (wait with
+            /// `should_stop`) also stops whatever it has started meanwhile.
+            bool own_process_group = false;
         };
 
         /// Like start_searching_path, with the child's standard input and output as `streams` says.
@@ -62,8 +70,13 @@ namespace KV
         int wait();
 
         /// Like wait, but asks `should_stop` every 50 ms while the child runs; once it says so the
-        /// child is sent SIGTERM and waited for, and its exit code (143 as a rule) is returned.
+        /// child (with its own process group: the whole group) is sent SIGTERM, given stop_grace to
+        /// end, then sent SIGKILL, and its exit code (143 as a rule, 137 when it had to be killed) is
+        /// returned. What is left of its own process group is killed in any case.
         int wait(const std::function<bool()>& should_stop);
+
+        /// How long a child that was asked to stop has before it is killed.
+        static constexpr std::chrono::milliseconds stop_grace{2000};
 
         /// A child has been started and not yet waited for.
         bool is_running() const { return pid > 0; }
@@ -77,8 +90,11 @@ namespace KV
         /// Reads the child's output until it ends it; false when `should_stop` asked to stop first.
         bool collect_output(const std::function<bool()>& should_stop);
         void close_output();
+        /// Ends the running child as wait(should_stop) describes and waits for it.
+        int stop_and_wait();
 
         pid_t pid = -1;
+        bool own_group = false;
         int output_fd = -1;
         std::string collected_output;
     };

@@ -4,7 +4,7 @@
 
 #include "VtlException.h"
 
-KV::LineState KV::line_state(const std::vector<LineField>& fields, bool ready)
+KV::LineState KV::line_state(const std::vector<LineField>& fields, bool ready, bool group_as_loaded)
 {
     bool blank = true, valid = true, as_loaded = true;
     for (const auto& field : fields)
@@ -15,11 +15,16 @@ KV::LineState KV::line_state(const std::vector<LineField>& fields, bool ready)
     }
     if (blank)
         return LineState::blank;
-    if (!ready)
-        return LineState::refused;
-    if (valid)
+    if (valid && ready)
         return LineState::complete;
-    return as_loaded ? LineState::stored : LineState::refused;
+    // A line nobody touched, in a group whose size nobody changed, goes back as it came, whatever the
+    // typing limits or the group's size say.
+    return as_loaded && group_as_loaded ? LineState::stored : LineState::refused;
+}
+
+bool KV::is_same_size(double shown_mm, double stored_mm)
+{
+    return shown_mm == stored_mm || (std::isnan(shown_mm) && std::isnan(stored_mm));
 }
 
 std::string KV::line_problem_text(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
@@ -66,14 +71,14 @@ void KV::check_priceable(const std::string& where, std::size_t line, const std::
 {
     const std::string text = unpriceable_text(where, line, sizes_mm, format);
     if (!text.empty())
-        throw Vtl::Exception(VTL_HERE, text);
+        throw LineRefused(VTL_HERE, text);
 }
 
 KV::LineVerdict KV::line_verdict(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
-                                 const std::string& missing, const std::vector<double>& sizes_mm,
+                                 const std::string& missing, bool group_as_loaded, const std::vector<double>& sizes_mm,
                                  const std::function<std::string(double)>& format)
 {
-    const LineState state = line_state(fields, missing.empty());
+    const LineState state = line_state(fields, missing.empty(), group_as_loaded);
     if (state == LineState::blank)
         return {true, {}};
     std::string problem = unpriceable_text(where, line, sizes_mm, format);

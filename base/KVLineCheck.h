@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "VtlException.h"
+
 // The rule by which a save and the pricing of a product tab take its lines: which lines are left
 // out, which are written, and which stop the save, with the texts that name the line. Plain code: the
 // tabs describe their fields, these functions decide. Any thread.
@@ -35,15 +37,22 @@ namespace KV
         blank,
         /// Every field valid: written.
         complete,
-        /// Outside the typing limits, but every field shows what was stored: written back unchanged.
+        /// Outside the typing limits (or in a group that lacks what lines need), but every field and the
+        /// group's size show what was stored: written back unchanged.
         stored,
         /// Anything else: the save stops before its transaction.
         refused
     };
 
     /// The state of a line with `fields`; `ready` is false when the line's group lacks what every line
-    /// needs (a door group without a height), which refuses any line that is not blank.
-    LineState line_state(const std::vector<LineField>& fields, bool ready = true);
+    /// needs (a door group without a height), which refuses any line that is not blank and not stored;
+    /// `group_as_loaded` is true while the group's size (and type) is the one the lines were stored with,
+    /// which counts as one more of the line's stored values.
+    LineState line_state(const std::vector<LineField>& fields, bool ready, bool group_as_loaded);
+
+    /// Whether a group's size `shown_mm` is still the size `stored_mm` it was loaded with: equal, or both
+    /// not a number.
+    bool is_same_size(double shown_mm, double stored_mm);
 
     /// "<where>: line <line> (<shown> × <shown>) is out of range: quantity 1 to 9999." naming every
     /// field that is not valid; "is incomplete" when one of them is blank or holds no value; `missing` (when not
@@ -58,22 +67,31 @@ namespace KV
     /// load and show, but neither the pricing nor the save takes them.
     bool is_priceable_length(double mm);
 
-    /// Throws a Vtl::Exception "<where>: line <line>: the size <sizes joined by " × "> cannot be
+    /// A line that a save or pricing does not take; its text is the sentence naming the line, as the
+    /// user is shown it. The work that met it tells the user in a box of its own: it passes the
+    /// tabs' guarded wrappers unreported.
+    class LineRefused : public Vtl::Exception
+    {
+    public:
+        using Vtl::Exception::Exception;
+    };
+
+    /// Throws a LineRefused "<where>: line <line>: the size <sizes joined by " × "> cannot be
     /// priced." when any of `sizes_mm` is not priceable; each size written by `format`.
     void check_priceable(const std::string& where, std::size_t line, const std::vector<double>& sizes_mm,
                          const std::function<std::string(double)>& format);
 
     /// What a save and pricing make of one line that is `line` of the group at `where`: blank (left
     /// out, no text), or the text of what stops it (a size that cannot be priced first, then a refusal
-    /// of line_state), or written (no text). `missing` as for line_problem_text; `sizes_mm` written by
-    /// `format`.
+    /// of line_state), or written (no text). `missing` as for line_problem_text (and, when not empty, the
+    /// group is not ready); `group_as_loaded` as for line_state; `sizes_mm` written by `format`.
     struct LineVerdict
     {
         bool blank = false;
         std::string problem;
     };
     LineVerdict line_verdict(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
-                             const std::string& missing, const std::vector<double>& sizes_mm,
+                             const std::string& missing, bool group_as_loaded, const std::vector<double>& sizes_mm,
                              const std::function<std::string(double)>& format);
 
     /// The text of the same refusal, or empty when every size is priceable.

@@ -142,7 +142,9 @@ namespace KV
 
     juce::Colour get_logo_corner_colour() { return get_logo_image().getPixelAt(0, 0); }
 
-    juce::Colour get_background_colour() { return get_logo_corner_colour().brighter(1.0f).brighter(1.0f); }
+    juce::Colour get_background_colour() { return background_colour_for(get_logo_corner_colour()); }
+
+    juce::Colour background_colour_for(juce::Colour corner) { return corner.brighter(1.0f).brighter(1.0f); }
 
     juce::LookAndFeel_V4::ColourScheme get_colour_scheme()
     {

@@ -17,6 +17,8 @@ namespace KV
     juce::Colour get_logo_corner_colour();
     /// The corner colour made brighter twice: the background of every window, tab and button.
     juce::Colour get_background_colour();
+    /// What get_background_colour makes of a logo's corner colour `corner`.
+    juce::Colour background_colour_for(juce::Colour corner);
     /// The colours every program's windows and widgets take: the logo's corner colour behind the
     /// windows, light widgets, black text and outlines.
     juce::LookAndFeel_V4::ColourScheme get_colour_scheme();

@@ -5,6 +5,7 @@
 
 #include <pqxx/except>
 
+#include "KVLineCheck.h"
 #include "KVLogging.h"
 #include "TabbedComponent2.h"
 #include "VtlException.h"
@@ -12,7 +13,8 @@
 namespace
 {
     /// Runs one tab step; whatever it throws is reported once and thrown on as a Vtl::Exception that
-    /// names the wrapper `function` and needs no more reporting.
+    /// names the wrapper `function` and needs no more reporting. A line the step does not take is
+    /// thrown on as it is: the work that met it names the line in a box of its own.
     void run_guarded(const char* function, const std::function<void()>& step)
     {
         const auto report_and_throw = [](Vtl::Exception& ex, int line) {
@@ -23,6 +25,11 @@ namespace
         try
         {
             step();
+        }
+        catch (const KV::LineRefused& refused)
+        {
+            KV_LOG_WARNING << function << ": " << refused.what();
+            throw;
         }
         catch (const Vtl::Exception& e)
         {

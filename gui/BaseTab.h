@@ -122,7 +122,9 @@ namespace KV
 
         // The guarded wrappers: each logs its step, runs the operation and, when it throws, turns what
         // was thrown into a Vtl::Exception, reports it through KV::log_and_show_exception (which shows
-        // nothing when it was reported already), clears its needs_reporting and throws it on.
+        // nothing when it was reported already), clears its needs_reporting and throws it on. A
+        // KV::LineRefused (a line the step does not take) is logged and thrown on unreported: the
+        // work that started the step names the line to the user.
 
         /// load_order, then both modification flags cleared (left alone when loading fails).
         void try_load_order(std::uint64_t order_id);

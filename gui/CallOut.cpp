@@ -9,11 +9,9 @@ namespace KV
         auto* under = juce::Desktop::getInstance().findComponentAt(area.getCentre());
         if (under == nullptr)
             return nullptr;
-        auto* top = under->getTopLevelComponent();
-        if (auto* window = dynamic_cast<juce::ResizableWindow*>(top))
-            if (auto* content = window->getContentComponent())
-                return content;
-        return top;
+        // The window itself, not its content: a box is in front of whatever the window shows beside
+        // its content (the main window's toolbar).
+        return under->getTopLevelComponent();
     }
 
     int run_call_out(juce::Component& editor, juce::Rectangle<int> area, const std::function<void()>& shown)

@@ -17,9 +17,10 @@ namespace KV
     /// As above, pointing at `target` as it is on screen.
     int run_call_out(juce::Component& editor, juce::Component& target, const std::function<void()>& shown = {});
 
-    /// Where a call-out pointing at `area` (screen coordinates) is shown: inside the content of the
-    /// program's window at the area's centre, so that it takes no keyboard focus of its own from the
-    /// display; null when no window of the program is there (the box is then a window of its own).
+    /// Where a call-out pointing at `area` (screen coordinates) is shown: inside the program's window
+    /// at the area's centre, in front of everything the window shows, so that it takes no keyboard
+    /// focus of its own from the display; null when no window of the program is there (the box is then
+    /// a window of its own).
     juce::Component* find_call_out_host(juce::Rectangle<int> area);
 
     /// Closes the call-out box that holds `content` with `result`, the value `run_call_out` returns.

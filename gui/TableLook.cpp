@@ -29,11 +29,17 @@ void KV::TableLook::paint_row(juce::Graphics& g, int row, int width, int height,
     }
 }
 
-void KV::TableLook::paint_cell(juce::Graphics& g, int row, int column_id, int width, int height) const
+void KV::TableLook::paint_cell(juce::Graphics& g, int row, int column_id, int width, int height, bool selected) const
 {
-    if (!has_row(row) || !cell_look)
+    const auto& look_of = selected && selected_cell_look ? selected_cell_look : cell_look;
+    if (!has_row(row) || !look_of)
         return;
-    const auto look = cell_look(row, column_id);
+    const auto look = look_of(row, column_id);
+    if (!look.fill.isTransparent())
+    {
+        g.setColour(look.fill);
+        g.fillRect(0, 0, width, height);
+    }
     g.setColour(look.colour);
     const int x = style.inset_x;
     const int y = style.inset_y;

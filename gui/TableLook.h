@@ -8,13 +8,15 @@
 
 namespace KV
 {
-    /// What a cell shows: its text, the text's colour and place, and whether a red line crosses it out.
+    /// What a cell shows: its text, the text's colour and place, whether a red line crosses it out, and
+    /// what fills the cell behind the text (transparent: the row's fill shows through).
     struct CellLook
     {
         juce::String text;
         juce::Colour colour = juce::Colours::black;
         juce::Justification justification = juce::Justification::centredLeft;
         bool crossed_out = false;
+        juce::Colour fill = juce::Colours::transparentBlack;
     };
 
     /// How a table draws its cells' text.
@@ -46,6 +48,8 @@ namespace KV
         std::function<juce::Colour(int row)> row_colour;
         /// What a cell shows; nothing is drawn where it is not set.
         std::function<CellLook(int row, int column_id)> cell_look;
+        /// What a cell of a selected row shows; cell_look where it is not set.
+        std::function<CellLook(int row, int column_id)> selected_cell_look;
 
         /// `setting` as for ColumnLayout: the settings key of the stored layout, or empty.
         TableLook(juce::TableListBox& table, const juce::String& setting, TableStyle style = {});
@@ -54,8 +58,9 @@ namespace KV
 
         /// Fills the row in the selection colour or in its `row_colour`, and rules the line under it.
         void paint_row(juce::Graphics& g, int row, int width, int height, bool selected) const;
-        /// Draws the cell as its `cell_look` says, and rules the line at its right.
-        void paint_cell(juce::Graphics& g, int row, int column_id, int width, int height) const;
+        /// Draws the cell as its `cell_look` (or, in a `selected` row, its `selected_cell_look`) says,
+        /// and rules the line at its right.
+        void paint_cell(juce::Graphics& g, int row, int column_id, int width, int height, bool selected = false) const;
 
         /// Whether the table's model has this row.
         bool has_row(int row) const;

@@ -10,6 +10,7 @@
 #include "KVLogging.h"
 #include "KVPictures.h"
 #include "KVUtilities.h"
+#include "ListColours.h"
 #include "ListColumns.h"
 #include "ListLoadProgress.h"
 #include "PlaceChildren.h"
@@ -68,20 +69,24 @@ KV::ListComponent::ListComponent(ListDocuments& documents, ListSearch search, st
         table.setModel(this);
 
     table_look.row_colour = [this](int row) {
-        return displayed_rows[static_cast<std::size_t>(row)].is_open ? get_logo_corner_colour()
-                                                                     : juce::Colours::white;
+        return list_cell_colours(displayed_rows[static_cast<std::size_t>(row)].is_open, false, 0,
+                                 get_logo_corner_colour(), get_background_colour())
+            .row;
     };
-    table_look.cell_look = [this](int row, int column_id) {
+    const auto look = [this](int row, int column_id, bool selected) {
         if (column_id < 1 || column_id > list_column_count)
             return CellLook{};
         const auto& shown = displayed_rows[static_cast<std::size_t>(row)];
         const auto& column = list_columns()[static_cast<std::size_t>(column_id - 1)];
-        const auto colour = column_id == 5 ? juce::Colours::red
-                            : shown.is_open ? juce::Colours::white
-                                            : juce::Colours::black;
-        return CellLook{juce::String::fromUTF8(shown.cells[static_cast<std::size_t>(column_id)].c_str()), colour,
-                        justification_of(column.alignment)};
+        const auto colours = list_cell_colours(shown.is_open, selected, column_id, get_logo_corner_colour(),
+                                               get_background_colour());
+        CellLook cell{juce::String::fromUTF8(shown.cells[static_cast<std::size_t>(column_id)].c_str()),
+                      colours.text, justification_of(column.alignment)};
+        cell.fill = colours.cell;
+        return cell;
     };
+    table_look.cell_look = [look](int row, int column_id) { return look(row, column_id, false); };
+    table_look.selected_cell_look = [look](int row, int column_id) { return look(row, column_id, true); };
     all_words_must_match.addListener(this);
     only_recent_orders.addListener(this);
 
@@ -199,9 +204,9 @@ void KV::ListComponent::paintRowBackground(juce::Graphics& g, int row, int width
     table_look.paint_row(g, row, width, height, selected);
 }
 
-void KV::ListComponent::paintCell(juce::Graphics& g, int row, int column_id, int width, int height, bool)
+void KV::ListComponent::paintCell(juce::Graphics& g, int row, int column_id, int width, int height, bool selected)
 {
-    table_look.paint_cell(g, row, column_id, width, height);
+    table_look.paint_cell(g, row, column_id, width, height, selected);
 }
 
 void KV::ListComponent::cellDoubleClicked(int row, int, const juce::MouseEvent&)

@@ -5,6 +5,7 @@
 #include "HighriseThreads.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
+#include "KVLineCheck.h"
 #include "KVLogging.h"
 #include "OrderBubble.h"
 #include "OrderComponent.h"
@@ -108,7 +109,20 @@ namespace KV
         OrderInvoiceSource source(editor);
         OrderInvoiceQuestions questions(editor.invoice_tab.pbgenerate);
         InvoiceGenerator generator(*database_access, source, questions, &Highrise::publish_new_invoice);
-        const auto result = generator.generate_invoice();
+        InvoiceGenerationResult result;
+        try
+        {
+            result = generator.generate_invoice();
+        }
+        catch (const LineRefused& refused)
+        {
+            // The generation's transaction has rolled back: the old invoice stays.
+            const auto order_id = editor.get_order_id();
+            KV_LOG_WARNING << order_id << ": no new invoice: " << refused.what();
+            show_message_box(BoxIcon::warning, "Invoice not created for order #" + juce::String(std::to_string(order_id)),
+                             juce::String::fromUTF8(refused.what()), &editor);
+            result.outcome = InvoiceGenerationResult::Outcome::failed;
+        }
         if (source.refused)
             editor.tell_write_refused(*source.refused);
         if (result.outcome == InvoiceGenerationResult::Outcome::generated)

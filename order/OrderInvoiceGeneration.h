@@ -69,7 +69,8 @@ namespace KV
     /// tab's "generate invoice" button): generates the editor's invoice, the CRM told after the commit,
     /// and reloads the history tab when a new invoice was committed. Nothing is read or written when
     /// the editor may not write the order (OrderComponent::may_write, which tells the user: refused). The invoice tab is left to its
-    /// caller to reload. A failure (a tab's invoice step has reported its own) is thrown with the old
-    /// invoice intact. Returns how it ended.
+    /// caller to reload. A line a tab cannot price ends it failed, with the old invoice intact and a
+    /// box "Invoice not created for order #<id>" naming the line; any other failure (a tab's invoice
+    /// step has reported its own) is thrown with the old invoice intact. Returns how it ended.
     InvoiceGenerationResult generate_order_invoice(OrderComponent& editor);
 }

@@ -207,9 +207,11 @@ void KV::PrintComponent::start_run(const std::vector<int>& pages, bool only_expo
         auto node = active_runs().extract(order_id);
         const juce::Component::SafePointer<PrintComponent> dialog = node.empty() ? nullptr : node.mapped().dialog;
         node = {};
-        bool outcome = export_ok && (only_export ? report.folder_opened : !report.no_printer);
-        if (report.no_printer)
+        bool outcome = export_ok && (only_export ? report.folder_opened : report.queue == PrintQueue::ready);
+        if (report.queue == PrintQueue::missing)
             run->report_no_printer();
+        else if (report.queue == PrintQueue::silent)
+            run->report_no_answer();
         if (!only_export)
             try
             {

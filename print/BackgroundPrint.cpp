@@ -51,7 +51,8 @@ KV::BackgroundPrint::BackgroundPrint(std::shared_ptr<const OrderPrintRun> run, s
             bool needs_printer = false;
             for (const int page : shared->pages)
                 needs_printer = needs_printer || run.runs_command(page);
-            report.no_printer = needs_printer && print_queue_missing(run.get_settings());
+            if (needs_printer)
+                report.queue = check_print_queue(run.get_settings(), [&shared] { return shared->stop.load(); });
             for (const int page : shared->pages)
             {
                 if (shared->stop)
@@ -59,7 +60,7 @@ KV::BackgroundPrint::BackgroundPrint(std::shared_ptr<const OrderPrintRun> run, s
                 if (run.runs_command(page))
                 {
                     // Nothing is rendered for a printer that is not there.
-                    if (report.no_printer)
+                    if (report.queue != PrintQueue::ready)
                         continue;
                     const std::string name = get_page_name(page);
                     post(shared, [shared, name] {

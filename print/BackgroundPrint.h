@@ -19,8 +19,9 @@ namespace KV
         /// What the run did, as `finished` gets it.
         struct Report
         {
-            /// Nothing was printed because no printer is set up (print_queue_missing).
-            bool no_printer = false;
+            /// Nothing was printed unless this is `ready`: no printer is set up, or the print system
+            /// did not answer (check_print_queue).
+            PrintQueue queue = PrintQueue::ready;
             /// The chosen pages in their order, when printing.
             std::vector<PagePrinted> pages;
             /// Whether the desktop opened the export folder, when only opening it.
@@ -42,8 +43,9 @@ namespace KV
         BackgroundPrint(std::shared_ptr<const OrderPrintRun> run, std::vector<int> pages, bool open_folder,
                         std::string folder, Callbacks callbacks);
 
-        /// Ends a run that is still going: the running command is ended, no callback is called any
-        /// more, and the thread is waited for.
+        /// Ends a run that is still going: the running command and what it started are stopped
+        /// (ChildProcess::wait), no callback is called any more, and the thread is waited for, which
+        /// takes a few seconds at most.
         ~BackgroundPrint();
 
         BackgroundPrint(const BackgroundPrint&) = delete;

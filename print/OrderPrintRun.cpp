@@ -1,6 +1,7 @@
 #include "OrderPrintRun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include <juce_core/juce_core.h>
@@ -22,6 +23,17 @@ namespace
     juce::File as_file(const std::string& path)
     {
         return juce::File(juce::String::fromUTF8(path.c_str()));
+    }
+
+    /// `text` cut after `length` bytes (not inside a character), "…" marking the cut.
+    std::string shortened(const std::string& text, std::size_t length)
+    {
+        if (text.size() <= length)
+            return text;
+        std::size_t cut = length;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        return text.substr(0, cut) + "\xe2\x80\xa6";
     }
 }
 
@@ -166,7 +178,7 @@ bool KV::OrderPrintRun::record(const std::vector<PagePrinted>& pages,
                                const std::function<void(const std::string&)>& add_history)
 {
     bool all = true;
-    std::string paragraphs;
+    std::string failures;
     for (const auto& printed : pages)
     {
         const std::string name = get_page_name(printed.page);
@@ -185,9 +197,9 @@ bool KV::OrderPrintRun::record(const std::vector<PagePrinted>& pages,
         case PagePrinted::Result::skipped:
             break;
         case PagePrinted::Result::failed:
-            paragraphs += (paragraphs.empty() ? "" : "\r\n\r\n") + std::string("Error detected while attempting to print the ")
-                          + name + " for order #" + id_text() + ".\r\n" + get_page_filename(printed.page) + "\r\n"
-                          + printed.outcome.error_line;
+            // One short line a page, so that the box fits the screen with every page failed; the
+            // log holds each page's file and the command's whole line (print_page).
+            failures += "\r\n- " + name + ": " + shortened(printed.outcome.error_line, 70);
             all = false;
             break;
         case PagePrinted::Result::failed_before:
@@ -195,8 +207,10 @@ bool KV::OrderPrintRun::record(const std::vector<PagePrinted>& pages,
             break;
         }
     }
-    if (!paragraphs.empty())
-        show_failure("Failed to print order #" + id_text(), paragraphs);
+    if (!failures.empty())
+        show_failure("Failed to print order #" + id_text(),
+                     "Error detected while attempting to print these pages for order #" + id_text() + ":\r\n" + failures
+                         + "\r\n\r\nThe page files are in " + folder + "\r\nThe log file (F4) has each command's whole message.");
     return all;
 }
 
@@ -205,4 +219,14 @@ void KV::OrderPrintRun::report_no_printer() const
     KV_LOG_ERROR << order_id << ": no printer to print on: Printer is not set and the system has no default printer";
     show_failure("No printer for order #" + id_text(), "No printer is set up. Set \"Printer\" in the settings window "
                                                        "(F2), or give the system a default printer.");
+}
+
+void KV::OrderPrintRun::report_no_answer() const
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(print_queue_time_limit).count();
+    KV_LOG_ERROR << order_id << ": nothing printed: the print system did not answer within " << seconds << " s";
+    show_failure("No answer from the print system for order #" + id_text(),
+                 "The print system did not answer within " + std::to_string(seconds)
+                     + " seconds, so nothing was printed. Check that the print service is running, then print "
+                       "again.");
 }

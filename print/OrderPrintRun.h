@@ -91,6 +91,9 @@ namespace KV
         /// Shows the warning box that says no printer is set up.
         void report_no_printer() const;
 
+        /// Shows the warning box that says the print system did not answer in time.
+        void report_no_answer() const;
+
         const PrintSettings& get_settings() const { return settings; }
 
         /// The page's file in the run's folder.

@@ -136,6 +136,8 @@ KV::CommandOutcome KV::run_and_wait_until(const std::vector<std::string>& argume
     // What the program says on its standard error names the fault better than its exit code.
     std::unique_ptr<PrivateTempFile> errors;
     ChildProcess::Streams streams;
+    // Stopping the command stops what it started too (a renderer's helpers, a browser).
+    streams.own_process_group = true;
     try
     {
         errors = std::make_unique<PrivateTempFile>(".err");
@@ -194,33 +196,49 @@ KV::CommandOutcome KV::print_page_file(const std::string& file, const PrintSetti
     return outcome;
 }
 
-bool KV::print_queue_missing(const PrintSettings& settings,
-                             const std::function<std::string(const std::vector<std::string>&)>& run_for_output)
+KV::PrintQueue KV::check_print_queue(const PrintSettings& settings, const OutputRunner& run_for_output)
 {
     if (settings.method == "open" || settings.spool != default_spool_command() || !settings.printer.empty())
-        return false;
+        return PrintQueue::ready;
     // "system default destination: <queue>" when there is one; "no system default destination", or
     // nothing at all when the print service cannot be asked, otherwise.
-    const std::string answer = run_for_output({"lpstat", "-d"});
+    const auto answer = run_for_output({"lpstat", "-d"});
+    if (!answer)
+    {
+        KV_LOG_ERROR << "lpstat -d: no answer from the print system";
+        return PrintQueue::silent;
+    }
     const std::string found = "system default destination:";
-    const auto at = answer.find(found);
-    const bool missing = at == std::string::npos || (at > 0 && answer[at - 1] != '\n')
-                         || last_line(answer.substr(at + found.size())).empty();
-    KV_LOG_TRACE << "lpstat -d: " << last_line(answer) << (missing ? ": no printer to print on" : "");
-    return missing;
+    const auto at = answer->find(found);
+    const bool missing = at == std::string::npos || (at > 0 && (*answer)[at - 1] != '\n')
+                         || last_line(answer->substr(at + found.size())).empty();
+    KV_LOG_TRACE << "lpstat -d: " << last_line(*answer) << (missing ? ": no printer to print on" : "");
+    return missing ? PrintQueue::missing : PrintQueue::ready;
 }
 
-bool KV::print_queue_missing(const PrintSettings& settings)
+KV::PrintQueue KV::check_print_queue(const PrintSettings& settings, const std::function<bool()>& should_stop,
+                                     std::chrono::milliseconds limit)
 {
-    return print_queue_missing(settings, [](const std::vector<std::string>& arguments) {
+    return check_print_queue(settings, [&](const std::vector<std::string>& arguments) -> std::optional<std::string> {
         ChildProcess lpstat;
         ChildProcess::Streams streams;
         streams.capture_output = true;
+        // Its answer is read as English text: not in the language the desktop speaks.
+        streams.environment = {{"LC_ALL", "C"}, {"LANGUAGE", std::nullopt}};
+        // A print server that does not answer may leave lpstat waiting, and lpstat whatever it started.
+        streams.own_process_group = true;
         if (lpstat.start_searching_path(arguments.front(),
                                         std::vector<std::string>(arguments.begin() + 1, arguments.end()), streams)
             != 0)
             return std::string();
-        lpstat.wait();
+        const auto end = std::chrono::steady_clock::now() + limit;
+        bool answered = true;
+        lpstat.wait([&] {
+            answered = std::chrono::steady_clock::now() < end && !(should_stop && should_stop());
+            return !answered;
+        });
+        if (!answered)
+            return std::nullopt;
         return lpstat.output();
     });
 }

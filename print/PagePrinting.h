@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,12 +72,32 @@ namespace KV
     CommandOutcome print_page_file(const std::string& file, const PrintSettings& settings,
                                    const CommandRunner& run = run_and_wait);
 
-    /// Whether printing with `settings` has nowhere to go, known before anything is rendered: the
-    /// method is not "open", the spooler is the default (lp), no Printer is named, and the system has no
-    /// default destination (`lpstat -d`, run through `run_for_output`, which gives the program's
-    /// standard output). Another spooler is not second-guessed. Any thread.
-    bool print_queue_missing(const PrintSettings& settings,
-                             const std::function<std::string(const std::vector<std::string>&)>& run_for_output);
-    /// The same, running lpstat.
-    bool print_queue_missing(const PrintSettings& settings);
+    /// What the print system said about where printing with given settings goes.
+    enum class PrintQueue
+    {
+        /// A queue is there, or the settings need none asked for.
+        ready,
+        /// No printer is set up: nothing can be printed.
+        missing,
+        /// The print system did not answer in time.
+        silent,
+    };
+
+    /// How long the print system is given to name its default queue.
+    constexpr std::chrono::milliseconds print_queue_time_limit{10000};
+
+    /// Runs an argument vector (the program searched on the PATH) for its standard output; nothing when
+    /// it gave no answer in time.
+    using OutputRunner = std::function<std::optional<std::string>(const std::vector<std::string>& arguments)>;
+
+    /// Whether printing with `settings` has somewhere to go, known before anything is rendered. Only
+    /// asked when the method is not "open", the spooler is the default (lp) and no Printer is named:
+    /// then the system's default destination (`lpstat -d`, run through `run_for_output`) decides.
+    /// Another spooler is not second-guessed. Any thread.
+    PrintQueue check_print_queue(const PrintSettings& settings, const OutputRunner& run_for_output);
+    /// The same, running lpstat in the "C" locale, so that its answer reads the same whatever language
+    /// the desktop speaks, for at most `limit`; lpstat and what it started are stopped after that, or
+    /// once `should_stop` says so (the print system then counts as silent).
+    PrintQueue check_print_queue(const PrintSettings& settings, const std::function<bool()>& should_stop,
+                                 std::chrono::milliseconds limit = print_queue_time_limit);
 }

@@ -4,19 +4,55 @@
 #   scripts/testdb.sh start ENVFILE   makes the cluster, loads the schema and sample data,
 #                                     writes the connection settings into ENVFILE (shell syntax)
 #   scripts/testdb.sh stop ENVFILE    stops the cluster and removes every file of it
+# A cluster lives no longer than the process that started it (this script's parent, a test or
+# scripts/test.sh): a watcher outside that process's tree stops and removes the cluster once that
+# process has ended, however it ended (a test killed at its time-out leaves no server behind).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib/pgcluster.sh
 . "$here/lib/pgcluster.sh"
 
+# watch_owner DIR ENVFILE: starts the watcher that runs "remove DIR ENVFILE TOKEN" once this script's
+# parent (the cluster's owner) and this script have ended. It runs in a session of its own, its parent
+# gone, so that nothing which ends the owner's tree ends it too.
+watch_owner() {
+  local dir=$1 envfile=$2 owner=$PPID token answer
+  token=$(openssl rand -hex 16)
+  (umask 077; echo "$token" >"$dir/owner.token")
+  answer=$(setsid python3 "$here/lib/await_owner.py" "$owner" $$ "$here/testdb.sh" remove "$dir" "$envfile" \
+             "$token" </dev/null 2>/dev/null &)
+  if [ "$answer" != watching ]; then
+    echo "testdb: cannot watch the process $owner that asked for the cluster" >&2
+    return 1
+  fi
+  # The watcher holds the process numbered $owner: that is the owner while it is still our parent.
+  if [ "$(ps -o ppid= -p $$ | tr -d ' ')" != "$owner" ]; then
+    echo "testdb: the process $owner that asked for the cluster has ended" >&2
+    return 1
+  fi
+}
+
+# remove DIR ENVFILE TOKEN (the watcher's step): stops the cluster in DIR and removes it, and ENVFILE
+# while it still names DIR; nothing when DIR no longer holds TOKEN (stopped already, the name reused).
+remove() {
+  local dir=$1 envfile=$2 token=$3
+  [ "$(cat "$dir/owner.token" 2>/dev/null)" = "$token" ] || return 0
+  cluster_stop "$dir" immediate
+  rm -rf "$dir"
+  if grep -qxF "export PGTMP_DIR='$dir'" "$envfile" 2>/dev/null; then
+    rm -f "$envfile"
+  fi
+}
+
 start() {
   local envfile=$1
   local dir port password
   dir=$(mktemp -d /tmp/kvpg.XXXXXX)
-  port=$(free_port)
-  password=$(openssl rand -hex 16)
   # A start that fails half-way (the server up, the schema not loaded) leaves nothing running.
   trap "cluster_stop '$dir' immediate; rm -rf '$dir'" EXIT
+  watch_owner "$dir" "$envfile"
+  port=$(free_port)
+  password=$(openssl rand -hex 16)
   # Speed over durability: the cluster lives for one test run.
   cluster_create "$dir" "$port" "$password" "fsync = off
 synchronous_commit = off
@@ -53,5 +89,6 @@ stop() {
 case "${1:-}" in
   start) start "${2:?envfile}" ;;
   stop)  stop "${2:?envfile}" ;;
+  remove) remove "${2:?dir}" "${3:?envfile}" "${4:?token}" ;;
   *) echo "usage: $0 start|stop ENVFILE" >&2; exit 2 ;;
 esac

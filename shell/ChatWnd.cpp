@@ -224,6 +224,13 @@ KV::ChatWnd::ChatWnd()
 
 void KV::ChatWnd::setVisible(bool should_be_visible)
 {
+    if (should_be_visible && !isVisible() && isOnDesktop())
+    {
+        // A window manager places a hidden window that is shown again by its own rules, wherever it
+        // was left; a new native window at the stored place comes up as it did the first time.
+        removeFromDesktop();
+        restore_window_place(*this, "ChatWnd", 500, 200);
+    }
     if (should_be_visible && !isOnDesktop())
     {
         addToDesktop();

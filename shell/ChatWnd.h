@@ -95,7 +95,8 @@ namespace KV
         bool escapeKeyPressed() override;
         /// Coming to the foreground ends the attention request.
         void activeWindowStatusChanged() override;
-        /// Showing it the first time puts it on the desktop, with its icon.
+        /// Showing it puts it on the desktop, with its icon, where it was left: showing it again after
+        /// it was hidden gives it a new native window placed from "ChatWnd".
         void setVisible(bool should_be_visible) override;
 
         ChatComponent& get_component() { return component; }

@@ -63,8 +63,9 @@ void KV::DGroup<Rec, Detail>::update_title()
 template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::ensure_empty_row()
 {
+    // A stored line outside the typing limits is not complete, but waits for no typing either.
     for (const auto& row : rows)
-        if (!row->is_complete())
+        if (row->is_unfinished())
         {
             // A width left without any length (only text the row did not know, whose bubble is
             // showing) is still being typed: the typing goes back there, not into the buttons.
@@ -135,6 +136,13 @@ void KV::DGroup<Rec, Detail>::erase_rows_where(Doomed doomed)
 
 template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::erase_empty_rows()
+{
+    // A stored line outside the typing limits is written back by a save: it is no empty row.
+    erase_rows_where([](Row& row) { return row.is_unfinished(); });
+}
+
+template <typename Rec, typename Detail>
+void KV::DGroup<Rec, Detail>::erase_incomplete_rows()
 {
     erase_rows_where([](Row& row) { return !row.is_complete(); });
 }
@@ -264,9 +272,11 @@ void KV::DGroup<Rec, Detail>::add_row()
     Rec record;
     record.height_mm = model.height_mm;
     append_row(std::make_unique<Row>(order, *this, record, sub_tab.get_rails_and_stiles()));
+    // A stored line outside the typing limits is not complete, but the keys typed next must not
+    // overwrite it: they go to the first line still to be typed, at the latest the new one.
     Row* focused = nullptr;
     for (const auto& row : rows)
-        if (!row->is_complete())
+        if (row->is_unfinished())
         {
             focused = row.get();
             focused->focus_first_label();

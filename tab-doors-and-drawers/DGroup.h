@@ -35,16 +35,20 @@ namespace KV
         /// Deletes the rows, then the buttons.
         ~DGroup() override;
 
-        /// When every row is complete (also when there is none), posts a click on the add button; a row
-        /// whose width field holds no length at all gets the focus in that field instead.
+        /// When no row is unfinished (Row::is_unfinished; also when there is none), posts a click on the
+        /// add button; an unfinished row whose width field holds no length at all gets the focus in that
+        /// field instead.
         void ensure_empty_row() override;
         /// Orders the rows widest first, places them and the buttons, sizes the group and lays out the
         /// sub-tab again.
         virtual void layout_rows();
         /// True when the height is not set or no row is complete.
         virtual bool is_empty();
-        /// Deletes the rows that are not complete, then layout_rows.
+        /// Deletes the rows that are not complete, but for stored lines that still show their stored
+        /// values (Row::is_unfinished), then layout_rows.
         virtual void erase_empty_rows();
+        /// Deletes every row that is not complete, stored lines too ("remove all"), then layout_rows.
+        void erase_incomplete_rows();
         /// Deletes the rows a save leaves out (every field blank, as a new row shows them), then
         /// layout_rows.
         void erase_blank_rows();
@@ -94,7 +98,8 @@ namespace KV
         ImagePushbutton erase_button;
 
     protected:
-        /// The Add action: a new default row of the group's height, focus on the first incomplete row.
+        /// The Add action: a new default row of the group's height, focus on the first unfinished row
+        /// (Row::is_unfinished), at the latest the new one.
         virtual void add_row();
         /// The Erase action.
         virtual void erase();

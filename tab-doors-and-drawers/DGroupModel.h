@@ -6,6 +6,7 @@
 
 #include "DRowModel.h"
 #include "GroupFlow.h"
+#include "KVLineCheck.h"
 #include "VtlMeasurement.h"
 
 namespace KV
@@ -24,12 +25,17 @@ namespace KV
         double height_mm = 0.0;
         /// Set by Erase on a group without rows: titled "removed", disabled, contributing nothing.
         bool removed = false;
+        /// The height the group was made with: a loaded group's stored one; 0 for a group the user adds,
+        /// whose lines show no stored values but blank ones.
+        double stored_height_mm = 0.0;
 
         DGroupModel() = default;
-        explicit DGroupModel(double height) : height_mm(height) {}
+        explicit DGroupModel(double height) : height_mm(height), stored_height_mm(height) {}
 
         /// The height is above 0 by more than 1/48 inch.
         bool is_height_set() const { return Vtl::mmGreaterThan(height_mm, 0.0); }
+        /// The height is still the one the group was made with.
+        bool shows_stored_height() const { return is_same_size(height_mm, stored_height_mm); }
         /// True when the height is not set or no row is complete.
         template <typename Rec>
         bool is_empty(const std::vector<const DRowModel<Rec>*>& rows) const

@@ -216,7 +216,13 @@ std::string KV::DRow<Rec, Detail>::line_missing()
 template <typename Rec, typename Detail>
 KV::LineState KV::DRow<Rec, Detail>::line_state()
 {
-    return KV::line_state(line_fields(), line_missing().empty());
+    return KV::line_state(line_fields(), line_missing().empty(), group.model.shows_stored_height());
+}
+
+template <typename Rec, typename Detail>
+bool KV::DRow<Rec, Detail>::is_unfinished()
+{
+    return !is_complete() && line_state() != LineState::stored;
 }
 
 template <typename Rec, typename Detail>

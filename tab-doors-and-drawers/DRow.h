@@ -43,8 +43,12 @@ namespace KV
         std::vector<LineField> line_fields() { return {quantity.line_field("quantity"), width.line_field("width")}; }
         /// What the line lacks outside its fields: "a group height" while the group has none.
         std::string line_missing();
-        /// What a save does with the line (KV::line_state).
+        /// What a save does with the line (KV::line_state; the group's height counts as one of its
+        /// stored values).
         LineState line_state();
+        /// Not complete, and not a stored line that still shows its stored values: a line still to be
+        /// typed, which the add action focuses and the erase action erases.
+        bool is_unfinished();
         /// A save writes the line: complete, or stored outside the typing limits and unchanged.
         bool is_written();
         /// Both fields take their shown text as their saved one.

@@ -156,8 +156,9 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_line
         std::size_t line = 0;
         for (Row* row : rows_of(*group))
         {
-            const LineVerdict verdict = line_verdict(place, ++line, row->line_fields(), row->line_missing(),
-                                                     {group->get_height(), row->model.record.width_mm}, format);
+            const LineVerdict verdict =
+                line_verdict(place, ++line, row->line_fields(), row->line_missing(), group->model.shows_stored_height(),
+                             {group->get_height(), row->model.record.width_mm}, format);
             if (!verdict.problem.empty())
                 return LineProblem{verdict.problem, [row] { row->focus_first_label(); }};
         }
@@ -323,7 +324,7 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::clear_rows()
     {
         for (Row* row : rows_of(*group))
             row->quantity.set_value(0);
-        group->erase_empty_rows();
+        group->erase_incomplete_rows();
     }
 }
 

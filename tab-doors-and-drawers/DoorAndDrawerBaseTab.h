@@ -122,8 +122,8 @@ namespace KV
         /// complete nor stored unchanged (KV::line_state), or whose size cannot be priced.
         std::optional<LineProblem> check_lines() override;
 
-        /// The "remove all" action without its menu: every row's quantity set to 0, the empty rows
-        /// erased; the groups stay.
+        /// The "remove all" action without its menu: every row's quantity set to 0, the rows erased
+        /// (stored ones too); the groups stay.
         void remove_all();
         /// Sets every row of every group to quantity 0 (with notification) and erases the rows.
         void clear_rows();

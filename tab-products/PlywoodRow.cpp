@@ -20,7 +20,6 @@ void KV::PlywoodRow::apply_shortcuts(const std::vector<std::string>& words)
     PlywoodTab& tab = plywood_group.get_plywood_tab();
     for (const auto& unknown : apply_plywood_codes(record, words, tab.get_tape_text(), tab.get_spray_text()))
         show_order_bubble(length_label, "Unknown text \"" + unknown + "\".", 5000);
-    update_summary();
 }
 
 std::vector<std::string> KV::PlywoodRow::build_summary()

@@ -11,7 +11,7 @@
 
 KV::ProductGroup::ProductGroup(OrderEditor& order_editor, ProductTab& owner, double dimension)
     : add_row_button(get_add_icon()), erase_button(get_clear_icon()), order(order_editor), tab(owner),
-      dimension_mm(dimension)
+      dimension_mm(dimension), stored_dimension_mm(dimension)
 {
     setTextLabelPosition(juce::Justification::centred);
     // The framework's group box lets clicks fall through to what lies below it; this one's title strip
@@ -50,8 +50,9 @@ std::string KV::ProductGroup::title_text()
 
 void KV::ProductGroup::ensure_empty_row()
 {
+    // A stored line outside the typing limits is not complete, but waits for no typing either.
     for (const auto& row : rows)
-        if (!row->is_complete())
+        if (row->is_unfinished())
             return;
     add_row_button.triggerClick();
 }
@@ -88,19 +89,28 @@ bool KV::ProductGroup::is_empty()
     return true;
 }
 
-void KV::ProductGroup::erase_empty_rows()
+template <typename Doomed>
+void KV::ProductGroup::erase_rows_where(Doomed doomed)
 {
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return !row->is_complete(); }),
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&doomed](const auto& row) { return doomed(*row); }),
                rows.end());
     layout_rows();
 }
 
+void KV::ProductGroup::erase_empty_rows()
+{
+    // A stored line outside the typing limits is written back by a save: it is no empty row.
+    erase_rows_where([](ProductRow& row) { return row.is_unfinished(); });
+}
+
+void KV::ProductGroup::erase_incomplete_rows()
+{
+    erase_rows_where([](ProductRow& row) { return !row.is_complete(); });
+}
+
 void KV::ProductGroup::erase_blank_rows()
 {
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const auto& row) { return row->line_state() == LineState::blank; }),
-               rows.end());
-    layout_rows();
+    erase_rows_where([](ProductRow& row) { return row.line_state() == LineState::blank; });
 }
 
 void KV::ProductGroup::refresh_rows()
@@ -157,9 +167,11 @@ void KV::ProductGroup::add_row()
     close_row_editors();
     tab.set_modified(true);
     ProductRow* added = &append_row(make_row());
+    // A stored line outside the typing limits is not complete, but the keys typed next must not
+    // overwrite it: they go to the first line still to be typed, at the latest the new one.
     ProductRow* focused = nullptr;
     for (const auto& row : rows)
-        if (!row->is_complete())
+        if (row->is_unfinished())
         {
             focused = row.get();
             focused->focus_first_label();

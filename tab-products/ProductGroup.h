@@ -31,15 +31,20 @@ namespace KV
         /// Deletes the rows, then the buttons.
         ~ProductGroup() override;
 
-        /// When every row is complete, or there is none, posts a click of the add-row button.
+        /// When no row is unfinished (ProductRow::is_unfinished), or there is none, posts a click of the
+        /// add-row button.
         void ensure_empty_row() override;
         /// Sorts the rows stably by row_before, places them and the buttons, sizes the group and lays
         /// out the tab.
         virtual void layout_rows();
         /// No row is complete.
         virtual bool is_empty();
-        /// Deletes the rows that are not complete, keeping the others' order, then layout_rows.
+        /// Deletes the rows that are not complete, but for stored lines that still show their stored
+        /// values (ProductRow::is_unfinished), keeping the others' order, then layout_rows.
         virtual void erase_empty_rows();
+        /// Deletes every row that is not complete, stored lines too ("remove all"), keeping the others'
+        /// order, then layout_rows.
+        void erase_incomplete_rows();
         /// Deletes the rows a save leaves out (every field blank, as a new row shows them), keeping
         /// the others' order, then layout_rows.
         void erase_blank_rows();
@@ -49,8 +54,8 @@ namespace KV
         /// set_dimension_text; Escape leaves the dimension as it was (focus_after_escape).
         virtual void edit_dimension();
 
-        /// The add-row action: the tab modified, a new row at the end, the first incomplete row
-        /// focused, the view scrolled to it.
+        /// The add-row action: the tab modified, a new row at the end, the first unfinished row
+        /// (ProductRow::is_unfinished) focused, at the latest the new one, the view scrolled to it.
         void add_row();
         /// The erase action: the empty rows erased, or a group without rows titled "removed" and
         /// disabled.
@@ -70,6 +75,9 @@ namespace KV
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
         double get_dimension() const { return dimension_mm; }
+        /// The group's size is still the one it was made with: a loaded group's stored size, which its
+        /// stored lines count as one of their values. A width-and-type group compares its type too.
+        virtual bool shows_stored_size() const { return is_same_size(dimension_mm, stored_dimension_mm); }
         bool is_removed() const { return removed; }
         ProductTab& get_tab() { return tab; }
         /// The rows in display order.
@@ -97,10 +105,16 @@ namespace KV
         OrderEditor& order;
         ProductTab& tab;
         double dimension_mm = 0.0;
+        /// The dimension the group was made with (0 for a group the user adds).
+        const double stored_dimension_mm;
         bool removed = false;
         std::vector<std::unique_ptr<ProductRow>> rows;
 
     private:
+        /// Deletes the rows `doomed` answers true for, keeping the others in order, and lays out again.
+        template <typename Doomed>
+        void erase_rows_where(Doomed doomed);
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ProductGroup)
     };
 }

@@ -151,7 +151,12 @@ double KV::ProductRow::group_dimension() const
 
 KV::LineState KV::ProductRow::line_state()
 {
-    return KV::line_state(line_fields(), line_missing().empty());
+    return KV::line_state(line_fields(), line_missing().empty(), group.shows_stored_size());
+}
+
+bool KV::ProductRow::is_unfinished()
+{
+    return !is_complete() && line_state() != LineState::stored;
 }
 
 bool KV::ProductRow::is_written()

@@ -36,8 +36,12 @@ namespace KV
         /// What the line lacks outside its fields before it can be written ("a box height above
         /// 1/4\""); empty when nothing.
         virtual std::string line_missing() { return {}; }
-        /// What a save does with the line (KV::line_state of its fields).
+        /// What a save does with the line (KV::line_state of its fields; the group's size counts as one
+        /// of its stored values).
         LineState line_state();
+        /// Not complete, and not a stored line that still shows its stored values: a line still to be
+        /// typed, which the add-row action focuses and the erase action erases.
+        bool is_unfinished();
         /// A save writes the line: complete, or stored outside the typing limits and unchanged.
         bool is_written();
         /// Every editable label's shown text becomes its saved text.

@@ -65,7 +65,7 @@ void KV::ProductTab::remove_all()
     {
         for (ProductRow* row : rows_of(*group))
             row->set_quantity_zero();
-        group->erase_empty_rows();
+        group->erase_incomplete_rows();
     }
     layout_groups();
     set_modified(true);
@@ -95,7 +95,8 @@ std::vector<std::pair<KV::ProductRow*, std::string>> KV::ProductTab::line_verdic
     for (ProductRow* row : rows_of(group))
     {
         const LineVerdict verdict =
-            line_verdict(group_place(group), ++line, row->line_fields(), row->line_missing(), row->line_sizes(), format);
+            line_verdict(group_place(group), ++line, row->line_fields(), row->line_missing(),
+                         group.shows_stored_size(), row->line_sizes(), format);
         if (!verdict.blank)
             verdicts.emplace_back(row, verdict.problem);
     }
@@ -122,7 +123,7 @@ std::vector<KV::ProductRow*> KV::ProductTab::lines_to_write(ProductGroup& group)
     for (const auto& [row, problem] : line_verdicts(group))
     {
         if (!problem.empty())
-            throw Vtl::Exception(VTL_HERE, problem);
+            throw LineRefused(VTL_HERE, problem);
         rows.push_back(row);
     }
     return rows;

@@ -41,7 +41,7 @@ namespace KV
         /// complete nor stored unchanged (KV::line_state), or whose size cannot be priced.
         std::optional<LineProblem> check_lines() override;
         /// The rows of `group` that a save writes and pricing prices, in order: all but the blank
-        /// ones. A line that check_lines finds throws a Vtl::Exception with its text.
+        /// ones. A line that check_lines finds throws a KV::LineRefused with its text.
         std::vector<ProductRow*> lines_to_write(ProductGroup& group);
         /// The place of `group` in messages: "<tab name>, <group title> group".
         std::string group_place(ProductGroup& group);

@@ -8,6 +8,7 @@
 #include "MeasurementLabel.h"
 #include "NumericLabel.h"
 #include "PlaceChildren.h"
+#include "ProductGroup.h"
 #include "ProductRow.h"
 
 namespace KV
@@ -56,7 +57,8 @@ namespace KV
         std::vector<double> line_sizes() override { return {group_dimension(), record.length_mm}; }
 
         /// The quantity or the length goes to the record; words typed after the length go to
-        /// apply_shortcuts; the tab is modified.
+        /// apply_shortcuts, after which the summary is rebuilt and the group laid out; the tab is
+        /// modified.
         void labelTextChanged(juce::Label* label) override
         {
             if (label == &quantity_label)
@@ -75,6 +77,9 @@ namespace KV
                 const std::vector<std::string> words = std::move(length_label.shortcuts);
                 length_label.shortcuts.clear();
                 apply_shortcuts(words);
+                // The codes change the summary lines, and with them the row's height.
+                update_summary();
+                group.layout_rows();
             }
             mark_modified();
         }
@@ -98,7 +103,8 @@ namespace KV
         std::vector<TextLabel*> editable_labels() override { return {&quantity_label, &length_label}; }
         void clear_custom_details() override { record.has_detail = false; }
         /// The words typed after the length (never empty): the product sets the line's details from
-        /// them, names an unknown word in a bubble at the length and updates the summary.
+        /// them and names an unknown word in a bubble at the length. The row then updates its summary
+        /// and the group lays its rows out again.
         virtual void apply_shortcuts(const std::vector<std::string>& words) = 0;
     };
 }

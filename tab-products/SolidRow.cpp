@@ -25,8 +25,6 @@ void KV::SolidRow::apply_shortcuts(const std::vector<std::string>& words)
         if (!apply_solid_shortcut(record.detail, word))
             show_order_bubble(length_label, "Unknown text \"" + word + "\".", 5000);
     }
-    update_summary();
-    group.layout_rows();
 }
 
 std::vector<std::string> KV::SolidRow::build_summary()

@@ -6,10 +6,15 @@
 
 KV::WidthTypeGroup::WidthTypeGroup(OrderEditor& order_editor, WidthTypeTab& owner, double width_mm,
                                    const std::string& group_type)
-    : ProductGroup(order_editor, owner, width_mm), type(group_type), width_type_tab(owner)
+    : ProductGroup(order_editor, owner, width_mm), type(group_type), stored_type(group_type), width_type_tab(owner)
 {
     // The base could only title the group by its width.
     update_title();
+}
+
+bool KV::WidthTypeGroup::shows_stored_size() const
+{
+    return ProductGroup::shows_stored_size() && type == stored_type;
 }
 
 std::string KV::WidthTypeGroup::title_text()

@@ -32,11 +32,15 @@ namespace KV
         void set_width_and_type(double width_mm, const std::string& type);
 
         const std::string& get_type() const { return type; }
+        /// The width and the type are still those the group was made with.
+        bool shows_stored_size() const override;
 
     protected:
         std::string title_text() override;
 
         std::string type;
+        /// The type the group was made with.
+        const std::string stored_type;
 
     private:
         WidthTypeTab& width_type_tab;

@@ -80,37 +80,72 @@ TEST_F(AdminWndTest, HoldsTheTwentyEightTabsInOrderAndFillsMostOfTheScreen)
     EXPECT_LE(std::abs(bounds.getCentreY() - area.getCentreY()), 1);
 }
 
-TEST_F(AdminWndTest, EveryShownTabCaptionFitsItsButtonAtTheDefaultSize)
+TEST_F(AdminWndTest, EveryShownCaptionIsWholeAndTheChosenTabIsShownAndMarkedCurrent)
 {
     KVAdmin::AdminWnd window;
-    auto& bar = window.get_tabs().getTabbedButtonBar();
-    ASSERT_GT(bar.getWidth(), 0);
-    int shown = 0;
+    auto& tabs = window.get_tabs();
+    auto& bar = tabs.getTabbedButtonBar();
+    // The default size on the tests' 1280 × 800 screen.
+    ASSERT_EQ(window.getWidth(), 1216);
+    ASSERT_EQ(window.getHeight(), 560);
+
+    // Every tab in turn, chosen as the extra-tabs menu chooses it; the first one again at the end, and
+    // then all of them once more on a narrower window.
+    std::vector<int> chosen;
     for (int i = 0; i < bar.getNumTabs(); ++i)
+        chosen.push_back(i);
+    chosen.push_back(0);
+    chosen.push_back(-1);
+    for (int i = bar.getNumTabs() - 1; i >= 0; --i)
+        chosen.push_back(i);
+    for (const int index : chosen)
     {
-        auto* button = bar.getTabButton(i);
-        ASSERT_NE(button, nullptr);
-        if (!button->isVisible())
+        if (index < 0)
+        {
+            window.setSize(700, 560);
             continue;
-        ++shown;
-        // Laid out as the look-and-feel draws it: one centred line across the button's text area.
-        const auto area = button->getTextArea().toFloat();
-        juce::TextLayout layout;
-        juce::LookAndFeel_V3::createTabTextLayout(*button, area.getWidth(), area.getHeight(), juce::Colours::black,
-                                                  layout);
-        ASSERT_EQ(layout.getNumLines(), 1) << button->getButtonText();
-        const auto line = layout.getLine(0).getLineBoundsX();
-        EXPECT_GE(line.getStart(), -0.5f) << button->getButtonText() << " is cut at its start";
-        EXPECT_LE(line.getEnd(), area.getWidth() + 0.5f) << button->getButtonText() << " is cut at its end";
-    }
-    EXPECT_GT(shown, 0);
-    if (shown < bar.getNumTabs())
-    {
-        // The rest wait behind the bar's extra-tabs button.
-        bool extra_button = false;
+        }
+        bar.setCurrentTabIndex(index);
+        const auto current = bar.getTabNames()[index];
+        ASSERT_EQ(tabs.getCurrentTabIndex(), index);
+        EXPECT_TRUE(bar.getTabButton(index)->isVisible()) << current << " is chosen but not shown in the bar";
+        EXPECT_TRUE(bar.getTabButton(index)->isFrontTab()) << current << " is chosen but not marked current";
+
+        juce::Component* extra_tabs = nullptr;
         for (auto* child : bar.getChildren())
-            extra_button = extra_button || (dynamic_cast<juce::TabBarButton*>(child) == nullptr && child->isVisible());
-        EXPECT_TRUE(extra_button) << shown << " of " << bar.getNumTabs() << " tabs shown";
+            if (dynamic_cast<juce::TabBarButton*>(child) == nullptr && dynamic_cast<juce::Button*>(child) != nullptr
+                && child->isVisible())
+                extra_tabs = child;
+        int shown = 0;
+        for (int i = 0; i < bar.getNumTabs(); ++i)
+        {
+            auto* button = bar.getTabButton(i);
+            if (!button->isVisible())
+                continue;
+            ++shown;
+            EXPECT_EQ(button->isFrontTab(), i == index) << current << ": " << button->getButtonText();
+            // Laid out as the look-and-feel draws it: one centred line across the button's text area,
+            // none of it under the extra-tabs button.
+            const auto area = button->getTextArea().toFloat();
+            juce::TextLayout layout;
+            juce::LookAndFeel_V3::createTabTextLayout(*button, area.getWidth(), area.getHeight(),
+                                                      juce::Colours::black, layout);
+            ASSERT_EQ(layout.getNumLines(), 1) << button->getButtonText();
+            const auto line = layout.getLine(0).getLineBoundsX();
+            const auto where = current + " chosen, " + button->getButtonText();
+            EXPECT_GE(line.getStart(), -0.5f) << where << " is cut at its start";
+            EXPECT_LE(line.getEnd(), area.getWidth() + 0.5f) << where << " is cut at its end";
+            if (extra_tabs != nullptr)
+            {
+                EXPECT_LE(button->getX() + area.getX() + line.getEnd(), extra_tabs->getX() + 0.5f)
+                    << where << " ends under the extra-tabs button at " << extra_tabs->getX();
+            }
+        }
+        // The rest wait behind the extra-tabs button.
+        if (shown < bar.getNumTabs())
+        {
+            EXPECT_NE(extra_tabs, nullptr) << shown << " of " << bar.getNumTabs() << " tabs shown";
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "KVChildProcess.h"
+#include "KvProcessSupport.h"
 
 namespace
 {
@@ -255,4 +257,61 @@ TEST(ChildProcessTest, StandardInputAndOutputCanBeGivenAndCollected)
     ASSERT_EQ(child.start_searching_path("sh", {"-c", "echo started; exec sleep 600"}, streams), 0);
     EXPECT_EQ(child.wait([&child] { return child.output() == "started\n"; }), 128 + SIGTERM);
     EXPECT_EQ(child.output(), "started\n");
+}
+
+TEST(ChildProcessTest, AStopEndsAChildThatIgnoresItAndWhatItStarted)
+{
+    ScratchFolder scratch;
+    // The child ignores SIGTERM, and so does the program it starts (the ignoring is inherited); both
+    // note their process ids.
+    const std::string script = "trap '' TERM; echo $$ > '" + scratch.file("child") + "'; sleep 600 & echo $! > '"
+                               + scratch.file("grandchild") + "'; wait; wait";
+    for (const bool own_group : {true, false})
+    {
+        std::filesystem::remove(scratch.file("grandchild"));
+        KV::ChildProcess child;
+        KV::ChildProcess::Streams streams;
+        streams.own_process_group = own_group;
+        ASSERT_EQ(child.start_searching_path("sh", {"-c", script}, streams), 0);
+        ASSERT_TRUE(eventually([&] { return !read_all(scratch.file("grandchild")).empty(); }));
+        const int grandchild = std::stoi(read_all(scratch.file("grandchild")));
+        // A wait that the child could hold up for ever ends it by force after a minute, and fails.
+        std::atomic<bool> done{false}, forced{false};
+        const int pid = child.process_id();
+        std::thread watchdog([&done, &forced, pid] {
+            if (!eventually([&done] { return done.load(); }))
+            {
+                forced = true;
+                ::kill(pid, SIGKILL);
+            }
+        });
+        const int code = child.wait([] { return true; });
+        done = true;
+        watchdog.join();
+        EXPECT_EQ(code, 128 + SIGKILL) << own_group;
+        EXPECT_FALSE(forced) << own_group << ": the child was not stopped";
+        EXPECT_EQ(KVTest::has_ended(grandchild), own_group) << "what the child started goes with its own group, and only then";
+        if (!KVTest::has_ended(grandchild))
+            ::kill(grandchild, SIGKILL);
+    }
+}
+
+TEST(ChildProcessTest, TheEnvironmentCanBeChangedForTheChildAlone)
+{
+    setenv("KV_TEST_KEPT", "kept", 1);
+    setenv("KV_TEST_CHANGED", "before", 1);
+    setenv("KV_TEST_REMOVED", "there", 1);
+    KV::ChildProcess child;
+    KV::ChildProcess::Streams streams;
+    streams.capture_output = true;
+    streams.environment = {{"KV_TEST_CHANGED", "after"}, {"KV_TEST_REMOVED", std::nullopt}, {"KV_TEST_NEW", "new"}};
+    ASSERT_EQ(child.start_searching_path(
+                  "sh", {"-c", "echo \"$KV_TEST_KEPT ${KV_TEST_CHANGED} ${KV_TEST_REMOVED-unset} $KV_TEST_NEW\""}, streams),
+              0);
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_EQ(child.output(), "kept after unset new\n");
+    EXPECT_STREQ(std::getenv("KV_TEST_CHANGED"), "before") << "the program's own environment stays";
+    EXPECT_STREQ(std::getenv("KV_TEST_REMOVED"), "there");
+    for (const char* name : {"KV_TEST_KEPT", "KV_TEST_CHANGED", "KV_TEST_REMOVED"})
+        unsetenv(name);
 }

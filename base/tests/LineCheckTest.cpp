@@ -27,40 +27,72 @@ namespace
 
 TEST(LineCheck, EachLineIsLeftOutWrittenOrRefused)
 {
+    // The line's group: ready (it has what lines need) and showing its stored size, or not.
+    struct Group
+    {
+        bool ready, as_loaded;
+    };
+    const Group loaded{true, true}, resized{true, false}, not_ready{false, true}, not_ready_resized{false, false};
     const struct
     {
         const char* what;
         std::vector<LineField> fields;
-        bool ready;
+        Group group;
         LineState expected;
     } cases[] = {
-        {"a new line as it shows", {quantity("0", true, false, false), length("0\"", true, false, false)}, true,
+        {"a new line as it shows", {quantity("0", true, false, false), length("0\"", true, false, false)}, loaded,
          LineState::blank},
-        {"a new line emptied", {quantity("", true, false, false, true), length("", true, false, false, true)}, true,
+        {"a new line emptied", {quantity("", true, false, false, true), length("", true, false, false, true)}, loaded,
          LineState::blank},
         {"a blank line of a group without its height", {quantity("0", true, false, false), length("0\"", true, false, false)},
-         false, LineState::blank},
-        {"typed within the limits", {quantity("2", false, false, true), length("24\"", false, false, true)}, true,
+         not_ready_resized, LineState::blank},
+        {"typed within the limits", {quantity("2", false, false, true), length("24\"", false, false, true)}, loaded,
          LineState::complete},
-        {"loaded within the limits", {quantity("2", false, true, true), length("24\"", false, true, true)}, true,
+        {"typed within the limits, in a group given a new size", {quantity("2", false, false, true), length("24\"", false, false, true)},
+         resized, LineState::complete},
+        {"loaded within the limits", {quantity("2", false, true, true), length("24\"", false, true, true)}, loaded,
          LineState::complete},
+        {"loaded within the limits, in a group given a new size", {quantity("2", false, true, true), length("24\"", false, true, true)},
+         resized, LineState::complete},
         {"stored over the limits, unchanged", {quantity("12000", false, true, false), length("700 mm", false, true, true)},
-         true, LineState::stored},
+         loaded, LineState::stored},
         {"stored with quantity 0, unchanged", {quantity("0", true, true, false), length("4000 mm", false, true, false)},
-         true, LineState::stored},
+         loaded, LineState::stored},
         {"stored over the limits, another field changed",
-         {quantity("3", false, false, true), length("4000 mm", false, true, false)}, true, LineState::refused},
-        {"typed over the limits", {quantity("99999", false, false, false), length("10\"", false, false, true)}, true,
+         {quantity("3", false, false, true), length("4000 mm", false, true, false)}, loaded, LineState::refused},
+        {"stored over the limits, unchanged, in a group given a new size",
+         {quantity("12000", false, true, false), length("700 mm", false, true, true)}, resized, LineState::refused},
+        {"stored within the limits in a group stored without what lines need, unchanged",
+         {quantity("2", false, true, true), length("300 mm", false, true, true)}, not_ready, LineState::stored},
+        {"stored over the limits in a group stored without what lines need, unchanged",
+         {quantity("12000", false, true, false), length("300 mm", false, true, true)}, not_ready, LineState::stored},
+        {"stored in a group stored without what lines need, a field changed",
+         {quantity("3", false, false, true), length("300 mm", false, true, true)}, not_ready, LineState::refused},
+        {"stored in a group given a size that lines cannot take",
+         {quantity("2", false, true, true), length("300 mm", false, true, true)}, not_ready_resized, LineState::refused},
+        {"typed over the limits", {quantity("99999", false, false, false), length("10\"", false, false, true)}, loaded,
          LineState::refused},
-        {"a quantity without a length", {quantity("2", false, false, true), length("0\"", true, false, false)}, true,
+        {"a quantity without a length", {quantity("2", false, false, true), length("0\"", true, false, false)}, loaded,
          LineState::refused},
-        {"text that is no length", {quantity("2", false, false, true), length("abc", false, false, false, true)}, true,
+        {"text that is no length", {quantity("2", false, false, true), length("abc", false, false, false, true)}, loaded,
          LineState::refused},
         {"a complete line of a group without its height",
-         {quantity("2", false, false, true), length("24\"", false, false, true)}, false, LineState::refused},
+         {quantity("2", false, false, true), length("24\"", false, false, true)}, not_ready_resized, LineState::refused},
+        {"a complete line typed into a group stored without what lines need",
+         {quantity("2", false, false, true), length("24\"", false, false, true)}, not_ready, LineState::refused},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(KV::line_state(c.fields, c.ready), c.expected) << c.what;
+        EXPECT_EQ(KV::line_state(c.fields, c.group.ready, c.group.as_loaded), c.expected) << c.what;
+}
+
+TEST(LineCheck, AGroupSizeIsStillTheStoredOneWhenEqualOrBothNotANumber)
+{
+    EXPECT_TRUE(KV::is_same_size(127.0, 127.0));
+    EXPECT_TRUE(KV::is_same_size(std::nan(""), std::nan("")));
+    EXPECT_TRUE(KV::is_same_size(INFINITY, INFINITY));
+    EXPECT_FALSE(KV::is_same_size(127.0, 127.0001));
+    EXPECT_FALSE(KV::is_same_size(std::nan(""), 0.0));
+    EXPECT_FALSE(KV::is_same_size(0.0, std::nan("")));
 }
 
 TEST(LineCheck, TheRefusalNamesThePlaceTheLineAndWhatIsWrong)

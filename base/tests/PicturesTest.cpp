@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <cmath>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "ColourContrast.h"
 #include "KVPictures.h"
 
 namespace
@@ -20,22 +20,8 @@ namespace
         return static_cast<int>(colours.size());
     }
 
-    /// WCAG 2 relative luminance of an opaque colour.
-    double relative_luminance(juce::Colour c)
-    {
-        auto linear = [](juce::uint8 channel) {
-            const double v = channel / 255.0;
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
-    }
-
-    /// WCAG 2 contrast ratio of two opaque colours, 1 to 21.
-    double contrast_ratio(juce::Colour a, juce::Colour b)
-    {
-        const double la = relative_luminance(a), lb = relative_luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    }
+    using KVTest::contrast_ratio;
+    using KVTest::relative_luminance;
 
     std::function<int()> sequence(std::vector<int> values)
     {
@@ -126,7 +112,7 @@ TEST(Pictures, WhiteAndBlackTextAreReadableOnEverySwirlsCorner)
         EXPECT_GE(contrast_ratio(corner, juce::Colours::black), 4.5)
             << names[i] << " " << corner.toDisplayString(false) << ": black text of windows and boxes";
         // What get_background_colour makes of this corner: it must stay a light colour.
-        const auto background = corner.brighter(1.0f).brighter(1.0f);
+        const auto background = KV::background_colour_for(corner);
         EXPECT_GE(relative_luminance(background), 0.6) << names[i] << " " << background.toDisplayString(false);
     }
     EXPECT_GE(relative_luminance(KV::get_background_colour()), 0.6);

@@ -1,13 +1,16 @@
 // The order list's plain rules: columns and sorting, the row builder, lateness and recency, batch
-// sizes, the load limit and the progress texts.
+// sizes, the load limit, the progress texts and the colours of rows and texts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 
 #include "KVDates.h"
+#include "ColourContrast.h"
 #include "KVIdentity.h"
 #include "KVLookupCaches.h"
+#include "KVPictures.h"
+#include "ListColours.h"
 #include "ListColumns.h"
 #include "ListLoadProgress.h"
 #include "ListRowBuilder.h"
@@ -84,6 +87,38 @@ TEST(ListColumns, FortyColumnsWithTheirSortKeys)
     {
         EXPECT_EQ(KV::list_sort_key(c.column), c.key) << c.column;
         EXPECT_EQ(KV::is_numeric_list_column(KV::list_sort_key(c.column)), c.numeric) << c.column;
+    }
+}
+
+TEST(ListColours, EveryTextReadsAtFourAndAHalfToOneOnWhatIsBehindItWhateverTheLogo)
+{
+    // Each swirl of the logo gives the open rows (its corner colour) and the selection (the corner
+    // made light) their colours.
+    const char* logos[] = {"blue", "grey", "green", "yellow-green", "light blue", "teal", "purple", "orange",
+                           "pink", "magenta", "lime green", "red"};
+    for (int logo = 0; logo < 12; ++logo)
+    {
+        const auto corner = KV::get_picture(static_cast<KV::Picture>(logo)).getPixelAt(0, 0);
+        const auto selection = KV::background_colour_for(corner);
+        for (const bool is_open : {false, true})
+            for (const bool selected : {false, true})
+                for (const int column : {1, 4, 5, 6})
+                {
+                    const auto c = KV::list_cell_colours(is_open, selected, column, corner, selection);
+                    const auto where = std::string(logos[logo]) + (is_open ? ", open" : ", not open")
+                                       + (selected ? ", selected" : "") + ", column " + std::to_string(column)
+                                       + ": " + c.text.toDisplayString(false).toStdString() + " on "
+                                       + c.behind_text().toDisplayString(false).toStdString();
+                    EXPECT_GE(KVTest::contrast_ratio(c.text, c.behind_text()), 4.5) << where;
+                    EXPECT_EQ(c.row, selected ? selection : is_open ? corner : juce::Colours::white) << where;
+                    // "Late" stays red: its text, or on an open row its cell under white text.
+                    if (column == 5)
+                        EXPECT_TRUE(c.text == KV::list_late_red
+                                    || (c.cell == KV::list_late_red && c.text == juce::Colours::white))
+                            << where;
+                    else
+                        EXPECT_TRUE(c.cell.isTransparent()) << where;
+                }
     }
 }
 

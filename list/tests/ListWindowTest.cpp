@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "KVLookupCaches.h"
 #include "KVPictures.h"
 #include "KVUtilities.h"
+#include "ListColours.h"
 #include "ListComponent.h"
 #include "ListLoadProgress.h"
 #include "ListTestSupport.h"
@@ -311,7 +313,7 @@ TEST_F(ListWindowTest, NothingOpensOrSortsWhileLoading)
 TEST_F(ListWindowTest, SortsByTheHeaderAndPaintsByTheRowState)
 {
     add_orders(4);
-    run("UPDATE kelvane.orders SET status = 'hand sand', custom_start_date = current_date - 20 WHERE id = 2");
+    run("UPDATE kelvane.orders SET status = 'hand sand', custom_start_date = current_date - 20 WHERE id IN (2, 4)");
     documents.open = {4};
     auto list = make_list();
     ASSERT_TRUE(wait_for([&] { return loaded(*list, 4); }));
@@ -342,22 +344,44 @@ TEST_F(ListWindowTest, SortsByTheHeaderAndPaintsByTheRowState)
     EXPECT_EQ(background(3, true), KV::get_background_colour());
     EXPECT_EQ(background(0, true), KV::get_background_colour());
 
-    // The "Late" text is red in every row; the text of an open row is white.
-    auto has_pixel = [&](int row, int column, std::function<bool(juce::Colour)> wanted) {
-        juce::Image image(juce::Image::RGB, 120, 20, true);
-        juce::Graphics g(image);
-        g.fillAll(juce::Colours::grey);
-        list->paintCell(g, row, column, 120, 20, false);
-        for (int x = 0; x < 118; ++x)
-            for (int y = 0; y < 20; ++y)
-                if (wanted(image.getPixelAt(x, y)))
-                    return true;
-        return false;
-    };
+    // Rows and cells take the colours of the list's colour rule: the row's fill, a cell's own fill and
+    // the text over them.
     EXPECT_EQ(list->get_displayed_rows()[1].cells[5], "3 weeks");
-    EXPECT_TRUE(has_pixel(1, 5, [](juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 60; }));
-    EXPECT_TRUE(has_pixel(3, 1, [](juce::Colour c) { return c.getBrightness() > 0.95f; }));
-    EXPECT_FALSE(has_pixel(0, 1, [](juce::Colour c) { return c.getBrightness() > 0.95f; }));
+    EXPECT_EQ(list->get_displayed_rows()[3].cells[5], "3 weeks");
+    const struct
+    {
+        int row;
+        const char* what;
+    } rows[] = {{0, "order 1"}, {1, "order 2, late"}, {3, "order 4, open and late"}};
+    for (const auto& r : rows)
+        for (const bool selected : {false, true})
+            for (const int column : {1, 5})
+            {
+                const auto& shown = list->get_displayed_rows()[static_cast<std::size_t>(r.row)];
+                const auto colours = KV::list_cell_colours(shown.is_open, selected, column, KV::get_logo_corner_colour(),
+                                                           KV::get_background_colour());
+                juce::Image image(juce::Image::RGB, 120, 20, true);
+                {
+                    juce::Graphics g(image);
+                    list->paintRowBackground(g, r.row, 120, 20, selected);
+                    list->paintCell(g, r.row, column, 120, 20, selected);
+                }
+                const auto where = std::string(r.what) + (selected ? ", selected" : "") + ", column "
+                                   + std::to_string(column);
+                EXPECT_EQ(image.getPixelAt(112, 4), colours.behind_text()) << where;
+                if (shown.cells[static_cast<std::size_t>(column)].empty())
+                    continue;
+                bool text_seen = false;
+                for (int x = 0; x < 118 && !text_seen; ++x)
+                    for (int y = 0; y < 20 && !text_seen; ++y)
+                    {
+                        const auto c = image.getPixelAt(x, y);
+                        text_seen = std::abs(c.getRed() - colours.text.getRed()) < 24
+                                    && std::abs(c.getGreen() - colours.text.getGreen()) < 24
+                                    && std::abs(c.getBlue() - colours.text.getBlue()) < 24;
+                    }
+                EXPECT_TRUE(text_seen) << where << ": no text in " << colours.text.toDisplayString(false);
+            }
 }
 
 TEST_F(ListWindowTest, HeaderStateIsStoredOnlyFromALaidOutTableAndStartsSortedByOrderId)

@@ -54,6 +54,9 @@ namespace
         std::vector<std::string> lines;
         /// The field holding the focus after the keys, before CTRL+S; empty when it does not matter.
         std::string focus;
+        /// SQL run on the order "{open N}" opens, before it opens ($1 its id): lines stored as no key
+        /// could type them, as an import or an older version leaves them.
+        const char* stored = nullptr;
     };
 
     constexpr int doors = 5, drawers = 6, solids = 7, plywood = 8, dtdb = 9, blocks = 10, misc = 11;
@@ -69,9 +72,10 @@ namespace
          doors,
          {"{ctrl+h}{=length}30{Return}", "1{Tab}20 G{ctrl+w}", "5{Tab}8{Tab}"},
          {"door 1 x 30 x 20 glass", "door 5 x 30 x 8"}, ""},
-        {Session::doors, "CTRL+E keeps the line being typed, with its code, and erases the empty ones",
+        {Session::doors, "CTRL+E keeps the line being typed, with its code, and erases a half-typed one, so that "
+                         "the save goes through",
          doors,
-         {"{ctrl+h}{=length}30{Return}", "2{Tab}15 G{ctrl+e}"},
+         {"{ctrl+h}{=length}30{Return}", "3{Tab}{ctrl+w}{=quantity}{Tab}{Tab}2{Tab}15 G{ctrl+e}"},
          {"door 2 x 30 x 15 glass"}, ""},
         {Session::doors, "Tab in a new group stays in that group",
          drawers,
@@ -134,6 +138,40 @@ namespace
          shown_order,
          {"{click 979 86}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}", "{ctrl+h}{=length}14{Return}", "2{Tab}7{Tab}"},
          {"door 2 x 14 x 7", "misc 3 x Soft-close hinge"}, ""},
+        // Lines stored outside the typing limits, or in a group whose stored size no line may be typed
+        // in, stay as they were: the keys typed after CTRL+W go to the new line, CTRL+E leaves them, and
+        // the save writes them back; Tab after the last line opens a new one. Each is added by SQL to the order the script before saved, which is
+        // closed (CTRL+F4) and opened again. The clicks go to the 15" and the 8" width of the order
+        // shown; 4000 mm is 157.48", 5 mm 0.197".
+        {Session::doors, "a door line that the next scripts find beside stored lines",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "4{Tab}15{Tab}"},
+         {"door 4 x 30 x 15"}, ""},
+        {Session::doors, "CTRL+W in a group with stored doors too wide sends the next line to the new row",
+         shown_order,
+         {"{ctrl+F4}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}", "{click 118 300}{=width}{ctrl+w}{=quantity}5{Tab}8{Tab}"},
+         {"door 2 x 30 x 157.48", "door 4 x 30 x 15", "door 5 x 30 x 8"}, "",
+         "INSERT INTO kelvane.doors (door_orders_id, quantity, height_mm, width_mm) SELECT o.id, 1, 762, 4000 "
+         "FROM kelvane.door_orders o, generate_series(1, 2) WHERE o.orders_id = $1"},
+        {Session::doors, "CTRL+E in a group with stored doors too wide keeps them",
+         shown_order,
+         {"{ctrl+F4}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}", "{click 118 300}{=width}{ctrl+e}"},
+         {"door 2 x 30 x 157.48", "door 4 x 30 x 15", "door 5 x 30 x 8"}, ""},
+        {Session::doors, "Tab after the last line of a group with stored doors too wide opens the next line",
+         shown_order,
+         {"{ctrl+F4}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}", "{click 118 322}{=width}{Tab}{=quantity}6{Tab}9{Tab}"},
+         {"door 2 x 30 x 157.48", "door 4 x 30 x 15", "door 5 x 30 x 8", "door 6 x 30 x 9"}, ""},
+        {Session::products, "a dtdb line that the next script finds beside a group stored 5 mm high",
+         dtdb,
+         {"{ctrl+h}{=length}4{Return}", "1{Tab}18{Tab}12{Tab}"},
+         {"dtdb 1 x 4.25 x 18 x 12"}, ""},
+        {Session::products, "an order with a dtdb group stored 5 mm high takes a new group and saves",
+         shown_order,
+         {"{ctrl+F4}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}",
+          "{ctrl+h}{=length}6{Return}", "2{Tab}20{Tab}15{Tab}"},
+         {"dtdb 1 x 4.25 x 18 x 12", "dtdb 2 x 0.197 x 11.811 x 15.748", "dtdb 2 x 6.25 x 20 x 15"}, "",
+         "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) SELECT o.id, 2, 5, 300, "
+         "400 FROM kelvane.box_orders o WHERE o.orders_id = $1"},
 
         // Boxes and windows closed with keys on a display without a window manager: the keys typed
         // next go on into the order.
@@ -326,6 +364,7 @@ SELECT line FROM (
         {
             const long long before = newest_order(cluster);
             newest_before = before;
+            stored = script.stored;
             opened = 0;
             mark = log().size();
             if (script.tab != shown_order)
@@ -529,6 +568,13 @@ SELECT line FROM (
                     if (!found)
                         return false;
                     opened = saved[saved.size() - back];
+                    if (stored != nullptr)
+                    {
+                        pqxx::connection c(cluster.get("CONNINFO"));
+                        pqxx::work w(c);
+                        w.exec_params(stored, opened);
+                        w.commit();
+                    }
                     type(std::to_string(opened));
                     keys("Return");
                     if (!wait_for_log(": creating the order editor") || !wait_for_focus("canvas for customer"))
@@ -551,6 +597,8 @@ SELECT line FROM (
         long long newest_before = 0;
         /// The order the running script opened through the find field, 0 for a new one.
         long long opened = 0;
+        /// The running script's stored lines (Script::stored).
+        const char* stored = nullptr;
     };
 
     /// Runs the scripts of `which` in table order in one kv: under openbox for the window manager's.

@@ -1,15 +1,21 @@
-// kvprobe ORDER_ID ACTION [ARG] | kvprobe ACTION [ARG]: a test-support program for whole-order tests.
-// It connects as kv does (the settings file under $XDG_CONFIG_HOME, the database "ostravik", its start
-// and stop rows), fills the lookup caches behind the load window and puts a document area in a window
-// of its own. An order action then opens the order in an order editor inside the area and performs
-// ACTION on it; an action without ORDER_ID opens no order. Then the probe ends.
+// kvprobe ORDER_ID[,ORDER_ID...] ACTION [ARG] | kvprobe ACTION [ARG]: a test-support program for
+// whole-order tests. It connects as kv does (the settings file under $XDG_CONFIG_HOME, the database
+// "ostravik", its start and stop rows), fills the lookup caches behind the load window and puts a
+// document area in a window of its own. An order action then opens the order in an order editor
+// inside the area, performs ACTION on it and closes the editor; an action without ORDER_ID opens no
+// order. Then the probe ends.
+//
+// Several orders, their ids separated by commas, are taken one after the other, each in an editor of
+// its own: before each order's work a line "order #<id>" goes to standard output and a line
+// "kvprobe: order #<id>" to standard error (after a line break). A failure of one order is reported
+// and the next goes on.
 //
 // Standard output carries only what the action prints; whatever else the program's libraries write
 // there goes to standard error.
 //
-// Exit codes: 0 the action completed, 1 a failure was reported (its text on standard error), 2 bad
-// arguments. Every box is written to standard error as "box: <title>: <text>" and answered as
-// KV_BOX_ANSWERS says ("Title=Button" pairs separated by ";"), else with its last button.
+// Exit codes: 0 the action completed (on every order), 1 a failure was reported (its text on standard
+// error), 2 bad arguments. Every box is written to standard error as "box: <title>: <text>" and
+// answered as KV_BOX_ANSWERS says ("Title=Button" pairs separated by ";"), else with its last button.
 //
 // ARG is a count or a folder, as the action says. A folder is an absolute path; it is created when
 // missing.
@@ -20,6 +26,11 @@
 //             included, as pressing its save button N times does, and prints one line per save:
 //             "save <i>: saved order #<id>" or "save <i>: failed"; every failure is reported and the
 //             next save goes on. Exit 1 when any save failed.
+//   add-erase  on every group of the door and drawer shape pages and of the dtdb, b. blocks, plywood
+//             and solid tabs, in that order: the add-row action as CTRL+W runs it, "7" typed into the
+//             field it opened and taken as Return takes it, then the erase action as CTRL+E runs it;
+//             then one save as `save` does, with its line printed. Exit 1 when the save failed or an
+//             add opened no field.
 //   chopsaw [DIR]  brings the frame and panel cut lists up to date as their tabs do and prints the
 //             chop-saw file as printing writes it: the header line, then one line per frame part, CR
 //             LF. With DIR the file goes there as "FCL<id>.csv" instead, and its path is printed.
@@ -144,6 +155,7 @@ namespace
         static const std::map<std::string, Action> known = {
             {"load", {true, ArgumentKind::none, false}},
             {"save", {true, ArgumentKind::count, false}},
+            {"add-erase", {true, ArgumentKind::none, false}},
             {"chopsaw", {true, ArgumentKind::folder, false}},
             {"invoice", {true, ArgumentKind::none, false}},
             {"pages", {true, ArgumentKind::folder, true}},
@@ -155,7 +167,7 @@ namespace
 
     struct Arguments
     {
-        std::uint64_t order_id = 0;
+        std::vector<std::uint64_t> order_ids;
         std::string action;
         bool opens_order = false;
         std::string argument;
@@ -168,6 +180,20 @@ namespace
             return false;
         id = std::stoull(text);
         return true;
+    }
+
+    /// One order id or several separated by commas.
+    bool parse_order_ids(const std::string& text, std::vector<std::uint64_t>& ids)
+    {
+        std::istringstream in(text + ",");
+        for (std::string part; std::getline(in, part, ',');)
+        {
+            std::uint64_t id = 0;
+            if (!parse_order_id(part, id))
+                return false;
+            ids.push_back(id);
+        }
+        return !ids.empty();
     }
 
     /// The save count: a decimal number from 1 to 10000.
@@ -192,7 +218,7 @@ namespace
         if (argc < 2)
             return false;
         int next = 1;
-        const bool with_order = parse_order_id(argv[next], arguments.order_id);
+        const bool with_order = parse_order_ids(argv[next], arguments.order_ids);
         if (with_order)
             ++next;
         if (next >= argc)
@@ -341,6 +367,97 @@ namespace
         }
     }
 
+    /// The field whose editor is open inside `root`, if any.
+    juce::Label* field_being_edited(juce::Component& root)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->isBeingEdited())
+                return label;
+            if (auto* found = field_being_edited(*child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    /// CTRL+W on `group`, "7" typed into the field that opens and taken, CTRL+E on `group`.
+    template <typename Group>
+    void add_type_and_erase(Group& group)
+    {
+        if (!group.isEnabled())
+            return;
+        group.keyPressed(juce::KeyPress::createFromDescription("CTRL + W"), &group);
+        juce::Label* field = field_being_edited(group);
+        if (field == nullptr)
+            throw ProbeFailure{"CTRL+W opened no field in the group " + group.getText().toStdString()};
+        field->getCurrentTextEditor()->setText("7", false);
+        field->hideEditor(false);
+        group.keyPressed(juce::KeyPress::createFromDescription("CTRL + E"), &group);
+    }
+
+    /// Saves the open order once; its line "save <i>: saved order #<id>" or "save <i>: failed".
+    bool save_once(KV::OrderComponent& editor, int i)
+    {
+        const int boxes_before = failed_save_boxes;
+        const bool saved = editor.save() && failed_save_boxes == boxes_before;
+        print_line("save " + std::to_string(i) + ": "
+                   + (saved ? "saved order #" + std::to_string(editor.get_order_id()) : std::string("failed")));
+        return saved;
+    }
+
+    void perform(KV::OrderComponent& editor, const Arguments& arguments);
+
+    /// Opens the order, performs the action on it and closes its editor again.
+    void perform_on_order(std::uint64_t order_id, const Arguments& arguments)
+    {
+        auto& editor = open_order(order_id);
+        struct Closing
+        {
+            KV::OrderComponent& editor;
+            ~Closing() { KV::main_component->close_document(editor); }
+        } closing{editor};
+        perform(editor, arguments);
+    }
+
+    void report(const std::string& text)
+    {
+        KV_LOG_ERROR << "kvprobe: " << text;
+        std::cerr << "kvprobe: " << text << std::endl;
+    }
+
+    /// The action on each order in turn; with several, each one's output begins with a line naming
+    /// it, and a failure of one is reported and the next goes on. False when any failed.
+    bool perform_on_orders(const Arguments& arguments)
+    {
+        if (arguments.order_ids.size() == 1)
+        {
+            perform_on_order(arguments.order_ids.front(), arguments);
+            return true;
+        }
+        bool all_done = true;
+        for (const auto order_id : arguments.order_ids)
+        {
+            print_line("order #" + std::to_string(order_id));
+            // On a line of its own, whatever the libraries left unfinished on standard error.
+            std::cerr << "\nkvprobe: order #" << order_id << std::endl;
+            try
+            {
+                perform_on_order(order_id, arguments);
+                continue;
+            }
+            catch (const ProbeFailure& e)
+            {
+                report(e.text);
+            }
+            catch (const std::exception& e)
+            {
+                report(e.what());
+            }
+            all_done = false;
+        }
+        return all_done;
+    }
+
     void perform(KV::OrderComponent& editor, const Arguments& arguments)
     {
         if (arguments.action == "load")
@@ -355,16 +472,25 @@ namespace
                 parse_count(arguments.argument, count);
             int failures = 0;
             for (int i = 1; i <= count; ++i)
-            {
-                const int boxes_before = failed_save_boxes;
-                const bool saved = editor.save() && failed_save_boxes == boxes_before;
-                if (!saved)
+                if (!save_once(editor, i))
                     ++failures;
-                print_line("save " + std::to_string(i) + ": "
-                           + (saved ? "saved order #" + std::to_string(editor.get_order_id()) : std::string("failed")));
-            }
             if (failures != 0)
                 throw ProbeFailure{std::to_string(failures) + " of " + std::to_string(count) + " saves failed"};
+        }
+        else if (arguments.action == "add-erase")
+        {
+            for (const auto& page : editor.door_tab.get_sub_tabs())
+                for (const auto& group : page->get_groups())
+                    add_type_and_erase(*group);
+            for (const auto& page : editor.drawer_tab.get_sub_tabs())
+                for (const auto& group : page->get_groups())
+                    add_type_and_erase(*group);
+            for (KV::ProductTab* tab : std::initializer_list<KV::ProductTab*>{
+                     &editor.box_tab, &editor.butcher_block_tab, &editor.plywood_tab, &editor.solid_tab})
+                for (const auto& group : tab->get_groups())
+                    add_type_and_erase(*group);
+            if (!save_once(editor, 1))
+                throw ProbeFailure{"the save failed"};
         }
         else if (arguments.action == "chopsaw")
             print_chopsaw(editor, arguments);
@@ -407,10 +533,10 @@ namespace
         {
             connect_and_load_caches();
             window = std::make_unique<ProbeWindow>();
-            if (arguments.opens_order)
-                perform(open_order(arguments.order_id), arguments);
-            else
+            if (!arguments.opens_order)
                 perform_without_order(arguments);
+            else if (!perform_on_orders(arguments))
+                rc = exit_failed;
         }
         catch (const ProbeExit& e)
         {
@@ -420,14 +546,12 @@ namespace
         }
         catch (const ProbeFailure& e)
         {
-            KV_LOG_ERROR << "kvprobe: " << e.text;
-            std::cerr << "kvprobe: " << e.text << std::endl;
+            report(e.text);
             rc = exit_failed;
         }
         catch (const std::exception& e)
         {
-            KV_LOG_ERROR << "kvprobe: " << e.what();
-            std::cerr << "kvprobe: " << e.what() << std::endl;
+            report(e.what());
             rc = exit_failed;
         }
         catch (...)
@@ -448,10 +572,12 @@ int main(int argc, char* argv[])
     if (!parse_arguments(argc, argv, arguments))
     {
         std::cerr << "usage: kvprobe ORDER_ID ACTION [ARG]   or   kvprobe ACTION [ARG]\n"
-                     "  ORDER_ID  a decimal order id, 0 for a new order\n"
+                     "  ORDER_ID  a decimal order id, 0 for a new order; or several, separated by commas,\n"
+                     "            taken in turn\n"
                      "  ACTION    on an order:\n"
                      "            load (prints the captions of the order's tabs)\n"
                      "            save [N] (saves the order N times, default 1)\n"
+                     "            add-erase (CTRL+W, \"7\" and CTRL+E in every group, then saves once)\n"
                      "            chopsaw [DIR] (prints the order's chop-saw file, or writes it into DIR)\n"
                      "            pages DIR (writes the order's page files into DIR, prints those kept)\n"
                      "            invoice (generates the invoice and prints its rows)\n"

@@ -153,7 +153,7 @@ TEST_F(KvProbe, BadArgumentsEndWithCodeTwoBeforeAnythingIsOpened)
         {}, {"12"}, {"x", "load"}, {"-1", "load"}, {"12", "fly"}, {"12", "load", "extra"}, {"", "load"},
         {"123456789012345678901", "load"}, {"load"}, {"12", "save", "/tmp"}, {"12", "chopsaw", "relative/dir"},
         {"12", "chopsaw", "3"}, {"12", "chopsaw", "/tmp", "extra"}, {"12", "chopsaw-folder"},
-        {"chopsaw-folder", "/tmp"},
+        {"chopsaw-folder", "/tmp"}, {"12,", "load"}, {",12", "load"}, {"12,,13", "load"}, {"12,x", "load"},
     };
     for (const auto& arguments : cases)
     {
@@ -1196,7 +1196,10 @@ namespace
 }
 
 // Lines stored outside the typing limits (by an import or an older version) load, and a save writes
-// them back as they were, next to the lines within the limits.
+// them back as they were, next to the lines within the limits; so it does with lines of a group whose
+// stored size no line may be typed in (a dtdb 5 mm high, a drawer group without a height). Neither the
+// add-row action (the next keys go to the new row, not into a stored line) nor the erase action (which
+// takes the half-typed line only) touches them.
 TEST_F(KvProbe, SaveWritesBackStoredLinesOutsideTheTypingLimits)
 {
     auto& c = cluster();
@@ -1206,14 +1209,21 @@ TEST_F(KvProbe, SaveWritesBackStoredLinesOutsideTheTypingLimits)
     sql("WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
         "INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, width_mm, length_mm) "
         "SELECT o.id, '3/4\"', q, 609.6, l FROM o, (VALUES (2, 609.6), (1, 4000), (12000, 700)) v(q, l)");
-    // One stored row per drawer: a width outside the limits, one within, and a group too high.
+    // Two doors too wide above four within the limits, in one group; a door is stored one a piece.
+    sql("WITH o AS (INSERT INTO kelvane.door_orders (orders_id, shapes_id) VALUES (" + ids
+        + ", (SELECT id FROM kelvane.door_shapes WHERE name='Square')) RETURNING id) INSERT INTO "
+          "kelvane.doors (door_orders_id, quantity, height_mm, width_mm) SELECT o.id, 1, 762, w FROM o, "
+          "(VALUES (2, 4000), (4, 381)) v(q, w), generate_series(1, q)");
+    // One stored row per drawer: a width outside the limits, one within, a group too high and one
+    // without a height.
     sql("WITH o AS (INSERT INTO kelvane.drawer_orders (orders_id, shapes_id) VALUES (" + ids
         + ", (SELECT id FROM kelvane.drawer_shapes WHERE name='Flat Panel')) RETURNING id) INSERT INTO "
           "kelvane.drawers (drawer_orders_id, quantity, height_mm, width_mm) SELECT o.id, 1, h, w FROM o, "
-          "(VALUES (152.4, 4000), (152.4, 450), (5000, 254)) v(h, w)");
+          "(VALUES (152.4, 4000), (152.4, 450), (5000, 254), (0, 254)) v(h, w)");
     sql("WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
         "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
-        "SELECT o.id, q, 107.95, d, 361.95 FROM o, (VALUES (1, 5000), (12000, 457.2)) v(q, d)");
+        "SELECT o.id, q, h, d, w FROM o, (VALUES (1, 107.95, 5000, 361.95), (12000, 107.95, 457.2, 361.95), "
+        "(2, 5, 300, 400)) v(q, h, d, w)");
     sql("WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
         + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, width_mm, "
           "length_mm) SELECT o.id, 12000, 609.6, 1219.2 FROM o");
@@ -1236,11 +1246,11 @@ TEST_F(KvProbe, SaveWritesBackStoredLinesOutsideTheTypingLimits)
     };
     const auto before = stored();
     using Lines = std::vector<std::string>;
-    EXPECT_EQ(before, (std::vector<Lines>{{},
-                                          {"1:152.4x4000", "1:152.4x450", "1:5000x254"},
+    EXPECT_EQ(before, (std::vector<Lines>{{"1:762x381", "1:762x381", "1:762x381", "1:762x381", "1:762x4000", "1:762x4000"},
+                                          {"1:0x254", "1:152.4x4000", "1:152.4x450", "1:5000x254"},
                                           {"1:88.9x4000"},
                                           {"12000:609.6x700", "1:609.6x4000", "2:609.6x609.6"},
-                                          {"12000:107.95x457.2x361.95", "1:107.95x5000x361.95"},
+                                          {"12000:107.95x457.2x361.95", "1:107.95x5000x361.95", "2:5x300x400"},
                                           {"12000:609.6x1219.2"}}));
 
     const auto saved = run_probe({ids, "save", "2"});
@@ -1248,45 +1258,106 @@ TEST_F(KvProbe, SaveWritesBackStoredLinesOutsideTheTypingLimits)
     EXPECT_EQ(saved.out_lines(), (std::vector<std::string>{"save 1: saved order #" + ids, "save 2: saved order #" + ids}));
     EXPECT_EQ(saved.err.find("box: Order not saved"), std::string::npos) << saved.err;
     EXPECT_EQ(stored(), before);
+
+    // In every group CTRL+W, "7" typed where it puts the keyboard, CTRL+E: the half-typed line is
+    // erased, so that the save goes through; the stored lines stay as they were.
+    const auto erased = run_probe({ids, "add-erase"});
+    ASSERT_EQ(erased.code, 0) << erased.err;
+    EXPECT_EQ(erased.out_lines(), std::vector<std::string>{"save 1: saved order #" + ids});
+    EXPECT_EQ(erased.err.find("box: Order not saved"), std::string::npos) << erased.err;
+    EXPECT_EQ(stored(), before);
+}
+
+namespace
+{
+    /// What a run over several orders wrote for order `ids`: the lines from its line `<marker><ids>`
+    /// up to the next line that begins with `marker`.
+    std::vector<std::string> order_part(const std::string& text, const std::string& marker, const std::string& ids)
+    {
+        std::vector<std::string> part;
+        bool inside = false;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+        {
+            if (line.rfind(marker, 0) == 0)
+                inside = line == marker + ids;
+            else if (inside)
+                part.push_back(line);
+        }
+        return part;
+    }
+
+    /// The boxes among `lines`, as kvprobe writes them: "<title>: <text>".
+    std::vector<std::string> boxes_in(const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> boxes;
+        for (const auto& line : lines)
+            if (line.rfind("box: ", 0) == 0)
+                boxes.push_back(line.substr(5));
+        return boxes;
+    }
 }
 
 // A stored size that is not finite or longer than pricing takes loads, but the invoice generation
-// fails naming the line and keeps the old invoice, and a save refuses the order naming the line.
+// refuses the order in a box naming the line and keeps the old invoice, and a save refuses the order
+// naming the line. Each probe run takes the orders of every case in turn.
 TEST_F(KvProbe, SizesThatCannotBePricedStopTheInvoiceAndTheSaveOfEveryProductLine)
 {
     auto& c = cluster();
     point_at(c);
     auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    const auto invoice = [&sql](const std::string& ids) {
+        return sql("SELECT string_agg(id::text, ',') || '/' || (SELECT count(*) FROM kelvane.invoice_records r "
+                   "JOIN kelvane.invoices i ON i.id=r.invoices_id WHERE i.orders_id=" + ids
+                   + ") FROM kelvane.invoices WHERE orders_id=" + ids);
+    };
+    struct Case
+    {
+        const ProductLine& product;
+        std::string size, ids, invoice_before, lines_before;
+    };
+    std::vector<Case> cases;
+    std::string all_ids;
     for (const auto& product : product_lines)
         for (const std::string size : {"1e11", "'Infinity'", "'NaN'"})
         {
-            const std::string what = std::string(product.tab) + " " + size;
-            const auto ids = insert_pricable_order(c);
-            ASSERT_EQ(run_probe({ids, "invoice"}).code, 0) << what;
-            const auto invoice = [&sql, &ids] {
-                return sql("SELECT string_agg(id::text, ',') || '/' || (SELECT count(*) FROM kelvane.invoice_records r "
-                           "JOIN kelvane.invoices i ON i.id=r.invoices_id WHERE i.orders_id=" + ids
-                           + ") FROM kelvane.invoices WHERE orders_id=" + ids);
-            };
-            const auto invoice_before = invoice();
-            sql(product.insert(ids, size));
-            const auto lines_before = sql(product.lines(ids));
-
-            const auto invoiced = run_probe({ids, "invoice"});
-            EXPECT_EQ(invoiced.code, 1) << what << "\n" << invoiced.err;
-            EXPECT_NE(invoiced.err.find(std::string(product.tab) + ", "), std::string::npos) << what << "\n" << invoiced.err;
-            EXPECT_NE(invoiced.err.find(" group: line 1: the size "), std::string::npos) << what << "\n" << invoiced.err;
-            EXPECT_NE(invoiced.err.find(" cannot be priced."), std::string::npos) << what << "\n" << invoiced.err;
-            EXPECT_EQ(invoice(), invoice_before) << what << ": the old invoice stays";
-
-            const auto saved = run_probe({ids, "save"});
-            EXPECT_EQ(saved.code, 1) << what << "\n" << saved.err;
-            EXPECT_EQ(saved.out_lines(), std::vector<std::string>{"save 1: failed"}) << what;
-            EXPECT_NE(saved.err.find("box: Order not saved: " + std::string(product.tab) + ", "), std::string::npos)
-                << what << "\n" << saved.err;
-            EXPECT_NE(saved.err.find(" cannot be priced."), std::string::npos) << what << "\n" << saved.err;
-            EXPECT_EQ(sql(product.lines(ids)), lines_before) << what << ": nothing written";
-            EXPECT_EQ(sql("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + ids), "0")
-                << what;
+            cases.push_back({product, size, insert_pricable_order(c), {}, {}});
+            all_ids += (all_ids.empty() ? "" : ",") + cases.back().ids;
         }
+    const auto first = run_probe({all_ids, "invoice"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    for (auto& one : cases)
+    {
+        one.invoice_before = invoice(one.ids);
+        ASSERT_NE(one.invoice_before, "") << one.product.tab << " " << one.size;
+        sql(one.product.insert(one.ids, one.size));
+        one.lines_before = sql(one.product.lines(one.ids));
+    }
+
+    const auto invoiced = run_probe({all_ids, "invoice"});
+    EXPECT_EQ(invoiced.code, 1) << invoiced.err;
+    const auto saved = run_probe({all_ids, "save"});
+    EXPECT_EQ(saved.code, 1) << saved.err;
+    const auto names_the_line = [](const std::string& box, const std::string& title, const std::string& tab) {
+        const std::string start = title + ": " + tab + ", ", end = " cannot be priced.";
+        return box.rfind(start, 0) == 0 && box.find(" group: line 1: the size ", start.size()) != std::string::npos
+               && box.size() > end.size() && box.compare(box.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const auto& one : cases)
+    {
+        const std::string what = std::string(one.product.tab) + " " + one.size;
+        const auto invoice_boxes = boxes_in(order_part(invoiced.err, "kvprobe: order #", one.ids));
+        ASSERT_EQ(invoice_boxes.size(), 1U) << what << "\n" << invoiced.err;
+        EXPECT_TRUE(names_the_line(invoice_boxes[0], "Invoice not created for order #" + one.ids, one.product.tab))
+            << what << "\n" << invoice_boxes[0];
+        EXPECT_EQ(invoice(one.ids), one.invoice_before) << what << ": the old invoice stays";
+
+        EXPECT_EQ(order_part(saved.out, "order #", one.ids), std::vector<std::string>{"save 1: failed"}) << what;
+        const auto save_boxes = boxes_in(order_part(saved.err, "kvprobe: order #", one.ids));
+        ASSERT_EQ(save_boxes.size(), 1U) << what << "\n" << saved.err;
+        EXPECT_TRUE(names_the_line(save_boxes[0], "Order not saved", one.product.tab)) << what << "\n" << save_boxes[0];
+        EXPECT_EQ(sql(one.product.lines(one.ids)), one.lines_before) << what << ": nothing written";
+        EXPECT_EQ(sql("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + one.ids), "0")
+            << what;
+    }
 }

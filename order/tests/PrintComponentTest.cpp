@@ -4,10 +4,15 @@
 // stand-in programs that record their arguments; boxes are answered through the dialog layer.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CacheDatabaseFixture.h"
@@ -16,8 +21,11 @@
 #include "KVChildProcess.h"
 #include "KVDialogs.h"
 #include "KVKeyPresses.h"
+#include "KvProcessSupport.h"
 #include "MainComponent.h"
+#include "MainWnd.h"
 #include "OrderComponent.h"
+#include "OrderPrintRun.h"
 #include "PagePrinting.h"
 #include "PrintComponent.h"
 #include "PrintPages.h"
@@ -184,6 +192,23 @@ namespace
             return rows;
         }
 
+        /// Prints through the default spooler (lp) to no Printer named: the system's default queue is
+        /// asked for first.
+        static void print_to_the_default_printer()
+        {
+            KV::config->set_string(KV::key::Printer, "");
+            KV::config->set_string(KV::key::PrintSpoolCommand, "");
+        }
+
+        /// The programs run, in order.
+        static std::vector<std::string> programs(const KVTest::PrintStandIns& stand_ins)
+        {
+            std::vector<std::string> names;
+            for (const auto& call : stand_ins.calls())
+                names.push_back(call.at(0));
+            return names;
+        }
+
         /// The page files each rendering was given, in order.
         static std::vector<std::string> rendered(const KVTest::PrintStandIns& stand_ins)
         {
@@ -321,14 +346,12 @@ TEST_F(PrintDialog, FailedPagesAreShownInOneBoxGetNoRowAndTheOtherPagesStillPrin
     const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all_but_confirmation); });
     EXPECT_FALSE(visit.closed_by_dialog) << "the dialog stays open after a failure";
 
-    std::string text;
+    std::string text = "Error detected while attempting to print these pages for order #" + std::to_string(id) + ":\r\n";
     for (const int page : {1, 11})
-    {
-        const auto file = KV::get_page_filename(id, page);
-        text += std::string(text.empty() ? "" : "\r\n\r\n") + "Error detected while attempting to print the "
-                + KV::get_page_name(page) + " for order #" + std::to_string(id) + ".\r\n" + file
-                + "\r\nkv-render: no page in " + juce::File(file).getFileName().toStdString();
-    }
+        text += "\r\n- " + KV::get_page_name(page) + ": kv-render: no page in "
+                + juce::File(KV::get_page_filename(id, page)).getFileName().toStdString();
+    text += "\r\n\r\nThe page files are in " + KV::get_html_export_path()
+            + "\r\nThe log file (F4) has each command's whole message.";
     EXPECT_EQ(boxes_titled("Failed"), std::vector<std::string>{"Failed to print order #" + std::to_string(id) + "|" + text});
     auto expected = expected_rows(id, {3, 4, 5, 6, 7, 8, 9, 10, 12, 14});
     EXPECT_EQ(printed_rows(id), expected) << "committed with the pages that printed, none for the failed ones";
@@ -341,8 +364,7 @@ TEST_F(PrintDialog, WithNoPrinterThePagesAreExportedNothingIsRenderedAndOneBoxSa
 {
     auto& editor = open_saved_order();
     const auto id = editor.get_order_id();
-    KV::config->set_string(KV::key::Printer, "");
-    KV::config->set_string(KV::key::PrintSpoolCommand, "");
+    print_to_the_default_printer();
     KVTest::PrintStandIns stand_ins;
     stand_ins.add_script("lpstat", "echo 'no system default destination'");
     stand_ins.add_script("lp", "echo 'lp: Error - No default destination.' >&2; exit 1");
@@ -358,10 +380,7 @@ TEST_F(PrintDialog, WithNoPrinterThePagesAreExportedNothingIsRenderedAndOneBoxSa
               std::vector<std::string>{"No printer for order #" + std::to_string(id)
                                        + "|No printer is set up. Set \"Printer\" in the settings window (F2), or give "
                                          "the system a default printer."});
-    std::vector<std::string> programs;
-    for (const auto& call : stand_ins.calls())
-        programs.push_back(call.at(0));
-    EXPECT_EQ(programs, std::vector<std::string>{"lpstat"}) << "asked before anything is rendered";
+    EXPECT_EQ(programs(stand_ins), std::vector<std::string>{"lpstat"}) << "asked before anything is rendered";
     EXPECT_TRUE(juce::File(KV::get_page_filename(id, 1)).existsAsFile()) << "the pages are exported all the same";
     EXPECT_TRUE(printed_rows(id).empty());
 
@@ -373,6 +392,106 @@ TEST_F(PrintDialog, WithNoPrinterThePagesAreExportedNothingIsRenderedAndOneBoxSa
                     .closed_by_dialog);
     EXPECT_TRUE(message_box_titles().empty());
     EXPECT_EQ(printed_rows(id), expected_rows(id, {2, 13}));
+}
+
+namespace
+{
+    /// Sets variables of the environment while it lives (a name without a text is removed), then puts
+    /// back what was there.
+    class ScopedEnvironment
+    {
+    public:
+        explicit ScopedEnvironment(std::vector<std::pair<std::string, std::optional<std::string>>> values)
+        {
+            for (const auto& [name, value] : values)
+            {
+                const char* old = std::getenv(name.c_str());
+                saved.emplace_back(name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
+                set(name, value);
+            }
+        }
+        ~ScopedEnvironment()
+        {
+            for (const auto& [name, value] : saved)
+                set(name, value);
+        }
+        ScopedEnvironment(const ScopedEnvironment&) = delete;
+        ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    private:
+        static void set(const std::string& name, const std::optional<std::string>& value)
+        {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    };
+
+}
+
+TEST_F(PrintDialog, OnADesktopInAnotherLanguageTheDefaultPrinterIsFoundAndThePagesAreSpooled)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    print_to_the_default_printer();
+    KVTest::PrintStandIns stand_ins;
+    // lpstat answers in the desktop's language unless it runs in the C locale with no LANGUAGE.
+    stand_ins.add_script("lpstat", "if [ \"$LC_ALL\" = C ] && [ -z \"${LANGUAGE+set}\" ]; then "
+                                   "echo 'system default destination: shop'; "
+                                   "else echo 'systemvoreingestelltes Ziel: shop'; fi");
+    stand_ins.add("lp", 0);
+    stand_ins.add("kv-render", 0);
+    const ScopedEnvironment german({{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}, {"LANGUAGE", "de_DE:de"}});
+    answers->clear();
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_confirmation); });
+    EXPECT_TRUE(visit.closed_by_dialog);
+    EXPECT_TRUE(message_box_titles().empty()) << "no \"No printer\" box";
+
+    std::vector<std::string> expected = {"lpstat"};
+    for (const int page : {2, 13})
+        if (juce::File(KV::get_page_filename(id, page)).existsAsFile())
+            expected.insert(expected.end(), {"kv-render", "lp"});
+    EXPECT_EQ(programs(stand_ins), expected);
+    for (const auto& call : stand_ins.calls())
+        if (call.at(0) == "lp")
+        {
+            EXPECT_EQ(call.at(1), "--") << "spooled to the default printer";
+        }
+    EXPECT_EQ(printed_rows(id), expected_rows(id, {2, 13}));
+}
+
+TEST_F(PrintDialog, APrintSystemThatDoesNotAnswerGivesOneBoxAfterTheLimitAndNothingIsRendered)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    print_to_the_default_printer();
+    KVTest::PrintStandIns stand_ins;
+    // lpstat waits for a print server that does not answer, in a program of its own.
+    const auto pids = stand_ins.folder.getChildFile("pids").getFullPathName().toStdString();
+    stand_ins.add_script("lpstat", "echo $$ >> '" + pids + "'; sleep 600 & echo $! >> '" + pids + "'; wait");
+    stand_ins.add("lp", 0);
+    stand_ins.add("kv-render", 0);
+    answers->clear();
+    const auto started = std::chrono::steady_clock::now();
+    const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) {
+        click(dialog.print_all);
+        EXPECT_FALSE(dialog.print_all.isEnabled()) << "while the print system is asked";
+    });
+    EXPECT_FALSE(visit.closed_by_dialog);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, KV::print_queue_time_limit) << "the box comes after the limit";
+
+    EXPECT_EQ(message_box_titles(), std::vector<std::string>{"No answer from the print system for order #" + std::to_string(id)})
+        << "one box, nothing else";
+    EXPECT_EQ(boxes_titled("No answer")[0].substr(boxes_titled("No answer")[0].find('|') + 1),
+              "The print system did not answer within 10 seconds, so nothing was printed. Check that the print "
+              "service is running, then print again.");
+    EXPECT_EQ(programs(stand_ins), std::vector<std::string>{"lpstat"}) << "nothing rendered";
+    EXPECT_TRUE(printed_rows(id).empty());
+    ASSERT_EQ(stand_ins.process_ids("pids").size(), 2u);
+    for (const int pid : stand_ins.process_ids("pids"))
+        EXPECT_TRUE(KVTest::has_ended(pid)) << "lpstat and what it started are stopped: " << pid;
 }
 
 namespace
@@ -561,4 +680,85 @@ TEST_F(PrintDialog, AFailingHistoryRowEndsTheRunLoggedAndLeavesTheDialogOpen)
     EXPECT_EQ(log.starting_with("error|" + std::to_string(id) + ": the print run failed: ").size(), 1u) << log.text();
     run("ALTER TABLE kelvane.order_history DROP CONSTRAINT no_printing");
     EXPECT_TRUE(printed_rows(id).empty());
+}
+
+TEST_F(PrintDialog, TheMainWindowsToolbarLeavesTheDialogsCaptionWhole)
+{
+    // The main window as kv first opens it (1000 × 600 in the middle of the screen), with the order.
+    KV::MainWnd main;
+    const auto id = std::stoull(value("INSERT INTO kelvane.orders DEFAULT VALUES RETURNING id"));
+    auto editor = std::make_unique<KV::OrderComponent>(id);
+    auto& shown = *editor;
+    ASSERT_TRUE(main.get_main_component().add_order_document(std::move(editor), juce::Colours::white));
+    opened.push_back(id);
+
+    CallOutVisit visit;
+    int points = 0;
+    when_dialog_shown(
+        [&](KV::PrintComponent& dialog) {
+            auto* box = dialog.getParentComponent();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(dialog.getTopLevelComponent(), &main) << "the dialog shows inside the main window";
+            // Every point of the caption at the top of the dialog shows the dialog, not what the window
+            // draws in front of it.
+            const auto caption_width = juce::Font(15.0f).getStringWidth(dialog.getText()) + 8;
+            const auto top = dialog.getScreenBounds();
+            for (int x = top.getCentreX() - caption_width / 2; x <= top.getCentreX() + caption_width / 2; x += 2)
+            {
+                const juce::Point<int> at(x, top.getY() + 7);
+                auto* hit = main.getComponentAt(main.getLocalPoint(nullptr, at));
+                ++points;
+                EXPECT_TRUE(hit == box || box->isParentOf(hit))
+                    << "at " << x - top.getX() << " of the dialog: " << (hit == nullptr ? "nothing" : hit->getName());
+            }
+        },
+        visit, id, false);
+    shown.pbprint.triggerClick();
+    EXPECT_TRUE(run_messages_until([&] { return visit.shown && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    EXPECT_GT(points, 5);
+    main.get_main_component().closeAllDocumentsAsync(false, nullptr);
+    EXPECT_TRUE(run_messages_until([&main] { return main.get_main_component().getNumDocuments() == 0; }));
+}
+
+TEST(PrintFailureBox, WithEveryPageFailedItShowsItsWholeTextAndItsButtonOnTheScreen)
+{
+    KV::test::ensure_look_and_feel();
+    std::string longest = "lp: Error - The printer or class \"Back office\" does not exist. Request ";
+    while (longest.size() < 300)
+        longest += "refused by the print server at printers.office.example (no such queue); ";
+    // A short line of complaint and the longest one kept (300 bytes), from every page that runs a
+    // command.
+    for (const std::string& complaint : {std::string("lp: Error - no default destination"), longest.substr(0, 300)})
+    {
+        KV::ScopedBoxResponder boxes{0};
+        KV::OrderPrintRun run(48213, "/home/office-clerk/.config/Kelvane/html/", KV::PrintSettings{}, {});
+        std::vector<KV::PagePrinted> pages;
+        for (int page = KV::first_page; page < KV::chopsaw_page; ++page)
+        {
+            KV::PagePrinted printed;
+            printed.page = page;
+            printed.result = KV::PagePrinted::Result::failed;
+            printed.outcome = {1, complaint};
+            pages.push_back(printed);
+        }
+        EXPECT_FALSE(run.record(pages, [](const std::string&) {}));
+        ASSERT_EQ(boxes.requests().size(), 1u);
+        const auto request = boxes.requests()[0];
+        EXPECT_EQ(request.title, "Failed to print order #48213");
+        for (int page = KV::first_page; page < KV::chopsaw_page; ++page)
+            EXPECT_TRUE(request.text.contains("\r\n- " + juce::String(KV::get_page_name(page)) + ": lp: Error - "))
+                << KV::get_page_name(page);
+        EXPECT_LE(request.text.length(), 2048) << "the toolkit shows no more of a box's text";
+
+        // The box as the toolkit lays it out on a screen 1280 pixels wide, with all the height it asks
+        // for; on a screen 800 pixels high it gets at most 750.
+        juce::Component screen;
+        screen.setBounds(0, 0, 1280, 100000);
+        juce::AlertWindow box(request.title, {}, juce::MessageBoxIconType::WarningIcon);
+        screen.addChildComponent(box);
+        box.setMessage(request.text);
+        box.addButton("OK", 0);
+        EXPECT_LE(box.getHeight(), 750) << complaint.size() << ": the text and its button fit the screen";
+        EXPECT_LE(box.getWidth(), 1280);
+    }
 }

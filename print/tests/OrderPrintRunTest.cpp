@@ -108,7 +108,7 @@ TEST_F(PrintRunTest, EveryChosenPageIsPrintedOrSkippedAndRecorded)
     EXPECT_EQ(KV::get_chopsaw_copy_path("/mnt/saw/", 12345), "/mnt/saw/FCL12345.csv");
 }
 
-TEST_F(PrintRunTest, FailedPrintsShowOneBoxWithAParagraphEachAndGetNoRow)
+TEST_F(PrintRunTest, FailedPrintsShowOneBoxWithALineEachAndGetNoRow)
 {
     leave_files({1, 2, 11, 12});
     auto run = make_run("_copy.html");
@@ -118,15 +118,13 @@ TEST_F(PrintRunTest, FailedPrintsShowOneBoxWithAParagraphEachAndGetNoRow)
 
     EXPECT_EQ(rows, (std::vector<std::string>{"printed work order", "printed packing slip"}));
     const std::string confirmation = folder + "7031-02_confirmation_copy.html";
-    const std::string invoice = folder + "7031-12_invoice_copy.html";
     ASSERT_EQ(boxes.requests().size(), 1u) << "one box for all failed pages";
     const auto box = boxes.requests()[0];
     EXPECT_EQ(box.title, "Failed to print order #7031");
-    EXPECT_EQ(box.text.toStdString(),
-              "Error detected while attempting to print the confirmation copy for order #7031.\r\n" + confirmation
-                  + "\r\nkv-render: cannot do it\r\n\r\n"
-                    "Error detected while attempting to print the invoice copy for order #7031.\r\n"
-                  + invoice + "\r\nkv-render: cannot do it");
+    EXPECT_EQ(box.text.toStdString(), "Error detected while attempting to print these pages for order #7031:\r\n\r\n"
+                                      "- confirmation copy: kv-render: cannot do it\r\n"
+                                      "- invoice copy: kv-render: cannot do it\r\n\r\n"
+                                      "The page files are in " + folder + "\r\nThe log file (F4) has each command's whole message.");
     EXPECT_FALSE(box.waits);
     EXPECT_EQ(log.starting_with("error|7031: failed to print order: confirmation copy: rc=3: " + confirmation).size(), 1u);
     // The failed render is followed by the desktop opening the page; nothing was spooled for it.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,6 +120,7 @@ TEST(PagePrinting, AFailedCommandGivesItsOwnLastErrorLine)
 
 TEST(PagePrinting, NoQueueIsKnownBeforeAnythingIsRendered)
 {
+    using Queue = KV::PrintQueue;
     const auto lp = KV::default_spool_command();
     const std::string none = "no system default destination\n";
     const std::string office = "system default destination: Office\n";
@@ -127,26 +129,28 @@ TEST(PagePrinting, NoQueueIsKnownBeforeAnythingIsRendered)
         const char* label;
         std::string method, printer;
         std::vector<std::string> spool;
-        std::string lpstat;
-        bool asked, missing;
+        std::optional<std::string> lpstat;
+        bool asked;
+        Queue queue;
     } cases[] = {
-        {"lp, no Printer, no default", "print", "", lp, none, true, true},
-        {"lp, no Printer, print service not running", "", "", lp, "", true, true},
-        {"lp, no Printer, a default queue", "print", "", lp, office, true, false},
-        {"lp, Printer named", "print", "Shop floor", lp, none, false, false},
-        {"opened, not printed", "open", "", lp, none, false, false},
-        {"another spooler", "print", "", {"kv-spool", "{pdf}"}, none, false, false},
+        {"lp, no Printer, no default", "print", "", lp, none, true, Queue::missing},
+        {"lp, no Printer, print service not running", "", "", lp, "", true, Queue::missing},
+        {"lp, no Printer, a default queue", "print", "", lp, office, true, Queue::ready},
+        {"lp, no Printer, no answer in time", "print", "", lp, std::nullopt, true, Queue::silent},
+        {"lp, Printer named", "print", "Shop floor", lp, none, false, Queue::ready},
+        {"opened, not printed", "open", "", lp, none, false, Queue::ready},
+        {"another spooler", "print", "", {"kv-spool", "{pdf}"}, none, false, Queue::ready},
     };
     for (const auto& c : cases)
     {
         std::vector<std::vector<std::string>> asked;
         const KV::PrintSettings print{c.method, c.printer, KV::default_render_command(), c.spool};
-        EXPECT_EQ(KV::print_queue_missing(print,
-                                          [&](const std::vector<std::string>& command) {
-                                              asked.push_back(command);
-                                              return c.lpstat;
-                                          }),
-                  c.missing)
+        EXPECT_EQ(KV::check_print_queue(print,
+                                        [&](const std::vector<std::string>& command) {
+                                            asked.push_back(command);
+                                            return c.lpstat;
+                                        }),
+                  c.queue)
             << c.label;
         const std::vector<std::vector<std::string>> lpstat = {{"lpstat", "-d"}};
         EXPECT_EQ(asked, c.asked ? lpstat : std::vector<std::vector<std::string>>())

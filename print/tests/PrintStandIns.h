@@ -59,6 +59,18 @@ namespace KVTest
             return result;
         }
 
+        /// The process ids a stand-in wrote into `file` of the folder, one a line ("echo $$ >> file").
+        std::vector<int> process_ids(const std::string& file) const
+        {
+            std::vector<int> pids;
+            juce::StringArray lines;
+            lines.addLines(folder.getChildFile(file).loadFileAsString());
+            for (const auto& line : lines)
+                if (line.trim().isNotEmpty())
+                    pids.push_back(line.trim().getIntValue());
+            return pids;
+        }
+
         std::string log_path() const { return folder.getChildFile("calls.log").getFullPathName().toStdString(); }
 
         juce::File folder;

@@ -75,6 +75,22 @@ namespace
             settings.reset();
         }
 
+        /// The chat window's openings as kv has them: F3 shows the one window of the run, its close
+        /// button hides it and F3 shows it again; after a restart a new window opens.
+        static void expect_opens_where_it_was_left()
+        {
+            {
+                KV::ChatWnd window;
+                KVTest::expect_each_opening_where_the_last_left(
+                    [&window]() -> juce::ResizableWindow& {
+                        KV::show_chat_window();
+                        return window;
+                    },
+                    [&window] { window.closeButtonPressed(); });
+            }
+            KVTest::expect_reopens_where_it_was_left([] { return std::make_unique<KV::ChatWnd>(); });
+        }
+
         std::unique_ptr<KVShellTest::ScopedSettings> settings;
         std::unique_ptr<KVTest::ScratchDatabase> database;
         std::unique_ptr<KV::DatabaseAccess> first;
@@ -272,7 +288,7 @@ TEST_F(ChatWindowTest, AttentionOnlyWhereAWindowManagerRuns)
 TEST_F(ChatWindowTest, TheWindowOpensWhereItWasLeft)
 {
     KV::database_access = first.get();
-    KVTest::expect_reopens_where_it_was_left([] { return std::make_unique<KV::ChatWnd>(); });
+    expect_opens_where_it_was_left();
 }
 
 TEST_F(ChatWindowTest, TheWindowOpensWhereItWasLeftUnderAWindowManager)
@@ -280,5 +296,5 @@ TEST_F(ChatWindowTest, TheWindowOpensWhereItWasLeftUnderAWindowManager)
     if (!KVTest::runs_under_window_manager())
         return;
     KV::database_access = first.get();
-    KVTest::expect_reopens_where_it_was_left([] { return std::make_unique<KV::ChatWnd>(); });
+    expect_opens_where_it_was_left();
 }

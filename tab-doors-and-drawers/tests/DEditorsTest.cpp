@@ -279,3 +279,35 @@ TEST_F(DoorWindows, ScreenshotOfAPageWithAnOpenDetailEditor)
     notebook.clearTabs();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
+
+// A stored line goes back as it was while it and its group's height show what was stored, even in a
+// group stored without a height; a line typed there is refused and erased by the erase action, which
+// leaves the stored one. A stored line outside the typing limits is refused once its group's height
+// changed.
+TEST_F(DoorWindows, AStoredLineGoesBackWhileItsGroupKeepsItsStoredHeight)
+{
+    // What a save finds to refuse; empty when it writes every line.
+    const auto refusal = [this] {
+        const auto problem = sub_tab->check_lines();
+        return problem ? problem->text : std::string();
+    };
+    auto* without_height = sub_tab->add_group(0.0);
+    Row& stored = add_row(*without_height);
+    stored.set_saved_values(2, 400.0);
+    auto* group = sub_tab->add_group(762.0);
+    add_row(*group).set_saved_values(1, 4000.0);
+    EXPECT_EQ(refusal(), "");
+
+    Row& typed = add_row(*without_height);
+    typed.quantity.set_value(3);
+    typed.width.set_value(300.0);
+    EXPECT_NE(refusal().find(") is incomplete: a group height."), std::string::npos) << refusal();
+    without_height->erase_empty_rows();
+    ASSERT_EQ(without_height->get_rows().size(), 1u);
+    EXPECT_EQ(without_height->get_rows().front().get(), &stored);
+    EXPECT_EQ(refusal(), "");
+
+    group->set_height_text("20");
+    EXPECT_NE(refusal().find(" group: line 1 (1 × "), std::string::npos) << refusal();
+    EXPECT_NE(refusal().find(") is out of range: width "), std::string::npos) << refusal();
+}

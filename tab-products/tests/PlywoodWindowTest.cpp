@@ -193,6 +193,54 @@ TEST_F(PlywoodWindow, CodesTypedAfterALengthSetTheDetailsAndUnknownWordsShowABub
     EXPECT_FALSE(other.is_complete());
 }
 
+TEST_F(PlywoodWindow, TheGroupMakesRoomForTheSummaryOfItsLastLine)
+{
+    // Codes typed after the length of a group's last line give it summary lines; the group grows so
+    // that they end above its buttons.
+    const struct
+    {
+        const char* typed;
+        std::vector<std::string> summary;
+    } cases[] = {
+        {"10 2l", {"Tape: 2L"}},
+        {"10 tn", {"Tape: none"}},
+        {"10 2l s2", {"Tape: 2L", "S2S"}},
+    };
+    tab.tape_choice.setText("all", juce::sendNotificationSync);
+    tab.spray_choice.setText("none", juce::sendNotificationSync);
+    for (const auto& c : cases)
+    {
+        auto* group = tab.add_group(24 * inch, "5/8\"");
+        add_row(*group, 1, 12);
+        auto& last = add_row(*group, 1, 11);
+        group->layout_rows();
+
+        last.length_label.showEditor();
+        auto* field = last.length_label.getCurrentTextEditor();
+        ASSERT_NE(field, nullptr) << c.typed;
+        field->setText(c.typed, true);
+        last.length_label.hideEditor(false);
+        last.length_label.focusLost(juce::Component::focusChangedDirectly);
+        run_messages(20);
+        ASSERT_EQ(last.summary_lines, c.summary) << c.typed;
+        ASSERT_EQ(group->get_rows().back().get(), &last) << c.typed;
+
+        int above = 0;
+        for (const auto& row : group->get_rows())
+        {
+            EXPECT_GE(row->getY(), above) << c.typed << ": the rows overlap";
+            above = row->getBottom();
+        }
+        for (auto* button : {&group->add_row_button, &group->erase_button})
+        {
+            EXPECT_GE(button->getY(), last.getBottom())
+                << c.typed << ": the last line's summary reaches " << last.getBottom() << ", a button starts at "
+                << button->getY();
+            EXPECT_LE(button->getBottom(), group->getHeight()) << c.typed;
+        }
+    }
+}
+
 TEST_F(PlywoodWindow, DetailEditorHasAChoiceButtonPerValueAndWritesTheRecord)
 {
     PlywoodDetailRec detail;
@@ -243,4 +291,57 @@ TEST_F(PlywoodWindow, DetailEditorHasAChoiceButtonPerValueAndWritesTheRecord)
     EXPECT_TRUE(row.summary_lines.empty());
     row.details_menu_chosen(2);
     EXPECT_FALSE(row.record.has_detail);
+}
+
+// A line stored outside the typing limits waits for no keys: Tab past the group's last line and the
+// add-row action open a new line and put the keyboard there, and the erase action leaves it. A save
+// writes it back while its group keeps the width and type it was stored with, and refuses it once
+// either changed; "remove all" removes it with the rest, also one stored with quantity 0.
+TEST_F(PlywoodWindow, AStoredLineOutsideTheLimitsTakesNoKeysAndStaysWhileItsGroupKeepsItsSize)
+{
+    auto* group = static_cast<PlywoodGroup*>(tab.add_group(24 * inch, "3/4\""));
+    auto& stored = add_row(*group, 1, 4000 / inch);
+    auto& within = add_row(*group, 2, 24);
+    group->layout_rows();
+    const auto rows = [group] {
+        std::vector<PlywoodRow*> shown;
+        for (const auto& row : group->get_rows())
+            shown.push_back(static_cast<PlywoodRow*>(row.get()));
+        return shown;
+    };
+
+    group->ensure_empty_row();
+    run_messages(20);
+    ASSERT_EQ(rows().size(), 3u) << "Tab onto the add-row button opens a new line";
+    EXPECT_TRUE(rows().back()->quantity_label.isBeingEdited());
+    EXPECT_FALSE(stored.quantity_label.isBeingEdited()) << "the stored line takes no keys";
+
+    group->erase();
+    EXPECT_EQ(rows(), (std::vector<PlywoodRow*>{&stored, &within})) << "only the new line is erased";
+    group->add_row();
+    ASSERT_EQ(rows().size(), 3u);
+    EXPECT_TRUE(rows().back()->quantity_label.isBeingEdited());
+    EXPECT_FALSE(stored.quantity_label.isBeingEdited());
+    group->erase();
+    EXPECT_EQ(rows(), (std::vector<PlywoodRow*>{&stored, &within}));
+
+    // What a save finds to refuse; empty when it writes every line.
+    const auto refusal = [this] {
+        const auto problem = tab.check_lines();
+        return problem ? problem->text : std::string();
+    };
+    EXPECT_EQ(refusal(), "") << "the stored line goes back unchanged";
+    for (const auto& [width, type] : std::vector<std::pair<double, std::string>>{{20 * inch, "3/4\""}, {24 * inch, "1/2\""}})
+    {
+        group->set_width_and_type(width, type);
+        EXPECT_NE(refusal().find(" group: line 1 (1 × "), std::string::npos) << type << ": " << refusal();
+        EXPECT_NE(refusal().find(") is out of range: length "), std::string::npos) << type << ": " << refusal();
+    }
+    group->set_width_and_type(24 * inch, "3/4\"");
+    EXPECT_EQ(refusal(), "");
+
+    // A line stored with quantity 0 still shows its stored values once "remove all" has set it to 0.
+    add_row(*group, 0, 4000 / inch);
+    tab.remove_all();
+    EXPECT_TRUE(group->get_rows().empty());
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,6 +25,17 @@ namespace KVTest
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return condition();
+    }
+
+    /// Whether the process `pid` has ended: it is gone, or waits only to be waited for. Read from
+    /// /proc/<pid>/stat ("pid (name) state ...").
+    inline bool has_ended(int pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto name_end = line.rfind(')');
+        return name_end == std::string::npos || line.compare(name_end, 3, ") Z") == 0;
     }
 
     /// Keeps the kv processes a test starts off the network: kv asks the maker's web site for news

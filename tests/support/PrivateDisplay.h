@@ -92,11 +92,12 @@ namespace KVTest
         return false;
     }
 
-    /// Opens a window three times with `open` (which restores its place from the settings) and
-    /// closes it each time (which stores its place) after the window manager, if there is one, has
-    /// framed and placed it: each opening after the first must show the window exactly where the one
-    /// before left it, with the same size.
-    inline void expect_reopens_where_it_was_left(const std::function<std::unique_ptr<juce::ResizableWindow>()>& open)
+    /// Opens a window three times with `open`, which returns it shown (placed from the settings, or
+    /// shown again after it was hidden), and closes it each time with `close` (which stores its place)
+    /// after the window manager, if there is one, has framed and placed it: each opening after the
+    /// first must show the window exactly where the one before left it, with the same size.
+    inline void expect_each_opening_where_the_last_left(const std::function<juce::ResizableWindow&()>& open,
+                                                        const std::function<void()>& close)
     {
         auto settled = [](juce::ResizableWindow& window, const std::function<bool()>& placed) {
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -132,14 +133,27 @@ namespace KVTest
         juce::Rectangle<int> left;
         for (int opening = 1; opening <= 3; ++opening)
         {
-            auto window = open();
-            window->setVisible(true);
+            auto& window = open();
             const auto expected = left;
-            const bool placed = settled(*window, [&] { return opening == 1 || window->getBounds() == expected; });
-            EXPECT_TRUE(placed) << "opening " << opening << " shows the window at " << window->getBounds().toString()
+            const bool placed = settled(window, [&] { return opening == 1 || window.getBounds() == expected; });
+            EXPECT_TRUE(placed) << "opening " << opening << " shows the window at " << window.getBounds().toString()
                                 << ", left at " << expected.toString();
-            left = window->getBounds();
-            window.reset();
+            left = window.getBounds();
+            close();
         }
+    }
+
+    /// expect_each_opening_where_the_last_left for a window made anew by `open` (which restores its
+    /// place from the settings) at each opening and deleted at each closing (which stores it).
+    inline void expect_reopens_where_it_was_left(const std::function<std::unique_ptr<juce::ResizableWindow>()>& open)
+    {
+        std::unique_ptr<juce::ResizableWindow> window;
+        expect_each_opening_where_the_last_left(
+            [&]() -> juce::ResizableWindow& {
+                window = open();
+                window->setVisible(true);
+                return *window;
+            },
+            [&] { window.reset(); });
     }
 }
