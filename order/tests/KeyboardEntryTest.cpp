@@ -40,7 +40,7 @@ namespace
         doors,
         products,
         window_manager,
-        /// No window manager, and every box is shown and answered with keys as a clerk does.
+        /// Every box is shown and answered with keys as a clerk does; with and without a window manager.
         shown_boxes
     };
 
@@ -601,10 +601,10 @@ SELECT line FROM (
         const char* stored = nullptr;
     };
 
-    /// Runs the scripts of `which` in table order in one kv: under openbox for the window manager's.
-    void run_scripts(Session which)
+    /// Runs the scripts of `which` in table order in one kv, under openbox when `window_manager`.
+    void run_scripts(Session which, bool window_manager)
     {
-        KeyboardSession session(which == Session::window_manager, which == Session::shown_boxes);
+        KeyboardSession session(window_manager, which == Session::shown_boxes);
         ASSERT_TRUE(session.start());
         std::vector<long long> saved;
         for (const auto& script : scripts)
@@ -627,22 +627,27 @@ SELECT line FROM (
 
 TEST(KeyboardEntry, DoorAndDrawerGroups)
 {
-    run_scripts(Session::doors);
+    run_scripts(Session::doors, false);
 }
 
 TEST(KeyboardEntry, ProductGroupsAndTheirEditors)
 {
-    run_scripts(Session::products);
+    run_scripts(Session::products, false);
 }
 
 TEST(KeyboardEntry, UnderAWindowManager)
 {
-    run_scripts(Session::window_manager);
+    run_scripts(Session::window_manager, true);
 }
 
 TEST(KeyboardEntry, BoxesAnsweredWithoutAWindowManager)
 {
-    run_scripts(Session::shown_boxes);
+    run_scripts(Session::shown_boxes, false);
+}
+
+TEST(KeyboardEntry, BoxesAnsweredUnderAWindowManager)
+{
+    run_scripts(Session::shown_boxes, true);
 }
 
 namespace
