@@ -85,10 +85,17 @@ namespace
         XGetInputFocus(d, &focus, &revert);
         if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(d))
             return true;
+        // A window manager that has nobody to give the keyboard to gives it to its own check window.
+        if (const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+            check != 0 && focus == window_property(d, DefaultRootWindow(d), check))
+            return true;
+        // A window that has gone leaves the keyboard to nobody.
         const Window top = top_level_of(d, focus);
+        if (top == 0)
+            return true;
         for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-            if (const auto* peer = juce::ComponentPeer::getPeer(i); peer != nullptr && top != 0
-                                                                    && top_level_of(d, window_of(*peer)) == top)
+            if (const auto* peer = juce::ComponentPeer::getPeer(i);
+                peer != nullptr && top_level_of(d, window_of(*peer)) == top)
                 return true;
         return false;
     }

@@ -11,8 +11,8 @@ namespace KV
     bool window_manager_running();
 
     /// Whether the X keyboard focus is with a window of this program or with no window at all (none,
-    /// the root window, the pointer's window): giving it to one of the program's windows then takes it
-    /// from no other program.
+    /// the root window, the pointer's window, the window manager's check window): giving it to one of
+    /// the program's windows then takes it from no other program.
     bool keyboard_free_or_ours();
 
     /// Keeps `box` in front of every other window of the program, with the keyboard, while it shows:

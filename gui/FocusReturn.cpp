@@ -70,33 +70,51 @@ namespace KV
         // a window that still shows, or a window left for another program's, is no matter of ours.
         // Whether the focus stays on nothing is seen once the messages that came with the change
         // have been handled: a window that is being put together lets go of it for a moment.
-        const auto closed = [](const Place& place) {
-            return place.window == nullptr || !place.window->isVisible()
-                   || !place.window->getTopLevelComponent()->isOnDesktop();
-        };
         if (places.empty() || !places.back().top_level_window || !closed(places.back()))
             return;
-        juce::MessageManager::callAsync([alive = std::weak_ptr<bool>(alive), this, closed] {
-            if (alive.expired() || juce::Component::getCurrentlyFocusedComponent() != nullptr || places.empty()
-                || !closed(places.back()))
-                return;
-            const auto name = places.back().window != nullptr ? places.back().window->getName() : juce::String();
-            places.pop_back();
-            places.erase(std::remove_if(places.begin(), places.end(), closed), places.end());
-            // A box or window still open in front takes the focus; else the window that had it before.
-            auto* modal = juce::Component::getCurrentlyModalComponent();
-            const Place* target = nullptr;
-            for (auto place = places.rbegin(); place != places.rend() && target == nullptr; ++place)
-                if (modal == nullptr || place->window.getComponent() == modal->getTopLevelComponent())
-                    target = &*place;
-            juce::Component* field = showing_field(target);
-            if (field == nullptr && modal != nullptr && modal->isShowing())
-                field = modal;
-            if (field == nullptr || !keyboard_free_or_ours())
-                return;
-            KV_LOG_TRACE << (name.isEmpty() ? juce::String("a box") : "\"" + name + "\"")
-                         << " has closed: the focus goes back";
-            field->grabKeyboardFocus();
+        juce::MessageManager::callAsync([alive = std::weak_ptr<bool>(alive), this] {
+            if (!alive.expired())
+                hand_back(most_tries);
         });
+    }
+
+    bool FocusReturn::closed(const Place& place)
+    {
+        return place.window == nullptr || !place.window->isVisible()
+               || !place.window->getTopLevelComponent()->isOnDesktop();
+    }
+
+    void FocusReturn::hand_back(int tries)
+    {
+        if (juce::Component::getCurrentlyFocusedComponent() != nullptr || places.empty() || !closed(places.back()))
+            return;
+        // A window manager may still be handing the keyboard round: it is asked again a little later,
+        // a few times, and left alone as soon as another program has it.
+        if (!keyboard_free_or_ours())
+        {
+            if (tries > 1)
+                juce::Timer::callAfterDelay(100, [alive = std::weak_ptr<bool>(alive), this, tries] {
+                    if (!alive.expired())
+                        hand_back(tries - 1);
+                });
+            return;
+        }
+        const auto name = places.back().window != nullptr ? places.back().window->getName() : juce::String();
+        places.pop_back();
+        places.erase(std::remove_if(places.begin(), places.end(), closed), places.end());
+        // A box or window still open in front takes the focus; else the window that had it before.
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        const Place* target = nullptr;
+        for (auto place = places.rbegin(); place != places.rend() && target == nullptr; ++place)
+            if (modal == nullptr || place->window.getComponent() == modal->getTopLevelComponent())
+                target = &*place;
+        juce::Component* field = showing_field(target);
+        if (field == nullptr && modal != nullptr && modal->isShowing())
+            field = modal;
+        if (field == nullptr)
+            return;
+        KV_LOG_TRACE << (name.isEmpty() ? juce::String("a box") : "\"" + name + "\"")
+                     << " has closed: the focus goes back";
+        field->grabKeyboardFocus();
     }
 }

@@ -34,6 +34,11 @@ namespace KV
         };
 
         void give_back();
+        /// Gives the focus back once the keyboard is free or the program's; asks `tries` times in all.
+        void hand_back(int tries);
+        /// Whether the window of `place` has closed (hidden or deleted).
+        static bool closed(const Place& place);
+        static constexpr int most_tries = 10;
         const Place* place_of(const juce::Component* window) const;
         /// The first component of the place's chain that shows and takes the focus; null when none does.
         static juce::Component* showing_field(const Place* place);
