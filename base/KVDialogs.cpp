@@ -5,6 +5,7 @@
 
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
+#include "KVXWindows.h"
 
 namespace KV
 {
@@ -33,6 +34,26 @@ namespace KV
                 case BoxIcon::none: break;
             }
             return juce::MessageBoxIconType::NoIcon;
+        }
+
+        /// A box with its buttons, left to right: Return picks the first, Escape the last of two or more,
+        /// and both close a box with one button. It stays in front of the program's other windows
+        /// (the always-on-top ones too) while it shows.
+        std::unique_ptr<juce::AlertWindow> make_box(BoxIcon icon, const juce::String& title, const juce::String& text,
+                                                    const juce::StringArray& buttons, juce::Component* owner)
+        {
+            auto box = std::make_unique<juce::AlertWindow>(title, text, to_icon_type(icon), owner);
+            for (int i = 0; i < buttons.size(); ++i)
+            {
+                const auto return_key = i == 0 ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress();
+                const auto escape_key = i == buttons.size() - 1 && (i > 0 || buttons.size() == 1)
+                                            ? juce::KeyPress(juce::KeyPress::escapeKey)
+                                            : juce::KeyPress();
+                box->addButton(buttons[i], i + 1, return_key, escape_key);
+            }
+            box->setAlwaysOnTop(true);
+            keep_in_front(*box);
+            return box;
         }
 
         BoxRequest make_request(BoxIcon icon, const juce::String& title, const juce::String& text,
@@ -77,8 +98,10 @@ namespace KV
         const bool posted = juce::MessageManager::callAsync(
             [icon, title, text, safe_owner]
             {
-                juce::AlertWindow::showMessageBoxAsync(to_icon_type(icon), title, text, "OK", safe_owner.getComponent(),
-                                                       juce::ModalCallbackFunction::create([](int) { --open_async_boxes; }));
+                // Deleted when it is closed.
+                make_box(icon, title, text, {"OK"}, safe_owner.getComponent())
+                    .release()
+                    ->enterModalState(true, juce::ModalCallbackFunction::create([](int) { --open_async_boxes; }), true);
             });
         if (!posted)
             --open_async_boxes;
@@ -115,16 +138,9 @@ namespace KV
             return answer(request);
 
         flush_log();
-        juce::AlertWindow box(title, text, to_icon_type(icon), owner);
-        for (int i = 0; i < buttons.size(); ++i)
-        {
-            const auto return_key = i == 0 ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress();
-            const auto escape_key = i > 0 && i == buttons.size() - 1 ? juce::KeyPress(juce::KeyPress::escapeKey)
-                                                                     : juce::KeyPress();
-            box.addButton(buttons[i], i + 1, return_key, escape_key);
-        }
+        const auto box = make_box(icon, title, text, buttons, owner);
         // Modal results are the button's index + 1; 0 means closed without a button.
-        return box.runModalLoop() - 1;
+        return box->runModalLoop() - 1;
     }
 
     ScopedBoxResponder::ScopedBoxResponder(std::function<int(const BoxRequest&)> answer_function)

@@ -71,7 +71,7 @@ namespace KV
 
     /// Asks a question and waits for the answer: the index of the chosen button in `buttons`
     /// (0 for the first), or -1 when the box was closed without a choice. Return picks the first
-    /// button, Escape the last one of two or more. Message thread only.
+    /// button, Escape the last one (of a box with one button too). Message thread only.
     int ask(BoxIcon icon, const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
             juce::Component* owner = nullptr);
 

@@ -6,6 +6,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "ChatWnd.h"
+#include "FocusReturn.h"
 #include "FocusTrace.h"
 #include "ImagePushbutton.h"
 #include "KVNotificationPoller.h"
@@ -73,6 +74,7 @@ namespace KV
         void reload_notified_windows();
 
         FocusTrace focus_trace;
+        FocusReturn focus_return;
         juce::TooltipWindow tooltip_window{nullptr, 0};
         ImagePushbutton settings_button;
         ImagePushbutton chat_button;

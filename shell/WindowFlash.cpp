@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Xlib's macros (None, Bool, Status ...) clash with the framework's names: it comes last.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -30,23 +29,6 @@ namespace
         return 0;
     }
 
-    /// The window named by the WINDOW property `atom` of `window`, 0 when there is none.
-    Window window_property(Display* d, Window window, Atom atom)
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        Window named = 0;
-        if (XGetWindowProperty(d, window, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining, &data)
-                == Success
-            && type == XA_WINDOW && format == 32 && count == 1 && data != nullptr)
-            named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-        if (data != nullptr)
-            XFree(data);
-        return named;
-    }
-
     bool set_urgency(juce::Component& component, bool urgent)
     {
         Display* d = display();
@@ -68,22 +50,6 @@ namespace
         XSetErrorHandler(previous);
         return true;
     }
-}
-
-bool KV::window_manager_running()
-{
-    Display* d = display();
-    if (d == nullptr)
-        return false;
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == 0)
-        return false;
-    auto* const previous = XSetErrorHandler(ignore_error);
-    const Window child = window_property(d, DefaultRootWindow(d), check);
-    const bool running = child != 0 && window_property(d, child, check) == child;
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    return running;
 }
 
 bool KV::flash_window(juce::Component& window)

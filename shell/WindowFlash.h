@@ -1,9 +1,6 @@
 #pragma once
 
-namespace juce
-{
-    class Component;
-}
+#include "KVXWindows.h"
 
 // Drawing the user's attention to a window that is not in front: the X11 urgency hint on the
 // window's native peer, which a window manager shows (a blinking task-bar entry, a marked title) until
@@ -21,8 +18,4 @@ namespace KV
 
     /// Whether the urgency hint of the window of `window` is set; false without a native window.
     bool is_window_flashing(juce::Component& window);
-
-    /// Whether a window manager runs on the display: the root window names a check window
-    /// (_NET_SUPPORTING_WM_CHECK) that exists and names itself the same way.
-    bool window_manager_running();
 }

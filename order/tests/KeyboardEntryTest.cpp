@@ -33,9 +33,12 @@ namespace
     /// order saved by the N-th script before this one (1 = the last) through the find field;
     /// "{xfocus}" waits until the display's keyboard is with kv's main window, "{bounds}" checks that
     /// the main window has the place and size it had when the script's keys began, "{chat X Y}"
-    /// puts the chat window (opened by F3 before) over the main window, at X, Y inside it, and
+    /// puts the chat window (opened by F3 before) over the main window, at X, Y inside it,
     /// "{other}" maps another program's window, hands it the keyboard focus, types into it, closes it
-    /// and hands the focus back to kv's window (the field typed in takes it again).
+    /// and hands the focus back to kv's window (the field typed in takes it again);
+    /// "{activate}" makes kv's main window the active one through the window manager;
+    /// "{saved}" waits until a save begun by the keys before it is over (the script's CTRL+S then
+    /// saves that order again).
     /// Which kv a script runs in: each is a test (and a CTest entry) of its own, so that they run side
     /// by side, each on its own display.
     enum class Session
@@ -44,7 +47,9 @@ namespace
         products,
         window_manager,
         /// Run twice: on the plain display and under the window manager.
-        clerk
+        clerk,
+        /// Every box is shown and answered with keys as a clerk does; with and without a window manager.
+        shown_boxes
     };
 
     struct Script
@@ -250,6 +255,22 @@ namespace
          doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}3{other}{=quantity}{Tab}12{Tab}"},
          {"door 3 x 30 x 12"}, ""},
+
+        // Boxes and windows closed with keys on a display without a window manager: the keys typed
+        // next go on into the order.
+        {Session::shown_boxes, "the save's schedule question answered with Return; the keys go on into the order",
+         dtdb,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}20{Tab}15{Return}", "{ctrl+s}{=Make This Change}{Return}{saved}{=canvas for dtdb}",
+          "{ctrl+h}{=length}4{Return}", "1{Tab}18{Tab}12{Tab}"},
+         {"dtdb 1 x 4.25 x 18 x 12", "dtdb 2 x 6.25 x 20 x 15"}, ""},
+        {Session::shown_boxes, "the warnings box of an empty order's save closed with Return; a door typed then is saved",
+         doors,
+         {"{ctrl+s}{saved}{=OK}{Return}{=canvas for Square}", "{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}"},
+         {"door 1 x 30 x 20"}, ""},
+        {Session::shown_boxes, "F10 then Escape in the middle of a group: the next line goes on where the focus was",
+         drawers,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}10{Tab}{F10}{=Ostravik Kelvane v7.0.1-2382}{Escape}", "3{Tab}9{Tab}"},
+         {"drawer 2 x 6 x 10", "drawer 3 x 6 x 9"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted.
@@ -311,19 +332,56 @@ SELECT line FROM (
         return t.exec1("SELECT COALESCE(max(id), 0) FROM kelvane.orders")[0].as<long long>();
     }
 
+    std::vector<unsigned long> stacked_windows_of(int process);
+
     /// kv on a display of its own against a cluster of its own, its main window shown.
     class KeyboardSession
     {
     public:
-        explicit KeyboardSession(bool under_window_manager)
-            : display(under_window_manager), window_manager(under_window_manager)
+        KeyboardSession(bool under_window_manager, bool boxes_shown)
+            : display(under_window_manager), window_manager(under_window_manager), show_boxes(boxes_shown)
         {
         }
+
+        /// Settings written into kv's settings file before it starts, beside the usual ones.
+        std::vector<std::pair<std::string, std::string>> extra_settings;
+        /// Programs that stand in for the system's (name, shell script), found first on kv's PATH.
+        std::vector<std::pair<std::string, std::string>> stand_ins;
 
         /// Starts kv and waits for its window; false (with the log) when it does not come.
         ::testing::AssertionResult start()
         {
             KVTest::set_up_kv_home("kvkeys", cluster, home);
+            if (show_boxes)
+                unsetenv("KV_BOX_ANSWERS");
+            if (!extra_settings.empty())
+            {
+                const auto file = home.getChildFile("config/Kelvane/Ostravik.xml");
+                auto root = juce::parseXML(file);
+                if (root == nullptr)
+                    return ::testing::AssertionFailure() << "no settings file";
+                for (const auto& [name, value] : extra_settings)
+                {
+                    auto* v = root->createNewChildElement("VALUE");
+                    v->setAttribute("name", juce::String(name));
+                    v->setAttribute("val", juce::String(value));
+                }
+                if (!root->writeTo(file))
+                    return ::testing::AssertionFailure() << "settings not written";
+            }
+            if (!stand_ins.empty())
+            {
+                const auto folder = home.getChildFile("stand-ins");
+                folder.createDirectory();
+                for (const auto& [name, script] : stand_ins)
+                {
+                    const auto program = folder.getChildFile(juce::String(name));
+                    program.replaceWithText("#!/bin/sh\n" + juce::String(script) + "\n");
+                    program.setExecutePermission(true);
+                }
+                const char* path = std::getenv("PATH");
+                setenv("PATH", (folder.getFullPathName().toStdString() + ":" + (path != nullptr ? path : "")).c_str(), 1);
+            }
             if (kv.start(KV_BINARY) != 0)
                 return ::testing::AssertionFailure() << "kv did not start";
             title = "Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST");
@@ -361,6 +419,31 @@ SELECT line FROM (
             return home.getChildFile("tmp/kelvane-" + juce::String(geteuid()) + "/kv.log")
                 .loadFileAsString()
                 .toStdString();
+        }
+
+        /// Plays one line of keys as a script does (see Script), on whatever kv shows.
+        bool act(const std::string& line) { return play(line, {}); }
+
+        /// kv's windows as they are stacked, bottom first: as the window manager lists them, or, without
+        /// one, as the X server keeps them.
+        std::vector<unsigned long> stacked_windows() const { return stacked_windows_of(kv.process_id()); }
+
+        /// The title of X window `window`.
+        static std::string window_name(unsigned long window)
+        {
+            juce::ChildProcess name;
+            if (!name.start(juce::StringArray{"xdotool", "getwindowname", juce::String(window)}))
+                return {};
+            return name.readAllProcessOutput().trim().toStdString();
+        }
+
+        /// The window that holds the X input focus.
+        static unsigned long input_focus()
+        {
+            juce::ChildProcess focus;
+            if (!focus.start(juce::StringArray{"xdotool", "getwindowfocus"}))
+                return 0;
+            return static_cast<unsigned long>(focus.readAllProcessOutput().trim().getLargeIntValue());
         }
 
         /// Runs `script` on a new order; the id of the order it saved, 0 when it saved none.
@@ -492,7 +575,8 @@ SELECT line FROM (
                 limit);
             if (must)
             {
-                EXPECT_TRUE(found) << "no \"" << text << "\" in the log";
+                EXPECT_TRUE(found) << "no \"" << text << "\" in the log; the keyboard is with "
+                                   << window_name(input_focus());
             }
             if (found)
                 mark = at + text.size();
@@ -621,6 +705,19 @@ SELECT line FROM (
                 {
                     EXPECT_EQ(window_bounds(), bounds_before) << "kv's main window moved or changed its size";
                 }
+                else if (token == "activate")
+                {
+                    // The window manager is asked to make kv's main window the active one.
+                    EXPECT_EQ(KVTest::run_program("xdotool", {"windowactivate", "--sync", window_id()}), 0);
+                }
+                else if (token == "saved")
+                {
+                    // Committed, then reloaded and told: the save is over.
+                    if (!wait_for_log("has been committed to the database") || !wait_for_log("bubble: Order #"))
+                        return false;
+                    if (opened == 0)
+                        opened = newest_order(cluster);
+                }
                 else if (token == "refused")
                 {
                     // CTRL+S refused with one box naming the line; nothing is written.
@@ -731,6 +828,7 @@ SELECT line FROM (
 
         KVTest::OwnDisplay display;
         const bool window_manager;
+        bool show_boxes = false;
         juce::File home;
         KV::ChildProcess kv;
         std::string title;
@@ -747,10 +845,10 @@ SELECT line FROM (
     };
 
     /// Runs the scripts of `which` in table order in one kv: under openbox for the window manager's
-    /// and, with `window_manager`, for the clerk's.
+    /// and, with `window_manager`, for the clerk's and the boxes'.
     void run_scripts(Session which, bool window_manager = false)
     {
-        KeyboardSession session(which == Session::window_manager || window_manager);
+        KeyboardSession session(which == Session::window_manager || window_manager, which == Session::shown_boxes);
         ASSERT_TRUE(session.start());
         std::vector<long long> saved;
         for (const auto& script : scripts)
@@ -773,17 +871,17 @@ SELECT line FROM (
 
 TEST(KeyboardEntry, DoorAndDrawerGroups)
 {
-    run_scripts(Session::doors);
+    run_scripts(Session::doors, false);
 }
 
 TEST(KeyboardEntry, ProductGroupsAndTheirEditors)
 {
-    run_scripts(Session::products);
+    run_scripts(Session::products, false);
 }
 
 TEST(KeyboardEntry, UnderAWindowManager)
 {
-    run_scripts(Session::window_manager);
+    run_scripts(Session::window_manager, true);
 }
 
 TEST(KeyboardEntry, AsAClerkTypes)
@@ -794,4 +892,163 @@ TEST(KeyboardEntry, AsAClerkTypes)
 TEST(KeyboardEntry, AsAClerkTypesUnderAWindowManager)
 {
     run_scripts(Session::clerk, true);
+}
+
+TEST(KeyboardEntry, BoxesAnsweredWithoutAWindowManager)
+{
+    run_scripts(Session::shown_boxes, false);
+}
+
+TEST(KeyboardEntry, BoxesAnsweredUnderAWindowManager)
+{
+    run_scripts(Session::shown_boxes, true);
+}
+
+namespace
+{
+    /// Whether a box titled `title` is kv's front window, as the window manager stacks them, and holds
+    /// the keyboard; waits up to 20 s for both. Says what it found when it is not so.
+    ::testing::AssertionResult box_in_front(const KeyboardSession& session, const std::string& title)
+    {
+        std::vector<unsigned long> stacked;
+        unsigned long focus = 0;
+        const bool in_front = KVTest::wait_for(
+            [&] {
+                stacked = session.stacked_windows();
+                focus = KeyboardSession::input_focus();
+                return !stacked.empty() && KeyboardSession::window_name(stacked.back()) == title && focus == stacked.back();
+            },
+            20s);
+        if (in_front)
+            return ::testing::AssertionSuccess();
+        std::ostringstream found;
+        found << "kv's windows bottom to top:";
+        for (const auto window : stacked)
+            found << " " << window << " \"" << KeyboardSession::window_name(window) << "\"";
+        found << "; the keyboard is with " << focus;
+        return ::testing::AssertionFailure() << found.str();
+    }
+}
+
+namespace
+{
+    /// Starts kv with printing set up and no printer anywhere, saves a door in a new order (so that
+    /// the chop-saw page has parts) and presses "Print all" in the print dialog: the chop-saw bubble
+    /// shows, and the one box saying that there is no printer, which must be in front. The print
+    /// dialog and the box both wait then: a click on the main window, which the box holds, must not
+    /// bring the main window over the box.
+    void print_all_without_a_printer(KeyboardSession& session)
+    {
+        session.extra_settings = {{"PrintMethod", "print"}, {"Printer", ""}};
+        session.stand_ins = {{"lpstat", "echo 'no system default destination'"}, {"xdg-open", "exit 0"}};
+        ASSERT_TRUE(session.start());
+        ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}"));
+        ASSERT_TRUE(session.act("{ctrl+h}{=length}30{Return}1{Tab}20{Tab}{ctrl+s}{saved}"));
+        ASSERT_TRUE(session.act("{ctrl+p}{=A}{Return}"));
+        EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
+        ASSERT_TRUE(session.act("{click 100 500}"));
+        EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
+    }
+}
+
+TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
+{
+    KeyboardSession session(true, true);
+    print_all_without_a_printer(session);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    // A chat message shows the chat window, which stays on top of kv's windows: not of the box.
+    {
+        pqxx::connection other(session.cluster.get("CONNINFO"));
+        pqxx::nontransaction(other).exec(
+            "INSERT INTO kelvane.chat (username, message) VALUES ('bob@shop', 'are the doors ready')");
+    }
+    EXPECT_TRUE(KVTest::wait_for(
+        [&] {
+            for (const auto window : session.stacked_windows())
+                if (KeyboardSession::window_name(window).rfind("Chat - ", 0) == 0)
+                    return true;
+            return false;
+        },
+        30s))
+        << "the chat window did not show";
+    EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
+    ASSERT_TRUE(session.act("{Return}"));
+
+    // With the order list in front, the connection ends: the failure's box comes up before the list.
+    ASSERT_TRUE(session.act("{ctrl+t}"));
+    EXPECT_TRUE(KVTest::wait_for([&] { return session.stacked_windows().size() >= 2; }, 20s));
+    {
+        pqxx::connection admin(session.cluster.get("CONNINFO"));
+        pqxx::nontransaction(admin).exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
+    }
+    EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
+    ASSERT_TRUE(session.act("{click 100 500}"));
+    EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
+}
+
+TEST(KeyboardEntry, ABoxStaysInFrontOfTheWindowItHoldsWithoutAWindowManager)
+{
+    KeyboardSession session(false, true);
+    print_all_without_a_printer(session);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(session.act("{Return}"));
+}
+
+// Xlib comes after everything else: its macros clash with the framework's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace
+{
+    /// The mapped top-level windows of `process` on this test's display, bottom first: from the window
+    /// manager's stacking list when one runs, else from the root window's children.
+    std::vector<unsigned long> stacked_windows_of(int process)
+    {
+        std::vector<unsigned long> found;
+        Display* d = XOpenDisplay(nullptr);
+        if (d == nullptr)
+            return found;
+        const Window root = DefaultRootWindow(d);
+        const auto cardinals = [d](Window window, const char* name, Atom type) {
+            std::vector<unsigned long> values;
+            Atom actual = 0;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, 4096, False, type, &actual, &format,
+                                   &count, &remaining, &data)
+                    == Success
+                && data != nullptr && format == 32)
+                values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+            if (data != nullptr)
+                XFree(data);
+            return values;
+        };
+        std::vector<unsigned long> windows = cardinals(root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        if (windows.empty())
+        {
+            Window root_of = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(d, root, &root_of, &parent, &children, &count) != 0 && children != nullptr)
+            {
+                windows.assign(children, children + count);
+                XFree(children);
+            }
+        }
+        for (const auto window : windows)
+        {
+            XWindowAttributes attributes;
+            const auto pid = cardinals(window, "_NET_WM_PID", XA_CARDINAL);
+            if (!pid.empty() && static_cast<int>(pid.front()) == process
+                && XGetWindowAttributes(d, window, &attributes) != 0 && attributes.map_state == IsViewable
+                && !attributes.override_redirect)
+                found.push_back(window);
+        }
+        XCloseDisplay(d);
+        return found;
+    }
 }

@@ -1,0 +1,24 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// What the framework does not tell about the windows of the X display: who holds the keyboard, and
+// which of the program's windows is in front. Message thread only. Without an X display every
+// function does nothing (and reports false).
+namespace KV
+{
+    /// Whether a window manager runs on the display: the root window names a check window
+    /// (_NET_SUPPORTING_WM_CHECK) that exists and names itself the same way.
+    bool window_manager_running();
+
+    /// Whether the X keyboard focus is with a window of this program or with no window at all (none,
+    /// the root window, the pointer's window, the window manager's check window): giving it to one of
+    /// the program's windows then takes it from no other program.
+    bool keyboard_free_or_ours();
+
+    /// Keeps `box` in front of every other window of the program, with the keyboard, while it shows:
+    /// once it is on the screen, and again whenever anything else is stacked over it (the framework
+    /// restacking the windows of a modal state, another window brought forward, a window manager that
+    /// maps a new window below the active one). Boxes kept in front stay in the order they were
+    /// given, the last on top. Called before the box is shown; it is let go when hidden or deleted.
+    void keep_in_front(juce::Component& box);
+}

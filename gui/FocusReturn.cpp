@@ -1,0 +1,120 @@
+#include "FocusReturn.h"
+
+#include <algorithm>
+
+#include "KVLogging.h"
+#include "KVXWindows.h"
+
+namespace KV
+{
+    FocusReturn::FocusReturn()
+    {
+        juce::Desktop::getInstance().addFocusChangeListener(this);
+    }
+
+    FocusReturn::~FocusReturn()
+    {
+        juce::Desktop::getInstance().removeFocusChangeListener(this);
+    }
+
+    void FocusReturn::globalFocusChanged(juce::Component* focused)
+    {
+        if (focused == nullptr)
+        {
+            give_back();
+            return;
+        }
+        auto* window = focused->getTopLevelComponent();
+        // A window that gets the keyboard back from the X server hands it to itself when the
+        // framework has lost track of its field: the field it had takes it again.
+        if (focused == window)
+            if (auto* field = showing_field(place_of(window)); field != nullptr && field != window)
+            {
+                field->grabKeyboardFocus();
+                return;
+            }
+        places.erase(std::remove_if(places.begin(), places.end(),
+                                    [window](const Place& place) {
+                                        return place.window == nullptr || place.window.getComponent() == window;
+                                    }),
+                     places.end());
+        Place place;
+        place.window = window;
+        place.top_level_window = dynamic_cast<juce::TopLevelWindow*>(window) != nullptr;
+        for (auto* c = focused; c != nullptr; c = c->getParentComponent())
+            place.chain.emplace_back(c);
+        places.push_back(std::move(place));
+    }
+
+    const FocusReturn::Place* FocusReturn::place_of(const juce::Component* window) const
+    {
+        for (const auto& place : places)
+            if (place.window.getComponent() == window)
+                return &place;
+        return nullptr;
+    }
+
+    juce::Component* FocusReturn::showing_field(const Place* place)
+    {
+        if (place != nullptr)
+            for (const auto& c : place->chain)
+                if (c != nullptr && c->isShowing() && c->getWantsKeyboardFocus() && c->isEnabled()
+                    && !c->isCurrentlyBlockedByAnotherModalComponent())
+                    return c.get();
+        return nullptr;
+    }
+
+    void FocusReturn::give_back()
+    {
+        // Only when the window that had the focus last has closed: a field that lets go of the focus in
+        // a window that still shows, or a window left for another program's, is no matter of ours.
+        // Whether the focus stays on nothing is seen once the messages that came with the change
+        // have been handled: a window that is being put together lets go of it for a moment.
+        if (places.empty() || !places.back().top_level_window || !closed(places.back()))
+            return;
+        juce::MessageManager::callAsync([alive = std::weak_ptr<bool>(alive), this] {
+            if (!alive.expired())
+                hand_back(most_tries);
+        });
+    }
+
+    bool FocusReturn::closed(const Place& place)
+    {
+        return place.window == nullptr || !place.window->isVisible()
+               || !place.window->getTopLevelComponent()->isOnDesktop();
+    }
+
+    void FocusReturn::hand_back(int tries)
+    {
+        if (juce::Component::getCurrentlyFocusedComponent() != nullptr || places.empty() || !closed(places.back()))
+            return;
+        // A window manager may still be handing the keyboard round: it is asked again a little later,
+        // a few times, and left alone as soon as another program has it.
+        if (!keyboard_free_or_ours())
+        {
+            if (tries > 1)
+                juce::Timer::callAfterDelay(100, [alive = std::weak_ptr<bool>(alive), this, tries] {
+                    if (!alive.expired())
+                        hand_back(tries - 1);
+                });
+            return;
+        }
+        const auto name = places.back().window != nullptr ? places.back().window->getName() : juce::String();
+        places.pop_back();
+        places.erase(std::remove_if(places.begin(), places.end(), closed), places.end());
+        // A box or window still open in front takes the focus; else the window that had it before.
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        const Place* target = nullptr;
+        for (auto place = places.rbegin(); place != places.rend() && target == nullptr; ++place)
+            if (modal == nullptr || place->window.getComponent() == modal->getTopLevelComponent())
+                target = &*place;
+        juce::Component* field = showing_field(target);
+        if (field == nullptr && modal != nullptr && modal->isShowing())
+            field = modal;
+        if (field == nullptr)
+            return;
+        KV_LOG_TRACE << (name.isEmpty() ? juce::String("a box") : "\"" + name + "\"")
+                     << " has closed: the focus goes back";
+        field->grabKeyboardFocus();
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace KV
+{
+    /// Gives the keyboard focus back when a box or a window of the program closes: to the field that
+    /// held it in the window that had it before, or, when that field has gone meanwhile (an order
+    /// reloaded after its save), to the nearest of the field's enclosing components that still shows
+    /// and takes the focus (the shown page of the order). Without a window manager nobody else does:
+    /// the X server leaves the keyboard on the root window, and the keys typed next reach no field.
+    /// The focus is only given back while the keyboard is with one of the program's windows or with
+    /// none, never taken from another program. Registered with the desktop while it lives. Message
+    /// thread only.
+    class FocusReturn : public juce::FocusChangeListener
+    {
+    public:
+        FocusReturn();
+        ~FocusReturn() override;
+
+        void globalFocusChanged(juce::Component* focused) override;
+
+    private:
+        /// Where the focus last was in one window: the field, then each component that holds it, up
+        /// to the window.
+        struct Place
+        {
+            juce::Component::SafePointer<juce::Component> window;
+            /// A box or window of its own; not a call-out or a menu, whose callers place the focus.
+            bool top_level_window = false;
+            std::vector<juce::WeakReference<juce::Component>> chain;
+        };
+
+        void give_back();
+        /// Gives the focus back once the keyboard is free or the program's; asks `tries` times in all.
+        void hand_back(int tries);
+        /// Whether the window of `place` has closed (hidden or deleted).
+        static bool closed(const Place& place);
+        static constexpr int most_tries = 10;
+        const Place* place_of(const juce::Component* window) const;
+        /// The first component of the place's chain that shows and takes the focus; null when none does.
+        static juce::Component* showing_field(const Place* place);
+
+        /// One place per window, the one that had the focus last at the end.
+        std::vector<Place> places;
+        /// Goes with this object: what it left to the message loop then does nothing.
+        std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FocusReturn)
+    };
+}
