@@ -684,7 +684,9 @@ TEST_F(PrintDialog, AFailingHistoryRowEndsTheRunLoggedAndLeavesTheDialogOpen)
 
 TEST_F(PrintDialog, TheMainWindowsToolbarLeavesTheDialogsCaptionWhole)
 {
-    // The main window as kv first opens it (1000 × 600 in the middle of the screen), with the order.
+    // The main window as kv first opens it (1000 × 600 in the middle of the screen), with the order;
+    // without the greeting, whose bubble would outlive the test.
+    KV::config->set_bool(KV::key::ShowGreetingMessage, false);
     KV::MainWnd main;
     const auto id = std::stoull(value("INSERT INTO kelvane.orders DEFAULT VALUES RETURNING id"));
     auto editor = std::make_unique<KV::OrderComponent>(id);
