@@ -152,23 +152,11 @@ TEST_F(OrderTableLayout, ColumnsFillTheTableAsShownAndTheLayoutLeftIsRestored)
         settle();
     };
     const juce::ModifierKeys left_button(juce::ModifierKeys::leftButtonModifier);
-    // The display is shared with other tests: a window one of them maps or raises over the screen's
-    // middle makes the server report the real pointer, which takes the dragged edge there. Such a
-    // drag is made again from the layout before it.
-    const auto before = history.toString();
-    for (int attempt = 0; attempt < 3 && history.getColumnWidth(1) != first + 40; ++attempt)
-    {
-        if (attempt > 0)
-        {
-            history.restoreFromString(before);
-            settle();
-        }
-        mouse(edge, {});
-        mouse(edge, left_button);
-        mouse(edge + juce::Point<float>(20.0f, 0.0f), left_button);
-        mouse(edge + juce::Point<float>(40.0f, 0.0f), left_button);
-        mouse(edge + juce::Point<float>(40.0f, 0.0f), {});
-    }
+    mouse(edge, {});
+    mouse(edge, left_button);
+    mouse(edge + juce::Point<float>(20.0f, 0.0f), left_button);
+    mouse(edge + juce::Point<float>(40.0f, 0.0f), left_button);
+    mouse(edge + juce::Point<float>(40.0f, 0.0f), {});
     EXPECT_EQ(history.getColumnWidth(1), first + 40) << widths(editor.history_tab.table);
     const auto left = history.toString();
     close_all();
