@@ -110,6 +110,7 @@ KV::MainWnd::MainWnd()
 
     setUsingNativeTitleBar(true);
     setResizable(true, true);
+    setResizeLimits(least_width, least_height, 32768, 32768);
     restore_window_place(*this, "MainWnd", 1000, 600);
     setIcon(get_logo_image());
     if (auto* peer = getPeer())

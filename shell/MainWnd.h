@@ -11,6 +11,7 @@
 #include "ImagePushbutton.h"
 #include "KVNotificationPoller.h"
 #include "MessageWindow.h"
+#include "WindowPlace.h"
 
 namespace KV
 {
@@ -27,6 +28,10 @@ namespace KV
                     public juce::Timer
     {
     public:
+        /// The least size of the window; only the user changes its size and place, never below this.
+        static constexpr int least_width = 640;
+        static constexpr int least_height = 400;
+
         /// Opens the window on the desktop with its saved geometry (else centred at 1000 × 600), builds
         /// the chat window, starts the notification timer, greets the user when ShowGreetingMessage is
         /// on and lists orders with potential problems; sets main_wnd; traces every focus change in the
@@ -75,6 +80,7 @@ namespace KV
 
         FocusTrace focus_trace;
         FocusReturn focus_return;
+        WindowSizeFloor size_floor{*this};
         juce::TooltipWindow tooltip_window{nullptr, 0};
         ImagePushbutton settings_button;
         ImagePushbutton chat_button;

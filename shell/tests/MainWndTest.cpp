@@ -23,6 +23,8 @@
 #include "MainWnd.h"
 #include "ProdSchedComponent.h"
 #include "PlantedLogFolder.h"
+#include "PrivateDisplay.h"
+#include "KVChildProcess.h"
 #include "OrderEditor.h"
 #include "ScratchDatabase.h"
 #include "ShellTestSupport.h"
@@ -234,6 +236,64 @@ TEST_F(MainWndTest, NextWindowTakesTheGeometryOfTheLastOne)
 
     open();
     EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(100, 80, 900, 500));
+}
+
+namespace
+{
+    /// Asks for the window's native window to become a near-empty one at the screen's corner, as
+    /// another X client would (through the window manager when one runs), then returns the window's
+    /// bounds once they have settled.
+    juce::Rectangle<int> bounds_after_a_program_shrinks(juce::ResizableWindow& window)
+    {
+        auto settle = [&] {
+            for (int i = 0; i < 10; ++i)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        };
+        settle();
+        const auto id = std::to_string(reinterpret_cast<std::uintptr_t>(window.getWindowHandle()));
+        for (const std::vector<std::string>& request :
+             {std::vector<std::string>{"windowsize", id, "126", "103"}, std::vector<std::string>{"windowmove", id, "0", "0"}})
+        {
+            KV::ChildProcess xdotool;
+            EXPECT_EQ(xdotool.start_searching_path("xdotool", request), 0);
+            EXPECT_EQ(xdotool.wait(), 0);
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        // The change reaches the framework, and any putting back follows it.
+        while (std::chrono::steady_clock::now() < end && window.getX() != 0 && window.getWidth() >= 126 * 2)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        settle();
+        return window.getBounds();
+    }
+}
+
+// Only the user sizes and places the main window: a near-empty size asked for by anything else does
+// not stick. Without a window manager the window goes back where it was; under one, the window
+// manager holds it to the window's least size.
+TEST_F(MainWndTest, NoProgramShrinksTheWindowToNearNothing)
+{
+    open();
+    window->setBounds(100, 80, 900, 500);
+    EXPECT_EQ(bounds_after_a_program_shrinks(*window), juce::Rectangle<int>(100, 80, 900, 500));
+}
+
+TEST_F(MainWndTest, NoProgramShrinksTheWindowToNearNothingUnderAWindowManager)
+{
+    if (!KVTest::runs_under_window_manager())
+        return;
+    open();
+    window->setBounds(100, 80, 900, 500);
+    const auto after = bounds_after_a_program_shrinks(*window);
+    EXPECT_GE(after.getWidth(), KV::MainWnd::least_width) << after.toString();
+    EXPECT_GE(after.getHeight(), KV::MainWnd::least_height) << after.toString();
+}
+
+// A place stored smaller than the window's least size opens at that least size.
+TEST_F(MainWndTest, AStoredNearEmptyPlaceOpensAtTheLeastSize)
+{
+    KV::config->set_string("MainWnd", "0 0 126 103");
+    open();
+    EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(0, 0, KV::MainWnd::least_width, KV::MainWnd::least_height));
 }
 
 TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
