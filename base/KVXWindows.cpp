@@ -13,8 +13,18 @@
 namespace
 {
     /// A connection of our own: the framework keeps its connection to itself, and this one also
-    /// hears of every window the display maps or restacks.
+    /// hears of every window the display maps or restacks. Only the boxes' arranging makes requests
+    /// on it: a request reads the reports that came meanwhile into Xlib's queue, where the
+    /// connection no longer signals them, and only the arranging reads that queue.
     Display* display()
+    {
+        static Display* const connection = XOpenDisplay(nullptr);
+        return connection;
+    }
+
+    /// A connection that hears of nothing, for the questions asked from elsewhere in the program
+    /// (whether a window manager runs, who has the keyboard).
+    Display* asking_display()
     {
         static Display* const connection = XOpenDisplay(nullptr);
         return connection;
@@ -30,16 +40,17 @@ namespace
     class IgnoredErrors
     {
     public:
-        IgnoredErrors() : previous(XSetErrorHandler(ignore_error)) {}
+        explicit IgnoredErrors(Display* d) : connection(d), previous(XSetErrorHandler(ignore_error)) {}
         ~IgnoredErrors()
         {
-            XSync(display(), False);
+            XSync(connection, False);
             XSetErrorHandler(previous);
         }
         IgnoredErrors(const IgnoredErrors&) = delete;
         IgnoredErrors& operator=(const IgnoredErrors&) = delete;
 
     private:
+        Display* connection;
         XErrorHandler previous;
     };
 
@@ -70,7 +81,7 @@ namespace
         const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
         if (check == 0)
             return false;
-        const IgnoredErrors errors;
+        const IgnoredErrors errors(d);
         const Window child = window_property(d, DefaultRootWindow(d), check);
         return child != 0 && window_property(d, child, check) == child;
     }
@@ -79,7 +90,7 @@ namespace
 
     bool keyboard_free_or_ours_on(Display* d)
     {
-        const IgnoredErrors errors;
+        const IgnoredErrors errors(d);
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(d, &focus, &revert);
@@ -122,10 +133,12 @@ namespace
     }
 
     /// The windows of this program that a user sees as windows (not its bubbles, menus or
-    /// tooltips), each as the root's child that holds it, bottom first.
-    std::vector<Window> stacked_windows(Display* d)
+    /// tooltips), bottom first: as the window manager stacks them when one runs (the list it keeps
+    /// of its windows), else as the X server keeps the root's children. Each is named by the
+    /// program's own X window, not by a frame a window manager put around it.
+    std::vector<Window> stacked_windows(Display* d, bool under_window_manager)
     {
-        std::vector<Window> ours;
+        std::vector<std::pair<Window, Window>> ours; // (the program's window, the root's child that holds it)
         for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
         {
             auto* peer = juce::ComponentPeer::getPeer(i);
@@ -133,33 +146,80 @@ namespace
                 || !peer->getComponent().isVisible())
                 continue;
             if (const Window top = top_level_of(d, window_of(*peer)))
-                ours.push_back(top);
+                ours.emplace_back(window_of(*peer), top);
+        }
+        std::vector<Window> listed;
+        // A window manager that keeps no such list leaves the X server's order to go by.
+        bool from_list = false;
+        if (under_window_manager)
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False), 0,
+                                   65536, False, XA_WINDOW, &type, &format, &count, &remaining, &data)
+                    == Success
+                && type == XA_WINDOW && format == 32 && data != nullptr)
+            {
+                from_list = true;
+                for (unsigned long i = 0; i < count; ++i)
+                    listed.push_back(static_cast<Window>(reinterpret_cast<unsigned long*>(data)[i]));
+            }
+            if (data != nullptr)
+                XFree(data);
+        }
+        if (!from_list)
+        {
+            Window root_of = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(d, DefaultRootWindow(d), &root_of, &parent, &children, &count) != 0)
+                listed.assign(children, children + count);
+            if (children != nullptr)
+                XFree(children);
         }
         std::vector<Window> stacked;
-        Window root_of = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(d, DefaultRootWindow(d), &root_of, &parent, &children, &count) == 0)
-            return stacked;
-        for (unsigned int i = 0; i < count; ++i)
-            if (std::find(ours.begin(), ours.end(), children[i]) != ours.end())
-            {
-                XWindowAttributes attributes;
-                if (XGetWindowAttributes(d, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-                    stacked.push_back(children[i]);
-            }
-        if (children != nullptr)
-            XFree(children);
+        for (const Window window : listed)
+            for (const auto& [own, top] : ours)
+                if (window == (from_list ? own : top))
+                {
+                    XWindowAttributes attributes;
+                    if (XGetWindowAttributes(d, own, &attributes) != 0 && attributes.map_state == IsViewable)
+                        stacked.push_back(own);
+                    break;
+                }
         return stacked;
     }
 
-    /// The boxes kept in front, oldest first, and how often each was brought forward again.
+    /// Whether `window` is `outer` or inside it.
+    bool within(Display* d, Window outer, Window window)
+    {
+        const Window root = DefaultRootWindow(d);
+        for (int depth = 0; window != 0 && window != root && depth < 16; ++depth)
+        {
+            if (window == outer)
+                return true;
+            Window root_of = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(d, window, &root_of, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            window = parent;
+        }
+        return false;
+    }
+
+    /// The boxes kept in front, oldest first.
     struct Kept
     {
         juce::Component::SafePointer<juce::Component> box;
         /// Whether it has been seen showing: one that is hidden after that has closed.
         bool seen = false;
-        int raised = 0;
+        /// Its X window once the display tells this connection when it gains or loses the keyboard.
+        Window heard = 0;
     };
 
     std::vector<Kept>& kept_boxes()
@@ -168,9 +228,62 @@ namespace
         return boxes;
     }
 
-    /// A window manager that refuses to restack would make every raise bring another event: after
-    /// this many a box is left where it is.
-    constexpr int most_raises = 50;
+    /// The last request to bring the boxes forward, and the display as it was when it was made: it is
+    /// repeated only when the display has changed since (the window manager has done something, or
+    /// something else has) or when the display has said nothing for a while (a request made while
+    /// the window manager was still taking the window on may come to nothing).
+    struct Request
+    {
+        bool pending = false;
+        std::vector<Window> stacking;
+        Window focus = 0;
+        /// Requests since the boxes were last seen in front with the keyboard.
+        int made = 0;
+    };
+
+    Request& last_request()
+    {
+        static Request request;
+        return request;
+    }
+
+    /// A window manager that refuses to restack, or another program that keeps putting its window
+    /// over the boxes, would have them brought forward for ever: after this many requests in a row
+    /// (ten seconds' worth of repeats) they are left where they are until they have been seen in
+    /// front with the keyboard again.
+    constexpr int most_requests = 40;
+    /// How long a request may go unanswered by the display before it is made again, in ms.
+    constexpr int unanswered_ms = 250;
+
+    void read_events(int);
+
+    /// Repeats an unanswered request. Deleted when the framework shuts down, with the timer.
+    class Repeat final : public juce::Timer, private juce::DeletedAtShutdown
+    {
+    public:
+        static void after(int ms)
+        {
+            if (instance == nullptr)
+                instance = new Repeat();
+            instance->startTimer(ms);
+        }
+
+        ~Repeat() override
+        {
+            stopTimer();
+            instance = nullptr;
+        }
+
+    private:
+        void timerCallback() override
+        {
+            stopTimer();
+            last_request().pending = false;
+            read_events(0);
+        }
+
+        static inline Repeat* instance = nullptr;
+    };
 
     /// Brings the window of `peer` to the top of the display, with the keyboard when `with_keyboard`
     /// (the keyboard is not with another program then).
@@ -198,8 +311,11 @@ namespace
         XSetInputFocus(d, window, RevertToParent, CurrentTime);
     }
 
-    /// Puts the boxes kept in front on top of the program's other windows, in their order, when
-    /// anything else is stacked over one of them.
+    /// Puts the boxes kept in front on top of the program's other windows, in their order, the
+    /// last with the keyboard, whenever the display shows them otherwise; and once the X keyboard
+    /// is with the top box, hands the framework's keyboard focus to its default button, which the
+    /// framework gave to nothing when the box was shown before it had the X keyboard (a window
+    /// manager maps a window only later) or when it lost the keyboard and got it back meanwhile.
     void arrange()
     {
         auto& boxes = kept_boxes();
@@ -210,36 +326,80 @@ namespace
                                        return kept.box == nullptr || (kept.seen && !kept.box->isVisible());
                                    }),
                     boxes.end());
+        auto& request = last_request();
         Display* d = display();
         if (boxes.empty() || d == nullptr)
-            return;
-        const IgnoredErrors errors;
-        std::vector<Window> wanted;
-        for (const auto& kept : boxes)
-            if (auto* peer = kept.box->isVisible() ? kept.box->getPeer() : nullptr)
-                if (const Window top = top_level_of(d, window_of(*peer)))
-                    wanted.push_back(top);
-        const auto stacked = stacked_windows(d);
-        // The boxes that are on the screen, at the top in their order: nothing to do.
-        std::vector<Window> shown;
-        for (const Window window : wanted)
-            if (std::find(stacked.begin(), stacked.end(), window) != stacked.end())
-                shown.push_back(window);
-        const auto top = stacked.end() - static_cast<std::ptrdiff_t>(std::min(shown.size(), stacked.size()));
-        if (shown.empty() || std::equal(shown.begin(), shown.end(), top, stacked.end()))
-            return;
-        std::vector<std::pair<Kept*, const juce::ComponentPeer*>> raised;
-        for (auto& kept : boxes)
-            if (auto* peer = kept.box->isVisible() ? kept.box->getPeer() : nullptr; peer != nullptr && kept.raised < most_raises)
-                raised.emplace_back(&kept, peer);
-        KV_LOG_TRACE << "a box is not in front of the other windows: " << raised.size() << " brought forward";
-        const bool keyboard = keyboard_free_or_ours_on(d);
-        for (std::size_t i = 0; i < raised.size(); ++i)
         {
-            ++raised[i].first->raised;
-            raise(d, *raised[i].second, keyboard && i + 1 == raised.size());
+            request = {};
+            return;
         }
+        const IgnoredErrors errors(d);
+        const bool under_window_manager = window_manager_running_on(d);
+        const auto stacked = stacked_windows(d, under_window_manager);
+        // The boxes that are on the screen, in their order.
+        std::vector<std::pair<juce::Component*, const juce::ComponentPeer*>> shown;
+        for (auto& kept : boxes)
+            if (auto* peer = kept.box->isVisible() ? kept.box->getPeer() : nullptr)
+            {
+                const Window window = window_of(*peer);
+                if (kept.heard != window)
+                {
+                    XSelectInput(d, window, FocusChangeMask | StructureNotifyMask);
+                    kept.heard = window;
+                }
+                if (std::find(stacked.begin(), stacked.end(), window) != stacked.end())
+                    shown.emplace_back(kept.box.getComponent(), peer);
+            }
+        // Nothing on the screen yet: the display tells when a box is.
+        if (shown.empty())
+            return;
+        const auto top = stacked.end() - static_cast<std::ptrdiff_t>(std::min(shown.size(), stacked.size()));
+        const bool in_front = std::equal(shown.begin(), shown.end(), top, stacked.end(),
+                                         [](const auto& box, Window window) { return window_of(*box.second) == window; });
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        auto* const front_box = shown.back().first;
+        if (in_front && within(d, window_of(*shown.back().second), focus))
+        {
+            request = {};
+            if (!front_box->hasKeyboardFocus(true) && !front_box->isCurrentlyBlockedByAnotherModalComponent())
+            {
+                KV_LOG_TRACE << "a box holds the keyboard, none of its buttons does: its default button takes it";
+                front_box->grabKeyboardFocus();
+            }
+            return;
+        }
+        const bool keyboard = keyboard_free_or_ours_on(d);
+        // In front while another program has the keyboard: it keeps it.
+        if (in_front && !keyboard)
+        {
+            request = {};
+            return;
+        }
+        if (request.pending && request.stacking == stacked && request.focus == focus)
+            return;
+        if (request.made >= most_requests)
+        {
+            if (request.made++ == most_requests)
+                KV_LOG_WARNING << "the boxes did not come in front with the keyboard: they are left where they are";
+            return;
+        }
+        ++request.made;
+        request.pending = true;
+        request.stacking = stacked;
+        request.focus = focus;
+        KV_LOG_TRACE << (in_front ? "a box in front has not the keyboard: it is activated"
+                                  : "a box is not in front of the other windows: " + std::to_string(shown.size())
+                                        + " brought forward")
+                     << " (request " << request.made << ")";
+        if (in_front)
+            raise(d, *shown.back().second, true);
+        else
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                raise(d, *shown[i].second, keyboard && i + 1 == shown.size());
         XFlush(d);
+        Repeat::after(unanswered_ms);
     }
 
     /// Reads what the display reports about its windows, then arranges the boxes. The requests that
@@ -259,12 +419,15 @@ namespace
             }
             arrange();
             if (XQLength(d) == 0)
-                break;
+                return;
         }
+        // Still more read in than answered: answered next, after what else waits.
+        juce::MessageManager::callAsync([] { read_events(0); });
     }
 
     /// From the first box on, the display tells this connection of every window mapped, moved or
-    /// restacked on it, and of the window manager's changes to its lists.
+    /// restacked on it, and of the window manager's changes to its lists (the stacking, the active
+    /// window).
     void listen_to_the_display()
     {
         static bool listening = false;
@@ -280,13 +443,13 @@ namespace
 
 bool KV::window_manager_running()
 {
-    Display* d = display();
+    Display* d = asking_display();
     return d != nullptr && window_manager_running_on(d);
 }
 
 bool KV::keyboard_free_or_ours()
 {
-    Display* d = display();
+    Display* d = asking_display();
     return d != nullptr && keyboard_free_or_ours_on(d);
 }
 
@@ -294,7 +457,9 @@ void KV::keep_in_front(juce::Component& box)
 {
     if (display() == nullptr)
         return;
-    kept_boxes().push_back({&box, 0});
+    kept_boxes().push_back(Kept{&box});
+    // A new box is brought forward however often the ones before it were.
+    last_request() = {};
     listen_to_the_display();
     // A box that is on the screen already is arranged now; one still to be shown is when the
     // display reports it.

@@ -16,9 +16,12 @@ namespace KV
     bool keyboard_free_or_ours();
 
     /// Keeps `box` in front of every other window of the program, with the keyboard, while it shows:
-    /// once it is on the screen, and again whenever anything else is stacked over it (the framework
-    /// restacking the windows of a modal state, another window brought forward, a window manager that
-    /// maps a new window below the active one). Boxes kept in front stay in the order they were
-    /// given, the last on top. Called before the box is shown; it is let go when hidden or deleted.
+    /// once it is on the screen, and again whenever anything else is stacked over it or takes the
+    /// keyboard from it (the framework restacking the windows of a modal state, another window brought
+    /// forward, a window manager that maps a new window below the active one); a request the display
+    /// leaves unanswered is made again, a bounded number of times. Once the box has the X keyboard,
+    /// its default button has the framework's keyboard focus. Boxes kept in front stay in the order
+    /// they were given, the last on top. Called before the box is shown; it is let go when hidden or
+    /// deleted.
     void keep_in_front(juce::Component& box);
 }
