@@ -402,6 +402,16 @@ namespace
         Repeat::after(unanswered_ms);
     }
 
+    void read_events(int);
+
+    /// The events that this connection's own requests, made outside read_events, read into Xlib's
+    /// queue: the connection no longer signals them, they are read once the message loop is free.
+    void read_queued_events(Display* d)
+    {
+        if (XQLength(d) > 0)
+            juce::MessageManager::callAsync([] { read_events(0); });
+    }
+
     /// Reads what the display reports about its windows, then arranges the boxes. The requests that
     /// arranging makes read the events that came meanwhile into Xlib's queue, where the connection no
     /// longer signals them: they are read and answered here too.
@@ -451,6 +461,46 @@ bool KV::keyboard_free_or_ours()
 {
     Display* d = asking_display();
     return d != nullptr && keyboard_free_or_ours_on(d);
+}
+
+bool KV::keyboard_with(const juce::Component& window)
+{
+    Display* d = display();
+    auto* peer = window.getPeer();
+    if (d == nullptr || peer == nullptr)
+        return false;
+    bool with = false;
+    {
+        const IgnoredErrors errors;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        if (focus != None && focus != PointerRoot)
+        {
+            const Window top = top_level_of(d, window_of(*peer));
+            with = top != 0 && top_level_of(d, focus) == top;
+        }
+    }
+    read_queued_events(d);
+    return with;
+}
+
+void KV::wake_framework(const juce::Component& window)
+{
+    Display* d = display();
+    auto* peer = window.getPeer();
+    if (d == nullptr || peer == nullptr)
+        return;
+    {
+        const IgnoredErrors errors;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_of(*peer);
+        event.xclient.message_type = XInternAtom(d, "_KV_READ_EVENTS", False);
+        event.xclient.format = 32;
+        XSendEvent(d, window_of(*peer), False, NoEventMask, &event);
+    }
+    read_queued_events(d);
 }
 
 void KV::keep_in_front(juce::Component& box)

@@ -15,6 +15,16 @@ namespace KV
     /// the program's windows then takes it from no other program.
     bool keyboard_free_or_ours();
 
+    /// Whether the X keyboard focus is with the window of `window` or one of its children.
+    bool keyboard_with(const juce::Component& window);
+
+    /// Makes the framework read its connection to the display: an event that means nothing to it is
+    /// sent to the window of `window`. The framework reads its connection only when the connection
+    /// signals something new; the events that one of its own requests read into Xlib's queue
+    /// meanwhile (on a loaded machine, its window's getting the keyboard back among them) would
+    /// otherwise wait there for the next input.
+    void wake_framework(const juce::Component& window);
+
     /// Keeps `box` in front of every other window of the program, with the keyboard, while it shows:
     /// once it is on the screen, and again whenever anything else is stacked over it or takes the
     /// keyboard from it (the framework restacking the windows of a modal state, another window brought

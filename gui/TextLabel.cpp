@@ -44,6 +44,10 @@ namespace KV
 
     void TextLabel::focusOfChildComponentChanged(FocusChangeType cause)
     {
+        // Seen as it happens, while the framework handles the window's loss of the keyboard: what the
+        // editor learns of it later, the window may already have the keyboard back.
+        window_lost_keyboard = !hasKeyboardFocus(true) && juce::Component::getCurrentlyFocusedComponent() == nullptr
+                               && !juce::Process::isForegroundProcess();
         // When the label itself held the focus, the framework has just run focusLost.
         if (!hasKeyboardFocus(true) && !focus_on_label)
             focusLost(cause);
@@ -98,10 +102,11 @@ namespace KV
     {
         // The window lost the keyboard to another program, not to another field: the editor stays open
         // with what was typed, and the framework hands it the focus again when the window is active
-        // once more.
-        auto* peer = getPeer();
-        if (juce::Component::getCurrentlyFocusedComponent() == nullptr && peer != nullptr && !peer->isFocused()
-            && isShowing())
+        // once more. Told after the loss, by a message: a slow process may handle it only once the
+        // window has the keyboard back, before the framework has handed the focus round again. What
+        // the window system says now would then close the editor, and the framework would find no
+        // field to hand the focus to.
+        if (window_lost_keyboard && juce::Component::getCurrentlyFocusedComponent() == nullptr && isShowing())
             return;
         juce::Label::textEditorFocusLost(editor);
     }

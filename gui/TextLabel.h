@@ -119,6 +119,9 @@ namespace KV
         bool focus_on_label = false;
         /// True while the framework closes the editor because input went elsewhere.
         bool settling_input = false;
+        /// True when the focus last left the field, or its editor, because the field's window lost the
+        /// keyboard to another window, as the framework handled it.
+        bool window_lost_keyboard = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TextLabel)
     };

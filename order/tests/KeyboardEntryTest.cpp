@@ -251,10 +251,11 @@ namespace
          {"{ctrl+h}{=A}6\"{Return}", "1{Tab}50{Escape}40{Tab}"}, {"solid 1 x 6 x 40 @ 3/4\""}, ""},
         {Session::clerk, "Escape in a dtdb quantity keeps the focus there", dtdb,
          {"{ctrl+h}{=length}4{Return}", "9{Escape}1{Tab}18{Tab}12{Tab}"}, {"dtdb 1 x 4.25 x 18 x 12"}, ""},
-        {Session::clerk, "another program's window keeps the keyboard focus it was given while a field was being typed",
+        {Session::clerk, "another program's window keeps the keyboard focus it was given while a field was being "
+                         "typed; back in kv, the typing goes on in that field",
          doors,
-         {"{ctrl+h}{=length}30{Return}", "{=quantity}3{other}{=quantity}{Tab}12{Tab}"},
-         {"door 3 x 30 x 12"}, ""},
+         {"{ctrl+h}{=length}30{Return}", "{=quantity}3{other}{=quantity}5{Tab}12{Tab}"},
+         {"door 35 x 30 x 12"}, ""},
 
         // Boxes and windows closed with keys on a display without a window manager: the keys typed
         // next go on into the order.

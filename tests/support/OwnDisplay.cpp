@@ -63,9 +63,11 @@ KVTest::OwnDisplay::OwnDisplay(bool window_manager)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    // No key repeats on its own ("-r"): a test program held up between a key's press and its release
+    // on a loaded machine would otherwise type the key twice.
     try
     {
-        server = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, &actions);
+        server = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-r"}, &actions);
     }
     catch (...)
     {
