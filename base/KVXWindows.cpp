@@ -465,13 +465,13 @@ bool KV::keyboard_free_or_ours()
 
 bool KV::keyboard_with(const juce::Component& window)
 {
-    Display* d = display();
+    Display* d = asking_display();
     auto* peer = window.getPeer();
     if (d == nullptr || peer == nullptr)
         return false;
     bool with = false;
     {
-        const IgnoredErrors errors;
+        const IgnoredErrors errors(d);
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(d, &focus, &revert);
@@ -481,18 +481,17 @@ bool KV::keyboard_with(const juce::Component& window)
             with = top != 0 && top_level_of(d, focus) == top;
         }
     }
-    read_queued_events(d);
     return with;
 }
 
 void KV::wake_framework(const juce::Component& window)
 {
-    Display* d = display();
+    Display* d = asking_display();
     auto* peer = window.getPeer();
     if (d == nullptr || peer == nullptr)
         return;
     {
-        const IgnoredErrors errors;
+        const IgnoredErrors errors(d);
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window_of(*peer);
@@ -500,7 +499,6 @@ void KV::wake_framework(const juce::Component& window)
         event.xclient.format = 32;
         XSendEvent(d, window_of(*peer), False, NoEventMask, &event);
     }
-    read_queued_events(d);
 }
 
 void KV::keep_in_front(juce::Component& box)
