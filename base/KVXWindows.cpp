@@ -9,6 +9,8 @@
 // Xlib's macros (None, Bool, Status ...) clash with the framework's names: it comes last.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+// The framework's own connection to the display, for the length of its event queue.
+#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
 
 namespace
 {
@@ -512,4 +514,37 @@ void KV::keep_in_front(juce::Component& box)
     // A box that is on the screen already is arranged now; one still to be shown is when the
     // display reports it.
     read_events(0);
+}
+
+KV::EventQueueWatch::EventQueueWatch()
+{
+    startTimer(50);
+}
+
+KV::EventQueueWatch::~EventQueueWatch()
+{
+    stopTimer();
+}
+
+void KV::EventQueueWatch::timerCallback()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    Display* framework = system != nullptr ? system->getDisplay() : nullptr;
+    if (framework == nullptr)
+        return;
+    int waiting = 0;
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        // What Xlib holds already: no request, no reading of the connection.
+        waiting = XEventsQueued(framework, QueuedAlready);
+    }
+    if (waiting == 0)
+        return;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent(i); window != nullptr && window->getPeer() != nullptr)
+        {
+            wake_framework(*window);
+            return;
+        }
 }

@@ -25,6 +25,24 @@ namespace KV
     /// otherwise wait there for the next input.
     void wake_framework(const juce::Component& window);
 
+    /// Keeps the framework's events from waiting unread. The framework reads its connection to the
+    /// display only when the connection signals new data; a request made on it from a timer or a
+    /// message (where the mouse is, who has the keyboard, a repaint's sync) reads whatever came
+    /// meanwhile, keys and focus changes among them, into Xlib's queue, where it waits for the next
+    /// input, on a quiet display for good. Every 50 ms, when events wait there, the framework is
+    /// woken to read them (wake_framework on one of the program's windows). Message thread only.
+    class EventQueueWatch : private juce::Timer
+    {
+    public:
+        EventQueueWatch();
+        ~EventQueueWatch() override;
+        EventQueueWatch(const EventQueueWatch&) = delete;
+        EventQueueWatch& operator=(const EventQueueWatch&) = delete;
+
+    private:
+        void timerCallback() override;
+    };
+
     /// Keeps `box` in front of every other window of the program, with the keyboard, while it shows:
     /// once it is on the screen, and again whenever anything else is stacked over it or takes the
     /// keyboard from it (the framework restacking the windows of a modal state, another window brought

@@ -10,6 +10,7 @@
 #include "FocusTrace.h"
 #include "ImagePushbutton.h"
 #include "KVNotificationPoller.h"
+#include "KVXWindows.h"
 #include "MessageWindow.h"
 #include "WindowPlace.h"
 
@@ -81,6 +82,7 @@ namespace KV
         FocusTrace focus_trace;
         FocusReturn focus_return;
         WindowSizeFloor size_floor{*this};
+        EventQueueWatch event_queue_watch;
         juce::TooltipWindow tooltip_window{nullptr, 0};
         ImagePushbutton settings_button;
         ImagePushbutton chat_button;
