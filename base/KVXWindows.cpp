@@ -194,24 +194,12 @@ namespace
         return stacked;
     }
 
-    /// Whether `window` is `outer` or inside it.
-    bool within(Display* d, Window outer, Window window)
+    /// Whether `a` and `b` are, or lie inside, the same window on the root (a frame of the window
+    /// manager's counts as part of the window it holds).
+    bool same_top_level(Display* d, Window a, Window b)
     {
-        const Window root = DefaultRootWindow(d);
-        for (int depth = 0; window != 0 && window != root && depth < 16; ++depth)
-        {
-            if (window == outer)
-                return true;
-            Window root_of = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(d, window, &root_of, &parent, &children, &count) == 0)
-                return false;
-            if (children != nullptr)
-                XFree(children);
-            window = parent;
-        }
-        return false;
+        const Window top = top_level_of(d, a);
+        return top != 0 && top_level_of(d, b) == top;
     }
 
     /// The boxes kept in front, oldest first.
@@ -362,7 +350,7 @@ namespace
         int revert = 0;
         XGetInputFocus(d, &focus, &revert);
         auto* const front_box = shown.back().first;
-        if (in_front && within(d, window_of(*shown.back().second), focus))
+        if (in_front && focus != None && focus != PointerRoot && same_top_level(d, window_of(*shown.back().second), focus))
         {
             request = {};
             if (!front_box->hasKeyboardFocus(true) && !front_box->isCurrentlyBlockedByAnotherModalComponent())
@@ -402,16 +390,6 @@ namespace
                 raise(d, *shown[i].second, keyboard && i + 1 == shown.size());
         XFlush(d);
         Repeat::after(unanswered_ms);
-    }
-
-    void read_events(int);
-
-    /// The events that this connection's own requests, made outside read_events, read into Xlib's
-    /// queue: the connection no longer signals them, they are read once the message loop is free.
-    void read_queued_events(Display* d)
-    {
-        if (XQLength(d) > 0)
-            juce::MessageManager::callAsync([] { read_events(0); });
     }
 
     /// Reads what the display reports about its windows, then arranges the boxes. The requests that
@@ -463,27 +441,6 @@ bool KV::keyboard_free_or_ours()
 {
     Display* d = asking_display();
     return d != nullptr && keyboard_free_or_ours_on(d);
-}
-
-bool KV::keyboard_with(const juce::Component& window)
-{
-    Display* d = asking_display();
-    auto* peer = window.getPeer();
-    if (d == nullptr || peer == nullptr)
-        return false;
-    bool with = false;
-    {
-        const IgnoredErrors errors(d);
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(d, &focus, &revert);
-        if (focus != None && focus != PointerRoot)
-        {
-            const Window top = top_level_of(d, window_of(*peer));
-            with = top != 0 && top_level_of(d, focus) == top;
-        }
-    }
-    return with;
 }
 
 void KV::wake_framework(const juce::Component& window)

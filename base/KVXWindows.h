@@ -15,9 +15,6 @@ namespace KV
     /// the program's windows then takes it from no other program.
     bool keyboard_free_or_ours();
 
-    /// Whether the X keyboard focus is with the window of `window` or one of its children.
-    bool keyboard_with(const juce::Component& window);
-
     /// Makes the framework read its connection to the display: an event that means nothing to it is
     /// sent to the window of `window`. The framework reads its connection only when the connection
     /// signals something new; the events that one of its own requests read into Xlib's queue

@@ -21,15 +21,9 @@ namespace KV
     {
         if (focused == nullptr)
         {
-            if (!places.empty() && !closed(places.back()))
-            {
-                wakes_left = most_wakes;
-                startTimer(200);
-            }
             give_back();
             return;
         }
-        stopTimer();
         auto* window = focused->getTopLevelComponent();
         // A window that gets the keyboard back from the X server hands it to itself when the
         // framework has lost track of its field: the field it had takes it again.
@@ -50,22 +44,6 @@ namespace KV
         for (auto* c = focused; c != nullptr; c = c->getParentComponent())
             place.chain.emplace_back(c);
         places.push_back(std::move(place));
-    }
-
-    void FocusReturn::timerCallback()
-    {
-        if (juce::Component::getCurrentlyFocusedComponent() != nullptr || places.empty() || closed(places.back())
-            || wakes_left <= 0)
-        {
-            stopTimer();
-            return;
-        }
-        // While another program has the keyboard, the window waits for it without counting.
-        if (auto* window = places.back().window.getComponent(); window != nullptr && keyboard_with(*window))
-        {
-            --wakes_left;
-            wake_framework(*window);
-        }
     }
 
     const FocusReturn::Place* FocusReturn::place_of(const juce::Component* window) const

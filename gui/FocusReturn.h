@@ -14,12 +14,7 @@ namespace KV
     /// The focus is only given back while the keyboard is with one of the program's windows or with
     /// none, never taken from another program. Registered with the desktop while it lives. Message
     /// thread only.
-    ///
-    /// While nothing holds the focus and the window that had it last still shows, it also looks, a few
-    /// times a second, whether that window has the X keyboard (back): the framework may have read that
-    /// news from the display and left it in Xlib's queue, to be handled with the next input only. The
-    /// framework is then made to read what waits there (wake_framework), a bounded number of times.
-    class FocusReturn : public juce::FocusChangeListener, private juce::Timer
+    class FocusReturn : public juce::FocusChangeListener
     {
     public:
         FocusReturn();
@@ -28,11 +23,6 @@ namespace KV
         void globalFocusChanged(juce::Component* focused) override;
 
     private:
-        void timerCallback() override;
-        static constexpr int most_wakes = 10;
-        /// The wakes still allowed while the keyboard is with the window and nothing holds the focus.
-        int wakes_left = 0;
-
         /// Where the focus last was in one window: the field, then each component that holds it, up
         /// to the window.
         struct Place
