@@ -1012,6 +1012,9 @@ namespace
         Display* d = XOpenDisplay(nullptr);
         if (d == nullptr)
             return found;
+        // A window listed may be gone by the time it is asked about (a box that just closed): Xlib's
+        // own handler would end this test program on the error.
+        const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         const Window root = DefaultRootWindow(d);
         const auto cardinals = [d](Window window, const char* name, Atom type) {
             std::vector<unsigned long> values;
@@ -1049,6 +1052,8 @@ namespace
                 && !attributes.override_redirect)
                 found.push_back(window);
         }
+        XSync(d, False);
+        XSetErrorHandler(previous);
         XCloseDisplay(d);
         return found;
     }
