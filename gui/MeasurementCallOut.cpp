@@ -28,7 +28,7 @@ namespace KV
     }
 
 
-    std::optional<std::string> edit_length_in_call_out(double mm, juce::Component& target, juce::Rectangle<int> area)
+    std::optional<EnteredLength> edit_length_in_call_out(double mm, juce::Component& target, juce::Rectangle<int> area)
     {
         MeasurementCallOutField field(mm);
         field.setComponentID("length");
@@ -43,7 +43,7 @@ namespace KV
             field.update_appearance();
             const std::string text = Vtl::trimmed(field.getText().toStdString());
             if (Vtl::isMeasurement(text))
-                return text;
+                return EnteredLength{text, text == Vtl::trimmed(field.get_default_text().toStdString())};
         }
     }
 }

@@ -37,10 +37,20 @@ namespace KV
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MeasurementCallOutField)
     };
 
+    /// What a length's call-out was left with.
+    struct EnteredLength
+    {
+        /// The text, trimmed: a length.
+        std::string text;
+        /// The text is still the one the field started with: nobody changed the length, which stays
+        /// exactly as it was (its text read back would be rounded to the display's fractions).
+        bool unchanged = false;
+    };
+
     /// Lets the user type a length in a modal call-out pointing at `area` of `target` (in the target's
     /// coordinates), inside the target's window (run_call_out), the field starting at `mm` with its
     /// editor open. Return or a click outside takes the typed text; a
     /// text that is no length opens the call-out again. Escape leaves the length as it was: nothing is
     /// returned. Message thread only.
-    std::optional<std::string> edit_length_in_call_out(double mm, juce::Component& target, juce::Rectangle<int> area);
+    std::optional<EnteredLength> edit_length_in_call_out(double mm, juce::Component& target, juce::Rectangle<int> area);
 }

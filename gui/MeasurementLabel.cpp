@@ -12,25 +12,37 @@ namespace KV
 
     MeasurementLabel::MeasurementLabel(double mm) : MeasurementLabel()
     {
-        set_default_text(juce::String(format_value(mm)));
+        set_default_value(mm);
     }
 
     void MeasurementLabel::focusLost(FocusChangeType)
     {
         if (hasKeyboardFocus(true))
             return;
+        // The window lost the keyboard to another one: rewriting the text would close the editor, and
+        // the keys typed once the window is back would find no field open.
+        if (editor_waits_for_window())
+            return;
 
+        // The saved text is neither read back nor split: rewritten, a length rounded for the display
+        // would replace the stored one, and a stored text such as a negative length would be taken for
+        // words. Only typed text is.
+        const bool saved_shown = shows_saved_text();
         std::string text = get_shown_text().toStdString();
         if (shortcuts_enabled)
         {
             KV_LOG_TRACE << "clearing all shortcuts from a measurement label containing \"" << text << "\"";
             shortcuts.clear();
-            auto split = split_shortcuts(text);
-            shortcuts = std::move(split.shortcuts);
-            text = std::move(split.text);
+            if (!saved_shown)
+            {
+                auto split = split_shortcuts(text);
+                shortcuts = std::move(split.shortcuts);
+                text = std::move(split.text);
+            }
         }
 
-        const auto formatted = format_text(text);
+        const bool saved = saved_shown || juce::String(text).trim() == default_text.trim();
+        const auto formatted = saved ? default_text.toStdString() : format_text(text);
         if (formatted == text)
             set_text(juce::String(formatted + " "));
         set_text(juce::String(formatted));
@@ -52,9 +64,41 @@ namespace KV
 
     double MeasurementLabel::get_value()
     {
+        if (shows_saved_text())
+            return default_mm;
         double mm = 0.0;
         Vtl::measurementToMm(get_shown_text().toStdString(), mm);
         return mm;
+    }
+
+    void MeasurementLabel::set_default_value(double mm)
+    {
+        keep_saved(juce::String(format_value(mm)), mm);
+    }
+
+    void MeasurementLabel::set_default_text(const juce::String& text)
+    {
+        double mm = 0.0;
+        Vtl::measurementToMm(text.toStdString(), mm);
+        keep_saved(text, mm);
+    }
+
+    void MeasurementLabel::commit_text()
+    {
+        keep_saved(get_shown_text(), get_value());
+        labelTextChanged(this);
+    }
+
+    void MeasurementLabel::keep_saved(const juce::String& text, double mm)
+    {
+        // The length first: the listeners told of the text read the value.
+        default_mm = mm;
+        EditLabel::set_default_text(text);
+    }
+
+    bool MeasurementLabel::shows_saved_text() const
+    {
+        return getText(true).trim() == default_text.trim();
     }
 
     bool MeasurementLabel::is_mm_text()

@@ -8,9 +8,13 @@
 namespace KV
 {
     /// The field of a length. Any length text the utility library reads is accepted; when the focus
-    /// leaves, the text is rewritten in the order's display mode. A length in millimetres glows cyan
+    /// leaves, typed text is rewritten in the order's display mode. A length in millimetres glows cyan
     /// whether changed or not; a changed length in inches glows green; text that is no length, or a
     /// length outside the limits, glows red.
+    ///
+    /// The saved length is kept in millimetres beside its text: while the field shows the saved text,
+    /// its value is that length exactly, not the text read back (a formatted length is rounded to the
+    /// display's fractions), so that a field the user did not type into changes nothing.
     ///
     /// With shortcuts_enabled, words typed after the length ("12 1/2 TN") are taken off when the focus
     /// leaves and kept in `shortcuts` for the row to interpret.
@@ -23,16 +27,26 @@ namespace KV
         explicit MeasurementLabel(double mm);
 
         /// When the focus has left both the label and its editor: takes the shortcuts off (when
-        /// enabled), rewrites the length in the order's display mode and tells the listeners, also when
-        /// nothing changed.
+        /// enabled), rewrites a typed length in the order's display mode (the saved text stays as it
+        /// is) and tells the listeners, also when nothing changed. Nothing while the field's window has
+        /// lost the keyboard to another window with the editor open: the editor keeps what was typed.
         void focusLost(FocusChangeType cause) override;
         /// The measurement appearance rule (without touch).
         void labelTextChanged(juce::Label* label) override;
         /// is_valid(true).
         bool is_valid() override;
 
-        /// The shown length in millimetres; 0 when it does not parse.
+        /// The shown length in millimetres: the saved length exactly while the saved text is shown
+        /// (compared trimmed), else the text read as a length; 0 when it does not parse.
         virtual double get_value();
+        /// Makes `mm` the saved length, its text formatted by format_value, and shows it.
+        void set_default_value(double mm) override;
+        /// Makes the text the saved one, its length the text read as a length (0 when it is none).
+        void set_default_text(const juce::String& text) override;
+        /// Makes the shown text the saved one, with the length get_value gives for it now.
+        void commit_text() override;
+        /// The saved length in millimetres.
+        double get_default_mm() const { return default_mm; }
         /// The shown text ends in " mm" (trimmed, at least 4 characters).
         virtual bool is_mm_text();
         /// The shown text ends in the inch mark (trimmed, at least 2 characters).
@@ -58,6 +72,14 @@ namespace KV
         double max_mm = 0.0;
 
     private:
+        /// Makes `text` the saved text and `mm` its length, then shows the text.
+        void keep_saved(const juce::String& text, double mm);
+        /// Whether the shown text is the saved one.
+        bool shows_saved_text() const;
+
+        /// The saved length that default_text shows.
+        double default_mm = 0.0;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MeasurementLabel)
     };
 }

@@ -12,7 +12,8 @@ namespace KV
 
     void PriceLabel::focusLost(FocusChangeType)
     {
-        if (hasKeyboardFocus(true))
+        // While the window has lost the keyboard to another one, the editor keeps what was typed.
+        if (hasKeyboardFocus(true) || editor_waits_for_window())
             return;
         auto text = get_shown_text().toStdString();
         if (text.empty())

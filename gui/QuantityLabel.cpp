@@ -20,7 +20,8 @@ namespace KV
 
     void QuantityLabel::focusLost(FocusChangeType cause)
     {
-        if (!hasKeyboardFocus(true))
+        // While the window has lost the keyboard to another one, the editor keeps what was typed.
+        if (!hasKeyboardFocus(true) && !editor_waits_for_window())
         {
             auto text = get_shown_text().toStdString();
             if (text.empty())

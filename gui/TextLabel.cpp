@@ -130,6 +130,12 @@ namespace KV
             grabKeyboardFocus();
     }
 
+    bool TextLabel::editor_waits_for_window() const
+    {
+        return window_lost_keyboard && getCurrentTextEditor() != nullptr
+               && juce::Component::getCurrentlyFocusedComponent() == nullptr && isShowing();
+    }
+
     bool TextLabel::is_valid()
     {
         return true;

@@ -104,6 +104,10 @@ namespace KV
         /// The field takes the keyboard focus when nothing holds it, only while the field's own window
         /// is the active one; nothing is asked of the window system otherwise.
         void keep_focus();
+        /// True while the field's editor is open and the field's window has lost the keyboard to another
+        /// window: the editor is to stay open with what was typed, neither read nor rewritten, since it
+        /// takes the focus again with the window.
+        bool editor_waits_for_window() const;
         /// Shows a glow (or none) as the label's component effect.
         void show_glow(Glow glow);
         /// The half-transparent white background behind a non-empty text, none behind an empty one.

@@ -164,9 +164,13 @@ template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::edit_dimension()
 {
     const juce::Rectangle<int> title(0, 0, getWidth(), row_height);
-    if (const auto text = edit_length_in_call_out(model.height_mm, *this, title))
-        set_height_text(*text);
-    // Escape: the height stays; the typing goes on where it would after a new height.
+    const auto entered = edit_length_in_call_out(model.height_mm, *this, title);
+    // A height left as it was shown stays the one the group has, exactly: read back from its text it
+    // could differ in the last digit.
+    if (entered && !entered->unchanged)
+        set_height_text(entered->text);
+    // Escape or the height unchanged: the height stays; the typing goes on where it would after a new
+    // height.
     else if (!rows.empty())
         rows.front()->focus_first_label();
     else if (sub_tab.get_canvas().isShowing())

@@ -122,8 +122,11 @@ void KV::ProductGroup::refresh_rows()
 void KV::ProductGroup::edit_dimension()
 {
     const juce::Rectangle<int> title(0, 0, getWidth(), row_height);
-    if (const auto text = edit_length_in_call_out(dimension_mm, *this, title))
-        set_dimension_text(*text);
+    const auto entered = edit_length_in_call_out(dimension_mm, *this, title);
+    // A size left as it was shown stays the one the group has, exactly: read back from its text it
+    // could differ in the last digit, or be made a size the product allows.
+    if (entered && !entered->unchanged)
+        set_dimension_text(entered->text);
     else
         focus_after_escape();
 }

@@ -51,7 +51,8 @@ namespace KV
         /// Every row's refresh.
         virtual void refresh_rows();
         /// Lets the user type the dimension in a call-out box until it is a length, then
-        /// set_dimension_text; Escape leaves the dimension as it was (focus_after_escape).
+        /// set_dimension_text; Escape, or the text left as it was shown, leaves the dimension exactly
+        /// as it was (focus_after_escape).
         virtual void edit_dimension();
 
         /// The add-row action: the tab modified, a new row at the end, the first unfinished row
@@ -95,7 +96,8 @@ namespace KV
         virtual std::string accept_dimension_text(const std::string& text) { return text; }
         /// Every row keeps what is typed in its open editors (close_editors).
         void close_row_editors();
-        /// After an editor of the dimension was escaped: the first row takes the focus, else the tab.
+        /// After an editor of the dimension was escaped or left unchanged: the first row takes the
+        /// focus, else the tab.
         void focus_after_escape();
         /// The title: title_text, or "removed".
         void update_title();

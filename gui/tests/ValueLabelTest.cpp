@@ -276,3 +276,95 @@ TEST_F(GuiValueLabel, PriceIsRewrittenAsMoney)
     price.set_text("$99.99");
     EXPECT_TRUE(price.is_valid());
 }
+
+// A length shown in the order's display is rounded to its fractions: read back, 400 mm shown as
+// 15 3/4" would be 400.05. While the field shows its saved text, however it got there (left with TAB,
+// its editor opened and closed, the same text typed again, a commit), its value is the saved length
+// exactly and the text stays; only a text that differs is read as a length.
+TEST_F(GuiValueLabel, ALengthNobodyChangedKeepsItsSavedMillimetresExactly)
+{
+    const struct
+    {
+        int mode;
+        double mm;
+    } cases[] = {{2, 400.0}, {2, 300.0}, {2, 1000.0}, {4, 381.794}, {2, 152.4}, {2, 609.6}, {2, -12.3}, {2, 0.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mm << " mm, display mode " << c.mode);
+        FakeOrderEditor editor;
+        editor.length_mode = c.mode;
+        FakeTab tab(editor, "solid");
+        KV::MeasurementLabel field;
+        tab.get_canvas().addAndMakeVisible(field);
+        field.shortcuts_enabled = true;
+        field.set_limits(25.4, 3657.6);
+        ChangeCounter counter;
+        field.addListener(&counter);
+        field.set_default_value(c.mm);
+        const auto saved = field.getText();
+        EXPECT_EQ(field.get_value(), c.mm);
+
+        const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+            {"left with TAB", [&] { field.focusLost(lost); }},
+            {"editor opened and closed", [&] { field.showEditor(); field.hideEditor(false); field.focusLost(lost); }},
+            {"editor opened and escaped", [&] { field.showEditor(); field.hideEditor(true); field.focusLost(lost); }},
+            {"the saved text typed again", [&] { field.set_text(saved + " "); field.focusLost(lost); }},
+            {"committed after a save", [&] { field.commit_text(); }},
+        };
+        for (const auto& [what, step] : steps)
+        {
+            counter.changes = 0;
+            step();
+            EXPECT_EQ(field.getText(), saved) << what;
+            EXPECT_EQ(field.get_value(), c.mm) << what;
+            EXPECT_TRUE(field.line_field("length").as_loaded) << what;
+        }
+
+        // A length typed is read from its text; the saved text brings the saved length back.
+        field.set_text("16");
+        field.focusLost(lost);
+        EXPECT_EQ(field.get_value(), 406.4);
+        EXPECT_FALSE(field.line_field("length").as_loaded);
+        field.set_text(saved);
+        EXPECT_EQ(field.get_value(), c.mm);
+        field.removeListener(&counter);
+    }
+}
+
+// The window lost the keyboard to another program while a length was half typed: the field keeps its
+// editor and what was typed, and the keys typed once the window has the keyboard back go on into it.
+// TAB then takes the whole length.
+TEST_F(GuiValueLabel, ALengthHalfTypedStaysOpenWhileTheWindowIsAway)
+{
+    KV::test::FocusWindow window;
+    KV::MeasurementLabel field(152.4);
+    KV::MeasurementLabel next;
+    field.setBounds(10, 10, 100, 20);
+    next.setBounds(10, 40, 100, 20);
+    window.addAndMakeVisible(field);
+    window.addAndMakeVisible(next);
+    KV::edit_with_keyboard(field);
+    auto type = [&](char c) {
+        window.press(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+        KV::test::run_messages(20);
+    };
+    type('3');
+    ASSERT_EQ(field.get_shown_text(), "3");
+
+    window.getPeer()->handleFocusLoss();
+    KV::test::run_messages();
+    EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), nullptr);
+    ASSERT_NE(field.getCurrentTextEditor(), nullptr) << "the editor stayed open";
+    EXPECT_EQ(field.get_shown_text(), "3");
+
+    window.getPeer()->handleFocusGain();
+    KV::test::run_messages();
+    ASSERT_NE(field.getCurrentTextEditor(), nullptr);
+    EXPECT_TRUE(field.getCurrentTextEditor()->hasKeyboardFocus(false)) << "the typing goes on in the field";
+    type('2');
+    window.press(juce::KeyPress(juce::KeyPress::tabKey));
+    KV::test::run_messages();
+    EXPECT_EQ(field.getCurrentTextEditor(), nullptr);
+    EXPECT_EQ(field.getText(), "32\"");
+    EXPECT_DOUBLE_EQ(field.get_value(), 812.8);
+}
