@@ -31,6 +31,11 @@
 //             field it opened and taken as Return takes it, then the erase action as CTRL+E runs it;
 //             then one save as `save` does, with its line printed. Exit 1 when the save failed or an
 //             add opened no field.
+//   pass-through  every group's size editor on the door and drawer shape pages and on the dtdb,
+//             b. blocks, plywood and solid tabs opened and left with Return, nothing typed; then every
+//             length field of their lines opened and left as TAB passes through it, nothing typed;
+//             then one save as `save` does, with its line printed. Exit 1 when the save failed or a
+//             size editor did not open.
 //   chopsaw [DIR]  brings the frame and panel cut lists up to date as their tabs do and prints the
 //             chop-saw file as printing writes it: the header line, then one line per frame part, CR
 //             LF. With DIR the file goes there as "FCL<id>.csv" instead, and its path is printed.
@@ -77,6 +82,7 @@
 #include "KVLookAndFeel.h"
 #include "Kelvane.h"
 #include "MainComponent.h"
+#include "MeasurementCallOut.h"
 #include "ProdSchedData.h"
 #include "AboutWnd.h"
 #include "OpenOrder.h"
@@ -156,6 +162,7 @@ namespace
             {"load", {true, ArgumentKind::none, false}},
             {"save", {true, ArgumentKind::count, false}},
             {"add-erase", {true, ArgumentKind::none, false}},
+            {"pass-through", {true, ArgumentKind::none, false}},
             {"chopsaw", {true, ArgumentKind::folder, false}},
             {"invoice", {true, ArgumentKind::none, false}},
             {"pages", {true, ArgumentKind::folder, true}},
@@ -395,6 +402,79 @@ namespace
         group.keyPressed(juce::KeyPress::createFromDescription("CTRL + E"), &group);
     }
 
+    /// Once the call-out is shown: Return pressed in its length field, nothing typed, counted in
+    /// `answers`; a call-out that opens again (the width editor shows a text in its normal form once
+    /// more) is answered the same way, up to `rounds` times in all. A call-out without an open length
+    /// field, or still open after the last round, is escaped.
+    void answer_size_editor_with_return(int& answers, int rounds)
+    {
+        juce::MessageManager::callAsync([&answers, rounds] {
+            auto* box = dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent());
+            if (box == nullptr)
+                return;
+            juce::TextEditor* editor = nullptr;
+            if (auto* field = dynamic_cast<KV::MeasurementLabel*>(field_being_edited(*box)))
+                editor = field->getCurrentTextEditor();
+            if (editor == nullptr || rounds == 0)
+            {
+                box->exitModalState(KV::MeasurementCallOutField::escaped);
+                return;
+            }
+            ++answers;
+            editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+            answer_size_editor_with_return(answers, rounds - 1);
+        });
+    }
+
+    /// The size editor of `group` opened as a click on its title does and left with Return.
+    template <typename Group>
+    void reenter_size(Group& group)
+    {
+        if (!group.isEnabled())
+            return;
+        int answers = 0;
+        answer_size_editor_with_return(answers, 3);
+        group.edit_dimension();
+        // The last round's check finds no call-out.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        if (answers == 0)
+            throw ProbeFailure{"the size editor of the group " + group.getText().toStdString() + " did not open"};
+    }
+
+    /// Every length field inside `root` opened and left again, nothing typed, as TAB passes through it.
+    void pass_through_lengths(juce::Component& root)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (auto* field = dynamic_cast<KV::MeasurementLabel*>(child); field != nullptr && field->isEnabled())
+            {
+                KV::edit_with_keyboard(*field);
+                field->hideEditor(false);
+                if (!field->hasKeyboardFocus(true))
+                    field->focusLost(juce::Component::focusChangedByTabKey);
+                continue;
+            }
+            pass_through_lengths(*child);
+        }
+    }
+
+    /// `each` on every group of the door and drawer shape pages and of the dtdb, b. blocks, plywood and
+    /// solid tabs, in that order.
+    template <typename Each>
+    void for_each_group(KV::OrderComponent& editor, const Each& each)
+    {
+        for (const auto& page : editor.door_tab.get_sub_tabs())
+            for (const auto& group : page->get_groups())
+                each(*group);
+        for (const auto& page : editor.drawer_tab.get_sub_tabs())
+            for (const auto& group : page->get_groups())
+                each(*group);
+        for (KV::ProductTab* tab : std::initializer_list<KV::ProductTab*>{
+                 &editor.box_tab, &editor.butcher_block_tab, &editor.plywood_tab, &editor.solid_tab})
+            for (const auto& group : tab->get_groups())
+                each(*group);
+    }
+
     /// Saves the open order once; its line "save <i>: saved order #<id>" or "save <i>: failed".
     bool save_once(KV::OrderComponent& editor, int i)
     {
@@ -492,6 +572,13 @@ namespace
             if (!save_once(editor, 1))
                 throw ProbeFailure{"the save failed"};
         }
+        else if (arguments.action == "pass-through")
+        {
+            for_each_group(editor, [](auto& group) { reenter_size(group); });
+            for_each_group(editor, [](auto& group) { pass_through_lengths(group); });
+            if (!save_once(editor, 1))
+                throw ProbeFailure{"the save failed"};
+        }
         else if (arguments.action == "chopsaw")
             print_chopsaw(editor, arguments);
         else if (arguments.action == "pages")
@@ -578,6 +665,7 @@ int main(int argc, char* argv[])
                      "            load (prints the captions of the order's tabs)\n"
                      "            save [N] (saves the order N times, default 1)\n"
                      "            add-erase (CTRL+W, \"7\" and CTRL+E in every group, then saves once)\n"
+                     "            pass-through (every group's size and line length left as shown, then saves once)\n"
                      "            chopsaw [DIR] (prints the order's chop-saw file, or writes it into DIR)\n"
                      "            pages DIR (writes the order's page files into DIR, prints those kept)\n"
                      "            invoice (generates the invoice and prints its rows)\n"

@@ -1361,3 +1361,79 @@ TEST_F(KvProbe, SizesThatCannotBePricedStopTheInvoiceAndTheSaveOfEveryProductLin
             << what;
     }
 }
+
+// A length shown in the order's display is rounded to its fractions (400 mm shows as 15 3/4", which
+// reads back as 400.05). Every group's size editor left with Return, nothing typed, and every length
+// field of the lines passed through as TAB does: the save writes every stored size back exactly as it
+// was, in display imperial and in auto-detect, also in groups whose stored lines are outside the
+// typing limits (which only a group size nobody changed lets through) and in a dtdb group stored 0"
+// high.
+TEST_F(KvProbe, LengthsAndGroupSizesNobodyChangedAreWrittenBackExactly)
+{
+    auto& c = cluster();
+    point_at(c);
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    const auto imperial = insert_pricable_order(c);
+    const auto detected = insert_pricable_order(c);
+    sql("UPDATE kelvane.orders SET measurements = 'display imperial' WHERE id = " + imperial);
+    for (const auto& ids : {imperial, detected})
+    {
+        // Doors 24" high, one too wide; drawers 6" high.
+        sql("WITH o AS (INSERT INTO kelvane.door_orders (orders_id, shapes_id) VALUES (" + ids
+            + ", (SELECT id FROM kelvane.door_shapes WHERE name='Square')) RETURNING id) INSERT INTO "
+              "kelvane.doors (door_orders_id, quantity, height_mm, width_mm) SELECT o.id, 1, 609.6, w FROM o, "
+              "(VALUES (300), (381.794), (4000)) v(w)");
+        sql("WITH o AS (INSERT INTO kelvane.drawer_orders (orders_id, shapes_id) VALUES (" + ids
+            + ", (SELECT id FROM kelvane.drawer_shapes WHERE name='Flat Panel')) RETURNING id) INSERT INTO "
+              "kelvane.drawers (drawer_orders_id, quantity, height_mm, width_mm) SELECT o.id, 1, 152.4, w FROM o, "
+              "(VALUES (1000), (400)) v(w)");
+        // Solids and plywood in 6" and 24" groups, each with a quantity outside the limits.
+        sql("WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+            "INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, length_mm) "
+            "SELECT o.id, '3/4\"', q, 152.4, l FROM o, (VALUES (1, 1000), (12000, 381.794)) v(q, l)");
+        sql("WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+            "INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, width_mm, length_mm) "
+            "SELECT o.id, '3/4\"', q, 609.6, l FROM o, (VALUES (2, 400), (12000, 1000)) v(q, l)");
+        // dtdb boxes 4 1/4" high, and a group stored 0" high.
+        sql("WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+            "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
+            "SELECT o.id, q, h, d, w FROM o, (VALUES (1, 107.95, 400, 300), (12000, 107.95, 381.794, 1000), "
+            "(2, 0, 400, 300)) v(q, h, d, w)");
+        sql("WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
+            + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, width_mm, "
+              "length_mm) SELECT o.id, q, 609.6, l FROM o, (VALUES (1, 1000), (12000, 381.794)) v(q, l)");
+    }
+    // Each product's lines as a set, every size in the database's exact text of the double.
+    const auto stored = [&](const std::string& ids) {
+        std::vector<std::vector<std::string>> products;
+        for (const auto& product : product_lines)
+        {
+            std::vector<std::string> parts;
+            std::istringstream in(sql(product.lines(ids)));
+            for (std::string part; std::getline(in, part, ',');)
+                parts.push_back(part);
+            std::sort(parts.begin(), parts.end());
+            products.push_back(parts);
+        }
+        return products;
+    };
+    const auto imperial_before = stored(imperial);
+    const auto detected_before = stored(detected);
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(imperial_before, (std::vector<Lines>{{"1:609.6x300", "1:609.6x381.794", "1:609.6x4000"},
+                                                   {"1:152.4x1000", "1:152.4x400"},
+                                                   {"12000:152.4x381.794", "1:152.4x1000"},
+                                                   {"12000:609.6x1000", "2:609.6x400"},
+                                                   {"12000:107.95x381.794x1000", "1:107.95x400x300", "2:0x400x300"},
+                                                   {"12000:609.6x381.794", "1:609.6x1000"}}));
+    EXPECT_EQ(detected_before, imperial_before);
+
+    const auto passed = run_probe({imperial + "," + detected, "pass-through"});
+    EXPECT_EQ(passed.code, 0) << passed.err;
+    EXPECT_EQ(passed.out_lines(), (std::vector<std::string>{"order #" + imperial, "save 1: saved order #" + imperial,
+                                                            "order #" + detected, "save 1: saved order #" + detected}))
+        << passed.err;
+    EXPECT_EQ(passed.err.find("box: Order not saved"), std::string::npos) << passed.err;
+    EXPECT_EQ(stored(imperial), imperial_before);
+    EXPECT_EQ(stored(detected), detected_before);
+}
