@@ -45,9 +45,12 @@ namespace KV
     void TextLabel::focusOfChildComponentChanged(FocusChangeType cause)
     {
         // Seen as it happens, while the framework handles the window's loss of the keyboard: what the
-        // editor learns of it later, the window may already have the keyboard back.
-        window_lost_keyboard = !hasKeyboardFocus(true) && juce::Component::getCurrentlyFocusedComponent() == nullptr
-                               && !juce::Process::isForegroundProcess();
+        // editor learns of it later, the window may already have the keyboard back. Another window of
+        // this program (a box, the keyboard-shortcuts window) may have taken the keyboard straight
+        // from the field, before the window system told the field's window of its loss.
+        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        window_lost_keyboard = !hasKeyboardFocus(true)
+                               && (focused == nullptr ? !juce::Process::isForegroundProcess() : in_other_window(focused));
         // When the label itself held the focus, the framework has just run focusLost.
         if (!hasKeyboardFocus(true) && !focus_on_label)
             focusLost(cause);
@@ -106,7 +109,7 @@ namespace KV
         // window has the keyboard back, before the framework has handed the focus round again. What
         // the window system says now would then close the editor, and the framework would find no
         // field to hand the focus to.
-        if (window_lost_keyboard && juce::Component::getCurrentlyFocusedComponent() == nullptr && isShowing())
+        if (window_lost_keyboard && keyboard_in_no_field_of_this_window() && isShowing())
             return;
         juce::Label::textEditorFocusLost(editor);
     }
@@ -132,8 +135,19 @@ namespace KV
 
     bool TextLabel::editor_waits_for_window() const
     {
-        return window_lost_keyboard && getCurrentTextEditor() != nullptr
-               && juce::Component::getCurrentlyFocusedComponent() == nullptr && isShowing();
+        return window_lost_keyboard && getCurrentTextEditor() != nullptr && keyboard_in_no_field_of_this_window()
+               && isShowing();
+    }
+
+    bool TextLabel::in_other_window(const juce::Component* component) const
+    {
+        return component->getTopLevelComponent() != getTopLevelComponent();
+    }
+
+    bool TextLabel::keyboard_in_no_field_of_this_window() const
+    {
+        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused == nullptr || in_other_window(focused);
     }
 
     bool TextLabel::is_valid()

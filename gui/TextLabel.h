@@ -94,8 +94,8 @@ namespace KV
         /// the label's text, selected. Otherwise (the framework discarding on a focus loss) the
         /// framework's handling.
         void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
-        /// While the field's window has lost the keyboard to another program, nothing: the editor
-        /// stays open, and takes the focus again with the window. Otherwise the framework's handling
+        /// While the field's window has lost the keyboard to another program or another window of this
+        /// one, nothing: the editor stays open, and takes the focus again with the window. Otherwise the framework's handling
         /// (the typed text taken, the editor closed).
         void textEditorFocusLost(juce::TextEditor& editor) override;
         /// The framework's handling of a click or TAB elsewhere while the editor is open (the typed
@@ -108,6 +108,10 @@ namespace KV
         /// window: the editor is to stay open with what was typed, neither read nor rewritten, since it
         /// takes the focus again with the window.
         bool editor_waits_for_window() const;
+        /// Whether `component` is in another window than the field.
+        bool in_other_window(const juce::Component* component) const;
+        /// Nothing holds the keyboard focus, or a component of another window does.
+        bool keyboard_in_no_field_of_this_window() const;
         /// Shows a glow (or none) as the label's component effect.
         void show_glow(Glow glow);
         /// The half-transparent white background behind a non-empty text, none behind an empty one.
@@ -124,7 +128,7 @@ namespace KV
         /// True while the framework closes the editor because input went elsewhere.
         bool settling_input = false;
         /// True when the focus last left the field, or its editor, because the field's window lost the
-        /// keyboard to another window, as the framework handled it.
+        /// keyboard to another window (of another program or of this one), as the framework handled it.
         bool window_lost_keyboard = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TextLabel)

@@ -331,40 +331,66 @@ TEST_F(GuiValueLabel, ALengthNobodyChangedKeepsItsSavedMillimetresExactly)
     }
 }
 
-// The window lost the keyboard to another program while a length was half typed: the field keeps its
-// editor and what was typed, and the keys typed once the window has the keyboard back go on into it.
-// TAB then takes the whole length.
+// The window lost the keyboard to another program, or another window of this one took it (a box, the
+// keyboard-shortcuts window), while a length was half typed: the field keeps its editor and what was
+// typed, and the keys typed once the window has the keyboard back go on into it. TAB then takes the
+// whole length.
 TEST_F(GuiValueLabel, ALengthHalfTypedStaysOpenWhileTheWindowIsAway)
 {
-    KV::test::FocusWindow window;
-    KV::MeasurementLabel field(152.4);
-    KV::MeasurementLabel next;
-    field.setBounds(10, 10, 100, 20);
-    next.setBounds(10, 40, 100, 20);
-    window.addAndMakeVisible(field);
-    window.addAndMakeVisible(next);
-    KV::edit_with_keyboard(field);
-    auto type = [&](char c) {
-        window.press(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
-        KV::test::run_messages(20);
+    KV::test::FocusWindow other_window;
+    juce::Component other_field;
+    other_field.setBounds(10, 10, 50, 20);
+    other_field.setWantsKeyboardFocus(true);
+    other_window.addAndMakeVisible(other_field);
+    struct Way
+    {
+        const char* what;
+        std::function<void(KV::test::FocusWindow&)> away;
+        std::function<void(KV::test::FocusWindow&, KV::MeasurementLabel&)> back;
     };
-    type('3');
-    ASSERT_EQ(field.get_shown_text(), "3");
+    const Way ways[] = {
+        {"another program", [](KV::test::FocusWindow& window) { window.getPeer()->handleFocusLoss(); },
+         [](KV::test::FocusWindow& window, KV::MeasurementLabel&) { window.getPeer()->handleFocusGain(); }},
+        {"another window of this program", [&](KV::test::FocusWindow&) { other_field.grabKeyboardFocus(); },
+         [](KV::test::FocusWindow&, KV::MeasurementLabel& field) {
+             // As the window that had the keyboard gives it back when it closes.
+             if (auto* editor = field.getCurrentTextEditor())
+                 editor->grabKeyboardFocus();
+         }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.what);
+        KV::test::FocusWindow window;
+        KV::MeasurementLabel field(152.4);
+        KV::MeasurementLabel next;
+        field.setBounds(10, 10, 100, 20);
+        next.setBounds(10, 40, 100, 20);
+        window.addAndMakeVisible(field);
+        window.addAndMakeVisible(next);
+        KV::edit_with_keyboard(field);
+        auto type = [&](char c) {
+            window.press(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+            KV::test::run_messages(20);
+        };
+        type('3');
+        ASSERT_EQ(field.get_shown_text(), "3");
 
-    window.getPeer()->handleFocusLoss();
-    KV::test::run_messages();
-    EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), nullptr);
-    ASSERT_NE(field.getCurrentTextEditor(), nullptr) << "the editor stayed open";
-    EXPECT_EQ(field.get_shown_text(), "3");
+        way.away(window);
+        KV::test::run_messages();
+        EXPECT_FALSE(field.hasKeyboardFocus(true));
+        ASSERT_NE(field.getCurrentTextEditor(), nullptr) << "the editor stayed open";
+        EXPECT_EQ(field.get_shown_text(), "3");
 
-    window.getPeer()->handleFocusGain();
-    KV::test::run_messages();
-    ASSERT_NE(field.getCurrentTextEditor(), nullptr);
-    EXPECT_TRUE(field.getCurrentTextEditor()->hasKeyboardFocus(false)) << "the typing goes on in the field";
-    type('2');
-    window.press(juce::KeyPress(juce::KeyPress::tabKey));
-    KV::test::run_messages();
-    EXPECT_EQ(field.getCurrentTextEditor(), nullptr);
-    EXPECT_EQ(field.getText(), "32\"");
-    EXPECT_DOUBLE_EQ(field.get_value(), 812.8);
+        way.back(window, field);
+        KV::test::run_messages();
+        ASSERT_NE(field.getCurrentTextEditor(), nullptr);
+        EXPECT_TRUE(field.getCurrentTextEditor()->hasKeyboardFocus(false)) << "the typing goes on in the field";
+        type('2');
+        window.press(juce::KeyPress(juce::KeyPress::tabKey));
+        KV::test::run_messages();
+        EXPECT_EQ(field.getCurrentTextEditor(), nullptr);
+        EXPECT_EQ(field.getText(), "32\"");
+        EXPECT_DOUBLE_EQ(field.get_value(), 812.8);
+    }
 }

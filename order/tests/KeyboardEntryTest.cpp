@@ -54,7 +54,10 @@ namespace
         /// Run twice: on the plain display and under the window manager.
         clerk,
         /// Every box is shown and answered with keys as a clerk does; with and without a window manager.
-        shown_boxes
+        shown_boxes,
+        /// Lengths and group sizes: half typed while another program takes the keyboard, or left as
+        /// stored; with and without a window manager.
+        lengths
     };
 
     struct Script
@@ -277,6 +280,56 @@ namespace
          drawers,
          {"{ctrl+h}{=length}6{Return}", "2{Tab}10{Tab}{F10}{=Ostravik Kelvane v7.0.1-2382}{Escape}", "3{Tab}9{Tab}"},
          {"drawer 2 x 6 x 10", "drawer 3 x 6 x 9"}, ""},
+
+        // A length, width or depth half typed when another program takes the keyboard: back in kv, the
+        // field still holds what was typed and the next keys go on into it. Without a window manager
+        // the way back is a click on the field.
+        {Session::lengths, "a door width half typed goes on after alt+Tab back from another program",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}1{other alttab 118 263}{=width}5{Tab}"},
+         {"door 2 x 30 x 15"}, ""},
+        {Session::lengths, "a solid length half typed goes on after a click on kv's title bar",
+         solids,
+         {"{ctrl+h}{=A}6\"{Return}", "1{Tab}40{Tab}", "2{Tab}{=length}3{other title 120 224}{=length}2{Tab}"},
+         {"solid 1 x 6 x 40 @ 3/4\"", "solid 2 x 6 x 32 @ 3/4\""}, ""},
+        {Session::lengths, "a dtdb depth half typed goes on after a click back on the field",
+         dtdb,
+         {"{ctrl+h}{=length}4{Return}", "1{Tab}{=D}1{other click 150 224}{=D}8{Tab}12{Tab}"},
+         {"dtdb 1 x 4.25 x 18 x 12"}, ""},
+        {Session::lengths, "a plywood length half typed goes on after alt+Tab back from another program",
+         plywood,
+         {"{ctrl+h}{=A}24{Tab}{=C}{Down}{Return}", "{=A}{Return}", "{=quantity}2{Tab}{=length}3{other alttab 120 224}{=length}0{Tab}"},
+         {"plywood 2 x 24 x 30 @ 3/4\""}, ""},
+        {Session::lengths, "F10 then Escape with a drawer width half typed: the width goes on",
+         drawers,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}1{F10}{=Ostravik Kelvane v7.0.1-2382}{Escape}{=width}0{Tab}"},
+         {"drawer 2 x 6 x 10"}, ""},
+        // A stored length passed through with Tab in an order shown in inches, and a group's height
+        // left with Return as it was shown, stay as stored: 300 mm shows as 11 13/16" (300.0375 mm),
+        // 24" read back is 609.5999999999999 mm, and a group whose height changed would refuse its
+        // stored doors too wide. Each stored state is set by SQL on the order the script before saved.
+        {Session::lengths, "a door line that the next script finds in inches with a width of 300 mm",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "4{Tab}15{Tab}"},
+         {"door 4 x 30 x 15"}, ""},
+        {Session::lengths, "Tab through a stored width shown in inches keeps its millimetres",
+         shown_order,
+         {"{ctrl+F4}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}", "{click 118 263}{=width}{Tab}{Tab}"},
+         {"door 4 x 30 x 11.811"}, "",
+         "WITH m AS (UPDATE kelvane.orders SET measurements = 'display imperial' WHERE id = $1) UPDATE kelvane.doors d "
+         "SET width_mm = 300 FROM kelvane.door_orders o WHERE d.door_orders_id = o.id AND o.orders_id = $1"},
+        {Session::lengths, "a door line that the next script finds beside stored doors too wide",
+         doors,
+         {"{ctrl+h}{=length}24{Return}", "4{Tab}15{Tab}"},
+         {"door 4 x 24 x 15"}, ""},
+        {Session::lengths, "a door group's height left with Return keeps its stored doors too wide",
+         shown_order,
+         {"{ctrl+F4}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}",
+          "{click 60 246}{=length}{Return}{=quantity}{ctrl+w}{=quantity}5{Tab}8{Tab}"},
+         {"door 2 x 24 x 157.48", "door 4 x 24 x 15", "door 5 x 24 x 8"}, "",
+         "WITH u AS (UPDATE kelvane.doors d SET height_mm = 609.6 FROM kelvane.door_orders o WHERE "
+         "d.door_orders_id = o.id AND o.orders_id = $1) INSERT INTO kelvane.doors (door_orders_id, quantity, height_mm, "
+         "width_mm) SELECT o.id, 1, 609.6, 4000 FROM kelvane.door_orders o, generate_series(1, 2) WHERE o.orders_id = $1"},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted.
@@ -853,10 +906,12 @@ SELECT line FROM (
                 keys("alt+Tab");
             else if (how == "title" && window_manager)
             {
-                // The middle of the title bar, just above the window's top edge.
+                // The middle of the title bar, just above the window's top edge. Placed relative to the
+                // window: under a window manager, the position xdotool reports counts the frame's
+                // offset once more.
                 const auto main = window_geometry(window_id());
-                EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", std::to_string(main.x + main.width / 2),
-                                                          std::to_string(main.y - 8), "click", "1"}),
+                EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(), "--",
+                                                          std::to_string(main.width / 2), "-8", "click", "1"}),
                           0);
             }
             else if ((how == "alttab" || how == "title" || how == "click") && x >= 0 && y >= 0)
@@ -962,6 +1017,16 @@ TEST(KeyboardEntry, BoxesAnsweredWithoutAWindowManager)
 TEST(KeyboardEntry, BoxesAnsweredUnderAWindowManager)
 {
     run_scripts(Session::shown_boxes, true);
+}
+
+TEST(KeyboardEntry, LengthsHalfTypedOrStored)
+{
+    run_scripts(Session::lengths, false);
+}
+
+TEST(KeyboardEntry, LengthsHalfTypedOrStoredUnderAWindowManager)
+{
+    run_scripts(Session::lengths, true);
 }
 
 namespace
