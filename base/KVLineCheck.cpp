@@ -46,6 +46,18 @@ std::string KV::line_problem_text(const std::string& where, std::size_t line, co
            + (incomplete ? "incomplete: " : "out of range: ") + faults + ".";
 }
 
+std::string KV::quantity_total_text(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
+                                    const std::string& product, std::int32_t quantity)
+{
+    std::string shown;
+    for (const auto& field : fields)
+        shown += (&field == &fields.front() ? "" : " × ") + field.shown;
+    const std::string beyond = quantity < 0 ? "less than " + std::to_string(std::numeric_limits<std::int32_t>::min())
+                                            : "more than " + std::to_string(std::numeric_limits<std::int32_t>::max());
+    return where + ": line " + std::to_string(line) + " (" + shown + ") brings the order's " + product + " to " + beyond
+           + ".";
+}
+
 bool KV::is_priceable_length(double mm)
 {
     return std::isfinite(mm) && mm <= priceable_length_limit_mm;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,39 @@ namespace KV
     LineVerdict line_verdict(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
                              const std::string& missing, bool group_as_loaded, const std::vector<double>& sizes_mm,
                              const std::function<std::string(double)>& format);
+
+    /// Whether a line of quantity `quantity` can take `more` pieces: the sum is still a quantity (a
+    /// 32-bit integer, as a line and the order's piece counts hold it). A load merges equal lines only
+    /// then and keeps them apart otherwise.
+    inline bool quantity_can_take(std::int32_t quantity, std::int32_t more)
+    {
+        const std::int64_t sum = std::int64_t{quantity} + more;
+        return sum >= std::numeric_limits<std::int32_t>::min() && sum <= std::numeric_limits<std::int32_t>::max();
+    }
+
+    /// The quantities of one product's lines added up line by line, as the order's piece counts of the
+    /// product hold them (a 32-bit integer).
+    class QuantityTotal
+    {
+    public:
+        /// Adds `quantity`; false, and nothing added, when the total would leave the range.
+        bool add(std::int32_t quantity)
+        {
+            if (!quantity_can_take(total, quantity))
+                return false;
+            total += quantity;
+            return true;
+        }
+
+    private:
+        std::int32_t total = 0;
+    };
+
+    /// "<where>: line <line> (<shown> × <shown>) brings the order's <product> to more than 2147483647."
+    /// (or "to less than -2147483648." when `quantity` is below 0): the line with which the quantities of
+    /// a product leave what the order's piece counts hold. The save and the invoice refuse the order.
+    std::string quantity_total_text(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
+                                    const std::string& product, std::int32_t quantity);
 
     /// The text of the same refusal, or empty when every size is priceable.
     std::string unpriceable_text(const std::string& where, std::size_t line, const std::vector<double>& sizes_mm,

@@ -186,22 +186,32 @@ void KV::DTab<Rec, Detail>::update_tab_colour()
 template <typename Rec, typename Detail>
 std::optional<KV::LineProblem> KV::DTab<Rec, Detail>::check_lines()
 {
+    const auto on_page = [this](std::size_t i, LineProblem problem) {
+        const int index = static_cast<int>(i);
+        problem.focus = [this, index, focus = std::move(problem.focus)] {
+            notebook.setCurrentTabIndex(index);
+            focus();
+        };
+        return problem;
+    };
     for (std::size_t i = 0; i < sub_tabs.size(); ++i)
         if (auto problem = sub_tabs[i]->check_lines())
-        {
-            const int index = static_cast<int>(i);
-            problem->focus = [this, index, focus = std::move(problem->focus)] {
-                notebook.setCurrentTabIndex(index);
-                focus();
-            };
-            return problem;
-        }
+            return on_page(i, std::move(*problem));
+    QuantityTotal total;
+    for (std::size_t i = 0; i < sub_tabs.size(); ++i)
+        if (auto problem = sub_tabs[i]->check_quantities(total))
+            return on_page(i, std::move(*problem));
     return std::nullopt;
 }
 
 template <typename Rec, typename Detail>
 void KV::DTab<Rec, Detail>::rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, bool retail_sale)
 {
+    // The order's piece count of the kind must hold the pieces, or the invoice cannot be recorded.
+    QuantityTotal total;
+    for (const auto& sub_tab : sub_tabs)
+        if (const auto problem = sub_tab->check_quantities(total))
+            throw LineRefused(VTL_HERE, problem->text);
     for (const auto& sub_tab : sub_tabs)
         sub_tab->rebuild_invoice(transaction, invoice_id, retail_sale);
 }

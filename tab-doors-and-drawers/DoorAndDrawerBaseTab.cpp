@@ -105,6 +105,7 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::load_order(std::uint64_t order_id)
         {
             auto row = std::make_unique<Row>(order_component, *group, line.record, rails_and_stiles.record);
             row->model.line_ids = line.line_ids;
+            row->model.stored_quantities = line.stored_quantities;
             row->set_saved_values(line.record.quantity, line.record.width_mm);
             row->update_summary();
             group->append_row(std::move(row));
@@ -151,8 +152,7 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_line
     const auto format = [this](double mm) { return order_component.format_length(mm); };
     for (const auto& group : groups)
     {
-        const std::string place = std::string(Kind::is_door ? "doors" : "drawers") + ", " + model.shape_name + ", "
-                                  + group->getText().toStdString() + " group";
+        const std::string place = group_place(*group);
         std::size_t line = 0;
         for (Row* row : rows_of(*group))
         {
@@ -164,6 +164,37 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_line
         }
     }
     return std::nullopt;
+}
+
+template <typename Rec, typename Detail>
+std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_quantities(QuantityTotal& total)
+{
+    if (!has_groups())
+        return std::nullopt;
+    sort_groups();
+    for (const auto& group : groups)
+    {
+        std::size_t line = 0;
+        for (Row* row : rows_of(*group))
+        {
+            ++line;
+            if (!row->is_written())
+                continue;
+            const std::int32_t quantity = row->model.record.quantity;
+            if (!total.add(quantity))
+                return LineProblem{quantity_total_text(group_place(*group), line, row->line_fields(),
+                                                       Kind::is_door ? "doors" : "drawers", quantity),
+                                   [row] { row->focus_first_label(); }};
+        }
+    }
+    return std::nullopt;
+}
+
+template <typename Rec, typename Detail>
+std::string KV::DoorAndDrawerBaseTab<Rec, Detail>::group_place(Group& group) const
+{
+    return std::string(Kind::is_door ? "doors" : "drawers") + ", " + model.shape_name + ", "
+           + group.getText().toStdString() + " group";
 }
 
 template <typename Rec, typename Detail>

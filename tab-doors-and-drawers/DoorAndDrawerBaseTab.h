@@ -121,6 +121,10 @@ namespace KV
         /// Sorts the groups, then finds the first line a save may not write: one that is neither blank,
         /// complete nor stored unchanged (KV::line_state), or whose size cannot be priced.
         std::optional<LineProblem> check_lines() override;
+        /// Adds the quantities of the lines a save writes to `total`, line by line in the order of
+        /// check_lines, and gives the line with which the total leaves what the order's piece counts hold
+        /// (KV::quantity_total_text), if any. `total` spans the sub-tabs of the door or drawer tab.
+        std::optional<LineProblem> check_quantities(QuantityTotal& total);
 
         /// The "remove all" action without its menu: every row's quantity set to 0, the rows erased
         /// (stored ones too); the groups stay.
@@ -140,6 +144,8 @@ namespace KV
         bool closing = false;
 
     private:
+        /// "doors, <shape>, <group title> group": where a line of `group` is, in the texts that name it.
+        std::string group_place(Group& group) const;
         /// What the pricing needs of this page and its order.
         DPricingInputs pricing_inputs() const;
         DCostRates cost_rates;

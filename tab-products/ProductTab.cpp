@@ -1,5 +1,7 @@
 #include "ProductTab.h"
 
+#include <algorithm>
+
 #include "KVLogging.h"
 #include "KVPictures.h"
 #include "VtlException.h"
@@ -106,6 +108,11 @@ std::vector<std::pair<KV::ProductRow*, std::string>> KV::ProductTab::line_verdic
 std::optional<KV::LineProblem> KV::ProductTab::check_lines()
 {
     sort_groups();
+    return first_line_problem();
+}
+
+std::optional<KV::LineProblem> KV::ProductTab::first_line_problem()
+{
     for (const auto& group : groups)
     {
         if (group->is_removed())
@@ -114,18 +121,37 @@ std::optional<KV::LineProblem> KV::ProductTab::check_lines()
             if (!problem.empty())
                 return LineProblem{problem, [row = row] { row->focus_first_label(); }};
     }
+    // The order's piece count of the product must hold the quantities, or no save or invoice can be
+    // recorded.
+    QuantityTotal total;
+    for (const auto& group : groups)
+    {
+        if (group->is_removed())
+            continue;
+        const auto rows = rows_of(*group);
+        for (const auto& [row, problem] : line_verdicts(*group))
+        {
+            const std::int32_t quantity = row->line_quantity();
+            if (!total.add(quantity))
+            {
+                const auto line = static_cast<std::size_t>(std::find(rows.begin(), rows.end(), row) - rows.begin()) + 1;
+                return LineProblem{quantity_total_text(group_place(*group), line, row->line_fields(),
+                                                       tab_name.toStdString(), quantity),
+                                   [row = row] { row->focus_first_label(); }};
+            }
+        }
+    }
     return std::nullopt;
 }
 
 std::vector<KV::ProductRow*> KV::ProductTab::lines_to_write(ProductGroup& group)
 {
+    // Any line of the tab that a save may not write stops the save and the pricing.
+    if (const auto problem = first_line_problem())
+        throw LineRefused(VTL_HERE, problem->text);
     std::vector<ProductRow*> rows;
     for (const auto& [row, problem] : line_verdicts(group))
-    {
-        if (!problem.empty())
-            throw LineRefused(VTL_HERE, problem);
         rows.push_back(row);
-    }
     return rows;
 }
 

@@ -1361,3 +1361,225 @@ TEST_F(KvProbe, SizesThatCannotBePricedStopTheInvoiceAndTheSaveOfEveryProductLin
             << what;
     }
 }
+
+namespace
+{
+    /// Lines of one product stored for an order, one per quantity, all of one size.
+    struct StoredLines
+    {
+        const char* tab;
+        /// The statement that stores them for order `ids`: one line per element of `quantities` (an SQL
+        /// integer array), in its order.
+        std::string (*insert)(const std::string& ids, const std::string& quantities);
+        /// The order's lines of the product, every column but the ids and with the custom details of
+        /// a door, each as text, sorted: the same after a save that writes them back.
+        std::string (*lines)(const std::string& ids);
+    };
+
+    std::string each_quantity(const std::string& quantities)
+    {
+        return "unnest(" + quantities + "::integer[]) WITH ORDINALITY v(q, n)";
+    }
+
+    std::string sorted_lines(const std::string& table, const std::string& header_table, const std::string& header_id,
+                             const std::string& ids, const std::string& details = "")
+    {
+        return "SELECT string_agg(t, ' | ' ORDER BY t) FROM (SELECT (to_jsonb(p) - 'id' - '" + header_id
+               + "' - 'rails_and_stiles_id')::text"
+               + (details.empty() ? std::string()
+                                  : " || ' ' || COALESCE((SELECT (to_jsonb(d) - 'id' - '" + table + "_id')::text FROM kelvane."
+                                        + details + " d WHERE d." + table + "_id=p.id), 'none')")
+               + " AS t FROM kelvane." + table + " p JOIN kelvane." + header_table + " o ON o.id=p." + header_id
+               + " WHERE o.orders_id=" + ids + ") lines";
+    }
+
+    std::string door_insert(const std::string& kind, const std::string& shape, const std::string& ids,
+                            const std::string& quantities, const std::string& size, const std::string& details)
+    {
+        const std::string pieces = "WITH o AS (INSERT INTO kelvane." + kind + "_orders (orders_id, shapes_id) VALUES ("
+                                   + ids + ", (SELECT id FROM kelvane." + kind + "_shapes WHERE name='" + shape
+                                   + "')) RETURNING id), p AS (INSERT INTO kelvane." + kind + "s (" + kind
+                                   + "_orders_id, quantity, height_mm, width_mm) SELECT o.id, q, " + size + " FROM o, "
+                                   + each_quantity(quantities) + " ORDER BY n RETURNING id) ";
+        if (details.empty())
+            return pieces + "SELECT count(*) FROM p";
+        return pieces + "INSERT INTO kelvane." + kind + "_details (" + kind + "s_id, " + details + ") SELECT id, "
+               + "2, 'two panels' FROM p";
+    }
+
+    const StoredLines doors = {
+        "doors",
+        [](const std::string& ids, const std::string& quantities) {
+            return door_insert("door", "Square", ids, quantities, "762, 381", "");
+        },
+        [](const std::string& ids) { return sorted_lines("doors", "door_orders", "door_orders_id", ids, "door_details"); }};
+    const StoredLines detailed_doors = {
+        "doors",
+        [](const std::string& ids, const std::string& quantities) {
+            return door_insert("door", "Square", ids, quantities, "762, 381", "vertical_panels, detail_comment");
+        },
+        doors.lines};
+    const StoredLines drawers = {
+        "drawers",
+        [](const std::string& ids, const std::string& quantities) {
+            return door_insert("drawer", "Flat Panel", ids, quantities, "152.4, 450", "");
+        },
+        [](const std::string& ids) {
+            return sorted_lines("drawers", "drawer_orders", "drawer_orders_id", ids, "drawer_details");
+        }};
+    const StoredLines solids = {
+        "solid",
+        [](const std::string& ids, const std::string& quantities) {
+            return "WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids
+                   + ") RETURNING id) INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, "
+                     "length_mm) SELECT o.id, '3/4\"', q, 88.9, 609.6 FROM o, " + each_quantity(quantities) + " ORDER BY n";
+        },
+        [](const std::string& ids) { return sorted_lines("solid", "solid_orders", "solid_orders_id", ids); }};
+    const StoredLines plywood = {
+        "plywood",
+        [](const std::string& ids, const std::string& quantities) {
+            return "WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id) VALUES (" + ids
+                   + ") RETURNING id) INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, width_mm, "
+                     "length_mm) SELECT o.id, '3/4\"', q, 609.6, 609.6 FROM o, " + each_quantity(quantities) + " ORDER BY n";
+        },
+        [](const std::string& ids) { return sorted_lines("plywood", "plywood_orders", "plywood_orders_id", ids); }};
+    const StoredLines boxes = {
+        "dtdb",
+        [](const std::string& ids, const std::string& quantities) {
+            return "WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids
+                   + ") RETURNING id) INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
+                     "SELECT o.id, q, 107.95, 457.2, 361.95 FROM o, " + each_quantity(quantities) + " ORDER BY n";
+        },
+        [](const std::string& ids) { return sorted_lines("boxes", "box_orders", "box_orders_id", ids); }};
+    const StoredLines butcher_blocks = {
+        "b. blocks",
+        [](const std::string& ids, const std::string& quantities) {
+            return "WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
+                   + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, "
+                     "width_mm, length_mm) SELECT o.id, q, 609.6, 1219.2 FROM o, " + each_quantity(quantities)
+                   + " ORDER BY n";
+        },
+        [](const std::string& ids) {
+            return sorted_lines("butcher_blocks", "butcher_block_orders", "butcher_block_orders_id", ids);
+        }};
+}
+
+// A line stored with a quantity of 0 or below (by an import or an older version) is a stored line like
+// any other: a save writes it back as it was, on every product line. Doors and drawers, which a save
+// otherwise writes one piece a row, go back as their stored pieces were, custom details included,
+// also when equal pieces loaded as one row. Each case is an order of its own; one probe run saves
+// them all.
+TEST_F(KvProbe, SaveWritesBackLinesStoredWithAQuantityOfZeroOrBelow)
+{
+    auto& c = cluster();
+    point_at(c);
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    struct Case
+    {
+        const StoredLines& product;
+        std::string quantities, ids, before;
+    };
+    std::vector<Case> cases = {
+        {doors, "'{0}'"},          {doors, "'{-2}'"},  {doors, "'{0,0}'"}, {doors, "'{-2,1}'"},
+        {detailed_doors, "'{0}'"}, {drawers, "'{0}'"}, {drawers, "'{-2}'"}, {solids, "'{0}'"},
+        {solids, "'{-2}'"},        {plywood, "'{0}'"}, {boxes, "'{0}'"},   {butcher_blocks, "'{-2}'"},
+    };
+    std::string all_ids;
+    for (auto& one : cases)
+    {
+        one.ids = insert_pricable_order(c);
+        all_ids += (all_ids.empty() ? "" : ",") + one.ids;
+        sql(one.product.insert(one.ids, one.quantities));
+        one.before = sql(one.product.lines(one.ids));
+        ASSERT_NE(one.before, "") << one.product.tab << " " << one.quantities;
+    }
+
+    const auto saved = run_probe({all_ids, "save"});
+    EXPECT_EQ(saved.code, 0) << saved.err;
+    for (const auto& one : cases)
+    {
+        const std::string what = std::string(one.product.tab) + " " + one.quantities;
+        EXPECT_EQ(order_part(saved.out, "order #", one.ids), std::vector<std::string>{"save 1: saved order #" + one.ids})
+            << what;
+        EXPECT_EQ(boxes_in(order_part(saved.err, "kvprobe: order #", one.ids)), std::vector<std::string>{}) << what;
+        EXPECT_EQ(sql(one.product.lines(one.ids)), one.before) << what;
+    }
+}
+
+// Two equal lines whose quantities add up beyond what a quantity holds (1 and 2147483647) load as two
+// rows, never as one of a wrapped-around quantity. The order's piece count of the product cannot hold
+// their sum: the save and the invoice are refused in a box that names the line, the lines stay as
+// stored and the old invoice stays.
+TEST_F(KvProbe, QuantitiesBeyondThePieceCountStopTheSaveAndTheInvoiceNamingTheLine)
+{
+    auto& c = cluster();
+    point_at(c);
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    const auto invoice = [&sql](const std::string& ids) {
+        return sql("SELECT string_agg(id::text, ',') || '/' || (SELECT count(*) FROM kelvane.invoice_records r "
+                   "JOIN kelvane.invoices i ON i.id=r.invoices_id WHERE i.orders_id=" + ids
+                   + ") FROM kelvane.invoices WHERE orders_id=" + ids);
+    };
+    struct Case
+    {
+        const StoredLines& product;
+        std::string quantities, ending, ids, invoice_before, before;
+    };
+    const std::string beyond_above = " to more than 2147483647.";
+    std::vector<Case> cases = {
+        {doors, "'{1,2147483647}'", beyond_above},
+        {drawers, "'{1,2147483647}'", beyond_above},
+        {solids, "'{1,2147483647}'", beyond_above},
+        {plywood, "'{1,2147483647}'", beyond_above},
+        {boxes, "'{1,2147483647}'", beyond_above},
+        {butcher_blocks, "'{1,2147483647}'", beyond_above},
+        {butcher_blocks, "'{-1,-2147483648}'", " to less than -2147483648."},
+    };
+    std::string all_ids;
+    for (auto& one : cases)
+    {
+        one.ids = insert_pricable_order(c);
+        all_ids += (all_ids.empty() ? "" : ",") + one.ids;
+    }
+    const auto first = run_probe({all_ids, "invoice"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    for (auto& one : cases)
+    {
+        one.invoice_before = invoice(one.ids);
+        ASSERT_NE(one.invoice_before, "") << one.product.tab << " " << one.quantities;
+        sql(one.product.insert(one.ids, one.quantities));
+        one.before = sql(one.product.lines(one.ids));
+    }
+
+    const auto invoiced = run_probe({all_ids, "invoice"});
+    EXPECT_EQ(invoiced.code, 1) << invoiced.err;
+    const auto saved = run_probe({all_ids, "save"});
+    EXPECT_EQ(saved.code, 1) << saved.err;
+    for (const auto& one : cases)
+    {
+        const std::string what = std::string(one.product.tab) + " " + one.quantities;
+        // "<tab>, … group: line 2 (<the second stored quantity> × …) brings the order's <tab> to more
+        // than 2147483647."
+        const auto names_the_line = [&](const std::string& box, const std::string& title) {
+            const std::string start = title + ": " + one.product.tab + ", ";
+            const std::string second = one.quantities.substr(one.quantities.find(',') + 1);
+            const std::string line = " group: line 2 (" + second.substr(0, second.size() - 2) + " × ";
+            const std::string end = ") brings the order's " + std::string(one.product.tab) + one.ending;
+            return box.rfind(start, 0) == 0 && box.find(line, start.size()) != std::string::npos
+                   && box.size() > end.size() && box.compare(box.size() - end.size(), end.size(), end) == 0;
+        };
+        const auto invoice_boxes = boxes_in(order_part(invoiced.err, "kvprobe: order #", one.ids));
+        ASSERT_EQ(invoice_boxes.size(), 1U) << what << "\n" << invoiced.err;
+        EXPECT_TRUE(names_the_line(invoice_boxes[0], "Invoice not created for order #" + one.ids))
+            << what << "\n" << invoice_boxes[0];
+        EXPECT_EQ(invoice(one.ids), one.invoice_before) << what << ": the old invoice stays";
+
+        EXPECT_EQ(order_part(saved.out, "order #", one.ids), std::vector<std::string>{"save 1: failed"}) << what;
+        const auto save_boxes = boxes_in(order_part(saved.err, "kvprobe: order #", one.ids));
+        ASSERT_EQ(save_boxes.size(), 1U) << what << "\n" << saved.err;
+        EXPECT_TRUE(names_the_line(save_boxes[0], "Order not saved")) << what << "\n" << save_boxes[0];
+        EXPECT_EQ(sql(one.product.lines(one.ids)), one.before) << what << ": nothing written";
+        EXPECT_EQ(sql("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + one.ids), "0")
+            << what;
+    }
+}
