@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,29 +106,22 @@ namespace KV
         return sum >= std::numeric_limits<std::int32_t>::min() && sum <= std::numeric_limits<std::int32_t>::max();
     }
 
-    /// The quantities of one product's lines added up line by line, as the order's piece counts of the
-    /// product hold them (a 32-bit integer).
-    class QuantityTotal
+    /// Where the quantities of one product's lines, added up in their order, leave what the order's
+    /// piece count of the product holds (a 32-bit integer, as a quantity): the index of the first line
+    /// with which the running sum passes the limit that the whole sum passes, and whether that is the
+    /// upper one. None while the whole sum fits (lines of opposite sign may pass a limit and come back).
+    struct QuantityOverflow
     {
-    public:
-        /// Adds `quantity`; false, and nothing added, when the total would leave the range.
-        bool add(std::int32_t quantity)
-        {
-            if (!quantity_can_take(total, quantity))
-                return false;
-            total += quantity;
-            return true;
-        }
-
-    private:
-        std::int32_t total = 0;
+        std::size_t index = 0;
+        bool above = true;
     };
+    std::optional<QuantityOverflow> quantity_overflow(const std::vector<std::int32_t>& quantities);
 
     /// "<where>: line <line> (<shown> × <shown>) brings the order's <product> to more than 2147483647."
-    /// (or "to less than -2147483648." when `quantity` is below 0): the line with which the quantities of
-    /// a product leave what the order's piece counts hold. The save and the invoice refuse the order.
+    /// (or "to less than -2147483648." when not `above`): the line at which quantity_overflow finds the
+    /// quantities of a product leaving the order's piece count. The save and the invoice refuse the order.
     std::string quantity_total_text(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
-                                    const std::string& product, std::int32_t quantity);
+                                    const std::string& product, bool above);
 
     /// The text of the same refusal, or empty when every size is priceable.
     std::string unpriceable_text(const std::string& where, std::size_t line, const std::vector<double>& sizes_mm,

@@ -87,6 +87,10 @@ namespace KV
         std::vector<std::unique_ptr<SubTab>> sub_tabs;
 
     private:
+        /// The line of the sub-tabs with which their quantities leave what the order's piece count of
+        /// the kind holds (KV::quantity_overflow); its focus brings its sub-tab to the front first.
+        std::optional<LineProblem> check_quantities();
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DTab)
     };
 }

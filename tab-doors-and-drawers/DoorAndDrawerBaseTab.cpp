@@ -167,10 +167,12 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_line
 }
 
 template <typename Rec, typename Detail>
-std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_quantities(QuantityTotal& total)
+std::vector<typename KV::DoorAndDrawerBaseTab<Rec, Detail>::QuantityLine>
+KV::DoorAndDrawerBaseTab<Rec, Detail>::quantity_lines()
 {
+    std::vector<QuantityLine> lines;
     if (!has_groups())
-        return std::nullopt;
+        return lines;
     sort_groups();
     for (const auto& group : groups)
     {
@@ -180,14 +182,15 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_quan
             ++line;
             if (!row->is_written())
                 continue;
-            const std::int32_t quantity = row->model.record.quantity;
-            if (!total.add(quantity))
-                return LineProblem{quantity_total_text(group_place(*group), line, row->line_fields(),
-                                                       Kind::is_door ? "doors" : "drawers", quantity),
-                                   [row] { row->focus_first_label(); }};
+            const std::string place = group_place(*group);
+            lines.push_back({row->model.record.quantity, [this, row, place, line](bool above) {
+                                 return LineProblem{quantity_total_text(place, line, row->line_fields(),
+                                                                        Kind::is_door ? "doors" : "drawers", above),
+                                                    [row] { row->focus_first_label(); }};
+                             }});
         }
     }
-    return std::nullopt;
+    return lines;
 }
 
 template <typename Rec, typename Detail>

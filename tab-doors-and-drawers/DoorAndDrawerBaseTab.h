@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -121,10 +122,15 @@ namespace KV
         /// Sorts the groups, then finds the first line a save may not write: one that is neither blank,
         /// complete nor stored unchanged (KV::line_state), or whose size cannot be priced.
         std::optional<LineProblem> check_lines() override;
-        /// Adds the quantities of the lines a save writes to `total`, line by line in the order of
-        /// check_lines, and gives the line with which the total leaves what the order's piece counts hold
-        /// (KV::quantity_total_text), if any. `total` spans the sub-tabs of the door or drawer tab.
-        std::optional<LineProblem> check_quantities(QuantityTotal& total);
+        /// The lines a save writes, in the order of check_lines, each with its quantity and the
+        /// refusal that names it when the quantities of the door or drawer tab, which span its sub-tabs,
+        /// leave what the order's piece count holds (KV::quantity_overflow).
+        struct QuantityLine
+        {
+            std::int32_t quantity = 0;
+            std::function<LineProblem(bool above)> refusal;
+        };
+        std::vector<QuantityLine> quantity_lines();
 
         /// The "remove all" action without its menu: every row's quantity set to 0, the rows erased
         /// (stored ones too); the groups stay.

@@ -123,23 +123,33 @@ std::optional<KV::LineProblem> KV::ProductTab::first_line_problem()
     }
     // The order's piece count of the product must hold the quantities, or no save or invoice can be
     // recorded.
-    QuantityTotal total;
+    struct Written
+    {
+        ProductGroup* group;
+        ProductRow* row;
+        std::size_t line;
+    };
+    std::vector<Written> written;
+    std::vector<std::int32_t> quantities;
     for (const auto& group : groups)
     {
         if (group->is_removed())
             continue;
         const auto rows = rows_of(*group);
-        for (const auto& [row, problem] : line_verdicts(*group))
+        for (const auto& verdict : line_verdicts(*group))
         {
-            const std::int32_t quantity = row->line_quantity();
-            if (!total.add(quantity))
-            {
-                const auto line = static_cast<std::size_t>(std::find(rows.begin(), rows.end(), row) - rows.begin()) + 1;
-                return LineProblem{quantity_total_text(group_place(*group), line, row->line_fields(),
-                                                       tab_name.toStdString(), quantity),
-                                   [row = row] { row->focus_first_label(); }};
-            }
+            ProductRow* row = verdict.first;
+            const auto at = static_cast<std::size_t>(std::find(rows.begin(), rows.end(), row) - rows.begin());
+            written.push_back({group.get(), row, at + 1});
+            quantities.push_back(row->line_quantity());
         }
+    }
+    if (const auto overflow = quantity_overflow(quantities))
+    {
+        const Written& at = written[overflow->index];
+        return LineProblem{quantity_total_text(group_place(*at.group), at.line, at.row->line_fields(),
+                                               tab_name.toStdString(), overflow->above),
+                           [row = at.row] { row->focus_first_label(); }};
     }
     return std::nullopt;
 }

@@ -1364,21 +1364,23 @@ TEST_F(KvProbe, SizesThatCannotBePricedStopTheInvoiceAndTheSaveOfEveryProductLin
 
 namespace
 {
-    /// Lines of one product stored for an order, one per quantity, all of one size.
+    /// Lines of one product stored for an order.
     struct StoredLines
     {
         const char* tab;
         /// The statement that stores them for order `ids`: one line per element of `quantities` (an SQL
-        /// integer array), in its order.
-        std::string (*insert)(const std::string& ids, const std::string& quantities);
+        /// integer array), in its order, each with the length at the same place of `lengths` (an SQL
+        /// double array; the width of a door, drawer or dtdb, the length of the others) and the
+        /// product's other sizes.
+        std::string (*insert)(const std::string& ids, const std::string& quantities, const std::string& lengths);
         /// The order's lines of the product, every column but the ids and with the custom details of
-        /// a door, each as text, sorted: the same after a save that writes them back.
+        /// a door or drawer, each as text, sorted: the same after a save that writes them back.
         std::string (*lines)(const std::string& ids);
     };
 
-    std::string each_quantity(const std::string& quantities)
+    std::string each_line(const std::string& quantities, const std::string& lengths)
     {
-        return "unnest(" + quantities + "::integer[]) WITH ORDINALITY v(q, n)";
+        return "unnest(" + quantities + "::integer[], " + lengths + "::float8[]) WITH ORDINALITY v(q, l, n)";
     }
 
     std::string sorted_lines(const std::string& table, const std::string& header_table, const std::string& header_id,
@@ -1394,74 +1396,86 @@ namespace
     }
 
     std::string door_insert(const std::string& kind, const std::string& shape, const std::string& ids,
-                            const std::string& quantities, const std::string& size, const std::string& details)
+                            const std::string& quantities, const std::string& lengths, const std::string& height,
+                            bool details)
     {
         const std::string pieces = "WITH o AS (INSERT INTO kelvane." + kind + "_orders (orders_id, shapes_id) VALUES ("
                                    + ids + ", (SELECT id FROM kelvane." + kind + "_shapes WHERE name='" + shape
                                    + "')) RETURNING id), p AS (INSERT INTO kelvane." + kind + "s (" + kind
-                                   + "_orders_id, quantity, height_mm, width_mm) SELECT o.id, q, " + size + " FROM o, "
-                                   + each_quantity(quantities) + " ORDER BY n RETURNING id) ";
-        if (details.empty())
+                                   + "_orders_id, quantity, height_mm, width_mm) SELECT o.id, q, " + height + ", l FROM o, "
+                                   + each_line(quantities, lengths) + " ORDER BY n RETURNING id) ";
+        if (!details)
             return pieces + "SELECT count(*) FROM p";
-        return pieces + "INSERT INTO kelvane." + kind + "_details (" + kind + "s_id, " + details + ") SELECT id, "
-               + "2, 'two panels' FROM p";
+        return pieces + "INSERT INTO kelvane." + kind + "_details (" + kind + "s_id, vertical_panels, detail_comment) "
+               + "SELECT id, 2, 'two panels' FROM p";
     }
 
     const StoredLines doors = {
         "doors",
-        [](const std::string& ids, const std::string& quantities) {
-            return door_insert("door", "Square", ids, quantities, "762, 381", "");
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
+            return door_insert("door", "Square", ids, quantities, lengths, "762", false);
         },
         [](const std::string& ids) { return sorted_lines("doors", "door_orders", "door_orders_id", ids, "door_details"); }};
     const StoredLines detailed_doors = {
         "doors",
-        [](const std::string& ids, const std::string& quantities) {
-            return door_insert("door", "Square", ids, quantities, "762, 381", "vertical_panels, detail_comment");
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
+            return door_insert("door", "Square", ids, quantities, lengths, "762", true);
         },
         doors.lines};
     const StoredLines drawers = {
         "drawers",
-        [](const std::string& ids, const std::string& quantities) {
-            return door_insert("drawer", "Flat Panel", ids, quantities, "152.4, 450", "");
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
+            return door_insert("drawer", "Flat Panel", ids, quantities, lengths, "152.4", false);
         },
         [](const std::string& ids) {
             return sorted_lines("drawers", "drawer_orders", "drawer_orders_id", ids, "drawer_details");
         }};
     const StoredLines solids = {
         "solid",
-        [](const std::string& ids, const std::string& quantities) {
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
             return "WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids
                    + ") RETURNING id) INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, "
-                     "length_mm) SELECT o.id, '3/4\"', q, 88.9, 609.6 FROM o, " + each_quantity(quantities) + " ORDER BY n";
+                     "length_mm) SELECT o.id, '3/4\"', q, 88.9, l FROM o, " + each_line(quantities, lengths)
+                   + " ORDER BY n";
         },
         [](const std::string& ids) { return sorted_lines("solid", "solid_orders", "solid_orders_id", ids); }};
     const StoredLines plywood = {
         "plywood",
-        [](const std::string& ids, const std::string& quantities) {
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
             return "WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id) VALUES (" + ids
                    + ") RETURNING id) INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, width_mm, "
-                     "length_mm) SELECT o.id, '3/4\"', q, 609.6, 609.6 FROM o, " + each_quantity(quantities) + " ORDER BY n";
+                     "length_mm) SELECT o.id, '3/4\"', q, 609.6, l FROM o, " + each_line(quantities, lengths)
+                   + " ORDER BY n";
         },
         [](const std::string& ids) { return sorted_lines("plywood", "plywood_orders", "plywood_orders_id", ids); }};
     const StoredLines boxes = {
         "dtdb",
-        [](const std::string& ids, const std::string& quantities) {
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
             return "WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids
                    + ") RETURNING id) INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
-                     "SELECT o.id, q, 107.95, 457.2, 361.95 FROM o, " + each_quantity(quantities) + " ORDER BY n";
+                     "SELECT o.id, q, 107.95, 457.2, l FROM o, " + each_line(quantities, lengths) + " ORDER BY n";
         },
         [](const std::string& ids) { return sorted_lines("boxes", "box_orders", "box_orders_id", ids); }};
     const StoredLines butcher_blocks = {
         "b. blocks",
-        [](const std::string& ids, const std::string& quantities) {
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
             return "WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
                    + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, "
-                     "width_mm, length_mm) SELECT o.id, q, 609.6, 1219.2 FROM o, " + each_quantity(quantities)
+                     "width_mm, length_mm) SELECT o.id, q, 609.6, l FROM o, " + each_line(quantities, lengths)
                    + " ORDER BY n";
         },
         [](const std::string& ids) {
             return sorted_lines("butcher_blocks", "butcher_block_orders", "butcher_block_orders_id", ids);
         }};
+
+    /// A case of stored lines: the product, its lines' quantities and lengths (SQL arrays), the order.
+    struct StoredCase
+    {
+        const StoredLines& product;
+        std::string quantities, lengths, ids, before;
+
+        std::string what() const { return std::string(product.tab) + " " + quantities + " " + lengths; }
+    };
 }
 
 // A line stored with a quantity of 0 or below (by an import or an older version) is a stored line like
@@ -1474,43 +1488,42 @@ TEST_F(KvProbe, SaveWritesBackLinesStoredWithAQuantityOfZeroOrBelow)
     auto& c = cluster();
     point_at(c);
     auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
-    struct Case
-    {
-        const StoredLines& product;
-        std::string quantities, ids, before;
-    };
-    std::vector<Case> cases = {
-        {doors, "'{0}'"},          {doors, "'{-2}'"},  {doors, "'{0,0}'"}, {doors, "'{-2,1}'"},
-        {detailed_doors, "'{0}'"}, {drawers, "'{0}'"}, {drawers, "'{-2}'"}, {solids, "'{0}'"},
-        {solids, "'{-2}'"},        {plywood, "'{0}'"}, {boxes, "'{0}'"},   {butcher_blocks, "'{-2}'"},
+    const std::string one = "'{381}'", two = "'{381,381}'";
+    std::vector<StoredCase> cases = {
+        {doors, "'{0}'", one},          {doors, "'{-2}'", one},  {doors, "'{0,0}'", two},    {doors, "'{-2,1}'", two},
+        {detailed_doors, "'{0}'", one}, {drawers, "'{0}'", one}, {drawers, "'{-2}'", one},   {solids, "'{0}'", one},
+        {solids, "'{-2}'", one},        {plywood, "'{0}'", one}, {boxes, "'{0}'", one},      {butcher_blocks, "'{-2}'", one},
     };
     std::string all_ids;
-    for (auto& one : cases)
+    for (auto& one_case : cases)
     {
-        one.ids = insert_pricable_order(c);
-        all_ids += (all_ids.empty() ? "" : ",") + one.ids;
-        sql(one.product.insert(one.ids, one.quantities));
-        one.before = sql(one.product.lines(one.ids));
-        ASSERT_NE(one.before, "") << one.product.tab << " " << one.quantities;
+        one_case.ids = insert_pricable_order(c);
+        all_ids += (all_ids.empty() ? "" : ",") + one_case.ids;
+        sql(one_case.product.insert(one_case.ids, one_case.quantities, one_case.lengths));
+        one_case.before = sql(one_case.product.lines(one_case.ids));
+        ASSERT_NE(one_case.before, "") << one_case.what();
     }
 
     const auto saved = run_probe({all_ids, "save"});
     EXPECT_EQ(saved.code, 0) << saved.err;
-    for (const auto& one : cases)
+    for (const auto& one_case : cases)
     {
-        const std::string what = std::string(one.product.tab) + " " + one.quantities;
-        EXPECT_EQ(order_part(saved.out, "order #", one.ids), std::vector<std::string>{"save 1: saved order #" + one.ids})
-            << what;
-        EXPECT_EQ(boxes_in(order_part(saved.err, "kvprobe: order #", one.ids)), std::vector<std::string>{}) << what;
-        EXPECT_EQ(sql(one.product.lines(one.ids)), one.before) << what;
+        EXPECT_EQ(order_part(saved.out, "order #", one_case.ids),
+                  std::vector<std::string>{"save 1: saved order #" + one_case.ids})
+            << one_case.what();
+        EXPECT_EQ(boxes_in(order_part(saved.err, "kvprobe: order #", one_case.ids)), std::vector<std::string>{})
+            << one_case.what();
+        EXPECT_EQ(sql(one_case.product.lines(one_case.ids)), one_case.before) << one_case.what();
     }
 }
 
 // Two equal lines whose quantities add up beyond what a quantity holds (1 and 2147483647) load as two
-// rows, never as one of a wrapped-around quantity. The order's piece count of the product cannot hold
-// their sum: the save and the invoice are refused in a box that names the line, the lines stay as
-// stored and the old invoice stays.
-TEST_F(KvProbe, QuantitiesBeyondThePieceCountStopTheSaveAndTheInvoiceNamingTheLine)
+// rows, never as one of a wrapped-around quantity. With a third line of -1 the order's piece count of
+// the product holds the sum: a save writes the three lines back as they were, and the invoice prices
+// them. Without it the piece count cannot hold the sum: the save and the invoice are refused in a box
+// that names the line, the lines stay as stored and the old invoice stays. (An order whose doors or
+// drawers add up beyond the piece count does not open at all.)
+TEST_F(KvProbe, QuantitiesBeyondTheRangeLoadApartAndStopTheSaveAndInvoiceOnlyBeyondThePieceCount)
 {
     auto& c = cluster();
     point_at(c);
@@ -1520,66 +1533,100 @@ TEST_F(KvProbe, QuantitiesBeyondThePieceCountStopTheSaveAndTheInvoiceNamingTheLi
                    "JOIN kelvane.invoices i ON i.id=r.invoices_id WHERE i.orders_id=" + ids
                    + ") FROM kelvane.invoices WHERE orders_id=" + ids);
     };
-    struct Case
-    {
-        const StoredLines& product;
-        std::string quantities, ending, ids, invoice_before, before;
+    const std::string apart = "'{1,2147483647,-1}'", apart_lengths = "'{381,381,300}'";
+    std::vector<StoredCase> kept = {
+        {doors, apart, apart_lengths},  {drawers, apart, apart_lengths}, {solids, apart, apart_lengths},
+        {plywood, apart, apart_lengths}, {boxes, apart, apart_lengths},   {butcher_blocks, apart, apart_lengths},
     };
-    const std::string beyond_above = " to more than 2147483647.";
-    std::vector<Case> cases = {
-        {doors, "'{1,2147483647}'", beyond_above},
-        {drawers, "'{1,2147483647}'", beyond_above},
-        {solids, "'{1,2147483647}'", beyond_above},
-        {plywood, "'{1,2147483647}'", beyond_above},
-        {boxes, "'{1,2147483647}'", beyond_above},
-        {butcher_blocks, "'{1,2147483647}'", beyond_above},
-        {butcher_blocks, "'{-1,-2147483648}'", " to less than -2147483648."},
+    struct Refused
+    {
+        StoredCase stored;
+        /// The second line's quantity and how the box ends.
+        std::string second, ending;
+        std::string invoice_before = {};
+    };
+    const std::string two = "'{381,381}'", above = " to more than 2147483647.";
+    std::vector<Refused> refused = {
+        {{solids, "'{1,2147483647}'", two}, "2147483647", above},
+        {{plywood, "'{1,2147483647}'", two}, "2147483647", above},
+        {{boxes, "'{1,2147483647}'", two}, "2147483647", above},
+        {{butcher_blocks, "'{1,2147483647}'", two}, "2147483647", above},
+        {{butcher_blocks, "'{-1,-2147483648}'", two}, "-2147483648", " to less than -2147483648."},
     };
     std::string all_ids;
-    for (auto& one : cases)
+    for (auto& one : kept)
     {
         one.ids = insert_pricable_order(c);
         all_ids += (all_ids.empty() ? "" : ",") + one.ids;
     }
+    for (auto& one : refused)
+    {
+        one.stored.ids = insert_pricable_order(c);
+        all_ids += "," + one.stored.ids;
+    }
     const auto first = run_probe({all_ids, "invoice"});
     ASSERT_EQ(first.code, 0) << first.err;
-    for (auto& one : cases)
+    for (auto& one : refused)
+        one.invoice_before = invoice(one.stored.ids);
+    for (auto* one : [&] {
+             std::vector<StoredCase*> all;
+             for (auto& k : kept)
+                 all.push_back(&k);
+             for (auto& r : refused)
+                 all.push_back(&r.stored);
+             return all;
+         }())
     {
-        one.invoice_before = invoice(one.ids);
-        ASSERT_NE(one.invoice_before, "") << one.product.tab << " " << one.quantities;
-        sql(one.product.insert(one.ids, one.quantities));
-        one.before = sql(one.product.lines(one.ids));
+        sql(one->product.insert(one->ids, one->quantities, one->lengths));
+        one->before = sql(one->product.lines(one->ids));
+        ASSERT_NE(one->before, "") << one->what();
     }
 
-    const auto invoiced = run_probe({all_ids, "invoice"});
-    EXPECT_EQ(invoiced.code, 1) << invoiced.err;
     const auto saved = run_probe({all_ids, "save"});
     EXPECT_EQ(saved.code, 1) << saved.err;
-    for (const auto& one : cases)
+    for (const auto& one : kept)
     {
-        const std::string what = std::string(one.product.tab) + " " + one.quantities;
-        // "<tab>, … group: line 2 (<the second stored quantity> × …) brings the order's <tab> to more
-        // than 2147483647."
+        EXPECT_EQ(order_part(saved.out, "order #", one.ids), std::vector<std::string>{"save 1: saved order #" + one.ids})
+            << one.what() << "\n" << saved.err;
+        // The shift recommendations may speak up about so many pieces; nothing is refused.
+        for (const auto& box : boxes_in(order_part(saved.err, "kvprobe: order #", one.ids)))
+            EXPECT_EQ(box.rfind("Recommended schedule changes for order #" + one.ids + "!", 0), 0U)
+                << one.what() << "\n" << box;
+        EXPECT_EQ(sql(one.product.lines(one.ids)), one.before) << one.what();
+    }
+    const auto invoiced = run_probe({all_ids, "invoice"});
+    EXPECT_EQ(invoiced.code, 1) << invoiced.err;
+    for (const auto& one : kept)
+    {
+        EXPECT_EQ(boxes_in(order_part(invoiced.err, "kvprobe: order #", one.ids)), std::vector<std::string>{})
+            << one.what() << "\n" << invoiced.err;
+        EXPECT_FALSE(order_part(invoiced.out, "order #", one.ids).empty()) << one.what();
+    }
+    for (const auto& one : refused)
+    {
+        const auto& stored = one.stored;
+        const std::string what = stored.what();
+        // "<tab>, … group: line 2 (<the second quantity> × …) brings the order's <tab> to more than
+        // 2147483647."
         const auto names_the_line = [&](const std::string& box, const std::string& title) {
-            const std::string start = title + ": " + one.product.tab + ", ";
-            const std::string second = one.quantities.substr(one.quantities.find(',') + 1);
-            const std::string line = " group: line 2 (" + second.substr(0, second.size() - 2) + " × ";
-            const std::string end = ") brings the order's " + std::string(one.product.tab) + one.ending;
+            const std::string start = title + ": " + stored.product.tab + ", ";
+            const std::string line = " group: line 2 (" + one.second + " × ";
+            const std::string end = ") brings the order's " + std::string(stored.product.tab) + one.ending;
             return box.rfind(start, 0) == 0 && box.find(line, start.size()) != std::string::npos
                    && box.size() > end.size() && box.compare(box.size() - end.size(), end.size(), end) == 0;
         };
-        const auto invoice_boxes = boxes_in(order_part(invoiced.err, "kvprobe: order #", one.ids));
-        ASSERT_EQ(invoice_boxes.size(), 1U) << what << "\n" << invoiced.err;
-        EXPECT_TRUE(names_the_line(invoice_boxes[0], "Invoice not created for order #" + one.ids))
-            << what << "\n" << invoice_boxes[0];
-        EXPECT_EQ(invoice(one.ids), one.invoice_before) << what << ": the old invoice stays";
-
-        EXPECT_EQ(order_part(saved.out, "order #", one.ids), std::vector<std::string>{"save 1: failed"}) << what;
-        const auto save_boxes = boxes_in(order_part(saved.err, "kvprobe: order #", one.ids));
+        EXPECT_EQ(order_part(saved.out, "order #", stored.ids), std::vector<std::string>{"save 1: failed"}) << what;
+        const auto save_boxes = boxes_in(order_part(saved.err, "kvprobe: order #", stored.ids));
         ASSERT_EQ(save_boxes.size(), 1U) << what << "\n" << saved.err;
         EXPECT_TRUE(names_the_line(save_boxes[0], "Order not saved")) << what << "\n" << save_boxes[0];
-        EXPECT_EQ(sql(one.product.lines(one.ids)), one.before) << what << ": nothing written";
-        EXPECT_EQ(sql("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + one.ids), "0")
+        EXPECT_EQ(sql(stored.product.lines(stored.ids)), stored.before) << what << ": nothing written";
+        EXPECT_EQ(sql("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + stored.ids), "0")
             << what;
+
+        const auto invoice_boxes = boxes_in(order_part(invoiced.err, "kvprobe: order #", stored.ids));
+        ASSERT_EQ(invoice_boxes.size(), 1U) << what << "\n" << invoiced.err;
+        EXPECT_TRUE(names_the_line(invoice_boxes[0], "Invoice not created for order #" + stored.ids))
+            << what << "\n" << invoice_boxes[0];
+        EXPECT_EQ(invoice(stored.ids), one.invoice_before) << what << ": the old invoice stays";
     }
 }
