@@ -1476,6 +1476,17 @@ namespace
 
         std::string what() const { return std::string(product.tab) + " " + quantities + " " + lengths; }
     };
+
+    /// The boxes a run over several orders showed for order `ids`, but for the shift recommendations a
+    /// save may give (they depend on the day and the shop's load, and refuse nothing).
+    std::vector<std::string> boxes_but_schedule_advice(const std::string& err, const std::string& ids)
+    {
+        std::vector<std::string> boxes;
+        for (const auto& box : boxes_in(order_part(err, "kvprobe: order #", ids)))
+            if (box.rfind("Recommended schedule changes for order #" + ids + "!", 0) != 0)
+                boxes.push_back(box);
+        return boxes;
+    }
 }
 
 // A line stored with a quantity of 0 or below (by an import or an older version) is a stored line like
@@ -1511,8 +1522,7 @@ TEST_F(KvProbe, SaveWritesBackLinesStoredWithAQuantityOfZeroOrBelow)
         EXPECT_EQ(order_part(saved.out, "order #", one_case.ids),
                   std::vector<std::string>{"save 1: saved order #" + one_case.ids})
             << one_case.what();
-        EXPECT_EQ(boxes_in(order_part(saved.err, "kvprobe: order #", one_case.ids)), std::vector<std::string>{})
-            << one_case.what();
+        EXPECT_EQ(boxes_but_schedule_advice(saved.err, one_case.ids), std::vector<std::string>{}) << one_case.what();
         EXPECT_EQ(sql(one_case.product.lines(one_case.ids)), one_case.before) << one_case.what();
     }
 }
@@ -1588,10 +1598,7 @@ TEST_F(KvProbe, QuantitiesBeyondTheRangeLoadApartAndStopTheSaveAndInvoiceOnlyBey
     {
         EXPECT_EQ(order_part(saved.out, "order #", one.ids), std::vector<std::string>{"save 1: saved order #" + one.ids})
             << one.what() << "\n" << saved.err;
-        // The shift recommendations may speak up about so many pieces; nothing is refused.
-        for (const auto& box : boxes_in(order_part(saved.err, "kvprobe: order #", one.ids)))
-            EXPECT_EQ(box.rfind("Recommended schedule changes for order #" + one.ids + "!", 0), 0U)
-                << one.what() << "\n" << box;
+        EXPECT_EQ(boxes_but_schedule_advice(saved.err, one.ids), std::vector<std::string>{}) << one.what();
         EXPECT_EQ(sql(one.product.lines(one.ids)), one.before) << one.what();
     }
     const auto invoiced = run_probe({all_ids, "invoice"});
