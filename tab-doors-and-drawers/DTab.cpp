@@ -197,9 +197,7 @@ std::optional<KV::LineProblem> KV::DTab<Rec, Detail>::check_lines()
     for (std::size_t i = 0; i < sub_tabs.size(); ++i)
         if (auto problem = sub_tabs[i]->check_lines())
             return on_page(i, std::move(*problem));
-    if (auto problem = check_quantities())
-        return problem;
-    return std::nullopt;
+    return check_quantities();
 }
 
 template <typename Rec, typename Detail>
