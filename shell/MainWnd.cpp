@@ -12,6 +12,7 @@
 #include "KVLogging.h"
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
+#include "KVReport.h"
 #include "MainComponent.h"
 #include "ShortcutsWnd.h"
 #include "StatsWnd.h"
@@ -286,6 +287,14 @@ void KV::MainWnd::timerCallback()
     const int count = notifications.poll();
     if (count != 0)
         KV_LOG_TRACE << "MainWnd: database notifications processed: " << count;
+    // A write of an order that found the connection lost has opened it again: what was announced
+    // meanwhile never arrived.
+    const int renewals = database_access->get_renewal_count();
+    if (renewals != renewals_seen && !notifications.is_failing())
+    {
+        renewals_seen = renewals;
+        run_reported("KV::MainWnd::timerCallback", __FILE__, __LINE__, [this] { reload_notified_windows(); });
+    }
 }
 
 void KV::MainWnd::reload_notified_windows()
