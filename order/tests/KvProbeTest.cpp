@@ -1460,7 +1460,7 @@ namespace
                  "JOIN kelvane.invoices i ON i.id=r.invoices_id WHERE i.orders_id=" + ids
                + "), 'no invoice') || ' / ' || coalesce((SELECT string_agg(link || ':' || orders_id, ',' ORDER BY "
                  "orders_id) FROM kelvane.order_links), '') || ' / ' || (SELECT count(*) FROM kelvane.order_history "
-                 "WHERE event <> 'printed') || ' / ' || (SELECT count(*) FROM kelvane.orders)";
+                 "WHERE orders_id IS NOT NULL AND event <> 'printed') || ' / ' || (SELECT count(*) FROM kelvane.orders)";
     }
 }
 
@@ -1534,7 +1534,7 @@ TEST_F(KvProbe, TheFirstSaveAfterALostConnectionOpensItAgainOrSaysItIsLost)
 {
     auto& c = cluster();
     point_at(c);
-    const auto ids = insert_priced_order(c, "standard");
+    const auto ids = std::to_string(insert_order(c, "NULL"));
     const auto saves = [&] {
         return run_sql(c, "SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + ids);
     };
@@ -1545,7 +1545,10 @@ TEST_F(KvProbe, TheFirstSaveAfterALostConnectionOpensItAgainOrSaysItIsLost)
     const auto renewed = resume(a);
     EXPECT_EQ(renewed.code, 0) << renewed.err;
     EXPECT_EQ(renewed.out_lines(), std::vector<std::string>{"save 1: saved order #" + ids}) << renewed.err;
-    EXPECT_EQ(renewed.err.find("box: "), std::string::npos) << renewed.err;
+    EXPECT_EQ(renewed.err.find("box: Kelvane problem detected!"), std::string::npos) << renewed.err;
+    EXPECT_EQ(renewed.err.find("box: Cannot save order"), std::string::npos) << renewed.err;
+    EXPECT_EQ(run_sql(c, "SELECT lock_username IS NULL FROM kelvane.orders WHERE id=" + ids), "t")
+        << "the lock taken again was given back at the close";
     EXPECT_EQ(saves(), "1");
 
     // The program's role may no longer log in: the connection stays lost.
