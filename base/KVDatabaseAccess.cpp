@@ -406,10 +406,15 @@ bool KV::DatabaseAccess::renew_if_lost()
             KV_LOG_WARNING << "the connection to the database " << (attempt == 0 ? "was lost: " : "cannot be opened again: ")
                            << e.what();
         }
-        // Closed for good, so that the next use connects afresh.
-        disconnect();
+        close_lost();
     }
     return false;
+}
+
+void KV::DatabaseAccess::close_lost()
+{
+    disconnect();
+    closed_after_told_loss = true;
 }
 
 // Beginning a transaction opens a lazy connection, so it can fail like a statement.
@@ -447,7 +452,7 @@ KV::OpenTransaction::~OpenTransaction()
     // A lost connection stays half open in the library, which would fail the next statement as well
     // before it connects again.
     if (!db.is_open())
-        db.disconnect();
+        db.close_lost();
     if (db.waiting_failure_rows.empty())
         return;
     const auto rows = std::move(db.waiting_failure_rows);

@@ -64,6 +64,10 @@ namespace KV
         /// false when it cannot be opened again. Nothing is asked while a transaction of this
         /// connection is open (true). Message thread only.
         bool renew_if_lost();
+        /// Whether the connection stands closed because a statement found it lost, or renew_if_lost
+        /// could not open it again: the user has been told of that loss once already. False again
+        /// once it has been opened again.
+        bool is_closed_after_told_loss() const { return closed_after_told_loss && !is_open() && backendpid() == 0; }
         /// How often renew_if_lost has opened the connection again, so that whoever reads the
         /// database's notifications knows that those of the meantime were lost.
         int get_renewal_count() const { return renewals; }
@@ -90,6 +94,9 @@ namespace KV
         friend class OpenTransaction;
         int open_transactions = 0;
         int renewals = 0;
+        bool closed_after_told_loss = false;
+        /// Closes a connection found lost, so that the next use opens a new one.
+        void close_lost();
         std::vector<std::string> waiting_failure_rows;
 
         DatabaseAccess(const Prepared& prepared, const std::string& database_name, bool check_revision);

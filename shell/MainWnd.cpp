@@ -16,6 +16,7 @@
 #include "MainComponent.h"
 #include "ShortcutsWnd.h"
 #include "StatsWnd.h"
+#include "VtlException.h"
 #include "VtlText.h"
 #include "WindowPlace.h"
 
@@ -47,6 +48,13 @@ namespace
     /// The library answers "no notifications" on a closed connection: that is a failure here.
     int receive_notifications()
     {
+        if (KV::database_access->is_closed_after_told_loss())
+        {
+            // The statement that found the loss has told the user; the poller only opens it again.
+            Vtl::Exception told(VTL_HERE, "the connection to the database was closed after it was lost");
+            told.needs_reporting = false;
+            throw told;
+        }
         if (!KV::database_access->is_open())
             throw pqxx::broken_connection("the connection to the database is closed");
         return KV::database_access->get_notifs();

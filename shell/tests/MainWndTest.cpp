@@ -675,6 +675,31 @@ TEST_F(MainWndTest, AConnectionAWriteOpenedAgainIsReadAgainWithoutShowingTheChat
     EXPECT_TRUE(boxes.requests().empty());
 }
 
+// A statement that finds the connection lost has its failure told in a box; the notification timer
+// then opens the connection again without a second box about the same loss.
+TEST_F(MainWndTest, ALossAStatementHasToldIsNotToldAgainByTheNotifications)
+{
+    open();
+    {
+        pqxx::connection admin(scratch->admin_conninfo());
+        pqxx::nontransaction(admin).exec("SELECT pg_terminate_backend(" + std::to_string(db->backendpid()) + ")");
+    }
+    boxes.clear();
+    KVShellTest::LogCapture log;
+    EXPECT_THROW(db->exec("SELECT 1", ""), Vtl::Exception);
+    ASSERT_EQ(boxes.requests().size(), 1u);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (log.starting_with("info|database notifications are received again").empty()
+           && std::chrono::steady_clock::now() < until)
+    {
+        window->timerCallback();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    EXPECT_FALSE(log.starting_with("info|database notifications are received again").empty()) << log.text();
+    EXPECT_EQ(boxes.requests().size(), 1u) << "one failure, one box";
+    EXPECT_EQ(db->exec1("SELECT 1", "")[0][0].as<int>(), 1);
+}
+
 TEST_F(MainWndTest, NotificationsWaitWhileTheConnectionHoldsATransactionOpen)
 {
     auto& own = db;
