@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -108,6 +109,90 @@ namespace
             run.out = juce::File(out).loadFileAsString().toStdString();
             run.err = juce::File(err).loadFileAsString().toStdString();
             return run;
+        }
+
+        /// A kvprobe stopped once its order is open (KV_PROBE_PAUSE), its standard input a pipe.
+        struct PausedProbe
+        {
+            pid_t pid = -1;
+            int input = -1;
+            /// The server process of its connection, as it said when it stopped.
+            std::string backend;
+        };
+
+        /// Starts kvprobe with `arguments` and KV_PROBE_PAUSE, and waits until it has stopped with its
+        /// order open (backend empty when it did not).
+        PausedProbe start_paused(const std::vector<std::string>& arguments)
+        {
+            const auto out = home.getChildFile("paused.out").getFullPathName().toStdString();
+            const auto err = home.getChildFile("paused.err");
+            int pipe_ends[2];
+            PausedProbe probe;
+            // A probe that ended early must fail the test, not end it.
+            std::signal(SIGPIPE, SIG_IGN);
+            if (pipe2(pipe_ends, O_CLOEXEC) != 0)
+                return probe;
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init(&files);
+            posix_spawn_file_actions_adddup2(&files, pipe_ends[0], 0);
+            posix_spawn_file_actions_addclose(&files, pipe_ends[1]);
+            posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen(&files, 2, err.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+            std::vector<std::string> words = {KVPROBE_BINARY};
+            words.insert(words.end(), arguments.begin(), arguments.end());
+            std::vector<char*> argv;
+            for (auto& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            setenv("KV_PROBE_PAUSE", "1", 1);
+            const int started = posix_spawn(&probe.pid, KVPROBE_BINARY, &files, nullptr, argv.data(), environ);
+            unsetenv("KV_PROBE_PAUSE");
+            posix_spawn_file_actions_destroy(&files);
+            close(pipe_ends[0]);
+            probe.input = pipe_ends[1];
+            EXPECT_EQ(started, 0);
+            if (started != 0)
+                return probe;
+            const std::string mark = ", backend ";
+            KVTest::wait_for(
+                [&] {
+                    const auto text = err.loadFileAsString().toStdString();
+                    const auto at = text.find(mark);
+                    const auto end = text.find('\n', at);
+                    if (at != std::string::npos && end != std::string::npos)
+                        probe.backend = text.substr(at + mark.size(), end - at - mark.size());
+                    return !probe.backend.empty() || KVTest::has_ended(probe.pid);
+                },
+                std::chrono::seconds(60));
+            return probe;
+        }
+
+        /// Lets a paused kvprobe go on and waits for its end.
+        ProbeRun resume(PausedProbe& probe)
+        {
+            ProbeRun run;
+            if (probe.input >= 0)
+            {
+                EXPECT_EQ(write(probe.input, "\n", 1), 1);
+                close(probe.input);
+                probe.input = -1;
+            }
+            if (probe.pid <= 0)
+                return run;
+            int status = 0;
+            waitpid(probe.pid, &status, 0);
+            run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            run.out = home.getChildFile("paused.out").loadFileAsString().toStdString();
+            run.err = home.getChildFile("paused.err").loadFileAsString().toStdString();
+            return run;
+        }
+
+        /// Ends the server process `backend` of a program's connection, as an administrator does.
+        static void end_backend(KVTest::PrivateCluster& c, const std::string& backend)
+        {
+            pqxx::connection admin(c.get("ADMIN_CONNINFO"));
+            pqxx::nontransaction(admin).exec("SELECT pg_terminate_backend(" + backend + ")");
         }
 
         static std::uint64_t insert_order(KVTest::PrivateCluster& c, const std::string& messages_sql)
@@ -1636,4 +1721,136 @@ TEST_F(KvProbe, QuantitiesBeyondTheRangeLoadApartAndStopTheSaveAndInvoiceOnlyBey
             << what << "\n" << invoice_boxes[0];
         EXPECT_EQ(invoice(stored.ids), one.invoice_before) << what << ": the old invoice stays";
     }
+}
+
+namespace
+{
+    /// What the writes of an order editor may change of order `ids`, and the other orders they touch:
+    /// the order row's status, its invoice rows, the links, the history (printing apart) and how many
+    /// orders there are.
+    std::string order_writes_state(const std::string& ids)
+    {
+        return "SELECT (SELECT status || ' ' || status_changed FROM kelvane.orders WHERE id=" + ids
+               + ") || ' / ' || coalesce((SELECT string_agg(r.id || ':' || r.invoice_record_type || ':' || r.subtotal "
+                 "|| ':' || r.manual_edit || ':' || r.manual_delete, ',' ORDER BY r.id) FROM kelvane.invoice_records r "
+                 "JOIN kelvane.invoices i ON i.id=r.invoices_id WHERE i.orders_id=" + ids
+               + "), 'no invoice') || ' / ' || coalesce((SELECT string_agg(link || ':' || orders_id, ',' ORDER BY "
+                 "orders_id) FROM kelvane.order_links), '') || ' / ' || (SELECT count(*) FROM kelvane.order_history "
+                 "WHERE orders_id IS NOT NULL AND event <> 'printed') || ' / ' || (SELECT count(*) FROM kelvane.orders)";
+    }
+}
+
+// Program A has the order open with its invoice when its connection is ended, which frees the order's
+// editing lock. Program B opens the order, makes one of the writes that act at once and closes it.
+// A's invoice generation then finds the lock free, but the order changed: it is refused as a save
+// would be, and B's write stays.
+TEST_F(KvProbe, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatActedAtOnce)
+{
+    auto& c = cluster();
+    point_at(c);
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> b_action;
+        /// Run before anything else: the order's links.
+        bool linked;
+    } cases[] = {
+        {"the cost of an invoice row", {"write", "invoice-row"}, false},
+        {"a new invoice row", {"write", "invoice-add"}, false},
+        {"an invoice row deleted", {"write", "invoice-toggle"}, false},
+        {"the invoice recalculated", {"write", "invoice-recalculate"}, false},
+        {"the invoice removed", {"write", "invoice-remove"}, false},
+        {"a new invoice", {"invoice"}, false},
+        {"Set status now!", {"write", "status-now"}, false},
+        {"a clone", {"write", "clone"}, false},
+        {"a link", {"write", "link:"}, false},
+        {"an unlink", {"write", "unlink"}, true},
+    };
+    for (const auto& one : cases)
+    {
+        const auto ids = insert_priced_order(c, "standard");
+        const auto other = std::to_string(insert_order(c, "NULL"));
+        if (one.linked)
+            run_sql(c, "INSERT INTO kelvane.order_links (link, orders_id) VALUES (77" + ids + ", " + ids + "), (77"
+                           + ids + ", " + other + ")");
+        const auto generated = run_probe({ids, "invoice"});
+        ASSERT_EQ(generated.code, 0) << one.name << "\n" << generated.err;
+        auto b_action = one.b_action;
+        if (b_action.back() == "link:")
+            b_action.back() += other;
+        b_action.insert(b_action.begin(), ids);
+
+        auto a = start_paused({ids, "invoice"});
+        ASSERT_FALSE(a.backend.empty()) << one.name;
+        end_backend(c, a.backend);
+        const auto before = run_sql(c, order_writes_state(ids));
+        setenv("KV_BOX_ANSWERS", ("Unlink order #" + ids + "=Yes").c_str(), 1);
+        const auto b = run_probe(b_action);
+        unsetenv("KV_BOX_ANSWERS");
+        EXPECT_EQ(b.code, 0) << one.name << "\n" << b.err;
+        const auto written = run_sql(c, order_writes_state(ids));
+        EXPECT_NE(written, before) << one.name << ": B wrote nothing";
+
+        const auto refused = resume(a);
+        EXPECT_EQ(refused.code, 1) << one.name << "\n" << refused.err;
+        EXPECT_TRUE(refused.out.empty()) << one.name << "\n" << refused.out;
+        EXPECT_NE(refused.err.find("box: Cannot change order #" + ids + "!: This program lost the editing lock of this "
+                                   "order.\r\nThe order was changed by another program meanwhile. Nothing was changed."),
+                  std::string::npos)
+            << one.name << "\n" << refused.err;
+        EXPECT_EQ(refused.err.find("Kelvane problem detected!"), std::string::npos) << one.name << "\n" << refused.err;
+        EXPECT_EQ(run_sql(c, order_writes_state(ids)), written) << one.name << ": B's write stays";
+    }
+}
+
+// The first save after the connection was ended opens it again and saves; the order's lock, lost
+// with the connection, is taken again. When the connection cannot be opened again, the save says so
+// and writes nothing.
+TEST_F(KvProbe, TheFirstSaveAfterALostConnectionOpensItAgainOrSaysItIsLost)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    const auto saves = [&] {
+        return run_sql(c, "SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + ids);
+    };
+
+    auto a = start_paused({ids, "save"});
+    ASSERT_FALSE(a.backend.empty());
+    end_backend(c, a.backend);
+    const auto renewed = resume(a);
+    EXPECT_EQ(renewed.code, 0) << renewed.err;
+    EXPECT_EQ(renewed.out_lines(), std::vector<std::string>{"save 1: saved order #" + ids}) << renewed.err;
+    EXPECT_EQ(renewed.err.find("box: Kelvane problem detected!"), std::string::npos) << renewed.err;
+    EXPECT_EQ(renewed.err.find("box: Cannot save order"), std::string::npos) << renewed.err;
+    EXPECT_EQ(run_sql(c, "SELECT lock_username IS NULL FROM kelvane.orders WHERE id=" + ids), "t")
+        << "the lock taken again was given back at the close";
+    EXPECT_EQ(saves(), "1");
+
+    // The program's role may no longer log in: the connection stays lost.
+    const auto user = c.get("USER");
+    struct Login
+    {
+        KVTest::PrivateCluster& c;
+        std::string user;
+        void set(bool allowed) const
+        {
+            pqxx::connection admin(c.get("ADMIN_CONNINFO"));
+            pqxx::nontransaction t(admin);
+            t.exec("ALTER ROLE " + t.quote_name(user) + (allowed ? " LOGIN" : " NOLOGIN"));
+        }
+        ~Login() { set(true); }
+    } login{c, user};
+    auto b = start_paused({ids, "save"});
+    ASSERT_FALSE(b.backend.empty());
+    login.set(false);
+    end_backend(c, b.backend);
+    const auto lost = resume(b);
+    login.set(true);
+    EXPECT_EQ(lost.out_lines().empty() ? std::string() : lost.out_lines()[0], "save 1: failed") << lost.err;
+    EXPECT_NE(lost.err.find("box: Cannot save order #" + ids + "!: The connection to the database was lost and could "
+                            "not be opened again. The order was not saved; your changes are still in the editor."),
+              std::string::npos)
+        << lost.err;
+    EXPECT_EQ(saves(), "1") << "nothing written";
 }
