@@ -27,7 +27,10 @@ namespace
     protected:
         void SetUp() override
         {
-            root = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("kvrun", "");
+            // The process id in the name: CTest runs each test in a process of its own, side by side,
+            // and two of them may otherwise pick the same free name at once.
+            root = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                       .getNonexistentChildFile("kvrun-" + juce::String(::getpid()), "");
             export_folder = root.getChildFile("it's a \"print\"; folder $(touch x)");
             ASSERT_TRUE(export_folder.createDirectory());
             chopsaw_folder = root.getChildFile("chop saw");
