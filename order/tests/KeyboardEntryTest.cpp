@@ -5,9 +5,11 @@
 // the X server, the window manager and the call-out boxes do with the keyboard focus: here they do not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,7 +37,11 @@ namespace
     /// the main window has the place and size it had when the script's keys began, "{chat X Y}"
     /// puts the chat window (opened by F3 before) over the main window, at X, Y inside it,
     /// "{other}" maps another program's window, hands it the keyboard focus, types into it, closes it
-    /// and hands the focus back to kv's window (the field typed in takes it again);
+    /// and hands the focus back to kv's window (the field typed in takes it again); "{other alttab}"
+    /// goes to that window with alt+Tab from kv and back with alt+Tab (under the window manager),
+    /// "{other click X Y}" goes back with a click at X, Y inside kv's window, before it is closed;
+    /// "{message}" has another user write a chat row and waits until kv shows its chat window;
+    /// "{seen}" checks that no other window of kv's lies over its main window (where a call-out is open);
     /// "{activate}" makes kv's main window the active one through the window manager;
     /// "{saved}" waits until a save begun by the keys before it is over (the script's CTRL+S then
     /// saves that order again).
@@ -193,6 +199,10 @@ namespace
          {"dtdb 1 x 4.25 x 18 x 12", "dtdb 2 x 0.197 x 11.811 x 15.748", "dtdb 2 x 6.25 x 20 x 15"}, "",
          "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) SELECT o.id, 2, 5, 300, "
          "400 FROM kelvane.box_orders o WHERE o.orders_id = $1"},
+        {Session::window_manager, "alt+Tab to another program and back: the CTRL shortcuts act again",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}12{other alttab}{ctrl+w}5{Tab}8{Tab}"},
+         {"door 2 x 30 x 12", "door 5 x 30 x 8"}, ""},
         // A call-out opens in the window of what it points at, and kv's main window keeps the keyboard,
         // its place and its size. The chat window stays open (always on top): these scripts come last.
         {Session::window_manager, "\"add item\" again and again, the chat window over the table: the item's editor "
@@ -207,13 +217,13 @@ namespace
         {Session::window_manager, "the chat window over the order: CTRL+H's height editor opens in the main window, "
                                   "which keeps the keyboard",
          doors,
-         {"{F3}{chat 10 130}{click 900 500}{xfocus}{click 900 500}{=viewport for Square}", "{ctrl+h}{=length}{xfocus}30{Return}",
+         {"{F3}{chat 10 130}{click 900 500}{xfocus}{click 900 500}{=viewport for Square}", "{ctrl+h}{=length}{xfocus}{seen}30{Return}",
           "2{Tab}15{Tab}{xfocus}{bounds}"},
          {"door 2 x 30 x 15"}, ""},
         {Session::doors, "the chat window over the order without a window manager: CTRL+H's height editor opens in the "
                          "main window, which keeps the keyboard",
          drawers,
-         {"{F3}{chat 10 130}{click 900 500}{xfocus}{click 900 500}{=viewport for Flat Panel}", "{ctrl+h}{=length}{xfocus}7{Return}",
+         {"{F3}{chat 10 130}{click 900 500}{xfocus}{click 900 500}{=viewport for Flat Panel}", "{ctrl+h}{=length}{xfocus}{seen}7{Return}",
           "3{Tab}12{Tab}{xfocus}"},
          {"drawer 3 x 7 x 12"}, ""},
 
@@ -256,6 +266,22 @@ namespace
          doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}3{other}{=quantity}5{Tab}12{Tab}"},
          {"door 35 x 30 x 12"}, ""},
+        {Session::clerk, "back in kv from another program with a click on the empty order area, the typing goes on "
+                         "in the field it left",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "{=quantity}3{other click 900 500}5{Tab}12{Tab}"},
+         {"door 35 x 30 x 12"}, ""},
+        {Session::clerk, "back in kv from another program with a click on the toolbar, the typing goes on in the "
+                         "field it left",
+         doors,
+         {"{ctrl+h}{=length}24{Return}", "{=quantity}4{other click 600 20}2{Tab}11{Tab}"},
+         {"door 42 x 24 x 11"}, ""},
+        // The chat window stays open from here on.
+        {Session::clerk, "a chat message written by another user while a line is typed shows the chat; the keys "
+                         "go on into the line",
+         solids,
+         {"{ctrl+h}{=A}6\"{Return}", "3{Tab}2{message}4{Tab}{xfocus}"},
+         {"solid 3 x 6 x 24 @ 3/4\""}, ""},
 
         // Boxes and windows closed with keys on a display without a window manager: the keys typed
         // next go on into the order.
@@ -334,6 +360,13 @@ SELECT line FROM (
     }
 
     std::vector<unsigned long> stacked_windows_of(int process);
+
+    /// Whether `result` holds; a failure of the test when it does not.
+    bool expected(const ::testing::AssertionResult& result)
+    {
+        EXPECT_TRUE(result);
+        return static_cast<bool>(result);
+    }
 
     /// kv on a display of its own against a cluster of its own, its main window shown.
     class KeyboardSession
@@ -702,6 +735,44 @@ SELECT line FROM (
                     EXPECT_TRUE(main) << "the keyboard is with window " << focused << ", not with kv's main window "
                                       << window_id();
                 }
+                else if (token == "message")
+                {
+                    // Another user writes a chat row; kv hears of it and shows its chat window.
+                    {
+                        pqxx::connection other(cluster.get("CONNINFO"));
+                        pqxx::nontransaction(other).exec(
+                            "INSERT INTO kelvane.chat (username, message) VALUES ('bob@shop', 'are the doors ready')");
+                    }
+                    if (!wait_for_log("ChatComponent: reloading most recent chats"))
+                        return false;
+                    EXPECT_TRUE(KVTest::wait_for(
+                        [&] {
+                            for (const auto window : stacked_windows())
+                                if (window_name(window).rfind("Chat - ", 0) == 0)
+                                    return true;
+                            return false;
+                        },
+                        30s))
+                        << "the chat window did not show";
+                }
+                else if (token == "seen")
+                {
+                    // No window of kv's lies over its main window, where the call-out is open.
+                    const auto stacked = stacked_windows();
+                    const std::string main = window_id();
+                    const auto at = std::find_if(stacked.begin(), stacked.end(),
+                                                 [&](unsigned long w) { return std::to_string(w) == main; });
+                    EXPECT_NE(at, stacked.end()) << "kv's main window is not on the screen";
+                    const auto area = window_geometry(main);
+                    for (auto over = at == stacked.end() ? at : at + 1; over < stacked.end(); ++over)
+                    {
+                        const auto other = window_geometry(std::to_string(*over));
+                        const bool overlaps = other.x < area.x + area.width && area.x < other.x + other.width
+                                              && other.y < area.y + area.height && area.y < other.y + other.height;
+                        EXPECT_FALSE(overlaps) << "\"" << window_name(*over) << "\" at " << other.text()
+                                               << " lies over kv's main window at " << area.text();
+                    }
+                }
                 else if (token == "bounds")
                 {
                     EXPECT_EQ(window_bounds(), bounds_before) << "kv's main window moved or changed its size";
@@ -727,9 +798,9 @@ SELECT line FROM (
                         return false;
                     EXPECT_EQ(newest_order(cluster), newest_before) << "a refused save wrote an order";
                 }
-                else if (token == "other")
+                else if (token == "other" || token.rfind("other ", 0) == 0)
                 {
-                    if (!other_program_types())
+                    if (!other_program_types(token.size() > 6 ? token.substr(6) : std::string()))
                         return false;
                 }
                 else if (token.rfind("open ", 0) == 0)
@@ -779,13 +850,33 @@ SELECT line FROM (
                       0);
         }
 
+        /// Waits until the display's keyboard is with `window`; says where it is when it is not.
+        ::testing::AssertionResult keyboard_with(const std::string& window)
+        {
+            std::string focused;
+            if (KVTest::wait_for(
+                    [&] {
+                        focused = program_output({"xdotool", "getwindowfocus"});
+                        return focused == window;
+                    },
+                    10s))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "the keyboard is with window " << focused << " \""
+                                                 << window_name(std::strtoul(focused.c_str(), nullptr, 10))
+                                                 << "\", not with " << window;
+        }
+
         /// Another program's window is mapped and given the keyboard focus while kv's field is being
-        /// typed in: kv lets it go and takes none back, the keys typed next reach that window; once it
-        /// is closed, kv's window gets the focus back.
-        bool other_program_types()
+        /// typed in: kv lets it go and takes none back, the keys typed next reach that window; then
+        /// kv's window gets the focus back `way`: "" closes the other window and hands the focus to
+        /// kv's as a script does, "alttab" goes there and back with alt+Tab from kv's window (under a
+        /// window manager), "click X Y" clicks at X, Y inside kv's window (the other one is closed
+        /// after).
+        bool other_program_types(const std::string& way)
         {
             const juce::File caught = home.getChildFile("caught.txt");
             caught.deleteFile();
+            const std::size_t before = log().size();
             juce::ChildProcess other;
             if (!other.start(juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program", caught.getFullPathName()}))
             {
@@ -804,7 +895,23 @@ SELECT line FROM (
                 ADD_FAILURE() << "the other program's window did not appear";
                 return false;
             }
-            focus_window(other_window);
+            if (way == "alttab")
+            {
+                // The clerk is in kv when alt+Tab is pressed: kv sees Alt go down, the window manager
+                // keeps its release.
+                focus_window(window_id());
+                if (!expected(keyboard_with(window_id())))
+                    return false;
+                // A window manager that gave the new window the keyboard has given it back now.
+                if (log().find("focus: (none)", before) != std::string::npos)
+                    KVTest::wait_for([&] { return last_focus() != "(none)"; }, 10s);
+                mark = log().size();
+                keys("alt+Tab");
+            }
+            else
+                focus_window(other_window);
+            if (!expected(keyboard_with(other_window)))
+                return false;
             // kv sees its window lose the keyboard; whatever it does about that, it does right away.
             if (!wait_for_log("focus: (none)", "\n"))
                 return false;
@@ -822,9 +929,28 @@ SELECT line FROM (
             for (auto at = after.find("focus: (none)"); at != std::string::npos; at = after.find("focus: (none)"))
                 after.erase(at, 13);
             EXPECT_EQ(after.find("focus: "), std::string::npos) << "kv took the focus back:\n" << after;
+            if (way.empty())
+            {
+                other.kill();
+                focus_window(window_id());
+                return reached;
+            }
+            if (way == "alttab")
+                keys("alt+Tab");
+            else if (way.rfind("click ", 0) == 0)
+            {
+                std::istringstream in(way.substr(6));
+                int x = 0, y = 0;
+                in >> x >> y;
+                EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(), std::to_string(x),
+                                                          std::to_string(y), "click", "1"}),
+                          0);
+            }
+            else
+                ADD_FAILURE() << "no way back \"" << way << "\"";
+            const bool back = expected(keyboard_with(window_id()));
             other.kill();
-            focus_window(window_id());
-            return reached;
+            return reached && back;
         }
 
         KVTest::OwnDisplay display;
