@@ -905,6 +905,9 @@ SELECT line FROM (
                 // A window manager that gave the new window the keyboard has given it back now.
                 if (log().find("focus: (none)", before) != std::string::npos)
                     KVTest::wait_for([&] { return last_focus() != "(none)"; }, 10s);
+                // The clerk's hands are on the keyboard: the pointer rests off kv's windows and off the
+                // window manager's list of windows, where nothing shown or hidden passes over it.
+                EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "1279", "799"}), 0);
                 mark = log().size();
                 keys("alt+Tab");
             }
