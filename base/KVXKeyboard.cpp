@@ -35,12 +35,16 @@ namespace
         return XInternAtom(d, name, False);
     }
 
+    /// While the framework handles a click of the user's into a window of the program: the user has
+    /// come back to the program, whatever had the keyboard before.
+    bool handling_click = false;
+
     /// Whether a window of the program may take the keyboard now.
     bool may_take_keyboard()
     {
         if (keyboard_stays > 0)
             return false;
-        return !had_keyboard || KV::keyboard_free_or_ours();
+        return !had_keyboard || handling_click || KV::keyboard_free_or_ours();
     }
 
     /// The program's window `window` as a window of the display a user sees (not a menu, bubble or
@@ -177,6 +181,8 @@ namespace
 
     int next_event(Display* d, XEvent* event)
     {
+        // The framework reads its next event once it has handled the last one.
+        handling_click = false;
         const int result = framework.next_event(d, event);
         constexpr int key_press = 2; // Xlib's KeyPress, a name the framework takes for its own
         if (event->type == ButtonPress && event->xbutton.button >= Button1 && event->xbutton.button <= Button3)
@@ -193,6 +199,7 @@ namespace
             else
                 give_keyboard_before_click(d, *event);
             back_from_other_program = 0;
+            handling_click = event->type == ButtonPress && own_window(event->xbutton.window) != nullptr;
         }
         else if (event->type == key_press)
             back_from_other_program = 0;

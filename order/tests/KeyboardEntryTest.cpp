@@ -360,6 +360,10 @@ SELECT line FROM (
     }
 
     std::vector<unsigned long> stacked_windows_of(int process);
+    /// Every mapped top-level window of the display, bottom first (see stacked_windows_of).
+    std::vector<unsigned long> display_stacking();
+    /// Whether the window manager's state of `window` (_NET_WM_STATE) holds `state`.
+    bool window_state_holds(unsigned long window, const char* state);
 
     /// Whether `result` holds; a failure of the test when it does not.
     bool expected(const ::testing::AssertionResult& result)
@@ -1118,6 +1122,84 @@ TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
     EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
 }
 
+namespace
+{
+    /// Another program has the keyboard when kv loses its connection: the failure's box comes up in
+    /// front of kv's windows but leaves the keyboard, and the keys typed, with the other program, and
+    /// kv's main window stays behind it (under a window manager the box asks for attention). A click
+    /// on kv's main window brings the user back: the box has the keyboard then.
+    void a_box_while_another_program_has_the_keyboard(bool window_manager)
+    {
+        KeyboardSession session(window_manager, true);
+        ASSERT_TRUE(session.start());
+        ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}"));
+        const auto name_of = [](const std::string& pattern) {
+            juce::ChildProcess search;
+            if (!search.start(juce::StringArray{"xdotool", "search", "--name", juce::String(pattern)}))
+                return std::string();
+            return search.readAllProcessOutput().upToFirstOccurrenceOf("\n", false, false).trim().toStdString();
+        };
+        const juce::TemporaryFile caught;
+        juce::ChildProcess other;
+        ASSERT_TRUE(other.start(
+            juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program", caught.getFile().getFullPathName()}));
+        std::string other_window;
+        ASSERT_TRUE(KVTest::wait_for([&] { return !(other_window = name_of("^kvtest other program$")).empty(); }, 30s));
+        EXPECT_EQ(KVTest::run_program("xdotool", {window_manager ? "windowactivate" : "windowfocus", "--sync", other_window}),
+                  0);
+        const unsigned long other_id = std::stoul(other_window);
+        ASSERT_TRUE(KVTest::wait_for([&] { return KeyboardSession::input_focus() == other_id; }, 10s));
+
+        {
+            pqxx::connection admin(session.cluster.get("CONNINFO"));
+            pqxx::nontransaction(admin).exec(
+                "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
+        }
+        unsigned long box = 0;
+        ASSERT_TRUE(KVTest::wait_for(
+            [&] {
+                for (const auto window : session.stacked_windows())
+                    if (KeyboardSession::window_name(window) == "Kelvane problem detected!")
+                        box = window;
+                return box != 0;
+            },
+            30s))
+            << "no box came\n" << session.log();
+        // The keys typed on as the box shows reach the other program.
+        EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", "still here"}), 0);
+        EXPECT_TRUE(KVTest::wait_for([&] { return caught.getFile().loadFileAsString() == "still here"; }, 10s))
+            << "the other program got \"" << caught.getFile().loadFileAsString() << "\"\n" << session.log();
+        EXPECT_EQ(KeyboardSession::input_focus(), other_id) << "the box took the keyboard\n" << session.log();
+        const auto stacking = display_stacking();
+        const auto place = [&](unsigned long window) {
+            return std::find(stacking.begin(), stacking.end(), window) - stacking.begin();
+        };
+        const auto kv_windows = session.stacked_windows();
+        for (const auto window : kv_windows)
+            if (window != box)
+                EXPECT_LT(place(window), place(other_id))
+                    << "kv's window \"" << KeyboardSession::window_name(window) << "\" came over the other program";
+        if (window_manager)
+        {
+            EXPECT_TRUE(window_state_holds(box, "_NET_WM_STATE_DEMANDS_ATTENTION"))
+                << "the box does not ask for attention";
+        }
+        ASSERT_TRUE(session.act("{click 100 500}"));
+        EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
+        other.kill();
+    }
+}
+
+TEST(KeyboardEntry, ABoxLeavesTheKeyboardWithAnotherProgramWithoutAWindowManager)
+{
+    a_box_while_another_program_has_the_keyboard(false);
+}
+
+TEST(KeyboardEntry, ABoxLeavesTheKeyboardWithAnotherProgramUnderAWindowManager)
+{
+    a_box_while_another_program_has_the_keyboard(true);
+}
+
 TEST(KeyboardEntry, ABoxStaysInFrontOfTheWindowItHoldsWithoutAWindowManager)
 {
     KeyboardSession session(false, true);
@@ -1185,5 +1267,75 @@ namespace
         XSetErrorHandler(previous);
         XCloseDisplay(d);
         return found;
+    }
+}
+
+namespace
+{
+    std::vector<unsigned long> display_stacking()
+    {
+        std::vector<unsigned long> found;
+        Display* d = XOpenDisplay(nullptr);
+        if (d == nullptr)
+            return found;
+        const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const Window root = DefaultRootWindow(d);
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False), 0, 4096, False, XA_WINDOW,
+                               &actual, &format, &count, &remaining, &data)
+                == Success
+            && data != nullptr && format == 32 && count > 0)
+            found.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        if (data != nullptr)
+            XFree(data);
+        if (found.empty())
+        {
+            Window root_of = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree(d, root, &root_of, &parent, &children, &n) != 0 && children != nullptr)
+            {
+                for (unsigned int i = 0; i < n; ++i)
+                {
+                    XWindowAttributes attributes;
+                    if (XGetWindowAttributes(d, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                        found.push_back(children[i]);
+                }
+                XFree(children);
+            }
+        }
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        XCloseDisplay(d);
+        return found;
+    }
+
+    bool window_state_holds(unsigned long window, const char* state)
+    {
+        Display* d = XOpenDisplay(nullptr);
+        if (d == nullptr)
+            return false;
+        const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const Atom wanted = XInternAtom(d, state, False);
+        bool holds = false;
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &actual,
+                               &format, &count, &remaining, &data)
+                == Success
+            && data != nullptr && format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                holds = holds || reinterpret_cast<unsigned long*>(data)[i] == wanted;
+        if (data != nullptr)
+            XFree(data);
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        XCloseDisplay(d);
+        return holds;
     }
 }
