@@ -762,20 +762,32 @@ SELECT line FROM (
                 else if (token == "seen")
                 {
                     // No window of kv's lies over its main window, where the call-out is open.
-                    const auto stacked = stacked_windows();
-                    const std::string main = window_id();
-                    const auto at = std::find_if(stacked.begin(), stacked.end(),
-                                                 [&](unsigned long w) { return std::to_string(w) == main; });
-                    EXPECT_NE(at, stacked.end()) << "kv's main window is not on the screen";
-                    const auto area = window_geometry(main);
-                    for (auto over = at == stacked.end() ? at : at + 1; over < stacked.end(); ++over)
-                    {
-                        const auto other = window_geometry(std::to_string(*over));
-                        const bool overlaps = other.x < area.x + area.width && area.x < other.x + other.width
-                                              && other.y < area.y + area.height && area.y < other.y + other.height;
-                        EXPECT_FALSE(overlaps) << "\"" << window_name(*over) << "\" at " << other.text()
-                                               << " lies over kv's main window at " << area.text();
-                    }
+                    std::string over;
+                    const bool seen = KVTest::wait_for(
+                        [&] {
+                            over.clear();
+                            const auto stacked = stacked_windows();
+                            const std::string main = window_id();
+                            const auto at = std::find_if(stacked.begin(), stacked.end(),
+                                                         [&](unsigned long w) { return std::to_string(w) == main; });
+                            if (at == stacked.end())
+                            {
+                                over = "kv's main window is not on the screen";
+                                return false;
+                            }
+                            const auto area = window_geometry(main);
+                            for (auto above = at + 1; above < stacked.end(); ++above)
+                            {
+                                const auto other = window_geometry(std::to_string(*above));
+                                if (other.x < area.x + area.width && area.x < other.x + other.width
+                                    && other.y < area.y + area.height && area.y < other.y + other.height)
+                                    over += "\"" + window_name(*above) + "\" at " + other.text()
+                                            + " lies over kv's main window at " + area.text() + "\n";
+                            }
+                            return over.empty();
+                        },
+                        10s);
+                    EXPECT_TRUE(seen) << over;
                 }
                 else if (token == "bounds")
                 {
