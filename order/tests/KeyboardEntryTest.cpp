@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <memory>
 #include <csignal>
 #include <cstdlib>
 #include <sstream>
@@ -37,9 +38,12 @@ namespace
     /// the main window has the place and size it had when the script's keys began, "{chat X Y}"
     /// puts the chat window (opened by F3 before) over the main window, at X, Y inside it,
     /// "{other}" maps another program's window, hands it the keyboard focus, types into it, closes it
-    /// and hands the focus back to kv's window (the field typed in takes it again); "{other alttab}"
-    /// goes to that window with alt+Tab from kv and back with alt+Tab (under the window manager),
-    /// "{other click X Y}" goes back with a click at X, Y inside kv's window, before it is closed;
+    /// and hands the focus back to kv's window (the field typed in takes it again); "{other WAY X Y}"
+    /// does the same but comes back to kv as a user does, the other program's window staying open (at
+    /// 200, 200 on the screen, 240 × 120) until the script's end: WAY "alttab" goes there with alt+Tab
+    /// from kv too (the pointer resting off kv's windows) and presses alt+Tab to come back, "title"
+    /// clicks kv's title bar, "click" clicks at X, Y inside kv's window; without a window manager
+    /// (no alt+Tab, no title bar) "alttab" and "title" click at X, Y as well;
     /// "{message}" has another user write a chat row and waits until kv shows its chat window;
     /// "{seen}" checks that no other window of kv's lies over its main window (where a call-out is open);
     /// "{activate}" makes kv's main window the active one through the window manager;
@@ -372,6 +376,7 @@ SELECT line FROM (
         return static_cast<bool>(result);
     }
 
+
     /// kv on a display of its own against a cluster of its own, its main window shown.
     class KeyboardSession
     {
@@ -486,6 +491,14 @@ SELECT line FROM (
 
         /// Runs `script` on a new order; the id of the order it saved, 0 when it saved none.
         long long run(const Script& script, const std::vector<long long>& saved)
+        {
+            const long long id = run_keys(script, saved);
+            close_other();
+            return id;
+        }
+
+        /// Plays a script and reads what it saved (run, without closing what it left open).
+        long long run_keys(const Script& script, const std::vector<long long>& saved)
         {
             const long long before = newest_order(cluster);
             newest_before = before;
@@ -816,7 +829,7 @@ SELECT line FROM (
                 }
                 else if (token == "other" || token.rfind("other ", 0) == 0)
                 {
-                    if (!other_program_types(token.size() > 6 ? token.substr(6) : std::string()))
+                    if (!other_program_types(token == "other" ? std::string() : token.substr(6)))
                         return false;
                 }
                 else if (token.rfind("open ", 0) == 0)
@@ -883,17 +896,16 @@ SELECT line FROM (
         }
 
         /// Another program's window is mapped and given the keyboard focus while kv's field is being
-        /// typed in: kv lets it go and takes none back, the keys typed next reach that window; then
-        /// kv's window gets the focus back `way`: "" closes the other window and hands the focus to
-        /// kv's as a script does, "alttab" goes there and back with alt+Tab from kv's window (under a
-        /// window manager), "click X Y" clicks at X, Y inside kv's window (the other one is closed
-        /// after).
+        /// typed in: kv lets it go and takes none back, the keys typed next reach that window. With no
+        /// `way`, it is closed and kv's window gets the focus back as the test hands it over; else the
+        /// user comes back to kv by `way` ("alttab", "title" or "click", then X, Y: see Script) while
+        /// the other window stays open until the script ends.
         bool other_program_types(const std::string& way)
         {
             const juce::File caught = home.getChildFile("caught.txt");
             caught.deleteFile();
-            const std::size_t before = log().size();
-            juce::ChildProcess other;
+            other_open = std::make_unique<juce::ChildProcess>();
+            auto& other = *other_open;
             if (!other.start(juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program", caught.getFullPathName()}))
             {
                 ADD_FAILURE() << "the other program did not start";
@@ -911,10 +923,15 @@ SELECT line FROM (
                 ADD_FAILURE() << "the other program's window did not appear";
                 return false;
             }
-            if (way == "alttab")
+            std::istringstream in(way);
+            std::string how;
+            int x = -1, y = -1;
+            in >> how >> x >> y;
+            if (how == "alttab" && window_manager)
             {
-                // The clerk is in kv when alt+Tab is pressed: kv sees Alt go down, the window manager
-                // keeps its release.
+                // alt+Tab both ways: the clerk is in kv when it is pressed, and kv sees Alt go down but
+                // not up (the window manager keeps the release).
+                const std::size_t before = log().size();
                 focus_window(window_id());
                 if (!expected(keyboard_with(window_id())))
                     return false;
@@ -951,28 +968,48 @@ SELECT line FROM (
             if (way.empty())
             {
                 other.kill();
+                other_open.reset();
                 focus_window(window_id());
                 return reached;
             }
-            if (way == "alttab")
+            if (how == "alttab" && window_manager)
                 keys("alt+Tab");
-            else if (way.rfind("click ", 0) == 0)
+            else if (how == "title" && window_manager)
             {
-                std::istringstream in(way.substr(6));
-                int x = 0, y = 0;
-                in >> x >> y;
+                // The middle of the title bar, just above the window's top edge.
+                const auto main = window_geometry(window_id());
+                EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", std::to_string(main.x + main.width / 2),
+                                                          std::to_string(main.y - 8), "click", "1"}),
+                          0);
+            }
+            else if ((how == "alttab" || how == "title" || how == "click") && x >= 0 && y >= 0)
+            {
                 EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(), std::to_string(x),
                                                           std::to_string(y), "click", "1"}),
                           0);
             }
             else
-                ADD_FAILURE() << "no way back \"" << way << "\"";
-            const bool back = expected(keyboard_with(window_id()));
-            other.kill();
-            return reached && back;
+            {
+                ADD_FAILURE() << "no way back to kv in \"other " << way << "\"";
+                return false;
+            }
+            return reached;
+        }
+
+        /// Closes the other program's window left open by "{other WAY X Y}"; the keyboard goes back to
+        /// kv's main window for the next script.
+        void close_other()
+        {
+            if (other_open == nullptr)
+                return;
+            other_open->kill();
+            other_open.reset();
+            focus_window(window_id());
         }
 
         KVTest::OwnDisplay display;
+        /// The other program's window while a script left it open (see other_program_types).
+        std::unique_ptr<juce::ChildProcess> other_open;
         const bool window_manager;
         bool show_boxes = false;
         juce::File home;
