@@ -142,6 +142,8 @@ KV::OrderComponent::OrderComponent(std::uint64_t order_id)
 
 KV::OrderComponent::~OrderComponent()
 {
+    // What the order's print run still has going ends with the order.
+    PrintComponent::stop_printing(get_order_id());
     finish_edit();
     try
     {
