@@ -76,6 +76,7 @@ void KVAdmin::App::initialise(const juce::String&)
     try
     {
         KV::initialize_logging(program_name);
+        display_keyboard = std::make_unique<KV::DisplayKeyboard>();
         install_stop_handlers();
         KV::initialize_look_and_feel();
         KV::config = std::make_unique<KV::Config>();
@@ -102,6 +103,7 @@ void KVAdmin::App::initialise(const juce::String&)
 void KVAdmin::App::shutdown()
 {
     admin_wnd.reset();
+    display_keyboard.reset();
     if (KV::database_access != nullptr)
     {
         try

@@ -1,5 +1,9 @@
 #pragma once
+#include <memory>
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "KVXKeyboard.h"
 
 namespace KVAdmin
 {
@@ -16,6 +20,10 @@ namespace KVAdmin
         const juce::String getApplicationVersion() override { return "0.0.1"; }
         void initialise(const juce::String& command_line) override;
         void shutdown() override;
+
+    private:
+        /// From the start-up to the shutdown, for every window of the program.
+        std::unique_ptr<KV::DisplayKeyboard> display_keyboard;
     };
 
     /// The factory the entry point hands to the framework.

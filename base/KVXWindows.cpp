@@ -7,8 +7,8 @@
 #include "KVLogging.h"
 
 // Xlib's macros (None, Bool, Status ...) clash with the framework's names: it comes last.
+#include "KVXConnection.h"
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 // The framework's own connection to the display, for the length of its event queue.
 #include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
 
@@ -24,42 +24,8 @@ namespace
         return connection;
     }
 
-    /// A connection that hears of nothing, for the questions asked from elsewhere in the program
-    /// (whether a window manager runs, who has the keyboard).
-    Display* asking_display()
-    {
-        static Display* const connection = XOpenDisplay(nullptr);
-        return connection;
-    }
-
-    /// Requests about windows that may have gone meanwhile must not reach Xlib's default handler,
-    /// which ends the process.
-    int ignore_error(Display*, XErrorEvent*)
-    {
-        return 0;
-    }
-
-    class IgnoredErrors
-    {
-    public:
-        explicit IgnoredErrors(Display* d) : connection(d), previous(XSetErrorHandler(ignore_error)) {}
-        ~IgnoredErrors()
-        {
-            XSync(connection, False);
-            XSetErrorHandler(previous);
-        }
-        IgnoredErrors(const IgnoredErrors&) = delete;
-        IgnoredErrors& operator=(const IgnoredErrors&) = delete;
-
-    private:
-        Display* connection;
-        XErrorHandler previous;
-    };
-
-    Window window_of(const juce::ComponentPeer& peer)
-    {
-        return static_cast<Window>(reinterpret_cast<std::uintptr_t>(peer.getNativeHandle()));
-    }
+    using KV::X::window_of;
+    using IgnoredErrors = KV::X::ErrorScope;
 
     /// The window named by the WINDOW property `atom` of `window`, 0 when there is none.
     Window window_property(Display* d, Window window, Atom atom)
@@ -431,21 +397,52 @@ namespace
     }
 }
 
+namespace
+{
+    int ignore_error(Display*, XErrorEvent*)
+    {
+        return 0;
+    }
+}
+
+Display* KV::X::questions()
+{
+    static Display* const connection = XOpenDisplay(nullptr);
+    return connection;
+}
+
+KV::X::ErrorScope::ErrorScope(Display* d) : connection(d), previous(XSetErrorHandler(ignore_error)) {}
+
+KV::X::ErrorScope::~ErrorScope()
+{
+    if (connection != nullptr)
+        XSync(connection, False);
+    XSetErrorHandler(previous);
+}
+
+juce::ComponentPeer* KV::X::peer_of(Window window)
+{
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer(i); peer != nullptr && window_of(*peer) == window)
+            return peer;
+    return nullptr;
+}
+
 bool KV::window_manager_running()
 {
-    Display* d = asking_display();
+    Display* d = KV::X::questions();
     return d != nullptr && window_manager_running_on(d);
 }
 
 bool KV::keyboard_free_or_ours()
 {
-    Display* d = asking_display();
+    Display* d = KV::X::questions();
     return d != nullptr && keyboard_free_or_ours_on(d);
 }
 
 void KV::wake_framework(const juce::Component& window)
 {
-    Display* d = asking_display();
+    Display* d = KV::X::questions();
     auto* peer = window.getPeer();
     if (d == nullptr || peer == nullptr)
         return;
@@ -503,5 +500,66 @@ void KV::EventQueueWatch::timerCallback()
         {
             wake_framework(*window);
             return;
+        }
+}
+
+namespace
+{
+    /// Puts `window` of the program on top of the others that stay on top (`on_top`), or back in the
+    /// layer of the ordinary windows, below them (a window manager keeps its windows in layers).
+    void set_on_top(juce::Component& window, bool on_top)
+    {
+        Display* d = KV::X::questions();
+        auto* peer = window.getPeer();
+        if (d == nullptr || peer == nullptr)
+            return;
+        const IgnoredErrors errors(d);
+        const Window native = window_of(*peer);
+        if (window_manager_running_on(d))
+        {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = native;
+            event.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = on_top ? 1 : 0; // add or remove
+            event.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_ABOVE", False));
+            event.xclient.data.l[3] = 1; // a normal application
+            XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        }
+        if (on_top)
+            XRaiseWindow(d, native);
+        else
+            XLowerWindow(d, native);
+    }
+}
+
+KV::OnTopWindowsStepBack::OnTopWindowsStepBack(juce::Component& window)
+{
+    auto* top = window.getTopLevelComponent();
+    if (top == nullptr || !top->isOnDesktop())
+        return;
+    const auto area = top->getScreenBounds();
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* other = desktop.getComponent(i);
+            other != nullptr && other != top && other->isAlwaysOnTop() && other->isShowing()
+            && dynamic_cast<juce::TopLevelWindow*>(other) != nullptr && other->getScreenBounds().intersects(area)
+            && (other->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) == 0)
+            stepped_back.emplace_back(other);
+    for (auto& other : stepped_back)
+    {
+        KV_LOG_TRACE << "\"" << other->getName() << "\" steps back behind \"" << top->getName() << "\"";
+        set_on_top(*other, false);
+    }
+}
+
+KV::OnTopWindowsStepBack::~OnTopWindowsStepBack()
+{
+    for (auto& other : stepped_back)
+        if (other != nullptr && other->isShowing())
+        {
+            KV_LOG_TRACE << "\"" << other->getName() << "\" is on top again";
+            set_on_top(*other, true);
         }
 }

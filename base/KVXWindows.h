@@ -40,6 +40,21 @@ namespace KV
         void timerCallback() override;
     };
 
+    /// While it lives, the program's windows that stay on top of the others (the chat) and lie over
+    /// `window` are put behind it: what `window` shows in front of its content (a call-out) is seen.
+    /// They are on top again afterwards. The keyboard stays where it is. Message thread only.
+    class OnTopWindowsStepBack
+    {
+    public:
+        explicit OnTopWindowsStepBack(juce::Component& window);
+        ~OnTopWindowsStepBack();
+        OnTopWindowsStepBack(const OnTopWindowsStepBack&) = delete;
+        OnTopWindowsStepBack& operator=(const OnTopWindowsStepBack&) = delete;
+
+    private:
+        std::vector<juce::Component::SafePointer<juce::Component>> stepped_back;
+    };
+
     /// Keeps `box` in front of every other window of the program, with the keyboard, while it shows:
     /// once it is on the screen, and again whenever anything else is stacked over it or takes the
     /// keyboard from it (the framework restacking the windows of a modal state, another window brought

@@ -1,6 +1,9 @@
 #include "CallOut.h"
 
+#include <optional>
+
 #include "KVLookAndFeel.h"
+#include "KVXWindows.h"
 
 namespace KV
 {
@@ -31,6 +34,10 @@ namespace KV
                                  host);
             if (look_and_feel != nullptr)
                 box.setLookAndFeel(look_and_feel);
+            // A window that stays on top of the others (the chat) would hide the box.
+            std::optional<OnTopWindowsStepBack> step_back;
+            if (host != nullptr)
+                step_back.emplace(*host);
             box.setVisible(true);
             if (shown)
                 shown();

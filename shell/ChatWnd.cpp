@@ -10,6 +10,7 @@
 #include "KVLookupCaches.h"
 #include "KVPictures.h"
 #include "KVUtilities.h"
+#include "KVXKeyboard.h"
 #include "OpenOrder.h"
 #include "WindowFlash.h"
 #include "WindowPlace.h"
@@ -97,6 +98,8 @@ void KV::ChatComponent::reload()
     {
         if (!window->isVisible())
         {
+            // Someone else's message: the keyboard stays with what the user is typing.
+            const KeyboardStays keyboard_stays;
             window->setVisible(true);
             window->setMinimised(false);
         }

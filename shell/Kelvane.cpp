@@ -67,6 +67,7 @@ KV::Kelvane::~Kelvane()
     // After a failed start-up no shutdown step ran: the windows go here, while the framework still runs.
     delete main_wnd;
     delete_transient_windows();
+    display_keyboard.reset();
 }
 
 void KV::delete_transient_windows()
@@ -98,6 +99,7 @@ const juce::String KV::Kelvane::getApplicationVersion()
 
 void KV::Kelvane::initialise(const juce::String&)
 {
+    display_keyboard = std::make_unique<DisplayKeyboard>();
     // A stop request during the start-up closes its windows; each step checks for it.
     while (config->get_bool(key::ShowConfig, false) && !stop_was_requested())
     {

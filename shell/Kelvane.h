@@ -1,7 +1,10 @@
 #pragma once
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <memory>
+
 #include "KVDatabaseAccess.h"
+#include "KVXKeyboard.h"
 
 namespace KV
 {
@@ -26,6 +29,9 @@ namespace KV
         void memoryWarningReceived() override {}
 
     private:
+        /// From the start-up to the shutdown, for every window of the program.
+        std::unique_ptr<DisplayKeyboard> display_keyboard;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Kelvane)
     };
 

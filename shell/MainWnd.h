@@ -82,7 +82,6 @@ namespace KV
         FocusTrace focus_trace;
         FocusReturn focus_return;
         WindowSizeFloor size_floor{*this};
-        EventQueueWatch event_queue_watch;
         juce::TooltipWindow tooltip_window{nullptr, 0};
         ImagePushbutton settings_button;
         ImagePushbutton chat_button;

@@ -5,10 +5,12 @@
 // the X server, the window manager and the call-out boxes do with the keyboard focus: here they do not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,9 +40,12 @@ namespace
     /// "{other}" maps another program's window, hands it the keyboard focus, types into it, closes it
     /// and hands the focus back to kv's window (the field typed in takes it again); "{other WAY X Y}"
     /// does the same but comes back to kv as a user does, the other program's window staying open (at
-    /// 200, 200 on the screen, 240 × 120) until the script's end: WAY "alttab" presses alt+Tab, "title"
+    /// 200, 200 on the screen, 240 × 120) until the script's end: WAY "alttab" goes there with alt+Tab
+    /// from kv too (the pointer resting off kv's windows) and presses alt+Tab to come back, "title"
     /// clicks kv's title bar, "click" clicks at X, Y inside kv's window; without a window manager
     /// (no alt+Tab, no title bar) "alttab" and "title" click at X, Y as well;
+    /// "{message}" has another user write a chat row and waits until kv shows its chat window;
+    /// "{seen}" checks that no other window of kv's lies over its main window (where a call-out is open);
     /// "{activate}" makes kv's main window the active one through the window manager;
     /// "{saved}" waits until a save begun by the keys before it is over (the script's CTRL+S then
     /// saves that order again).
@@ -201,6 +206,10 @@ namespace
          {"dtdb 1 x 4.25 x 18 x 12", "dtdb 2 x 0.197 x 11.811 x 15.748", "dtdb 2 x 6.25 x 20 x 15"}, "",
          "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) SELECT o.id, 2, 5, 300, "
          "400 FROM kelvane.box_orders o WHERE o.orders_id = $1"},
+        {Session::window_manager, "alt+Tab to another program and back: the CTRL shortcuts act again",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}12{other alttab}{ctrl+w}5{Tab}8{Tab}"},
+         {"door 2 x 30 x 12", "door 5 x 30 x 8"}, ""},
         // A call-out opens in the window of what it points at, and kv's main window keeps the keyboard,
         // its place and its size. The chat window stays open (always on top): these scripts come last.
         {Session::window_manager, "\"add item\" again and again, the chat window over the table: the item's editor "
@@ -215,13 +224,13 @@ namespace
         {Session::window_manager, "the chat window over the order: CTRL+H's height editor opens in the main window, "
                                   "which keeps the keyboard",
          doors,
-         {"{F3}{chat 10 130}{click 900 500}{xfocus}{click 900 500}{=viewport for Square}", "{ctrl+h}{=length}{xfocus}30{Return}",
+         {"{F3}{chat 10 130}{click 900 500}{xfocus}{click 900 500}{=viewport for Square}", "{ctrl+h}{=length}{xfocus}{seen}30{Return}",
           "2{Tab}15{Tab}{xfocus}{bounds}"},
          {"door 2 x 30 x 15"}, ""},
         {Session::doors, "the chat window over the order without a window manager: CTRL+H's height editor opens in the "
                          "main window, which keeps the keyboard",
          drawers,
-         {"{F3}{chat 10 130}{click 900 500}{xfocus}{click 900 500}{=viewport for Flat Panel}", "{ctrl+h}{=length}{xfocus}7{Return}",
+         {"{F3}{chat 10 130}{click 900 500}{xfocus}{click 900 500}{=viewport for Flat Panel}", "{ctrl+h}{=length}{xfocus}{seen}7{Return}",
           "3{Tab}12{Tab}{xfocus}"},
          {"drawer 3 x 7 x 12"}, ""},
 
@@ -264,6 +273,22 @@ namespace
          doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}3{other}{=quantity}5{Tab}12{Tab}"},
          {"door 35 x 30 x 12"}, ""},
+        {Session::clerk, "back in kv from another program with a click on the empty order area, the typing goes on "
+                         "in the field it left",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "{=quantity}3{other click 900 500}5{Tab}12{Tab}"},
+         {"door 35 x 30 x 12"}, ""},
+        {Session::clerk, "back in kv from another program with a click on the toolbar, the typing goes on in the "
+                         "field it left",
+         doors,
+         {"{ctrl+h}{=length}24{Return}", "{=quantity}4{other click 600 20}2{Tab}11{Tab}"},
+         {"door 42 x 24 x 11"}, ""},
+        // The chat window stays open from here on.
+        {Session::clerk, "a chat message written by another user while a line is typed shows the chat; the keys "
+                         "go on into the line",
+         solids,
+         {"{ctrl+h}{=A}6\"{Return}", "3{Tab}2{message}4{Tab}{xfocus}"},
+         {"solid 3 x 6 x 24 @ 3/4\""}, ""},
 
         // Boxes and windows closed with keys on a display without a window manager: the keys typed
         // next go on into the order.
@@ -392,6 +417,18 @@ SELECT line FROM (
     }
 
     std::vector<unsigned long> stacked_windows_of(int process);
+    /// Every mapped top-level window of the display, bottom first (see stacked_windows_of).
+    std::vector<unsigned long> display_stacking();
+    /// Whether the window manager's state of `window` (_NET_WM_STATE) holds `state`.
+    bool window_state_holds(unsigned long window, const char* state);
+
+    /// Whether `result` holds; a failure of the test when it does not.
+    bool expected(const ::testing::AssertionResult& result)
+    {
+        EXPECT_TRUE(result);
+        return static_cast<bool>(result);
+    }
+
 
     /// kv on a display of its own against a cluster of its own, its main window shown.
     class KeyboardSession
@@ -768,6 +805,56 @@ SELECT line FROM (
                     EXPECT_TRUE(main) << "the keyboard is with window " << focused << ", not with kv's main window "
                                       << window_id();
                 }
+                else if (token == "message")
+                {
+                    // Another user writes a chat row; kv hears of it and shows its chat window.
+                    {
+                        pqxx::connection other(cluster.get("CONNINFO"));
+                        pqxx::nontransaction(other).exec(
+                            "INSERT INTO kelvane.chat (username, message) VALUES ('bob@shop', 'are the doors ready')");
+                    }
+                    if (!wait_for_log("ChatComponent: reloading most recent chats"))
+                        return false;
+                    EXPECT_TRUE(KVTest::wait_for(
+                        [&] {
+                            for (const auto window : stacked_windows())
+                                if (window_name(window).rfind("Chat - ", 0) == 0)
+                                    return true;
+                            return false;
+                        },
+                        30s))
+                        << "the chat window did not show";
+                }
+                else if (token == "seen")
+                {
+                    // No window of kv's lies over its main window, where the call-out is open.
+                    std::string over;
+                    const bool seen = KVTest::wait_for(
+                        [&] {
+                            over.clear();
+                            const auto stacked = stacked_windows();
+                            const std::string main = window_id();
+                            const auto at = std::find_if(stacked.begin(), stacked.end(),
+                                                         [&](unsigned long w) { return std::to_string(w) == main; });
+                            if (at == stacked.end())
+                            {
+                                over = "kv's main window is not on the screen";
+                                return false;
+                            }
+                            const auto area = window_geometry(main);
+                            for (auto above = at + 1; above < stacked.end(); ++above)
+                            {
+                                const auto other = window_geometry(std::to_string(*above));
+                                if (other.x < area.x + area.width && area.x < other.x + other.width
+                                    && other.y < area.y + area.height && area.y < other.y + other.height)
+                                    over += "\"" + window_name(*above) + "\" at " + other.text()
+                                            + " lies over kv's main window at " + area.text() + "\n";
+                            }
+                            return over.empty();
+                        },
+                        10s);
+                    EXPECT_TRUE(seen) << over;
+                }
                 else if (token == "bounds")
                 {
                     EXPECT_EQ(window_bounds(), bounds_before) << "kv's main window moved or changed its size";
@@ -845,6 +932,22 @@ SELECT line FROM (
                       0);
         }
 
+        /// Waits until the display's keyboard is with `window`; says where it is when it is not.
+        ::testing::AssertionResult keyboard_with(const std::string& window)
+        {
+            std::string focused;
+            if (KVTest::wait_for(
+                    [&] {
+                        focused = program_output({"xdotool", "getwindowfocus"});
+                        return focused == window;
+                    },
+                    10s))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "the keyboard is with window " << focused << " \""
+                                                 << window_name(std::strtoul(focused.c_str(), nullptr, 10))
+                                                 << "\", not with " << window;
+        }
+
         /// Another program's window is mapped and given the keyboard focus while kv's field is being
         /// typed in: kv lets it go and takes none back, the keys typed next reach that window. With no
         /// `way`, it is closed and kv's window gets the focus back as the test hands it over; else the
@@ -873,7 +976,31 @@ SELECT line FROM (
                 ADD_FAILURE() << "the other program's window did not appear";
                 return false;
             }
-            focus_window(other_window);
+            std::istringstream in(way);
+            std::string how;
+            int x = -1, y = -1;
+            in >> how >> x >> y;
+            if (how == "alttab" && window_manager)
+            {
+                // alt+Tab both ways: the clerk is in kv when it is pressed, and kv sees Alt go down but
+                // not up (the window manager keeps the release).
+                const std::size_t before = log().size();
+                focus_window(window_id());
+                if (!expected(keyboard_with(window_id())))
+                    return false;
+                // A window manager that gave the new window the keyboard has given it back now.
+                if (log().find("focus: (none)", before) != std::string::npos)
+                    KVTest::wait_for([&] { return last_focus() != "(none)"; }, 10s);
+                // The clerk's hands are on the keyboard: the pointer rests off kv's windows and off the
+                // window manager's list of windows, where nothing shown or hidden passes over it.
+                EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "1279", "799"}), 0);
+                mark = log().size();
+                keys("alt+Tab");
+            }
+            else
+                focus_window(other_window);
+            if (!expected(keyboard_with(other_window)))
+                return false;
             // kv sees its window lose the keyboard; whatever it does about that, it does right away.
             if (!wait_for_log("focus: (none)", "\n"))
                 return false;
@@ -898,10 +1025,6 @@ SELECT line FROM (
                 focus_window(window_id());
                 return reached;
             }
-            std::istringstream in(way);
-            std::string how;
-            int x = -1, y = -1;
-            in >> how >> x >> y;
             if (how == "alttab" && window_manager)
                 keys("alt+Tab");
             else if (how == "title" && window_manager)
@@ -1113,6 +1236,84 @@ TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
     EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
 }
 
+namespace
+{
+    /// Another program has the keyboard when kv loses its connection: the failure's box comes up in
+    /// front of kv's windows but leaves the keyboard, and the keys typed, with the other program, and
+    /// kv's main window stays behind it (under a window manager the box asks for attention). A click
+    /// on kv's main window brings the user back: the box has the keyboard then.
+    void a_box_while_another_program_has_the_keyboard(bool window_manager)
+    {
+        KeyboardSession session(window_manager, true);
+        ASSERT_TRUE(session.start());
+        ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}"));
+        const auto name_of = [](const std::string& pattern) {
+            juce::ChildProcess search;
+            if (!search.start(juce::StringArray{"xdotool", "search", "--name", juce::String(pattern)}))
+                return std::string();
+            return search.readAllProcessOutput().upToFirstOccurrenceOf("\n", false, false).trim().toStdString();
+        };
+        const juce::TemporaryFile caught;
+        juce::ChildProcess other;
+        ASSERT_TRUE(other.start(
+            juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program", caught.getFile().getFullPathName()}));
+        std::string other_window;
+        ASSERT_TRUE(KVTest::wait_for([&] { return !(other_window = name_of("^kvtest other program$")).empty(); }, 30s));
+        EXPECT_EQ(KVTest::run_program("xdotool", {window_manager ? "windowactivate" : "windowfocus", "--sync", other_window}),
+                  0);
+        const unsigned long other_id = std::stoul(other_window);
+        ASSERT_TRUE(KVTest::wait_for([&] { return KeyboardSession::input_focus() == other_id; }, 10s));
+
+        {
+            pqxx::connection admin(session.cluster.get("CONNINFO"));
+            pqxx::nontransaction(admin).exec(
+                "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
+        }
+        unsigned long box = 0;
+        ASSERT_TRUE(KVTest::wait_for(
+            [&] {
+                for (const auto window : session.stacked_windows())
+                    if (KeyboardSession::window_name(window) == "Kelvane problem detected!")
+                        box = window;
+                return box != 0;
+            },
+            30s))
+            << "no box came\n" << session.log();
+        // The keys typed on as the box shows reach the other program.
+        EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", "still here"}), 0);
+        EXPECT_TRUE(KVTest::wait_for([&] { return caught.getFile().loadFileAsString() == "still here"; }, 10s))
+            << "the other program got \"" << caught.getFile().loadFileAsString() << "\"\n" << session.log();
+        EXPECT_EQ(KeyboardSession::input_focus(), other_id) << "the box took the keyboard\n" << session.log();
+        const auto stacking = display_stacking();
+        const auto place = [&](unsigned long window) {
+            return std::find(stacking.begin(), stacking.end(), window) - stacking.begin();
+        };
+        const auto kv_windows = session.stacked_windows();
+        for (const auto window : kv_windows)
+            if (window != box)
+                EXPECT_LT(place(window), place(other_id))
+                    << "kv's window \"" << KeyboardSession::window_name(window) << "\" came over the other program";
+        if (window_manager)
+        {
+            EXPECT_TRUE(window_state_holds(box, "_NET_WM_STATE_DEMANDS_ATTENTION"))
+                << "the box does not ask for attention";
+        }
+        ASSERT_TRUE(session.act("{click 100 500}"));
+        EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
+        other.kill();
+    }
+}
+
+TEST(KeyboardEntry, ABoxLeavesTheKeyboardWithAnotherProgramWithoutAWindowManager)
+{
+    a_box_while_another_program_has_the_keyboard(false);
+}
+
+TEST(KeyboardEntry, ABoxLeavesTheKeyboardWithAnotherProgramUnderAWindowManager)
+{
+    a_box_while_another_program_has_the_keyboard(true);
+}
+
 TEST(KeyboardEntry, ABoxStaysInFrontOfTheWindowItHoldsWithoutAWindowManager)
 {
     KeyboardSession session(false, true);
@@ -1180,5 +1381,75 @@ namespace
         XSetErrorHandler(previous);
         XCloseDisplay(d);
         return found;
+    }
+}
+
+namespace
+{
+    std::vector<unsigned long> display_stacking()
+    {
+        std::vector<unsigned long> found;
+        Display* d = XOpenDisplay(nullptr);
+        if (d == nullptr)
+            return found;
+        const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const Window root = DefaultRootWindow(d);
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False), 0, 4096, False, XA_WINDOW,
+                               &actual, &format, &count, &remaining, &data)
+                == Success
+            && data != nullptr && format == 32 && count > 0)
+            found.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        if (data != nullptr)
+            XFree(data);
+        if (found.empty())
+        {
+            Window root_of = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree(d, root, &root_of, &parent, &children, &n) != 0 && children != nullptr)
+            {
+                for (unsigned int i = 0; i < n; ++i)
+                {
+                    XWindowAttributes attributes;
+                    if (XGetWindowAttributes(d, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                        found.push_back(children[i]);
+                }
+                XFree(children);
+            }
+        }
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        XCloseDisplay(d);
+        return found;
+    }
+
+    bool window_state_holds(unsigned long window, const char* state)
+    {
+        Display* d = XOpenDisplay(nullptr);
+        if (d == nullptr)
+            return false;
+        const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const Atom wanted = XInternAtom(d, state, False);
+        bool holds = false;
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &actual,
+                               &format, &count, &remaining, &data)
+                == Success
+            && data != nullptr && format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                holds = holds || reinterpret_cast<unsigned long*>(data)[i] == wanted;
+        if (data != nullptr)
+            XFree(data);
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        XCloseDisplay(d);
+        return holds;
     }
 }

@@ -1,0 +1,310 @@
+// The framework's table of Xlib functions comes with its X headers: asked for before its header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "KVXKeyboard.h"
+
+#include "KVLogging.h"
+
+// Xlib's macros clash with the framework's names: it comes last.
+#include "KVXConnection.h"
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+namespace
+{
+    using Symbols = juce::X11Symbols;
+
+    /// The framework's own Xlib functions, which ours pass what they let through to.
+    struct Framework
+    {
+        Symbols::XNextEvent next_event = nullptr;
+        Symbols::XSetInputFocus set_input_focus = nullptr;
+        Symbols::XSendEvent send_event = nullptr;
+        Symbols::XMapWindow map_window = nullptr;
+        Symbols::XRestackWindows restack_windows = nullptr;
+    };
+
+    Framework framework;
+    /// KeyboardStays alive.
+    int keyboard_stays = 0;
+    /// Whether a window of the program has had the keyboard: until then the program's first window,
+    /// which the user has just started, takes it as any program's does.
+    bool had_keyboard = false;
+
+    Atom atom(Display* d, const char* name)
+    {
+        return XInternAtom(d, name, False);
+    }
+
+    /// While the framework handles a click of the user's into a window of the program: the user has
+    /// come back to the program, whatever had the keyboard before.
+    bool handling_click = false;
+
+    /// Whether a window of the program may take the keyboard now.
+    bool may_take_keyboard()
+    {
+        if (keyboard_stays > 0)
+            return false;
+        return !had_keyboard || handling_click || KV::keyboard_free_or_ours();
+    }
+
+    /// The program's window `window` as a window of the display a user sees (not a menu, bubble or
+    /// tooltip); null for any other.
+    juce::ComponentPeer* own_window(Window window)
+    {
+        auto* peer = KV::X::peer_of(window);
+        if (peer == nullptr || (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
+            return nullptr;
+        return peer;
+    }
+
+    std::string name_of(juce::ComponentPeer* peer)
+    {
+        return peer != nullptr ? "\"" + peer->getComponent().getName().toStdString() + "\"" : std::string("a window");
+    }
+
+    /// Marks `window` for a window manager as wanting the user's attention: while it is mapped, by
+    /// asking the window manager; before, in its own state.
+    void demand_attention(Display* d, Window window, bool mapped)
+    {
+        if (!KV::window_manager_running())
+            return;
+        const Atom state = atom(d, "_NET_WM_STATE");
+        const Atom attention = atom(d, "_NET_WM_STATE_DEMANDS_ATTENTION");
+        if (mapped)
+        {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = state;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = 1; // add
+            event.xclient.data.l[1] = static_cast<long>(attention);
+            event.xclient.data.l[3] = 1; // a normal application
+            framework.send_event(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                                 &event);
+            return;
+        }
+        XChangeProperty(d, window, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*>(&attention),
+                        1);
+    }
+
+    /// Reads the state of the modifier keys from the display and makes it the framework's: the
+    /// framework follows the presses and releases its windows get, and misses those made while
+    /// another window had the keyboard.
+    void read_modifiers_again()
+    {
+        Display* d = KV::X::questions();
+        if (d == nullptr)
+            return;
+        char keys[32] = {};
+        XQueryKeymap(d, keys);
+        const auto down = [&](KeySym symbol) {
+            const KeyCode code = XKeysymToKeycode(d, symbol);
+            return code != 0 && (keys[code >> 3] & (1 << (code & 7))) != 0;
+        };
+        int flags = 0;
+        if (down(XK_Shift_L) || down(XK_Shift_R))
+            flags |= juce::ModifierKeys::shiftModifier;
+        if (down(XK_Control_L) || down(XK_Control_R))
+            flags |= juce::ModifierKeys::ctrlModifier;
+        if (down(XK_Alt_L) || down(XK_Alt_R))
+            flags |= juce::ModifierKeys::altModifier;
+        constexpr int keyboard = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
+                                 | juce::ModifierKeys::altModifier;
+        auto& current = juce::ModifierKeys::currentModifiers;
+        const auto fresh = current.withoutFlags(keyboard).withFlags(flags);
+        if (fresh == current)
+            return;
+        KV_LOG_TRACE << "the modifier keys held are read again: " << (flags == 0 ? "none" : "")
+                     << ((flags & juce::ModifierKeys::shiftModifier) != 0 ? "shift " : "")
+                     << ((flags & juce::ModifierKeys::ctrlModifier) != 0 ? "ctrl " : "")
+                     << ((flags & juce::ModifierKeys::altModifier) != 0 ? "alt " : "") << "(the framework had "
+                     << current.withoutMouseButtons().getRawFlags() << ")";
+        current = fresh;
+    }
+
+    /// Turns `event` into one that means nothing to the framework.
+    void make_nothing(Display* d, XEvent& event)
+    {
+        const Window window = event.xany.window;
+        event = XEvent{};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = d;
+        event.xclient.window = window;
+        event.xclient.message_type = atom(d, "_KV_READ_EVENTS");
+        event.xclient.format = 32;
+    }
+
+    /// Whether a field of `window` is being typed in: it holds the program's input while it is open.
+    bool field_open_in(juce::ComponentPeer& window)
+    {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        return modal != nullptr && modal->getTopLevelComponent() == &window.getComponent()
+               && dynamic_cast<juce::Label*>(modal) != nullptr && static_cast<juce::Label*>(modal)->isBeingEdited();
+    }
+
+    /// Without a window manager nobody gives a window the keyboard when it is clicked: the framework
+    /// asks for it itself, on the click, after the click has been handled as one made in a window
+    /// with the keyboard. A field being typed in (it holds the program's input while it is open)
+    /// then takes the click as one made outside it and closes with what was typed so far, and the
+    /// keys typed next reach no field. The window gets the keyboard first, as a window manager gives
+    /// it, and the framework hears of that before the click. A click that only brings the keyboard
+    /// back to a field being typed in the window ends there: the typing goes on in the field.
+    void give_keyboard_before_click(Display* d, XEvent& event)
+    {
+        auto* peer = own_window(event.xbutton.window);
+        if (peer == nullptr || peer->isFocused() || KV::window_manager_running())
+            return;
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        // A window that a box or another window's field holds is brought forward by the framework.
+        if (modal != nullptr && modal->getTopLevelComponent() != &peer->getComponent())
+            return;
+        KV_LOG_TRACE << "a click into " << name_of(peer) << ", which has not the keyboard: it gets it first";
+        const Window clicked = event.xbutton.window;
+        framework.set_input_focus(d, clicked, RevertToParent, event.xbutton.time);
+        XSync(d, False);
+        XEvent focus_in;
+        if (XCheckTypedWindowEvent(d, clicked, FocusIn, &focus_in) == 0)
+            return;
+        if (!field_open_in(*peer))
+            XPutBackEvent(d, &event);
+        else
+            KV_LOG_TRACE << "the click brings the keyboard back to \"" << modal->getName() << "\", which is being typed in";
+        event = focus_in;
+    }
+
+    /// The window of the program that has just got the keyboard back from another program, before any
+    /// key or click since; 0 when there is none.
+    Window back_from_other_program = 0;
+    /// Whether the keyboard went to another program when a window of the program lost it last.
+    bool lost_to_other_program = false;
+
+    int next_event(Display* d, XEvent* event)
+    {
+        // The framework reads its next event once it has handled the last one.
+        handling_click = false;
+        const int result = framework.next_event(d, event);
+        constexpr int key_press = 2; // Xlib's KeyPress, a name the framework takes for its own
+        if (event->type == ButtonPress && event->xbutton.button >= Button1 && event->xbutton.button <= Button3)
+        {
+            // A window manager gives the window the keyboard before it passes the click on: the click
+            // that brought the user back only brings the keyboard back to the field being typed.
+            auto* peer = own_window(event->xbutton.window);
+            if (peer != nullptr && back_from_other_program == event->xbutton.window && field_open_in(*peer))
+            {
+                KV_LOG_TRACE << "the click into " << name_of(peer)
+                             << " brings the keyboard back to the field being typed in";
+                make_nothing(d, *event);
+            }
+            else
+                give_keyboard_before_click(d, *event);
+            back_from_other_program = 0;
+            handling_click = event->type == ButtonPress && own_window(event->xbutton.window) != nullptr;
+        }
+        else if (event->type == key_press)
+            back_from_other_program = 0;
+        if (event->type == FocusOut && event->xfocus.detail != NotifyPointer && own_window(event->xfocus.window) != nullptr)
+            lost_to_other_program = !KV::keyboard_free_or_ours();
+        if (event->type == FocusIn && event->xfocus.detail != NotifyPointer && own_window(event->xfocus.window) != nullptr)
+        {
+            had_keyboard = true;
+            back_from_other_program = lost_to_other_program ? event->xfocus.window : 0;
+            lost_to_other_program = false;
+            read_modifiers_again();
+        }
+        return result;
+    }
+
+    void set_input_focus(Display* d, Window window, int revert, Time time)
+    {
+        if (!may_take_keyboard())
+        {
+            KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " does not take the keyboard: "
+                         << (keyboard_stays > 0 ? "it stays where it is" : "another program has it");
+            return;
+        }
+        framework.set_input_focus(d, window, revert, time);
+    }
+
+    Status send_event(Display* d, Window to, Bool propagate, long mask, XEvent* event)
+    {
+        if (event->type == ClientMessage && event->xclient.message_type == atom(d, "_NET_ACTIVE_WINDOW")
+            && !may_take_keyboard())
+        {
+            const Window window = event->xclient.window;
+            KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " is not activated: "
+                         << (keyboard_stays > 0 ? "the keyboard stays where it is" : "another program has the keyboard");
+            if (keyboard_stays == 0)
+                demand_attention(d, window, true);
+            return 1;
+        }
+        return framework.send_event(d, to, propagate, mask, event);
+    }
+
+    void map_window(Display* d, Window window)
+    {
+        if (own_window(window) != nullptr && !may_take_keyboard())
+        {
+            // A window manager gives no keyboard on the mapping to a window whose last user input was
+            // at time 0.
+            const long never = 0;
+            XChangeProperty(d, window, atom(d, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&never), 1);
+            if (keyboard_stays == 0)
+                demand_attention(d, window, false);
+        }
+        framework.map_window(d, window);
+    }
+
+    void restack_windows(Display* d, Window* windows, int count)
+    {
+        // The framework puts the window a box holds right under the box: over another program's
+        // window, when the box came up while that program had the keyboard.
+        if (!may_take_keyboard())
+            return;
+        framework.restack_windows(d, windows, count);
+    }
+}
+
+KV::DisplayKeyboard::DisplayKeyboard()
+{
+    // The framework fills its table of Xlib functions when it opens the display.
+    auto* system = juce::XWindowSystem::getInstance();
+    auto* symbols = Symbols::getInstanceWithoutCreating();
+    if (system == nullptr || system->getDisplay() == nullptr || symbols == nullptr || X::questions() == nullptr
+        || framework.next_event != nullptr)
+        return;
+    framework = {symbols->xNextEvent, symbols->xSetInputFocus, symbols->xSendEvent, symbols->xMapWindow,
+                 symbols->xRestackWindows};
+    symbols->xNextEvent = next_event;
+    symbols->xSetInputFocus = set_input_focus;
+    symbols->xSendEvent = send_event;
+    symbols->xMapWindow = map_window;
+    symbols->xRestackWindows = restack_windows;
+    installed = true;
+}
+
+KV::DisplayKeyboard::~DisplayKeyboard()
+{
+    if (!installed)
+        return;
+    if (auto* symbols = Symbols::getInstanceWithoutCreating())
+    {
+        symbols->xNextEvent = framework.next_event;
+        symbols->xSetInputFocus = framework.set_input_focus;
+        symbols->xSendEvent = framework.send_event;
+        symbols->xMapWindow = framework.map_window;
+        symbols->xRestackWindows = framework.restack_windows;
+    }
+    framework = {};
+}
+
+KV::KeyboardStays::KeyboardStays()
+{
+    ++keyboard_stays;
+}
+
+KV::KeyboardStays::~KeyboardStays()
+{
+    --keyboard_stays;
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "KVXWindows.h"
+
+// What the program does with the keyboard of the X display, beyond what the framework does: the
+// framework's own connection to the display is watched (its events read as they come, see
+// EventQueueWatch) and some of what passes over it is looked at or held back on the way:
+//  - whenever one of the program's windows gets the keyboard, the state of the modifier keys is read
+//    again from the display (a window manager that switches windows with alt+Tab keeps the release of
+//    Alt, and the framework would go on believing Alt is held: every CTRL shortcut would then be dead);
+//  - without a window manager, a click into a window of the program that has not the keyboard gives
+//    it the keyboard before the click is handled, as a window manager does, so that the window hands
+//    the keyboard to the field it had before rather than to what was clicked;
+//  - a window of the program takes the keyboard (or asks the window manager to activate it, map it
+//    with the keyboard or restack it over other windows) only while the keyboard is with the program
+//    or with nobody: a window it shows while another program has the keyboard comes up without it,
+//    marked as wanting attention for a window manager, and gets it once the user comes back to the
+//    program;
+//  - while a KeyboardStays lives, no window of the program takes the keyboard at all.
+namespace KV
+{
+    /// The program's part of the display's keyboard, from the application object's initialise() to its
+    /// shutdown(): one at a time. Message thread only. Without an X display it does nothing.
+    class DisplayKeyboard
+    {
+    public:
+        DisplayKeyboard();
+        ~DisplayKeyboard();
+        DisplayKeyboard(const DisplayKeyboard&) = delete;
+        DisplayKeyboard& operator=(const DisplayKeyboard&) = delete;
+
+    private:
+        EventQueueWatch watch;
+        bool installed = false;
+    };
+
+    /// While it lives, no window of the program takes the X keyboard, from another program or from
+    /// another of the program's windows: a window shown meanwhile (a chat message's window) comes up
+    /// without it. Message thread only.
+    class KeyboardStays
+    {
+    public:
+        KeyboardStays();
+        ~KeyboardStays();
+        KeyboardStays(const KeyboardStays&) = delete;
+        KeyboardStays& operator=(const KeyboardStays&) = delete;
+    };
+}
