@@ -1,5 +1,7 @@
 #include "FieldEditor.h"
 
+#include <utility>
+
 #include "KVKeyPresses.h"
 
 namespace KV
@@ -17,13 +19,57 @@ namespace KV
         // key; the framework's editor would type its character when it is not.
         const auto character = key.getTextCharacter();
         if (key.getModifiers().isCtrlDown() || (character >= 0x7f && character < 0xa0))
-            return juce::TextEditor::keyPressed(juce::KeyPress(key.getKeyCode(), key.getModifiers(), 0));
-        return juce::TextEditor::keyPressed(key);
+            return press(juce::KeyPress(key.getKeyCode(), key.getModifiers(), 0));
+        return press(key);
     }
 
-    FieldEditor* make_field_editor(juce::Label& label)
+    bool FieldEditor::press(const juce::KeyPress& key)
+    {
+        typed = Typed::nothing;
+        const bool used = juce::TextEditor::keyPressed(key);
+        const auto met = std::exchange(typed, Typed::nothing);
+        // The label may close this editor, which deletes it: nothing of it is used afterwards.
+        if (auto* label = met != Typed::nothing ? label_listener() : nullptr)
+        {
+            if (met == Typed::return_key)
+                label->textEditorReturnKeyPressed(*this);
+            else
+                label->textEditorEscapeKeyPressed(*this);
+        }
+        return used;
+    }
+
+    void FieldEditor::set_label(juce::Label& editing, juce::TextEditor::Listener& label_as_listener)
+    {
+        label = &editing;
+        told = &label_as_listener;
+    }
+
+    juce::TextEditor::Listener* FieldEditor::label_listener() const
+    {
+        return label != nullptr && label->getCurrentTextEditor() == this ? told : nullptr;
+    }
+
+    void FieldEditor::returnPressed()
+    {
+        if (label_listener() != nullptr)
+            typed = Typed::return_key;
+        else
+            juce::TextEditor::returnPressed();
+    }
+
+    void FieldEditor::escapePressed()
+    {
+        if (label_listener() != nullptr)
+            typed = Typed::escape_key;
+        else
+            juce::TextEditor::escapePressed();
+    }
+
+    FieldEditor* make_field_editor(juce::Label& label, juce::TextEditor::Listener& label_as_listener)
     {
         auto* editor = new FieldEditor(label.getName());
+        editor->set_label(label, label_as_listener);
         editor->applyFontToAllText(label.getLookAndFeel().getLabelFont(label));
         label.copyAllExplicitColoursTo(*editor);
         const auto copy = [&](int from, int to) {
@@ -38,6 +84,6 @@ namespace KV
 
     juce::TextEditor* ComboBoxText::createEditorComponent()
     {
-        return make_field_editor(*this);
+        return make_field_editor(*this, *this);
     }
 }

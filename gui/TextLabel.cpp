@@ -75,7 +75,7 @@ namespace KV
 
     juce::TextEditor* TextLabel::createEditorComponent()
     {
-        return make_field_editor(*this);
+        return make_field_editor(*this, *this);
     }
 
     void TextLabel::textEditorReturnKeyPressed(juce::TextEditor& editor)

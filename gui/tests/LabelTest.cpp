@@ -239,6 +239,36 @@ TEST_F(GuiLabel, ShortcutsGoOnFromAFieldBeingTypedAndCtrlTypesNothing)
     EXPECT_EQ(editor->getText(), "7") << "CTRL + A selected the text, which the next key replaced";
 }
 
+TEST_F(GuiLabel, KeysTypedRightAfterReturnOrEscapeGoWhereThoseSentThem)
+{
+    // On a slow machine the keys typed next reach the program before it has handled the messages
+    // that the keys before them left: they go where Return or Escape has sent the typing all the same.
+    KV::test::FocusWindow window;
+    CheckedLabel label("12");
+    label.setBounds(10, 10, 100, 20);
+    window.addAndMakeVisible(label);
+    const auto key = [](char c) { return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)); };
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(50); };
+
+    KV::edit_with_keyboard(label);
+    auto* editor = label.getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    window.press(key('5'));
+    window.press(juce::KeyPress(juce::KeyPress::escapeKey));
+    window.press(key('6'));
+    ASSERT_EQ(label.getCurrentTextEditor(), editor);
+    EXPECT_EQ(editor->getText(), "6") << "Escape threw the 5 away and the 6 replaced the old text";
+    settle();
+    EXPECT_EQ(editor->getText(), "6");
+
+    window.press(juce::KeyPress(juce::KeyPress::returnKey));
+    window.press(key('7'));
+    EXPECT_EQ(label.getCurrentTextEditor(), nullptr) << "Return closed the field before the 7 came";
+    settle();
+    EXPECT_EQ(label.getText(), "6") << "the 7 landed in the field Return had closed";
+    EXPECT_EQ(label.getCurrentTextEditor(), nullptr);
+}
+
 TEST_F(GuiLabel, MultiLineFieldFitsItsFontToItsHeight)
 {
     ASSERT_EQ(KV::font_height, 14);
