@@ -3,8 +3,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -76,10 +80,11 @@ namespace
         std::vector<char*> pointers;
     };
 
-    /// Starts the child; `input` and `output` (when not -1) become its standard input and output.
+    /// Starts the child; `input` and `output` (when not -1) become its standard input and output. With
+    /// `own_session` it leads a session (and a process group) of its own.
     int spawn_child(const std::string& path, const std::vector<std::string>& arguments, bool search_path, pid_t& child,
                     int input = -1, int output = -1, const std::string* error_file = nullptr,
-                    const KV::ChildProcess::Streams* streams = nullptr)
+                    const KV::ChildProcess::Streams* streams = nullptr, bool own_session = false)
     {
         std::vector<char*> argv;
         argv.reserve(arguments.size() + 2);
@@ -110,6 +115,12 @@ namespace
             posix_spawnattr_getflags(&settings.attributes, &flags);
             posix_spawnattr_setflags(&settings.attributes, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
         }
+        if (own_session)
+        {
+            short flags = 0;
+            posix_spawnattr_getflags(&settings.attributes, &flags);
+            posix_spawnattr_setflags(&settings.attributes, static_cast<short>(flags | POSIX_SPAWN_SETSID));
+        }
         return search_path
                    ? posix_spawnp(&child, path.c_str(), &settings.actions, &settings.attributes, argv.data(), environment)
                    : posix_spawn(&child, path.c_str(), &settings.actions, &settings.attributes, argv.data(), environment);
@@ -137,6 +148,44 @@ namespace
                 return;
             sent += static_cast<std::size_t>(n);
         }
+    }
+
+    /// Whether a process of the group `group` is still alive: one that has not ended (a process that has
+    /// ended and not been waited for, as the group's leader is kept until it is, does not count). Read
+    /// from /proc/<pid>/stat ("pid (name) state ppid pgrp ...").
+    bool group_has_living_member(pid_t group)
+    {
+        DIR* processes = ::opendir("/proc");
+        if (processes == nullptr)
+            return false;
+        bool found = false;
+        char path[64];
+        char text[512];
+        while (!found)
+        {
+            const dirent* entry = ::readdir(processes);
+            if (entry == nullptr)
+                break;
+            if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+                continue;
+            std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+            const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            const ssize_t got = ::read(fd, text, sizeof text - 1);
+            ::close(fd);
+            if (got <= 0)
+                continue;
+            text[got] = '\0';
+            // The name may hold blanks and parentheses: the fields start after its last ')'.
+            const char* rest = std::strrchr(text, ')');
+            char state = 0;
+            long parent = 0, process_group = 0;
+            if (rest != nullptr && std::sscanf(rest + 1, " %c %ld %ld", &state, &parent, &process_group) == 3)
+                found = process_group == group && state != 'Z' && state != 'X';
+        }
+        ::closedir(processes);
+        return found;
     }
 
     void reap(pid_t child)
@@ -306,17 +355,19 @@ namespace KV
         ::kill(target, SIGTERM);
         // The child is not waited for before the end: until then its process id (and so its group's
         // number) cannot be given to another process, and the signals below reach only what it left.
+        // With a group of its own, the grace is the whole group's: a program the child started may
+        // still be finishing its work after the child itself has ended.
         const auto end = std::chrono::steady_clock::now() + stop_grace;
         bool ended = false;
         while (!ended && std::chrono::steady_clock::now() < end)
         {
             siginfo_t info{};
             const int rc = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-            if (rc == 0 && info.si_pid == pid)
-                ended = true;
-            else if (rc < 0 && errno != EINTR)
+            if (rc < 0 && errno != EINTR)
                 break;
-            else
+            const bool child_ended = rc == 0 && info.si_pid == pid;
+            ended = child_ended && (!own_group || !group_has_living_member(pid));
+            if (!ended)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         // A child that ignores the request is killed, and so is whatever is left of its group (a
@@ -329,7 +380,9 @@ namespace KV
     int open_with_desktop(const std::string& path)
     {
         pid_t opener = -1;
-        const int rc = spawn_child("xdg-open", {path}, true, opener);
+        // A session of its own: what the desktop opens belongs to the user, not to the program, and
+        // nothing that stops the program's commands or its terminal's session reaches it.
+        const int rc = spawn_child("xdg-open", {path}, true, opener, -1, -1, nullptr, nullptr, true);
         if (rc != 0)
             return rc;
         // Without a desktop it knows, the opener runs the editor or browser itself and returns only when

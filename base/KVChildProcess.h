@@ -71,7 +71,8 @@ namespace KV
 
         /// Like wait, but asks `should_stop` every 50 ms while the child runs; once it says so the
         /// child (with its own process group: the whole group) is sent SIGTERM, given stop_grace to
-        /// end, then sent SIGKILL, and its exit code (143 as a rule, 137 when it had to be killed) is
+        /// end (with its own group: until every process of the group has ended, the child first or
+        /// not), then sent SIGKILL, and its exit code (143 as a rule, 137 when it had to be killed) is
         /// returned. What is left of its own process group is killed in any case.
         int wait(const std::function<bool()>& should_stop);
 
@@ -103,7 +104,9 @@ namespace KV
     /// the PATH, with `path` as its one argument, never through a shell) and returns at once, without
     /// waiting for the opener or the program it runs. Returns 0 when the opener was started, else the
     /// system error number (ENOENT when there is no xdg-open); whether it then found a program is not
-    /// known to the caller. The opener's end is collected in the background. Safe on any thread.
+    /// known to the caller. The opener's end is collected in the background. The opener leads a
+    /// session of its own: it and the program it runs are the user's, and outlive the program's end and
+    /// any stop of the program's commands. Safe on any thread.
     int open_with_desktop(const std::string& path);
 
     /// The system's message for an error number; 0 means the calling thread's last error (errno).

@@ -69,8 +69,8 @@ KV::ListComponent::ListComponent(ListDocuments& documents, ListSearch search, st
         table.setModel(this);
 
     table_look.row_colour = [this](int row) {
-        return list_cell_colours(displayed_rows[static_cast<std::size_t>(row)].is_open, false, 0,
-                                 get_logo_corner_colour(), get_background_colour())
+        return list_cell_colours(displayed_rows[static_cast<std::size_t>(row)], false, 0, get_logo_corner_colour(),
+                                 get_background_colour())
             .row;
     };
     const auto look = [this](int row, int column_id, bool selected) {
@@ -78,7 +78,7 @@ KV::ListComponent::ListComponent(ListDocuments& documents, ListSearch search, st
             return CellLook{};
         const auto& shown = displayed_rows[static_cast<std::size_t>(row)];
         const auto& column = list_columns()[static_cast<std::size_t>(column_id - 1)];
-        const auto colours = list_cell_colours(shown.is_open, selected, column_id, get_logo_corner_colour(),
+        const auto colours = list_cell_colours(shown, selected, column_id, get_logo_corner_colour(),
                                                get_background_colour());
         CellLook cell{juce::String::fromUTF8(shown.cells[static_cast<std::size_t>(column_id)].c_str()),
                       colours.text, justification_of(column.alignment)};

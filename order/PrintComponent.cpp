@@ -139,6 +139,15 @@ bool KV::PrintComponent::is_printing(std::uint64_t order_id)
     return active_runs().count(order_id) != 0;
 }
 
+void KV::PrintComponent::stop_printing(std::uint64_t order_id)
+{
+    if (auto found = active_runs().find(order_id); found != active_runs().end())
+    {
+        KV_LOG_INFO << order_id << ": stopping the order's print run";
+        found->second.worker->stop();
+    }
+}
+
 void KV::PrintComponent::buttonClicked(juce::Button* button)
 {
     update_buttons();
@@ -207,11 +216,15 @@ void KV::PrintComponent::start_run(const std::vector<int>& pages, bool only_expo
         auto node = active_runs().extract(order_id);
         const juce::Component::SafePointer<PrintComponent> dialog = node.empty() ? nullptr : node.mapped().dialog;
         node = {};
-        bool outcome = export_ok && (only_export ? report.folder_opened : report.queue == PrintQueue::ready);
+        bool outcome = export_ok && !report.stopped
+                       && (only_export ? report.folder_opened : report.queue == PrintQueue::ready);
+        // A run given up as its order closed says nothing of the print system: it was not waited for.
         if (report.queue == PrintQueue::missing)
             run->report_no_printer();
-        else if (report.queue == PrintQueue::silent)
+        else if (report.queue == PrintQueue::silent && !report.stopped)
             run->report_no_answer();
+        if (report.stopped)
+            KV_LOG_INFO << order_id << ": the print run was stopped";
         if (!only_export)
             try
             {

@@ -17,7 +17,8 @@ namespace KV
     /// A button exports the order's pages into the per-user html folder, then prints the pages that
     /// belong to it (or opens the folder) on a thread of their own while the dialog's buttons are off,
     /// then adds the 'printed' history rows in one short transaction "print order", and closes the
-    /// call-out when everything worked. The run goes on when the call-out or the editor closes first. The selection of page toggles lives in the setting CustomPrinting, read
+    /// call-out when everything worked. The run goes on when the call-out closes first; closing the
+    /// order stops it (stop_printing). The selection of page toggles lives in the setting CustomPrinting, read
     /// when the dialog is built and written when it goes, however its call-out was closed. Message
     /// thread only.
     class PrintComponent : public juce::GroupComponent, public juce::Button::Listener
@@ -45,6 +46,12 @@ namespace KV
 
         /// Whether pages of the order `order_id` are being printed now.
         static bool is_printing(std::uint64_t order_id);
+
+        /// Gives up the print run of the order `order_id`, if one is going, as its editor closes: the
+        /// running command and what it started are stopped, no further page is printed, the pages
+        /// printed before get their history rows, and the order can be printed again once that is
+        /// done (a second or two at most). Returns at once.
+        static void stop_printing(std::uint64_t order_id);
 
     private:
         /// Exports the order's pages, then starts printing `pages` (or, for Export, opening the folder)

@@ -30,7 +30,8 @@ void KV::BackgroundPrint::post(const std::shared_ptr<Shared>& shared, std::funct
 }
 
 KV::BackgroundPrint::BackgroundPrint(std::shared_ptr<const OrderPrintRun> run, std::vector<int> pages,
-                                     bool open_folder, std::string folder, Callbacks callbacks)
+                                     bool open_folder, std::string folder, Callbacks callbacks,
+                                     std::chrono::milliseconds command_limit)
     : shared(std::make_shared<Shared>())
 {
     shared->run = std::move(run);
@@ -38,13 +39,14 @@ KV::BackgroundPrint::BackgroundPrint(std::shared_ptr<const OrderPrintRun> run, s
     shared->open_folder = open_folder;
     shared->folder = std::move(folder);
     shared->callbacks = std::move(callbacks);
-    worker = std::thread([shared = shared] {
-        const CommandRunner runner = [&shared](const std::vector<std::string>& arguments) {
-            return run_and_wait_until(arguments, [&shared] { return shared->stop.load(); });
+    worker = std::thread([shared = shared, command_limit] {
+        // Only the renderer and the spooler run through this: the desktop's programs are started apart.
+        const CommandRunner runner = [&shared, command_limit](const std::vector<std::string>& arguments) {
+            return run_and_wait_until(arguments, [&shared] { return shared->stop.load(); }, command_limit);
         };
         Report report;
         if (shared->open_folder)
-            report.folder_opened = open_html_export_folder(shared->folder, runner);
+            report.folder_opened = open_html_export_folder(shared->folder);
         else
         {
             const auto& run = *shared->run;
@@ -71,8 +73,14 @@ KV::BackgroundPrint::BackgroundPrint(std::shared_ptr<const OrderPrintRun> run, s
                 report.pages.push_back(run.print_page(page, runner));
             }
         }
+        report.stopped = shared->stop;
         post(shared, [shared, report] { shared->callbacks.finished(report); });
     });
+}
+
+void KV::BackgroundPrint::stop()
+{
+    shared->stop = true;
 }
 
 KV::BackgroundPrint::~BackgroundPrint()

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ namespace KV
             std::vector<PagePrinted> pages;
             /// Whether the desktop opened the export folder, when only opening it.
             bool folder_opened = false;
+            /// The run was given up (stop) before it was over: the page whose command was stopped and
+            /// the pages after it were not printed.
+            bool stopped = false;
         };
 
         /// Called on the message thread, never after the object is gone.
@@ -38,14 +42,20 @@ namespace KV
         };
 
         /// Prints `pages` of `run` (whose take_export is done) in the background: first asks whether
-        /// there is a printer at all when a page needs one, then each page in turn. With
-        /// `open_folder`, opens `folder` in the desktop instead and prints nothing.
+        /// there is a printer at all when a page needs one, then each page in turn, each of its
+        /// commands stopped after `command_limit`. With `open_folder`, opens `folder` in the desktop
+        /// instead and prints nothing. What the desktop opens is started apart and never stopped.
         BackgroundPrint(std::shared_ptr<const OrderPrintRun> run, std::vector<int> pages, bool open_folder,
-                        std::string folder, Callbacks callbacks);
+                        std::string folder, Callbacks callbacks,
+                        std::chrono::milliseconds command_limit = print_command_time_limit);
 
-        /// Ends a run that is still going: the running command and what it started are stopped
-        /// (ChildProcess::wait), no callback is called any more, and the thread is waited for, which
-        /// takes a few seconds at most.
+        /// Gives the run up without waiting: the running command and what it started are stopped
+        /// (ChildProcess::wait), no further page is printed, and `finished` is called once that is
+        /// done, with the report's `stopped` set.
+        void stop();
+
+        /// Ends a run that is still going as stop does, but no callback is called any more, and the
+        /// thread is waited for, which takes a few seconds at most.
         ~BackgroundPrint();
 
         BackgroundPrint(const BackgroundPrint&) = delete;

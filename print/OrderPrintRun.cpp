@@ -83,14 +83,14 @@ bool KV::copy_chopsaw_file(const std::string& file, const std::string& folder, s
     return false;
 }
 
-bool KV::open_html_export_folder(const std::string& folder, const CommandRunner& run)
+bool KV::open_html_export_folder(const std::string& folder, const DesktopOpener& open)
 {
-    const int status = run({"xdg-open", folder}).status;
-    if (status == 0)
+    const int error = open(folder);
+    if (error == 0)
         KV_LOG_TRACE << "opened the export folder " << folder;
     else
-        KV_LOG_ERROR << "failed to open the export folder " << folder << ": xdg-open resulted in rc=" << status;
-    return status == 0;
+        KV_LOG_ERROR << "failed to open the export folder " << folder << ": cannot run xdg-open: " << get_error_text(error);
+    return error == 0;
 }
 
 KV::OrderPrintRun::OrderPrintRun(std::uint64_t order_id, std::string folder, PrintSettings settings, Hooks hooks)
@@ -140,7 +140,7 @@ bool KV::OrderPrintRun::runs_command(int page) const
     return page != chopsaw_page && failed.count(page) == 0 && as_file(get_page_filename(page)).existsAsFile();
 }
 
-KV::PagePrinted KV::OrderPrintRun::print_page(int page, const CommandRunner& run) const
+KV::PagePrinted KV::OrderPrintRun::print_page(int page, const CommandRunner& run, const DesktopOpener& open) const
 {
     const std::string file = get_page_filename(page);
     const std::string name = get_page_name(page);
@@ -164,8 +164,13 @@ KV::PagePrinted KV::OrderPrintRun::print_page(int page, const CommandRunner& run
         return printed;
 
     KV_LOG_TRACE << order_id << ": using \"" << settings.method << "\" printing method to handle " << file;
-    printed.outcome = print_page_file(file, settings, run);
-    if (printed.outcome.status != 0)
+    printed.outcome = print_page_file(file, settings, run, open);
+    if (printed.outcome.stopped)
+    {
+        KV_LOG_INFO << order_id << ": printing " << name << " was stopped: " << printed.outcome.error_line;
+        printed.result = PagePrinted::Result::stopped;
+    }
+    else if (printed.outcome.status != 0)
     {
         KV_LOG_ERROR << id_or_null(order_id) << ": failed to print order: " << name << ": rc=" << printed.outcome.status
                      << ": " << file << ": " << printed.outcome.error_line;
@@ -203,6 +208,7 @@ bool KV::OrderPrintRun::record(const std::vector<PagePrinted>& pages,
             all = false;
             break;
         case PagePrinted::Result::failed_before:
+        case PagePrinted::Result::stopped:
             all = false;
             break;
         }

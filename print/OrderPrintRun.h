@@ -28,9 +28,9 @@ namespace KV
     /// write there, an unreadable page); the earlier copy then stays.
     bool copy_chopsaw_file(const std::string& file, const std::string& folder, std::uint64_t order_id);
 
-    /// Opens `folder` in the desktop's file manager (xdg-open, waited for): true when the opener ended
-    /// with 0. Logged either way.
-    bool open_html_export_folder(const std::string& folder, const CommandRunner& run = run_and_wait);
+    /// Opens `folder` in the desktop's file manager through `open` (xdg-open, started apart and not
+    /// waited for): true when the opener was started. Logged either way.
+    bool open_html_export_folder(const std::string& folder, const DesktopOpener& open = open_with_desktop);
 
     /// What became of one chosen page in a print run.
     struct PagePrinted
@@ -45,6 +45,8 @@ namespace KV
             failed_before,
             /// Its print command failed.
             failed,
+            /// Its print command was stopped as the run was given up; nothing to report.
+            stopped,
         };
         int page = 0;
         Result result = Result::skipped;
@@ -77,14 +79,15 @@ namespace KV
         /// not fail it, and it is not page 14 (whose copy take_export made).
         bool runs_command(int page) const;
 
-        /// Prints one page through `run` (see print_page_file) and logs what came of it. Adds no row and
-        /// shows nothing: record does, for all pages at once.
-        PagePrinted print_page(int page, const CommandRunner& run) const;
+        /// Prints one page through `run` and `open` (see print_page_file) and logs what came of it. Adds
+        /// no row and shows nothing: record does, for all pages at once.
+        PagePrinted print_page(int page, const CommandRunner& run, const DesktopOpener& open = open_with_desktop) const;
 
         /// After the pages are printed: adds through `add_history` one row per printed page ("printed "
         /// and the page name; "exported chopsaw fcl" with a notice for page 14), and shows one warning
         /// box "Failed to print order #<id>" with a paragraph for each page whose command failed: what
-        /// failed, the file and the command's own error line. A failing `add_history` throws and ends
+        /// failed, the file and the command's own error line. A page whose command was stopped gets
+        /// neither a row nor a line. A failing `add_history` throws and ends
         /// the record. True when every page was printed or skipped.
         bool record(const std::vector<PagePrinted>& pages, const std::function<void(const std::string&)>& add_history);
 

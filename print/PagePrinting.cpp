@@ -1,6 +1,7 @@
 #include "PagePrinting.h"
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 
 #include "KVChildProcess.h"
@@ -30,6 +31,17 @@ namespace
         KV_LOG_TRACE << "printing " << file << ": " << joined(arguments) << " resulted in rc=" << outcome.status
                      << (outcome.error_line.empty() ? "" : ": ") << outcome.error_line;
         return outcome;
+    }
+
+    /// Opens `file` in the desktop through `open` and logs it; 0 when the opener was started.
+    int logged_open(const KV::DesktopOpener& open, const std::string& file)
+    {
+        const int error = open(file);
+        if (error == 0)
+            KV_LOG_TRACE << "printing " << file << ": \"xdg-open\" started";
+        else
+            KV_LOG_TRACE << "printing " << file << ": cannot run xdg-open: " << KV::get_error_text(error);
+        return error;
     }
 
     /// The last line of `text` that holds more than blanks, without its line end; at most 300 bytes of
@@ -129,7 +141,8 @@ KV::CommandOutcome KV::run_and_wait(const std::vector<std::string>& arguments)
 }
 
 KV::CommandOutcome KV::run_and_wait_until(const std::vector<std::string>& arguments,
-                                          const std::function<bool()>& should_stop)
+                                          const std::function<bool()>& should_stop,
+                                          std::optional<std::chrono::milliseconds> limit)
 {
     if (arguments.empty())
         return 127;
@@ -156,7 +169,34 @@ KV::CommandOutcome KV::run_and_wait_until(const std::vector<std::string>& argume
         KV_LOG_WARNING << why;
         return {127, why};
     }
-    const int status = should_stop ? child.wait(should_stop) : child.wait();
+    bool stopped = false, too_long = false;
+    int status = 0;
+    if (should_stop || limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit.value_or(std::chrono::milliseconds::zero());
+        status = child.wait([&] {
+            stopped = should_stop && should_stop();
+            too_long = !stopped && limit && std::chrono::steady_clock::now() >= end;
+            return stopped || too_long;
+        });
+    }
+    else
+        status = child.wait();
+    // A stopped command counts as failed, even one that ended well as it was stopped.
+    if (stopped || too_long)
+        status = status != 0 ? status : 128 + SIGTERM;
+    if (stopped)
+    {
+        CommandOutcome outcome(status, arguments.front() + " was stopped.");
+        outcome.stopped = true;
+        return outcome;
+    }
+    if (too_long)
+    {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*limit).count();
+        return {status, arguments.front() + " did not end within " + std::to_string(seconds)
+                            + (seconds == 1 ? " second" : " seconds") + " and was stopped."};
+    }
     if (status == 0 || errors == nullptr)
         return status;
     juce::String text;
@@ -173,9 +213,10 @@ KV::CommandOutcome KV::run_and_wait_until(const std::vector<std::string>& argume
     return {status, last_line(text.toStdString())};
 }
 
-KV::CommandOutcome KV::print_page_file(const std::string& file, const PrintSettings& settings, const CommandRunner& run)
+KV::CommandOutcome KV::print_page_file(const std::string& file, const PrintSettings& settings, const CommandRunner& run,
+                                       const DesktopOpener& open)
 {
-    if (settings.method == "open" && logged_run(run, {"xdg-open", file}, file).status == 0)
+    if (settings.method == "open" && logged_open(open, file) == 0)
         return 0;
 
     CommandOutcome outcome;
@@ -183,7 +224,7 @@ KV::CommandOutcome KV::print_page_file(const std::string& file, const PrintSetti
     {
         const PrivateTempFile pdf(".pdf");
         outcome = logged_run(run, expand_print_command(settings.render, file, pdf.path(), settings.printer), file);
-        if (outcome.status == 0)
+        if (outcome.status == 0 && !outcome.stopped)
             outcome = logged_run(run, expand_print_command(settings.spool, file, pdf.path(), settings.printer), file);
     }
     catch (const std::exception& e)
@@ -191,8 +232,8 @@ KV::CommandOutcome KV::print_page_file(const std::string& file, const PrintSetti
         KV_LOG_ERROR << "printing " << file << ": no temporary PDF file: " << e.what();
         outcome = {127, std::string("no temporary PDF file: ") + e.what()};
     }
-    if (outcome.status != 0)
-        logged_run(run, {"xdg-open", file}, file);
+    if (outcome.status != 0 && !outcome.stopped)
+        logged_open(open, file);
     return outcome;
 }
 

@@ -6,10 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "KVChildProcess.h"
+
 // How a page file reaches paper. The method "open" hands the file to the desktop's program for it
-// (xdg-open, waited for); any other method renders the page to PDF with the renderer's argument vector
-// and sends the PDF to the printer with the spooler's argument vector. Commands are argument vectors
-// run without a shell: no character of a file name or setting has a meaning of its own.
+// (xdg-open, started apart and not waited for); any other method renders the page to PDF with the
+// renderer's argument vector and sends the PDF to the printer with the spooler's argument vector, each
+// within print_command_time_limit. Commands are argument vectors run without a shell: no character of
+// a file name or setting has a meaning of its own.
 namespace KV
 {
     /// The printing settings as read from KV::config.
@@ -54,6 +57,9 @@ namespace KV
         /// The last line the program wrote on its standard error, or what kept it from starting; the
         /// empty text when it said nothing.
         std::string error_line;
+        /// The command was ended because its run was given up (the order closed, the program ends),
+        /// not for a fault of its own.
+        bool stopped = false;
     };
 
     /// Runs an argument vector (the program searched on the PATH) and waits for it.
@@ -61,16 +67,28 @@ namespace KV
     /// The runner of the program. Any thread.
     CommandOutcome run_and_wait(const std::vector<std::string>& arguments);
     /// The same, asking `should_stop` every 50 ms while the command runs; once it says so the command
-    /// is ended (SIGTERM).
-    CommandOutcome run_and_wait_until(const std::vector<std::string>& arguments, const std::function<bool()>& should_stop);
+    /// and what it started are ended (ChildProcess::wait) and the outcome counts as stopped. With a
+    /// `limit`, a command still running after it is ended the same way and fails with a line that says
+    /// so.
+    CommandOutcome run_and_wait_until(const std::vector<std::string>& arguments, const std::function<bool()>& should_stop,
+                                      std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+    /// How long a renderer or a spooler may take for one page before it is stopped and the page fails.
+    constexpr std::chrono::milliseconds print_command_time_limit{60000};
+
+    /// Hands a file to the desktop's program for it without waiting (see open_with_desktop): 0 when the
+    /// opener was started, else the system error number.
+    using DesktopOpener = std::function<int(const std::string& path)>;
 
     /// Prints one page file and returns the outcome of the failing step, or status 0. "open": the
-    /// desktop opens the file; when that fails, the page is printed as by any other method. Other
-    /// methods: render to a private temporary PDF, then spool it; when that fails the desktop opens the
-    /// file as a last resort (its result not looked at) and the failure is returned. Each step is
-    /// logged with its exit code. Any thread.
+    /// desktop opens the file through `open`, which is not waited for; when the opener cannot be
+    /// started, the page is printed as by any other method. Other methods: render to a private
+    /// temporary PDF, then spool it, each through `run`; when that fails the desktop opens the file as
+    /// a last resort (its result not looked at) and the failure is returned, unless the command was
+    /// stopped: then nothing is opened. Each step is logged with its exit code. What the desktop opens
+    /// belongs to the user and is left running whatever becomes of the print. Any thread.
     CommandOutcome print_page_file(const std::string& file, const PrintSettings& settings,
-                                   const CommandRunner& run = run_and_wait);
+                                   const CommandRunner& run = run_and_wait, const DesktopOpener& open = open_with_desktop);
 
     /// What the print system said about where printing with given settings goes.
     enum class PrintQueue

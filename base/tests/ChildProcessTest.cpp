@@ -296,6 +296,62 @@ TEST(ChildProcessTest, AStopEndsAChildThatIgnoresItAndWhatItStarted)
     }
 }
 
+TEST(ChildProcessTest, AStopGivesTheWholeGroupItsGraceWhenTheChildEndsFirst)
+{
+    // The child ends at once on SIGTERM; the program it started (a viewer, a helper of a renderer)
+    // takes half a second to finish its work on SIGTERM and notes that it did. Killed as soon as the
+    // child has ended, it would never note it.
+    ScratchFolder scratch;
+    write_script(scratch.file("helper"), "trap 'sleep 0.5; echo finished > \"" + scratch.file("finished")
+                                             + "\"; exit 0' TERM\necho $$ > '" + scratch.file("helper-pid")
+                                             + "'\nsleep 600 & wait");
+    KV::ChildProcess child;
+    KV::ChildProcess::Streams streams;
+    streams.own_process_group = true;
+    ASSERT_EQ(child.start_searching_path("sh", {"-c", "'" + scratch.file("helper") + "' & wait"}, streams), 0);
+    ASSERT_TRUE(eventually([&] { return !read_all(scratch.file("helper-pid")).empty(); }));
+    const int helper_pid = std::stoi(read_all(scratch.file("helper-pid")));
+    EXPECT_EQ(child.wait([] { return true; }), 128 + SIGTERM) << "the child ended on the request";
+    EXPECT_EQ(read_all(scratch.file("finished")), "finished\n") << "the helper was killed before the grace was over";
+    EXPECT_TRUE(eventually([&] { return KVTest::has_ended(helper_pid); }));
+
+    // A helper that ignores the request is still killed once the grace is over.
+    write_script(scratch.file("stubborn"), "trap '' TERM\necho $$ > '" + scratch.file("stubborn-pid")
+                                               + "'\nsleep 600 & wait");
+    ASSERT_EQ(child.start_searching_path("sh", {"-c", "'" + scratch.file("stubborn") + "' & wait"}, streams), 0);
+    ASSERT_TRUE(eventually([&] { return !read_all(scratch.file("stubborn-pid")).empty(); }));
+    const int stubborn_pid = std::stoi(read_all(scratch.file("stubborn-pid")));
+    EXPECT_EQ(child.wait([] { return true; }), 128 + SIGTERM);
+    EXPECT_TRUE(eventually([&] { return KVTest::has_ended(stubborn_pid); })) << "the helper outlived the stop";
+    if (!KVTest::has_ended(stubborn_pid))
+        ::kill(stubborn_pid, SIGKILL);
+}
+
+TEST(ChildProcessTest, WhatTheDesktopOpensIsApartFromTheProgramsCommands)
+{
+    // The stand-in opener runs its viewer in the foreground, as xdg-open does on a desktop it does not
+    // know; both note their process ids.
+    ScratchFolder scratch;
+    write_script(scratch.file("xdg-open"), "echo $$ > '" + scratch.file("opener") + "'; sleep 600 & echo $! > '"
+                                               + scratch.file("viewer") + "'; wait");
+    const std::string saved_path = std::getenv("PATH");
+    setenv("PATH", (scratch.path + ":" + saved_path).c_str(), 1);
+    const int rc = KV::open_with_desktop(scratch.file("page.html"));
+    setenv("PATH", saved_path.c_str(), 1);
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(eventually([&] { return !read_all(scratch.file("viewer")).empty(); }));
+    const int opener = std::stoi(read_all(scratch.file("opener")));
+    const int viewer = std::stoi(read_all(scratch.file("viewer")));
+    // A session of its own, so neither the program's group, nor its session, nor a stop of a group of
+    // its commands reaches it.
+    EXPECT_EQ(getsid(opener), opener);
+    EXPECT_NE(getsid(opener), getsid(0));
+    EXPECT_EQ(getpgid(viewer), opener);
+    ::kill(-opener, SIGKILL);
+    ::kill(viewer, SIGKILL);
+    EXPECT_TRUE(eventually([&] { return KVTest::has_ended(viewer) && !is_zombie_child(opener); }));
+}
+
 TEST(ChildProcessTest, TheEnvironmentCanBeChangedForTheChildAlone)
 {
     setenv("KV_TEST_KEPT", "kept", 1);

@@ -101,24 +101,40 @@ TEST(ListColours, EveryTextReadsAtFourAndAHalfToOneOnWhatIsBehindItWhateverTheLo
         const auto corner = KV::get_picture(static_cast<KV::Picture>(logo)).getPixelAt(0, 0);
         const auto selection = KV::background_colour_for(corner);
         for (const bool is_open : {false, true})
-            for (const bool selected : {false, true})
-                for (const int column : {1, 4, 5, 6})
-                {
-                    const auto c = KV::list_cell_colours(is_open, selected, column, corner, selection);
-                    const auto where = std::string(logos[logo]) + (is_open ? ", open" : ", not open")
-                                       + (selected ? ", selected" : "") + ", column " + std::to_string(column)
-                                       + ": " + c.text.toDisplayString(false).toStdString() + " on "
-                                       + c.behind_text().toDisplayString(false).toStdString();
-                    EXPECT_GE(KVTest::contrast_ratio(c.text, c.behind_text()), 4.5) << where;
-                    EXPECT_EQ(c.row, selected ? selection : is_open ? corner : juce::Colours::white) << where;
-                    // "Late" stays red: its text, or on an open row its cell under white text.
-                    if (column == 5)
-                        EXPECT_TRUE(c.text == KV::list_late_red
-                                    || (c.cell == KV::list_late_red && c.text == juce::Colours::white))
-                            << where;
-                    else
-                        EXPECT_TRUE(c.cell.isTransparent()) << where;
-                }
+            for (const bool late : {false, true})
+                for (const bool selected : {false, true})
+                    for (const int column : {1, 4, 5, 6})
+                    {
+                        // A row as the list holds it: only a late order's "Late" cell has a text.
+                        KV::ListRow row;
+                        row.is_open = is_open;
+                        row.cells[1] = "1234";
+                        if (late)
+                            row.cells[KV::list_late_column] = "3 weeks";
+                        const auto c = KV::list_cell_colours(row, selected, column, corner, selection);
+                        const auto where = std::string(logos[logo]) + (is_open ? ", open" : ", not open")
+                                           + (late ? ", late" : ", not late") + (selected ? ", selected" : "")
+                                           + ", column " + std::to_string(column) + ": "
+                                           + c.text.toDisplayString(false).toStdString() + " on "
+                                           + c.behind_text().toDisplayString(false).toStdString();
+                        EXPECT_GE(KVTest::contrast_ratio(c.text, c.behind_text()), 4.5) << where;
+                        EXPECT_EQ(c.row, selected ? selection : is_open ? corner : juce::Colours::white) << where;
+                        // "Late" stays red: its text on a light row, or on an open row the cell of a
+                        // late order under white text. The cell of an order that is not late is not
+                        // filled: an open row would read as late otherwise.
+                        const bool dark_row = is_open && !selected;
+                        if (column == KV::list_late_column && !dark_row)
+                        {
+                            EXPECT_EQ(c.text, KV::list_late_red) << where;
+                        }
+                        if (column == KV::list_late_column && late && dark_row)
+                        {
+                            EXPECT_EQ(c.cell, KV::list_late_red) << where;
+                            EXPECT_EQ(c.text, juce::Colours::white) << where;
+                        }
+                        else
+                            EXPECT_TRUE(c.cell.isTransparent()) << where;
+                    }
     }
 }
 

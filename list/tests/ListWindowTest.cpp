@@ -358,7 +358,7 @@ TEST_F(ListWindowTest, SortsByTheHeaderAndPaintsByTheRowState)
             for (const int column : {1, 5})
             {
                 const auto& shown = list->get_displayed_rows()[static_cast<std::size_t>(r.row)];
-                const auto colours = KV::list_cell_colours(shown.is_open, selected, column, KV::get_logo_corner_colour(),
+                const auto colours = KV::list_cell_colours(shown, selected, column, KV::get_logo_corner_colour(),
                                                            KV::get_background_colour());
                 juce::Image image(juce::Image::RGB, 120, 20, true);
                 {

@@ -567,7 +567,7 @@ TEST_F(PrintDialog, TheWindowAnswersWhileASlowRendererRunsWithNoTransactionOpen)
     EXPECT_EQ(printed_rows(id), std::vector<std::string>{"printed work order"});
 }
 
-TEST_F(PrintDialog, ARunOutlivesItsDialogAndItsEditorAndStillRecordsItsPages)
+TEST_F(PrintDialog, ARunOutlivesItsDialogAndStillRecordsItsPages)
 {
     auto& editor = open_saved_order();
     const auto id = editor.get_order_id();
@@ -588,28 +588,104 @@ TEST_F(PrintDialog, ARunOutlivesItsDialogAndItsEditorAndStillRecordsItsPages)
         EXPECT_FALSE(again.print_all.isEnabled());
         EXPECT_FALSE(again.export_only.isEnabled());
     }
-    area.closeAllDocumentsAsync(false, nullptr);
-    EXPECT_TRUE(run_messages_until([this] { return area.getNumDocuments() == 0; }));
     renderer.release.create();
     EXPECT_TRUE(run_messages_until([id] { return !KV::PrintComponent::is_printing(id); }));
     EXPECT_EQ(printed_rows(id), std::vector<std::string>{"printed work order"});
+}
+
+TEST_F(PrintDialog, ClosingTheOrderStopsItsRunButNotTheViewerAndTheOrderPrintsAgainWhenReopened)
+{
+    auto* editor = &open_saved_order();
+    const auto id = editor->get_order_id();
+    KVTest::PrintStandIns stand_ins;
+    const auto path = [&stand_ins](const char* name) {
+        return stand_ins.folder.getChildFile(name).getFullPathName().toStdString();
+    };
+    // The work order fails to render, so the desktop opens it in its place: in a viewer the opener
+    // runs and waits for, as on a desktop it does not know. The next page's renderer hangs, ignoring
+    // SIGTERM, on a program of its own that ignores it too. Each notes its process ids.
+    stand_ins.add_script("kv-render", "case \"$1\" in *-01_*) exit 2;; esac\n"
+                                      "if [ -e '" + path("mended") + "' ]; then exit 0; fi\n"
+                                      "trap '' TERM; echo $$ >> '" + path("renderer") + "'; sleep 600 & echo $! >> '"
+                                          + path("renderer") + "'; wait");
+    stand_ins.add_script("xdg-open", "sleep 600 & echo $! >> '" + path("viewer") + "'; wait");
+    stand_ins.add("kv-spool", 0);
+    const auto kill_all = [&stand_ins] {
+        for (const char* file : {"renderer", "viewer"})
+            for (const int pid : stand_ins.process_ids(file))
+                if (!KVTest::has_ended(pid))
+                    ::kill(pid, SIGKILL);
+    };
+    struct AtEnd
+    {
+        std::function<void()> run;
+        ~AtEnd() { run(); }
+    } const clean_up{kill_all};
+
+    const auto visit = press_ctrl_p(
+        *editor,
+        [&](KV::PrintComponent& dialog) {
+            click(dialog.print_all);
+            EXPECT_TRUE(run_messages_until([&] {
+                return stand_ins.process_ids("renderer").size() == 2 && stand_ins.process_ids("viewer").size() == 1;
+            }));
+        },
+        false);
+    EXPECT_FALSE(visit.closed_by_dialog);
+    ASSERT_EQ(stand_ins.process_ids("renderer").size(), 2u);
+    ASSERT_EQ(stand_ins.process_ids("viewer").size(), 1u);
+
+    // CTRL+F4 closes the order: its run ends within the stop's grace, and with it what it started.
+    editor->get_shown_page()->grabKeyboardFocus();
+    window.press(KV::key_presses().ctrl_f4);
+    EXPECT_TRUE(run_messages_until([this] { return area.getNumDocuments() == 0; })) << "the order closes";
+    EXPECT_TRUE(run_messages_until([id] { return !KV::PrintComponent::is_printing(id); }));
+    for (const int pid : stand_ins.process_ids("renderer"))
+        EXPECT_TRUE(KVTest::wait_for([pid] { return KVTest::has_ended(pid); }, std::chrono::seconds(10)))
+            << "the renderer and its program end with the order: " << pid;
+    const int viewer = stand_ins.process_ids("viewer").at(0);
+    EXPECT_FALSE(KVTest::has_ended(viewer)) << "the viewer the desktop opened is the user's and stays";
+    EXPECT_TRUE(printed_rows(id).empty());
+
+    // Opened again, the order prints at once: its buttons are on, and the pages reach the printer.
+    ASSERT_TRUE(stand_ins.folder.getChildFile("mended").create());
+    auto reopened = std::make_unique<KV::OrderComponent>(id);
+    editor = reopened.get();
+    ASSERT_TRUE(area.add_order_document(std::move(reopened), juce::Colours::white));
+    const auto again = press_ctrl_p(*editor, [](KV::PrintComponent& dialog) {
+        for (auto* button : {&dialog.print_all, &dialog.print_confirmation, &dialog.print_all_but_confirmation,
+                             &dialog.export_only})
+            EXPECT_TRUE(button->isEnabled()) << button->getButtonText();
+        click(dialog.print_confirmation);
+    });
+    EXPECT_EQ(printed_rows(id), expected_rows(id, {2, 13}));
+    EXPECT_FALSE(KVTest::has_ended(viewer));
 }
 
 TEST_F(PrintDialog, ExportOpensTheFolderAndAddsNoRow)
 {
     auto& editor = open_saved_order();
     const auto id = editor.get_order_id();
-    for (const int status : {0, 2})
+    for (const bool has_opener : {true, false})
     {
         KVTest::PrintStandIns stand_ins;
-        stand_ins.add("xdg-open", status);
+        stand_ins.add("xdg-open", 0);
         stand_ins.add("kv-render", 0);
+        // Without an opener on the PATH the folder cannot be opened, and the dialog stays.
+        const ScopedEnvironment path(has_opener ? std::vector<std::pair<std::string, std::optional<std::string>>>{}
+                                                : std::vector<std::pair<std::string, std::optional<std::string>>>{
+                                                      {"PATH", stand_ins.folder.getChildFile("none").getFullPathName()
+                                                                   .toStdString()}});
         const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.export_only); });
-        EXPECT_EQ(visit.closed_by_dialog, status == 0) << status;
-        EXPECT_EQ(stand_ins.calls(), (std::vector<std::vector<std::string>>{{"xdg-open", KV::get_html_export_path()}}))
-            << status;
+        EXPECT_EQ(visit.closed_by_dialog, has_opener) << has_opener;
+        // The opener is not waited for.
+        if (has_opener)
+        {
+            EXPECT_TRUE(KVTest::wait_for([&] { return !stand_ins.calls().empty(); }, std::chrono::seconds(30)));
+            EXPECT_EQ(stand_ins.calls(), (std::vector<std::vector<std::string>>{{"xdg-open", KV::get_html_export_path()}}));
+        }
         EXPECT_TRUE(juce::File(KV::get_page_filename(id, 1)).existsAsFile());
-        EXPECT_TRUE(printed_rows(id).empty()) << status;
+        EXPECT_TRUE(printed_rows(id).empty()) << has_opener;
     }
 }
 
@@ -680,6 +756,30 @@ TEST_F(PrintDialog, AFailingHistoryRowEndsTheRunLoggedAndLeavesTheDialogOpen)
     EXPECT_EQ(log.starting_with("error|" + std::to_string(id) + ": the print run failed: ").size(), 1u) << log.text();
     run("ALTER TABLE kelvane.order_history DROP CONSTRAINT no_printing");
     EXPECT_TRUE(printed_rows(id).empty());
+}
+
+// The program's connection is ended while the dialog is up: "Print all" fails once, with one box, and
+// the next print opens a new connection and prints.
+TEST_F(PrintDialog, ALostConnectionFailsOnePrintWithOneBoxAndTheNextOnePrints)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    KVTest::PrintStandIns stand_ins;
+    stand_ins.add("kv-render", 0);
+    stand_ins.add("kv-spool", 0);
+    const auto backend = std::to_string(db->backendpid());
+    press_ctrl_p(editor, [this, &backend](KV::PrintComponent& dialog) {
+        value("SELECT pg_terminate_backend(" + backend + ")");
+        click(dialog.print_all);
+    });
+    KV::test::run_messages(200);
+    EXPECT_EQ(boxes_titled("Kelvane problem detected!").size(), 1u) << ::testing::PrintToString(message_box_titles());
+    EXPECT_TRUE(printed_rows(id).empty());
+
+    answers->clear();
+    press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all); });
+    EXPECT_TRUE(boxes_titled("Kelvane problem detected!").empty()) << ::testing::PrintToString(message_box_titles());
+    EXPECT_FALSE(printed_rows(id).empty());
 }
 
 TEST_F(PrintDialog, TheMainWindowsToolbarLeavesTheDialogsCaptionWhole)

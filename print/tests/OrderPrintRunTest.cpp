@@ -3,6 +3,7 @@
 // commands are recorded by a stand-in runner; boxes are answered through the dialog layer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +27,10 @@ namespace
     protected:
         void SetUp() override
         {
-            root = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("kvrun", "");
+            // The process id in the name: CTest runs each test in a process of its own, side by side,
+            // and two of them may otherwise pick the same free name at once.
+            root = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                       .getNonexistentChildFile("kvrun-" + juce::String(::getpid()), "");
             export_folder = root.getChildFile("it's a \"print\"; folder $(touch x)");
             ASSERT_TRUE(export_folder.createDirectory());
             chopsaw_folder = root.getChildFile("chop saw");
@@ -56,6 +60,10 @@ namespace
                         return KV::CommandOutcome(3, command.at(0) + ": cannot do it");
                 return KV::CommandOutcome(0);
             };
+            opener = [this](const std::string& path) {
+                calls.push_back({"xdg-open", path});
+                return 0;
+            };
             KV::PrintSettings settings{"print", "Back office", {"kv-render", "{html}", "{pdf}"},
                                        {"kv-spool", "{printer}", "--", "{pdf}"}};
             return KV::OrderPrintRun(order_id, folder, settings, hooks);
@@ -66,7 +74,7 @@ namespace
         {
             std::vector<KV::PagePrinted> printed;
             for (const int page : pages)
-                printed.push_back(run.print_page(page, runner));
+                printed.push_back(run.print_page(page, runner, opener));
             return run.record(printed, [this](const std::string& description) { rows.push_back(description); });
         }
 
@@ -78,6 +86,7 @@ namespace
         std::vector<std::string> rows, notices;
         std::vector<Command> calls;
         KV::CommandRunner runner;
+        KV::DesktopOpener opener;
         KV::ScopedBoxResponder boxes{0};
     };
 }
@@ -197,17 +206,17 @@ TEST_F(PrintRunTest, APageThatCouldNotBeWrittenFailsOnceWithoutARow)
     EXPECT_EQ(boxes.requests().size(), 1u) << "shown once";
 }
 
-TEST(OpenHtmlExportFolder, TheDesktopOpensTheFolderAndItsExitStatusCounts)
+TEST(OpenHtmlExportFolder, TheDesktopOpensTheFolderWhenItsOpenerStarts)
 {
-    for (const int status : {0, 4})
+    for (const int error : {0, ENOENT})
     {
-        std::vector<Command> calls;
-        const bool opened = KV::open_html_export_folder("/home/pat/my \"kv\"; pages/", [&](const Command& command) {
-            calls.push_back(command);
-            return KV::CommandOutcome(status);
+        std::vector<std::string> opened_paths;
+        const bool opened = KV::open_html_export_folder("/home/pat/my \"kv\"; pages/", [&](const std::string& path) {
+            opened_paths.push_back(path);
+            return error;
         });
-        EXPECT_EQ(opened, status == 0);
-        EXPECT_EQ(calls, (std::vector<Command>{{"xdg-open", "/home/pat/my \"kv\"; pages/"}}));
+        EXPECT_EQ(opened, error == 0);
+        EXPECT_EQ(opened_paths, std::vector<std::string>{"/home/pat/my \"kv\"; pages/"});
     }
 }
 

@@ -3,6 +3,9 @@
 // default renderer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -14,6 +17,7 @@
 #include <juce_core/juce_core.h>
 
 #include "KVChildProcess.h"
+#include "KvProcessSupport.h"
 #include "PageFrame.h"
 #include "PagePrinting.h"
 #include "PrintStandIns.h"
@@ -37,25 +41,31 @@ TEST(PagePrinting, EachMethodRunsItsCommandsAndFallsBack)
         std::map<std::string, int> exit_codes;
         int status;
         std::vector<std::string> programs; // the programs run, in order
+        int opener_error = 0;              // what starting the desktop's opener gives
     } cases[] = {
-        {"open", "open", "", {{"xdg-open", 0}}, 0, {"xdg-open"}},
-        {"open fails, printed instead", "open", "", {{"xdg-open", 3}, {"kv-render", 0}, {"kv-spool", 0}}, 0,
-         {"xdg-open", "kv-render", "kv-spool"}},
+        {"open", "open", "", {}, 0, {"xdg-open"}},
+        {"no opener, printed instead", "open", "", {{"kv-render", 0}, {"kv-spool", 0}}, 0,
+         {"xdg-open", "kv-render", "kv-spool"}, ENOENT},
         {"print", "print", "Office Laser", {{"kv-render", 0}, {"kv-spool", 0}}, 0, {"kv-render", "kv-spool"}},
         {"empty method", "", "", {{"kv-render", 0}, {"kv-spool", 0}}, 0, {"kv-render", "kv-spool"}},
         {"other case", "Print", "", {{"kv-render", 0}, {"kv-spool", 0}}, 0, {"kv-render", "kv-spool"}},
-        {"spooler fails", "mshtml", "", {{"kv-render", 0}, {"kv-spool", 1}, {"xdg-open", 0}}, 1,
-         {"kv-render", "kv-spool", "xdg-open"}},
-        {"renderer fails", "print", "", {{"kv-render", 2}, {"kv-spool", 0}, {"xdg-open", 4}}, 2, {"kv-render", "xdg-open"}},
-        {"nothing works", "open", "", {{"xdg-open", 3}, {"kv-render", 5}}, 5, {"xdg-open", "kv-render", "xdg-open"}},
-        {"no renderer installed", "print", "", {{"kv-spool", 0}, {"xdg-open", 0}}, 127, {"xdg-open"}},
+        {"spooler fails", "mshtml", "", {{"kv-render", 0}, {"kv-spool", 1}}, 1, {"kv-render", "kv-spool", "xdg-open"}},
+        {"renderer fails", "print", "", {{"kv-render", 2}, {"kv-spool", 0}}, 2, {"kv-render", "xdg-open"}, ENOENT},
+        {"nothing works", "open", "", {{"kv-render", 5}}, 5, {"xdg-open", "kv-render", "xdg-open"}, ENOENT},
+        {"no renderer installed", "print", "", {{"kv-spool", 0}}, 127, {"xdg-open"}},
     };
     for (const auto& c : cases)
     {
         StandIns stand_ins;
         for (const auto& [name, code] : c.exit_codes)
             stand_ins.add(name, code);
-        EXPECT_EQ(KV::print_page_file(page, settings(c.method, c.printer)).status, c.status) << c.label;
+        // The desktop's opener is not waited for: its start is recorded in the same log, in turn.
+        const KV::DesktopOpener opener = [&](const std::string& path) {
+            std::ofstream(stand_ins.log_path(), std::ios::app) << "xdg-open\n" << path << "\n<end>\n";
+            return c.opener_error;
+        };
+        EXPECT_EQ(KV::print_page_file(page, settings(c.method, c.printer), KV::run_and_wait, opener).status, c.status)
+            << c.label;
         std::vector<std::string> programs;
         const auto calls = stand_ins.calls();
         for (const auto& call : calls)
@@ -115,7 +125,59 @@ TEST(PagePrinting, AFailedCommandGivesItsOwnLastErrorLine)
     // A page whose command says nothing is still named with its program and exit code.
     KV::PrintSettings quiet = settings("print");
     quiet.render = {"kv-quiet", "{html}"};
-    EXPECT_EQ(KV::print_page_file("/tmp/a.html", quiet).error_line, "kv-quiet ended with exit code 6.");
+    const KV::DesktopOpener no_desktop = [](const std::string&) { return 0; };
+    EXPECT_EQ(KV::print_page_file("/tmp/a.html", quiet, KV::run_and_wait, no_desktop).error_line,
+              "kv-quiet ended with exit code 6.");
+}
+
+TEST(PagePrinting, ACommandThatWillNotEndIsStoppedWithWhatItStartedAndNothingIsOpened)
+{
+    // A renderer that ignores SIGTERM and waits on a program of its own that ignores it too; both note
+    // their process ids.
+    StandIns stand_ins;
+    const auto pids = stand_ins.folder.getChildFile("pids").getFullPathName().toStdString();
+    stand_ins.add_script("kv-render", "trap '' TERM; echo $$ >> '" + pids + "'; sleep 600 & echo $! >> '" + pids + "'; wait");
+    const auto all_ended = [&] {
+        bool ended = stand_ins.process_ids("pids").size() == 2;
+        for (const int pid : stand_ins.process_ids("pids"))
+            ended = ended && KVTest::has_ended(pid);
+        return ended;
+    };
+    const auto clean_up = [&] {
+        for (const int pid : stand_ins.process_ids("pids"))
+            if (!KVTest::has_ended(pid))
+                ::kill(pid, SIGKILL);
+        stand_ins.folder.getChildFile("pids").deleteFile();
+    };
+    const std::vector<std::string> render = {"kv-render", "a.html", "a.pdf"};
+
+    // Past its time limit: it fails with a line that says so.
+    auto outcome = KV::run_and_wait_until(render, {}, std::chrono::seconds(1));
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_EQ(outcome.error_line, "kv-render did not end within 1 second and was stopped.");
+    // SIGKILL has been sent when the wait returns; its delivery may take a moment on a busy machine.
+    EXPECT_TRUE(KVTest::wait_for(all_ended, std::chrono::seconds(10))) << "the renderer and what it started are gone";
+    clean_up();
+
+    // Its run given up (the order closed) while it renders a page: the page is not opened in the
+    // desktop in its place, and nothing is left running.
+    int opened = 0;
+    KV::PrintSettings print = settings("print");
+    print.render = {"kv-render", "{html}", "{pdf}"};
+    const KV::CommandRunner stopping = [&](const std::vector<std::string>& arguments) {
+        return KV::run_and_wait_until(arguments, [&] { return stand_ins.process_ids("pids").size() == 2; },
+                                      std::chrono::minutes(1));
+    };
+    outcome = KV::print_page_file("/tmp/a.html", print, stopping, [&opened](const std::string&) {
+        ++opened;
+        return 0;
+    });
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_EQ(opened, 0) << "a stopped print opens no viewer";
+    EXPECT_TRUE(KVTest::wait_for(all_ended, std::chrono::seconds(10)));
+    clean_up();
 }
 
 TEST(PagePrinting, NoQueueIsKnownBeforeAnythingIsRendered)
