@@ -46,3 +46,30 @@ const KV::KeyPresses& KV::key_presses()
     static const KeyPresses presses = make_key_presses();
     return presses;
 }
+
+juce::KeyPress KV::shortcut_form(const juce::KeyPress& key)
+{
+    // Xlib's control mapping turns the 8 key with CTRL into DEL; no other key arrives as that code.
+    constexpr int del = 0x7f;
+    if (key.getKeyCode() == del && key.getModifiers().isCtrlDown())
+        return juce::KeyPress('8', key.getModifiers(), 0);
+    return key;
+}
+
+bool KV::is_shortcut(const juce::KeyPress& pressed)
+{
+    const auto key = shortcut_form(pressed);
+    const auto& k = key_presses();
+    for (const auto* shortcut : {&k.f1,     &k.f2,     &k.f3,     &k.f4,     &k.f6,     &k.f7,     &k.f8,
+                                 &k.f9,     &k.f10,    &k.ctrl_m, &k.ctrl_n, &k.ctrl_o, &k.ctrl_r, &k.ctrl_t,
+                                 &k.ctrl_y, &k.ctrl_j, &k.ctrl_k, &k.ctrl_l, &k.ctrl_p, &k.ctrl_s, &k.ctrl_f4,
+                                 &k.ctrl_e, &k.ctrl_w, &k.ctrl_f, &k.ctrl_h})
+        if (key == *shortcut)
+            return true;
+    for (const auto& digit : k.ctrl_digit)
+        if (key == digit)
+            return true;
+    const auto mods = key.getModifiers();
+    return mods.isCtrlDown() && !mods.isAltDown()
+           && (key.getKeyCode() == juce::KeyPress::tabKey || key.getKeyCode() == juce::KeyPress::returnKey);
+}

@@ -25,4 +25,14 @@ namespace KV
     /// are static data of another library, so a constant of ours made before main could read them
     /// before they exist); never changed afterwards. Message thread, or any thread once made.
     const KeyPresses& key_presses();
+
+    /// A key as the program's shortcuts name it. The X server hands CTRL + 8 over as the control
+    /// character DEL, as a terminal reads it (CTRL + 2 to CTRL + 7 arrive under their own keys); that
+    /// key becomes "CTRL + 8" again. Every other key comes back as it is.
+    juce::KeyPress shortcut_form(const juce::KeyPress& key);
+
+    /// Whether `key` (in either form shortcut_form takes) is one of the program's shortcuts: a constant
+    /// of key_presses(), CTRL + TAB or CTRL + SHIFT + TAB (a step through the order's tabs), or CTRL +
+    /// Return (a line's details menu). A field being typed into leaves these to the program.
+    bool is_shortcut(const juce::KeyPress& key);
 }

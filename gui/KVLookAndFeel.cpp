@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "FieldEditor.h"
 #include "KVPictures.h"
 
 namespace KV
@@ -15,6 +16,11 @@ namespace KV
     KVLookAndFeel* look_and_feel = nullptr;
 
     KVLookAndFeel::KVLookAndFeel(juce::LookAndFeel_V4::ColourScheme scheme) : juce::LookAndFeel_V4(scheme) {}
+
+    juce::Label* KVLookAndFeel::createComboBoxTextBox(juce::ComboBox&)
+    {
+        return new ComboBoxText();
+    }
 
     void KVLookAndFeel::drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
                                                  juce::Image& cached_image)

@@ -19,6 +19,8 @@ namespace KV
         /// corner colour.
         void drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
                                       juce::Image& cached_image) override;
+        /// A ComboBoxText: a drop-down list whose text is typed leaves the program's shortcuts to it.
+        juce::Label* createComboBoxTextBox(juce::ComboBox& box) override;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KVLookAndFeel)

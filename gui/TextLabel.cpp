@@ -1,6 +1,7 @@
 #include "TextLabel.h"
 
 #include "BaseTab.h"
+#include "FieldEditor.h"
 #include "KVLookAndFeel.h"
 #include "VtlMeasurement.h"
 
@@ -73,6 +74,11 @@ namespace KV
             editor->onTextChange = [this] { labelTextChanged(this); };
         }
         juce::Label::editorShown(editor);
+    }
+
+    juce::TextEditor* TextLabel::createEditorComponent()
+    {
+        return make_field_editor(*this, *this);
     }
 
     void TextLabel::textEditorReturnKeyPressed(juce::TextEditor& editor)

@@ -85,6 +85,9 @@ namespace KV
         std::int64_t get_last_changed() const { return last_changed; }
 
     protected:
+        /// A FieldEditor: the program's shortcuts act while the field is being typed into, and CTRL
+        /// never types text.
+        juce::TextEditor* createEditorComponent() override;
         /// The framework's handling (the typed text taken, the editor closed: the focus leaves the
         /// field, which runs its focus-loss handling); then, when Return was typed into the field, the
         /// field takes the keyboard focus back (keep_focus), so that the keys of its line, tab and order

@@ -9,6 +9,7 @@
 #include "DropDown.h"
 #include "EditLabel.h"
 #include "EditLabelMultiLine.h"
+#include "FieldEditor.h"
 #include "LabelCustomer.h"
 
 namespace KV
@@ -67,7 +68,7 @@ namespace KV
         void textEditorFocusLost(juce::TextEditor& editor) override;
 
         // The children, in construction order.
-        juce::TextEditor cust_lookup;
+        FieldEditor cust_lookup;
         LabelCustomer customer;
         Checkbox retailsale;
         EditLabel shipto;

@@ -3,6 +3,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "FieldEditor.h"
 #include "TextLabel.h"
 
 namespace KV
@@ -31,7 +32,7 @@ namespace KV
         void textEditorReturnKeyPressed(juce::TextEditor&) override;
         void textEditorEscapeKeyPressed(juce::TextEditor&) override;
 
-        juce::TextEditor orderid;
+        FieldEditor orderid;
         TextLabel description;
         /// System clock in milliseconds: the last change of the text, and the last time the timer
         /// acted on it.

@@ -1078,9 +1078,10 @@ void KV::OrderComponent::step_notebook(int delta)
     notebook.setCurrentTabIndex(((notebook.getCurrentTabIndex() + delta) % count + count) % count);
 }
 
-bool KV::OrderComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
+bool KV::OrderComponent::keyPressed(const juce::KeyPress& pressed, juce::Component*)
 {
     const auto& keys = key_presses();
+    const auto key = shortcut_form(pressed);
     for (int digit = 0; digit < 10; ++digit)
         if (key == keys.ctrl_digit[static_cast<std::size_t>(digit)])
         {

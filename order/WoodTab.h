@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BaseTab.h"
+#include "FieldEditor.h"
 #include "LabelFinishType.h"
 #include "LabelPopup.h"
 
@@ -42,11 +43,11 @@ namespace KV
         /// A look-up field lost the focus: it is emptied, the picker keeps its choice.
         void textEditorFocusLost(juce::TextEditor& editor) override;
 
-        juce::TextEditor wood_lookup_field;
+        FieldEditor wood_lookup_field;
         LabelPopup wood_type;
-        juce::TextEditor finish_type_lookup_field;
+        FieldEditor finish_type_lookup_field;
         LabelFinishType finish_type;
-        juce::TextEditor finish_details_lookup_field;
+        FieldEditor finish_details_lookup_field;
         LabelPopup finish_details;
 
     private:

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BaseTab.h"
+#include "FieldEditor.h"
 #include "KVOrderRecords.h"
 #include "LabelMiscItem.h"
 #include "ScheduleContent.h"
@@ -84,7 +85,7 @@ namespace KV
         void returnKeyPressed(int row) override;
         void selectedRowsChanged(int last_row_selected) override;
 
-        juce::TextEditor search;
+        FieldEditor search;
         LabelMiscItem picker;
         juce::TextButton pbadd{"add item"};
         juce::TextButton pbdelete{"delete item"};

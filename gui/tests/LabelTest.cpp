@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "EditLabel.h"
 #include "EditLabelMultiLine.h"
 #include "GuiTestSupport.h"
+#include "KVKeyPresses.h"
 #include "TextLabel.h"
 
 using KV::test::FakeOrderEditor;
@@ -154,6 +157,116 @@ TEST_F(GuiLabel, KeysTypedIntoTheEditorRefreshTheGlowAndGoOn)
     EXPECT_GT(label.get_last_changed(), before);
     EXPECT_EQ(label.get_shown_text(), "123");
     EXPECT_EQ(label.getText(false), "12");
+}
+
+namespace
+{
+    /// Hears the keys that reach it from the fields inside it and uses them, as an order editor does.
+    class KeyHearer : public juce::Component, public juce::KeyListener
+    {
+    public:
+        KeyHearer() { addKeyListener(this); }
+        ~KeyHearer() override { removeKeyListener(this); }
+        using juce::Component::keyPressed;
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+        {
+            heard.push_back(KV::shortcut_form(key));
+            return true;
+        }
+        std::vector<juce::KeyPress> heard;
+    };
+}
+
+TEST_F(GuiLabel, ShortcutsGoOnFromAFieldBeingTypedAndCtrlTypesNothing)
+{
+    KV::test::FocusWindow window;
+    KeyHearer order;
+    order.setBounds(0, 0, 400, 200);
+    window.addAndMakeVisible(order);
+    CheckedLabel label("12");
+    label.setBounds(10, 10, 100, 20);
+    order.addAndMakeVisible(label);
+    label.grabKeyboardFocus();
+    label.showEditor();
+    auto* editor = label.getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("4", false);
+    editor->setCaretPosition(1);
+
+    const auto& k = KV::key_presses();
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    // The keys as the X server hands them over: CTRL + 1, 9 and 0 keep their digit as the character,
+    // CTRL + 8 comes as DEL, CTRL + a letter as its control character.
+    struct
+    {
+        const char* name;
+        juce::KeyPress pressed;
+        juce::KeyPress shortcut;
+    } shortcuts[] = {
+        {"CTRL + 1", juce::KeyPress('1', ctrl, '1'), k.ctrl_digit[1]},
+        {"CTRL + 9", juce::KeyPress('9', ctrl, '9'), k.ctrl_digit[9]},
+        {"CTRL + 0", juce::KeyPress('0', ctrl, '0'), k.ctrl_digit[0]},
+        {"CTRL + 8", juce::KeyPress(0x7f, ctrl, 0x7f), k.ctrl_digit[8]},
+        {"CTRL + 3", juce::KeyPress('3', ctrl, 0x1b), k.ctrl_digit[3]},
+        {"CTRL + Y", juce::KeyPress('y', ctrl, 0x19), k.ctrl_y},
+        {"CTRL + S", juce::KeyPress('s', ctrl, 0x13), k.ctrl_s},
+        {"CTRL + W", juce::KeyPress('w', ctrl, 0x17), k.ctrl_w},
+        {"CTRL + TAB", juce::KeyPress(juce::KeyPress::tabKey, ctrl, '\t'), juce::KeyPress(juce::KeyPress::tabKey, ctrl, 0)},
+        {"F10", juce::KeyPress(juce::KeyPress::F10Key), k.f10},
+    };
+    for (const auto& c : shortcuts)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(KV::is_shortcut(c.pressed));
+        order.heard.clear();
+        window.press(c.pressed);
+        ASSERT_EQ(label.getCurrentTextEditor(), editor) << "the field stays open";
+        EXPECT_EQ(editor->getText(), "4") << "the key typed into the field";
+        ASSERT_EQ(order.heard.size(), 1u) << "the key did not reach the order";
+        EXPECT_TRUE(order.heard.front() == c.shortcut) << order.heard.front().getTextDescription();
+    }
+
+    // A key held with CTRL that is no shortcut of the program types nothing either; the editing keys
+    // still edit.
+    EXPECT_FALSE(KV::is_shortcut(juce::KeyPress('q', ctrl, 0x11)));
+    window.press(juce::KeyPress('q', ctrl, 0x11));
+    window.press(juce::KeyPress('5', ctrl | juce::ModifierKeys::shiftModifier, '%'));
+    EXPECT_EQ(editor->getText(), "4");
+    order.heard.clear();
+    window.press(juce::KeyPress('a', ctrl, 0x01));
+    EXPECT_TRUE(order.heard.empty()) << "CTRL + A is the field's";
+    window.press(juce::KeyPress('7', {}, '7'));
+    EXPECT_EQ(editor->getText(), "7") << "CTRL + A selected the text, which the next key replaced";
+}
+
+TEST_F(GuiLabel, KeysTypedRightAfterReturnOrEscapeGoWhereThoseSentThem)
+{
+    // On a slow machine the keys typed next reach the program before it has handled the messages
+    // that the keys before them left: they go where Return or Escape has sent the typing all the same.
+    KV::test::FocusWindow window;
+    CheckedLabel label("12");
+    label.setBounds(10, 10, 100, 20);
+    window.addAndMakeVisible(label);
+    const auto key = [](char c) { return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)); };
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(50); };
+
+    KV::edit_with_keyboard(label);
+    auto* editor = label.getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    window.press(key('5'));
+    window.press(juce::KeyPress(juce::KeyPress::escapeKey));
+    window.press(key('6'));
+    ASSERT_EQ(label.getCurrentTextEditor(), editor);
+    EXPECT_EQ(editor->getText(), "6") << "Escape threw the 5 away and the 6 replaced the old text";
+    settle();
+    EXPECT_EQ(editor->getText(), "6");
+
+    window.press(juce::KeyPress(juce::KeyPress::returnKey));
+    window.press(key('7'));
+    EXPECT_EQ(label.getCurrentTextEditor(), nullptr) << "Return closed the field before the 7 came";
+    settle();
+    EXPECT_EQ(label.getText(), "6") << "the 7 landed in the field Return had closed";
+    EXPECT_EQ(label.getCurrentTextEditor(), nullptr);
 }
 
 TEST_F(GuiLabel, MultiLineFieldFitsItsFontToItsHeight)

@@ -62,7 +62,10 @@ namespace
         shown_boxes,
         /// Lengths and group sizes: half typed while another program takes the keyboard, or left as
         /// stored; with and without a window manager.
-        lengths
+        lengths,
+        /// The order's shortcuts pressed while a field is being typed into; with and without a window
+        /// manager. Its first two orders are the first two document tabs.
+        shortcuts
     };
 
     struct Script
@@ -289,6 +292,19 @@ namespace
          solids,
          {"{ctrl+h}{=A}6\"{Return}", "3{Tab}2{message}4{Tab}{xfocus}"},
          {"solid 3 x 6 x 24 @ 3/4\""}, ""},
+
+        // CTRL+1 to CTRL+0 while a field is being typed into bring that document tab forward, as they
+        // do while no field is open, and type nothing into the field: only two orders are open, so
+        // CTRL+8, CTRL+9 and CTRL+0 bring the last one (the one being typed) forward, and CTRL+1 the
+        // first. The X server hands CTRL+8 over as the control character DEL. An order brought forward
+        // gives the keyboard to its save button: after CTRL+1 and CTRL+2, CTRL+S saves the second order.
+        {Session::shortcuts, "the first order, a door, brought forward by CTRL+1 from the next one", doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}"}, {"door 1 x 30 x 20"}, ""},
+        {Session::shortcuts, "CTRL+digit in a quantity and in a width being typed brings an order forward and types "
+                             "nothing", drawers,
+         {"{ctrl+h}{=length}6{Return}", "2{ctrl+9}{ctrl+0}{ctrl+8}{Tab}9{Tab}", "3{Tab}1{ctrl+8}2{ctrl+0}{ctrl+9}{Tab}",
+          "4{Tab}5{ctrl+1}{=pbsave}{ctrl+2}{=pbsave}"},
+         {"drawer 2 x 6 x 9", "drawer 3 x 6 x 12", "drawer 4 x 6 x 5"}, ""},
 
         // Boxes and windows closed with keys on a display without a window manager: the keys typed
         // next go on into the order.
@@ -1130,6 +1146,16 @@ TEST(KeyboardEntry, AsAClerkTypes)
 TEST(KeyboardEntry, AsAClerkTypesUnderAWindowManager)
 {
     run_scripts(Session::clerk, true);
+}
+
+TEST(KeyboardEntry, OrderShortcutsInAFieldBeingTyped)
+{
+    run_scripts(Session::shortcuts);
+}
+
+TEST(KeyboardEntry, OrderShortcutsInAFieldBeingTypedUnderAWindowManager)
+{
+    run_scripts(Session::shortcuts, true);
 }
 
 TEST(KeyboardEntry, BoxesAnsweredWithoutAWindowManager)

@@ -296,6 +296,9 @@ namespace
                     modal->exitModalState(0);
                 return;
             }
+            // The call-out being answered (Return and Escape may close it before the keys are all
+            // delivered: it is taken before).
+            juce::Component::SafePointer<juce::Component> answered(juce::Component::getCurrentlyModalComponent());
             // The keys go where the window system sends them: to the focused editor's window.
             auto deliver = [editor](const juce::KeyPress& key) {
                 if (editor->hasKeyboardFocus(false) && editor->getPeer() != nullptr)
@@ -307,7 +310,6 @@ namespace
                 deliver(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
             deliver(last);
             // A call-out that the key left open fails the test and is closed, so that the test goes on.
-            juce::Component::SafePointer<juce::Component> answered(juce::Component::getCurrentlyModalComponent());
             ++pending_watchdogs;
             juce::Timer::callAfterDelay(1000, [answered] {
                 --pending_watchdogs;
