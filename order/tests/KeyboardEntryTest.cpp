@@ -49,7 +49,10 @@ namespace
         /// Run twice: on the plain display and under the window manager.
         clerk,
         /// Every box is shown and answered with keys as a clerk does; with and without a window manager.
-        shown_boxes
+        shown_boxes,
+        /// As a clerk types, boxes shown: after an action that takes away or closes what held the
+        /// keyboard, the keys go on; with and without a window manager.
+        focus_kept
     };
 
     struct Script
@@ -272,6 +275,33 @@ namespace
          drawers,
          {"{ctrl+h}{=length}6{Return}", "2{Tab}10{Tab}{F10}{=Ostravik Kelvane v7.0.1-2382}{Escape}", "3{Tab}9{Tab}"},
          {"drawer 2 x 6 x 10", "drawer 3 x 6 x 9"}, ""},
+
+        // CTRL+E erases the empty row that holds the focus, or closes the line being typed: the keys
+        // typed next go on in the group, on its last row (CTRL+W adds the next one).
+        {Session::focus_kept, "CTRL+E in a solid's empty row; CTRL+W and the next line follow", solids,
+         {"{ctrl+h}{=A}6\"{Return}", "2{Tab}20{Tab}{ctrl+e}{ctrl+w}3{Tab}10{Tab}"},
+         {"solid 2 x 6 x 20 @ 3/4\"", "solid 3 x 6 x 10 @ 3/4\""}, ""},
+        {Session::focus_kept, "CTRL+E in a plywood line being typed; CTRL+W and the next line follow", plywood,
+         {"{ctrl+h}{=A}6\"{Return}", "2{Tab}20{ctrl+e}{ctrl+w}3{Tab}10{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
+         {"plywood 2 x 6 x 20 @ 5/8\"", "plywood 3 x 6 x 10 @ 5/8\""}, ""},
+        {Session::focus_kept, "CTRL+E in a dtdb's empty row; CTRL+W and the next line follow", dtdb,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}20{Tab}15{Tab}{ctrl+e}{ctrl+w}1{Tab}18{Tab}12{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
+         {"dtdb 1 x 6.25 x 18 x 12", "dtdb 2 x 6.25 x 20 x 15"}, ""},
+        {Session::focus_kept, "CTRL+E in a butcher block's empty row; CTRL+W and the next line follow", blocks,
+         {"{ctrl+h}{=length}25{Return}", "1{Tab}60{Tab}{ctrl+e}{ctrl+w}2{Tab}30{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
+         {"block 1 x 25 x 60", "block 2 x 25 x 30"}, ""},
+        {Session::focus_kept, "CTRL+E in a door's empty row; CTRL+W and the next line follow", doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}{ctrl+e}{ctrl+w}5{Tab}8{Tab}"},
+         {"door 1 x 30 x 20", "door 5 x 30 x 8"}, ""},
+        {Session::focus_kept, "CTRL+E in a drawer line being typed; CTRL+W and the next line follow", drawers,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}10{ctrl+e}{ctrl+w}3{Tab}9{Tab}"},
+         {"drawer 2 x 6 x 10", "drawer 3 x 6 x 9"}, ""},
+        // Escape in a call-out's field throws the typing away, and closes the call-out once nothing
+        // typed is left: the item stays as it was added, and the next "add item" opens a new editor.
+        {Session::focus_kept, "Escape in the misc item editor's quantity, then Escape again, closes the editor",
+         misc,
+         {"{click 481 165}{=J}3{Escape}{Escape}{=misc items}", "{click 481 165}{=J}2{Return}"},
+         {"misc 1 x Soft-close hinge", "misc 2 x Soft-close hinge"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted.
@@ -849,7 +879,8 @@ SELECT line FROM (
     /// and, with `window_manager`, for the clerk's and the boxes'.
     void run_scripts(Session which, bool window_manager = false)
     {
-        KeyboardSession session(which == Session::window_manager || window_manager, which == Session::shown_boxes);
+        KeyboardSession session(which == Session::window_manager || window_manager,
+                                which == Session::shown_boxes || which == Session::focus_kept);
         ASSERT_TRUE(session.start());
         std::vector<long long> saved;
         for (const auto& script : scripts)
@@ -903,6 +934,16 @@ TEST(KeyboardEntry, BoxesAnsweredWithoutAWindowManager)
 TEST(KeyboardEntry, BoxesAnsweredUnderAWindowManager)
 {
     run_scripts(Session::shown_boxes, true);
+}
+
+TEST(KeyboardEntry, FocusKeptWithoutAWindowManager)
+{
+    run_scripts(Session::focus_kept, false);
+}
+
+TEST(KeyboardEntry, FocusKeptUnderAWindowManager)
+{
+    run_scripts(Session::focus_kept, true);
 }
 
 namespace
