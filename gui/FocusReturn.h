@@ -40,7 +40,8 @@ namespace KV
         static bool closed(const Place& place);
         static constexpr int most_tries = 10;
         const Place* place_of(const juce::Component* window) const;
-        /// The first component of the place's chain that shows and takes the focus; null when none does.
+        /// The first component of the place's chain that shows and takes the focus, not the window itself
+        /// while the first field of a component of the chain that still shows can take it; null when none.
         static juce::Component* showing_field(const Place* place);
 
         /// One place per window, the one that had the focus last at the end.
