@@ -46,6 +46,14 @@ namespace KV
         places.push_back(std::move(place));
     }
 
+    void FocusReturn::window_focused(juce::Component& window)
+    {
+        if (juce::Component::getCurrentlyFocusedComponent() != &window)
+            return;
+        if (auto* field = showing_field(place_of(&window)); field != nullptr && field != &window)
+            field->grabKeyboardFocus();
+    }
+
     const FocusReturn::Place* FocusReturn::place_of(const juce::Component* window) const
     {
         for (const auto& place : places)

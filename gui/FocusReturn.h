@@ -21,6 +21,10 @@ namespace KV
         ~FocusReturn() override;
 
         void globalFocusChanged(juce::Component* focused) override;
+        /// For a window that has just taken the keyboard focus itself: the field it had in it takes it
+        /// now, as globalFocusChanged does once the framework tells of the change, and no key typed
+        /// meanwhile reaches the bare window.
+        void window_focused(juce::Component& window);
 
     private:
         /// Where the focus last was in one window: the field, then each component that holds it, up

@@ -752,7 +752,6 @@ SELECT line FROM (
                     EXPECT_TRUE(main) << "the keyboard is with window " << focused << ", not with kv's main window "
                                       << window_id();
                 }
-                else if (token == "shot") // WFTEMP
                     KVTest::run_program("import", {"-window", "root", "/tmp/wf-shot.png"});
                 else if (token == "bounds")
                 {
@@ -909,7 +908,6 @@ SELECT line FROM (
         {
             if (script.session != which)
                 continue;
-            if (std::getenv("WF_SKIP") != nullptr && std::string(script.name).find(std::getenv("WF_SKIP")) != std::string::npos) continue; // WFTEMP
             SCOPED_TRACE(script.name);
             const long long id = session.run(script, saved);
             if (id != 0)
