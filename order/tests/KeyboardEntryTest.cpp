@@ -752,7 +752,6 @@ SELECT line FROM (
                     EXPECT_TRUE(main) << "the keyboard is with window " << focused << ", not with kv's main window "
                                       << window_id();
                 }
-                    KVTest::run_program("import", {"-window", "root", "/tmp/wf-shot.png"});
                 else if (token == "bounds")
                 {
                     EXPECT_EQ(window_bounds(), bounds_before) << "kv's main window moved or changed its size";
