@@ -384,6 +384,39 @@ pqxx::result KV::DatabaseAccess::exec1(const std::string& sql, const std::string
     return nt.exec1(sql, description);
 }
 
+bool KV::DatabaseAccess::renew_if_lost()
+{
+    if (open_transactions > 0)
+        return true;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        try
+        {
+            pqxx::nontransaction check(*this, "connection check");
+            check.exec("SELECT 1");
+            if (attempt > 0)
+            {
+                ++renewals;
+                KV_LOG_WARNING << "the connection to the database has been opened again";
+            }
+            return true;
+        }
+        catch (const std::exception& e)
+        {
+            KV_LOG_WARNING << "the connection to the database " << (attempt == 0 ? "was lost: " : "cannot be opened again: ")
+                           << e.what();
+        }
+        close_lost();
+    }
+    return false;
+}
+
+void KV::DatabaseAccess::close_lost()
+{
+    disconnect();
+    closed_after_told_loss = true;
+}
+
 // Beginning a transaction opens a lazy connection, so it can fail like a statement.
 void KV::DatabaseAccess::write_failure_row(const std::string& description)
 {
@@ -414,7 +447,13 @@ KV::OpenTransaction::OpenTransaction(DatabaseAccess& db) : db(db)
 KV::OpenTransaction::~OpenTransaction()
 {
     --transactions_on_this_thread;
-    if (--db.open_transactions > 0 || db.waiting_failure_rows.empty())
+    if (--db.open_transactions > 0)
+        return;
+    // A lost connection stays half open in the library, which would fail the next statement as well
+    // before it connects again.
+    if (!db.is_open())
+        db.close_lost();
+    if (db.waiting_failure_rows.empty())
         return;
     const auto rows = std::move(db.waiting_failure_rows);
     db.waiting_failure_rows.clear();

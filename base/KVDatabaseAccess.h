@@ -57,6 +57,21 @@ namespace KV
         /// connection cannot take another, so the row waits and is written once the last one has ended.
         void write_failure_row(const std::string& description);
 
+        /// Makes sure the connection works before an action of the user that writes: one round trip
+        /// ("SELECT 1"). A connection that turns out lost (its server process ended, the network gone
+        /// and back) is closed and opened again, its LISTENs with it, and asked once more; the loss
+        /// is logged, never reported through the failure sink. True when the connection works now,
+        /// false when it cannot be opened again. Nothing is asked while a transaction of this
+        /// connection is open (true). Message thread only.
+        bool renew_if_lost();
+        /// Whether the connection stands closed because a statement found it lost, or renew_if_lost
+        /// could not open it again: the user has been told of that loss once already. False again
+        /// once it has been opened again.
+        bool is_closed_after_told_loss() const { return closed_after_told_loss && !is_open() && backendpid() == 0; }
+        /// How often renew_if_lost has opened the connection again, so that whoever reads the
+        /// database's notifications knows that those of the meantime were lost.
+        int get_renewal_count() const { return renewals; }
+
         /// Whether a transaction or non-transaction of this connection is open. The connection takes
         /// one at a time, so code run by timers and notifications (inside a modal box of a save, say)
         /// waits for its next turn while this holds.
@@ -78,6 +93,10 @@ namespace KV
     private:
         friend class OpenTransaction;
         int open_transactions = 0;
+        int renewals = 0;
+        bool closed_after_told_loss = false;
+        /// Closes a connection found lost, so that the next use opens a new one.
+        void close_lost();
         std::vector<std::string> waiting_failure_rows;
 
         DatabaseAccess(const Prepared& prepared, const std::string& database_name, bool check_revision);
@@ -95,7 +114,9 @@ namespace KV
     int open_transactions_on_this_thread();
 
     /// Counts an open transaction object of a connection. Declared before the transaction it counts, it
-    /// ends after it: once the connection's last one has ended, the failure rows that waited are written.
+    /// ends after it: once the connection's last one has ended, a connection that a statement found
+    /// lost is closed, so that the next statement opens a new one at once instead of failing too, and
+    /// the failure rows that waited are written.
     class OpenTransaction
     {
     public:

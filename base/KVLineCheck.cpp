@@ -46,6 +46,39 @@ std::string KV::line_problem_text(const std::string& where, std::size_t line, co
            + (incomplete ? "incomplete: " : "out of range: ") + faults + ".";
 }
 
+std::optional<KV::QuantityOverflow> KV::quantity_overflow(const std::vector<std::int32_t>& quantities)
+{
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    std::int64_t sum = 0;
+    for (const std::int32_t quantity : quantities)
+        sum += quantity;
+    if (sum >= lowest && sum <= highest)
+        return std::nullopt;
+    const bool above = sum > highest;
+    std::int64_t running = 0;
+    std::size_t index = 0;
+    for (; index < quantities.size(); ++index)
+    {
+        running += quantities[index];
+        if (above ? running > highest : running < lowest)
+            break;
+    }
+    return QuantityOverflow{index, above};
+}
+
+std::string KV::quantity_total_text(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
+                                    const std::string& product, bool above)
+{
+    std::string shown;
+    for (const auto& field : fields)
+        shown += (&field == &fields.front() ? "" : " × ") + field.shown;
+    const std::string beyond = above ? "more than " + std::to_string(std::numeric_limits<std::int32_t>::max())
+                                     : "less than " + std::to_string(std::numeric_limits<std::int32_t>::min());
+    return where + ": line " + std::to_string(line) + " (" + shown + ") brings the order's " + product + " to " + beyond
+           + ".";
+}
+
 bool KV::is_priceable_length(double mm)
 {
     return std::isfinite(mm) && mm <= priceable_length_limit_mm;

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,32 @@ namespace KV
     LineVerdict line_verdict(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
                              const std::string& missing, bool group_as_loaded, const std::vector<double>& sizes_mm,
                              const std::function<std::string(double)>& format);
+
+    /// Whether a line of quantity `quantity` can take `more` pieces: the sum is still a quantity (a
+    /// 32-bit integer, as a line and the order's piece counts hold it). A load merges equal lines only
+    /// then and keeps them apart otherwise.
+    inline bool quantity_can_take(std::int32_t quantity, std::int32_t more)
+    {
+        const std::int64_t sum = std::int64_t{quantity} + more;
+        return sum >= std::numeric_limits<std::int32_t>::min() && sum <= std::numeric_limits<std::int32_t>::max();
+    }
+
+    /// Where the quantities of one product's lines, added up in their order, leave what the order's
+    /// piece count of the product holds (a 32-bit integer, as a quantity): the index of the first line
+    /// with which the running sum passes the limit that the whole sum passes, and whether that is the
+    /// upper one. None while the whole sum fits (lines of opposite sign may pass a limit and come back).
+    struct QuantityOverflow
+    {
+        std::size_t index = 0;
+        bool above = true;
+    };
+    std::optional<QuantityOverflow> quantity_overflow(const std::vector<std::int32_t>& quantities);
+
+    /// "<where>: line <line> (<shown> × <shown>) brings the order's <product> to more than 2147483647."
+    /// (or "to less than -2147483648." when not `above`): the line at which quantity_overflow finds the
+    /// quantities of a product leaving the order's piece count. The save and the invoice refuse the order.
+    std::string quantity_total_text(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
+                                    const std::string& product, bool above);
 
     /// The text of the same refusal, or empty when every size is priceable.
     std::string unpriceable_text(const std::string& where, std::size_t line, const std::vector<double>& sizes_mm,

@@ -116,6 +116,7 @@ KV::OrderComponent::OrderComponent(std::uint64_t order_id)
             report_lock();
         try
         {
+            read_known_stamp();
             load(order_ids.id);
         }
         catch (...)
@@ -538,15 +539,18 @@ void KV::OrderComponent::tell_write_refused(const WriteRefused& refused)
         case WriteRefusal::held_by_other:
             KV_LOG_ERROR << id_text() << ": cannot " << verb << ": the editing lock is now held by " << refused.holder;
             break;
+        case WriteRefusal::connection_lost:
+            KV_LOG_ERROR << id_text() << ": cannot " << verb << ": the connection to the database was lost";
+            break;
     }
     show_message_box(BoxIcon::warning, juce::String(write_refused_title(order_ids.id, refused.write)),
                      juce::String::fromUTF8(write_refused_text(refused.why, refused.write, refused.holder).c_str()),
                      this);
 }
 
-std::string KV::OrderComponent::loaded_last_updated() const
+void KV::OrderComponent::read_known_stamp()
 {
-    return order_ids.orders_row.empty() ? std::string() : order_ids.orders_row[0]["last_updated"].as<std::string>("");
+    known_stamp = order_ids.id == 0 ? std::string() : read_order_stamp(KV::program_database(), order_ids.id);
 }
 
 KV::WriteRefused KV::OrderComponent::refusal_of(OrderWrite write, OrderLockState state, std::string holder)
@@ -565,10 +569,17 @@ bool KV::OrderComponent::may_write(OrderWrite write)
         tell_write_refused({write, WriteRefusal::read_only, {}});
         return false;
     }
+    // A connection lost since the last statement is opened again here, before the write asks anything
+    // of it, so that the write goes on as on the old one.
+    if (!KV::program_database().renew_if_lost())
+    {
+        tell_write_refused({write, WriteRefusal::connection_lost, {}});
+        return false;
+    }
     if (order_ids.id == 0)
         return true;
 
-    const auto state = reclaim_order_lock(KV::program_database(), order_ids.id, loaded_last_updated(), get_user_and_host());
+    const auto state = reclaim_order_lock(KV::program_database(), order_ids.id, known_stamp, get_user_and_host());
     if (state == OrderLockState::held || state == OrderLockState::retaken)
         return true;
     tell_write_refused(refusal_of(write, state, state == OrderLockState::held_by_other ? read_lock_user() : ""));
@@ -579,7 +590,7 @@ std::optional<KV::WriteRefused> KV::OrderComponent::check_write_in(DBT& transact
 {
     if (order_ids.id == 0)
         return std::nullopt;
-    const auto state = check_order_lock_in(transaction, order_ids.id, loaded_last_updated(), get_user_and_host());
+    const auto state = check_order_lock_in(transaction, order_ids.id, known_stamp, get_user_and_host());
     if (state == OrderLockState::held || state == OrderLockState::retaken)
         return std::nullopt;
     std::string holder;
@@ -602,7 +613,10 @@ bool KV::OrderComponent::write_at_once(const std::string& name, const std::funct
         if (!refused)
         {
             write(transaction);
+            // The write changed the order's stamp: this program knows the order as it leaves it.
+            const std::string stamp = order_ids.id == 0 ? std::string() : read_order_stamp(transaction, order_ids.id);
             transaction.commit();
+            known_stamp = stamp;
         }
     }
     if (refused)
@@ -647,6 +661,7 @@ void KV::OrderComponent::reload(std::uint64_t order_id)
     KV_LOG_INFO << std::string(45, '=');
     KV_LOG_INFO << order_id << ": reloading order #" << order_id;
     order_ids = OrderIds(order_id);
+    read_known_stamp();
     load(order_id);
 }
 

@@ -183,7 +183,7 @@ namespace KV
         /// writes that act at once (the invoice tab's, "Set status now!", cloning, linking, unlinking).
         /// True when the editor may write: a new order, or this program's connection holds the
         /// order's editing lock, or it lost the lock (a renewed connection), nobody holds it and the
-        /// order row is still as loaded (the lock is then taken again). Refused (false, nothing
+        /// order is still as this editor last knew it (the lock is then taken again). Refused (false, nothing
         /// written, a box titled write_refused_title): an editor open read-only, a lock another
         /// program holds now, an order another program saved meanwhile.
         bool may_write(OrderWrite write);
@@ -199,6 +199,8 @@ namespace KV
         /// is check_write_in, then the commit. False, with nothing written and the user told after the
         /// rollback, when the check refuses. A failure of `write` is thrown (rolled back).
         bool write_at_once(const std::string& name, const std::function<void(DBT&)>& write) override;
+        /// After an invoice generation of this editor has committed: the order's stamp is read again.
+        void note_own_write() { read_known_stamp(); }
 
         /// How many tabs the notebook of a stored order holds.
         static constexpr std::size_t tab_count = 18;
@@ -218,6 +220,10 @@ namespace KV
 
         // Members, in the order in which they are built.
         OrderIds order_ids;
+        /// The order's stamp (read_order_stamp) as this editor last saw it: read at every load and
+        /// after each of its own writes that act at once and invoice generations, so that only another
+        /// program's write makes a lost lock's retake see the order as changed.
+        std::string known_stamp;
         bool read_only = false;
         /// The order's length display mode: 0 auto-detect, 1 display metric, 2 display imperial.
         int measurements = 0;
@@ -273,8 +279,8 @@ namespace KV
         void report_lock();
         /// The lock user of the order row, empty for NULL.
         std::string read_lock_user();
-        /// The order row's last_updated as loaded (the server's text), empty for none.
-        std::string loaded_last_updated() const;
+        /// Reads the order's stamp (read_order_stamp) into known_stamp; empty for a new order.
+        void read_known_stamp();
         /// The refusal a lock state other than held or retaken means; `holder` names who holds the
         /// lock for held_by_other ('unknown' when empty).
         static WriteRefused refusal_of(OrderWrite write, OrderLockState state, std::string holder);

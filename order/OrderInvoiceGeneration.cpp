@@ -126,7 +126,10 @@ namespace KV
         if (source.refused)
             editor.tell_write_refused(*source.refused);
         if (result.outcome == InvoiceGenerationResult::Outcome::generated)
+        {
+            editor.note_own_write();
             editor.reload_history();
+        }
         return result;
     }
 }

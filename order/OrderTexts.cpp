@@ -60,10 +60,14 @@ std::string KV::write_refused_text(WriteRefusal why, OrderWrite write, const std
     if (why == WriteRefusal::read_only)
         return std::string("This order is read-only and cannot be ") + (save ? "saved" : "changed")
                + ". Please use CTRL+L to manage lock/unlock access rights, and then try again.";
+    const std::string outcome =
+        save ? " The order was not saved; your changes are still in the editor." : " Nothing was changed.";
+    if (why == WriteRefusal::connection_lost)
+        return "The connection to the database was lost and could not be opened again." + outcome;
     std::string text = "This program lost the editing lock of this order";
     text += why == WriteRefusal::held_by_other ? ", and it is now held by " + holder + "."
                                                : ".\r\nThe order was changed by another program meanwhile.";
-    return text + (save ? " The order was not saved; your changes are still in the editor." : " Nothing was changed.");
+    return text + outcome;
 }
 
 void KV::OrderProgress::start(double step_per_stage)

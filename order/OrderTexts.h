@@ -40,8 +40,10 @@ namespace KV
         read_only,
         /// The editor's program lost the editing lock and another program holds it now.
         held_by_other,
-        /// The editor's program lost the editing lock and another program saved the order meanwhile.
-        changed_meanwhile
+        /// The editor's program lost the editing lock and another program wrote the order meanwhile.
+        changed_meanwhile,
+        /// The connection to the database was lost and could not be opened again.
+        connection_lost
     };
 
     /// A refused write of an open order, to tell the user once no transaction is open any more.
@@ -61,7 +63,8 @@ namespace KV
     std::string write_refused_title(std::uint64_t order_id, OrderWrite write);
 
     /// The text of that box; `holder` (the lock user, "'unknown'" for none) is named for
-    /// held_by_other. A refused save says that the changes are still in the editor.
+    /// held_by_other. A refused save says that the changes are still in the editor; a lost connection
+    /// says so.
     std::string write_refused_text(WriteRefusal why, OrderWrite write, const std::string& holder);
 
     /// The progress of a load or a save: a fraction from 0 to 1, moved on by `step` at every stage.

@@ -69,6 +69,13 @@ void KV::ChatComponent::reload()
     KV_LOG_DEBUG << "ChatComponent: reloading most recent chats";
     const int previous_rows = static_cast<int>(result.size());
     const int selected = table.getSelectedRow();
+    const auto newest = [this] {
+        if (result.empty())
+            return std::string();
+        const auto& row = result[static_cast<int>(result.size()) - 1];
+        return std::string(row["ts"].c_str()) + '\n' + row["username"].c_str() + '\n' + row["message"].c_str();
+    };
+    const std::string newest_before = newest();
 
     const int days = history_days(config->get_string(key::ChatHistoryInDays, ""), key::ChatHistoryInDays);
     result = db.exec(chat_query(days), "");
@@ -83,7 +90,10 @@ void KV::ChatComponent::reload()
         table.scrollToEnsureRowIsOnscreen(rows - 1);
     }
 
-    if (auto* window = findParentComponentOfClass<ChatWnd>())
+    // Only a message the window has not shown yet calls the user: a reload after a renewed connection
+    // that brings nothing new leaves the window as it is.
+    auto* window = findParentComponentOfClass<ChatWnd>();
+    if (window != nullptr && rows > 0 && newest() != newest_before)
     {
         if (!window->isVisible())
         {

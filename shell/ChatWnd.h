@@ -33,8 +33,8 @@ namespace KV
         ~ChatComponent() override;
 
         /// Re-reads the rows. The selection follows a new last row while the user had the last row or
-        /// nothing selected. Inside a chat window it then shows the window (un-minimised) and draws
-        /// the user's attention to it.
+        /// nothing selected. Inside a chat window, when the newest row is one it did not have before,
+        /// it then shows the window (un-minimised) and draws the user's attention to it.
         virtual void reload();
         /// Adds the input line's text (even an empty one) as a chat row of this user and clears the
         /// line. The row comes back through the notification, not through a reload of its own.

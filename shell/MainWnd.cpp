@@ -12,9 +12,11 @@
 #include "KVLogging.h"
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
+#include "KVReport.h"
 #include "MainComponent.h"
 #include "ShortcutsWnd.h"
 #include "StatsWnd.h"
+#include "VtlException.h"
 #include "VtlText.h"
 #include "WindowPlace.h"
 
@@ -46,6 +48,13 @@ namespace
     /// The library answers "no notifications" on a closed connection: that is a failure here.
     int receive_notifications()
     {
+        if (KV::database_access->is_closed_after_told_loss())
+        {
+            // The statement that found the loss has told the user; the poller only opens it again.
+            Vtl::Exception told(VTL_HERE, "the connection to the database was closed after it was lost");
+            told.needs_reporting = false;
+            throw told;
+        }
         if (!KV::database_access->is_open())
             throw pqxx::broken_connection("the connection to the database is closed");
         return KV::database_access->get_notifs();
@@ -292,6 +301,14 @@ void KV::MainWnd::timerCallback()
     const int count = notifications.poll();
     if (count != 0)
         KV_LOG_TRACE << "MainWnd: database notifications processed: " << count;
+    // A write of an order that found the connection lost has opened it again: what was announced
+    // meanwhile never arrived.
+    const int renewals = database_access->get_renewal_count();
+    if (renewals != renewals_seen && !notifications.is_failing())
+    {
+        renewals_seen = renewals;
+        run_reported("KV::MainWnd::timerCallback", __FILE__, __LINE__, [this] { reload_notified_windows(); });
+    }
 }
 
 void KV::MainWnd::reload_notified_windows()

@@ -97,6 +97,9 @@ namespace KV
         ChatWnd chat_window;
         std::unique_ptr<MessageWindow> problems_window;
         NotificationPoller notifications;
+        /// The connection renewals (DatabaseAccess::get_renewal_count) whose lost notifications have
+        /// been read again.
+        int renewals_seen = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWnd)
     };

@@ -80,9 +80,10 @@ namespace KV
 
     /// Adds one stored piece as the load does: to the first group whose height is within 1/48 inch of
     /// the piece's (else a new group of the piece's height at the end), there to the first row whose
-    /// record matches the piece (KV::pieces_equal; its quantity grows by the piece's) or else to a new
-    /// row of the piece's record at the end. The piece id joins the row's line ids; the quantity and
-    /// width texts follow the row's record.
+    /// record matches the piece (KV::pieces_equal) and whose quantity can take the piece's
+    /// (KV::quantity_can_take; its quantity grows by the piece's) or else to a new row of the piece's
+    /// record at the end. The piece id joins the row's line ids and its quantity the row's stored
+    /// quantities; the quantity and width texts follow the row's record.
     template <typename Rec>
     DPiecePlace add_piece(std::vector<DLineGroup<Rec>>& groups, std::uint64_t piece_id, const Rec& piece);
 }
@@ -110,7 +111,7 @@ KV::DPiecePlace KV::add_piece(std::vector<DLineGroup<Rec>>& groups, std::uint64_
     auto& rows = groups[place.group].rows;
     place.row = rows.size();
     for (std::size_t r = 0; r < rows.size(); ++r)
-        if (pieces_equal(rows[r].record, piece))
+        if (pieces_equal(rows[r].record, piece) && quantity_can_take(rows[r].record.quantity, piece.quantity))
         {
             place.row = r;
             break;
@@ -125,6 +126,7 @@ KV::DPiecePlace KV::add_piece(std::vector<DLineGroup<Rec>>& groups, std::uint64_
         rows[place.row].record.quantity += piece.quantity;
     auto& row = rows[place.row];
     row.line_ids.insert(piece_id);
+    row.stored_quantities.push_back(piece.quantity);
     row.quantity_text = std::to_string(row.record.quantity);
     return place;
 }

@@ -63,6 +63,9 @@ namespace KV
 
         /// The ids of the stored lines this row stands for (identical pieces load into one row).
         std::set<std::uint64_t> line_ids;
+        /// The quantities of those stored lines, in the order they loaded (their sum is the loaded
+        /// quantity); empty for a row the user made.
+        std::vector<std::int32_t> stored_quantities;
         /// The line: width and quantity follow the fields; the height is the group's, not this one.
         Rec record;
         /// The texts the two fields show (the quantity's and the width's).
@@ -77,6 +80,22 @@ namespace KV
 
         /// Quantity and width texts valid and the group's height set (above 0 by more than 1/48").
         bool is_complete(double group_height_mm) const;
+        /// The quantities of the piece rows a save writes for the row: one piece of 1 for every unit of a
+        /// quantity within 1 to 9999. Any other quantity only a stored line carries: it goes back as
+        /// the stored pieces were, their quantities unchanged, or as one piece of that quantity when
+        /// the row does not stand for them (no piece is ever dropped, and no quantity unrolled beyond
+        /// what can be typed).
+        std::vector<std::int32_t> piece_quantities() const
+        {
+            if (record.quantity >= min_quantity && record.quantity <= max_quantity)
+                return std::vector<std::int32_t>(static_cast<std::size_t>(record.quantity), 1);
+            std::int64_t stored = 0;
+            for (const std::int32_t quantity : stored_quantities)
+                stored += quantity;
+            if (!stored_quantities.empty() && stored == record.quantity)
+                return stored_quantities;
+            return {record.quantity};
+        }
         /// Custom details with a mullion count other than 0.
         bool has_mullions() const { return record.has_detail && record.detail.mullions_count != 0; }
         /// Gives the line the default custom details of its kind (one panel each way, no flags, the

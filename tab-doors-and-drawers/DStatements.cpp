@@ -84,11 +84,11 @@ std::string KV::DSql::insert_shape_order(const std::string& kind, std::uint64_t 
            + ") RETURNING id";
 }
 
-std::string KV::DSql::insert_piece(const std::string& kind, std::uint64_t shape_order_id, double height_mm,
-                                   double width_mm)
+std::string KV::DSql::insert_piece(const std::string& kind, std::uint64_t shape_order_id, std::int32_t quantity,
+                                   double height_mm, double width_mm)
 {
     return "INSERT INTO kelvane." + kind + "s (" + kind + "_orders_id, quantity, height_mm, width_mm) VALUES ("
-           + id_or_null(shape_order_id) + ", " + "1" + ", " + number_to_string(height_mm) + ", "
+           + id_or_null(shape_order_id) + ", " + std::to_string(quantity) + ", " + number_to_string(height_mm) + ", "
            + number_to_string(width_mm) + ") RETURNING id";
 }
 

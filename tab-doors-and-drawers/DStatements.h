@@ -49,10 +49,10 @@ namespace KV
         /// <r>) RETURNING id"
         std::string insert_shape_order(const std::string& kind, std::uint64_t order_id, std::uint64_t shape_id,
                                        std::uint64_t rails_and_stiles_id);
-        /// "INSERT INTO kelvane.doors (door_orders_id, quantity, height_mm, width_mm) VALUES (<id>, 1,
-        /// <height>, <width>) RETURNING id"
-        std::string insert_piece(const std::string& kind, std::uint64_t shape_order_id, double height_mm,
-                                 double width_mm);
+        /// "INSERT INTO kelvane.doors (door_orders_id, quantity, height_mm, width_mm) VALUES (<id>,
+        /// <quantity>, <height>, <width>) RETURNING id"
+        std::string insert_piece(const std::string& kind, std::uint64_t shape_order_id, std::int32_t quantity,
+                                 double height_mm, double width_mm);
         /// "UPDATE kelvane.doors SET rails_and_stiles_id=<r> WHERE id=<piece>"
         std::string point_piece_to_rails_and_stiles(const std::string& kind, std::uint64_t piece_id,
                                                     std::uint64_t rails_and_stiles_id);

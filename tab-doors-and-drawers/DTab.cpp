@@ -186,22 +186,50 @@ void KV::DTab<Rec, Detail>::update_tab_colour()
 template <typename Rec, typename Detail>
 std::optional<KV::LineProblem> KV::DTab<Rec, Detail>::check_lines()
 {
+    const auto on_page = [this](std::size_t i, LineProblem problem) {
+        const int index = static_cast<int>(i);
+        problem.focus = [this, index, focus = std::move(problem.focus)] {
+            notebook.setCurrentTabIndex(index);
+            focus();
+        };
+        return problem;
+    };
     for (std::size_t i = 0; i < sub_tabs.size(); ++i)
         if (auto problem = sub_tabs[i]->check_lines())
+            return on_page(i, std::move(*problem));
+    return check_quantities();
+}
+
+template <typename Rec, typename Detail>
+std::optional<KV::LineProblem> KV::DTab<Rec, Detail>::check_quantities()
+{
+    std::vector<std::int32_t> quantities;
+    std::vector<std::pair<std::size_t, typename SubTab::QuantityLine>> lines;
+    for (std::size_t i = 0; i < sub_tabs.size(); ++i)
+        for (auto& line : sub_tabs[i]->quantity_lines())
         {
-            const int index = static_cast<int>(i);
-            problem->focus = [this, index, focus = std::move(problem->focus)] {
-                notebook.setCurrentTabIndex(index);
-                focus();
-            };
-            return problem;
+            quantities.push_back(line.quantity);
+            lines.emplace_back(i, std::move(line));
         }
-    return std::nullopt;
+    const auto overflow = quantity_overflow(quantities);
+    if (!overflow)
+        return std::nullopt;
+    const auto& [page, line] = lines[overflow->index];
+    LineProblem problem = line.refusal(overflow->above);
+    const int index = static_cast<int>(page);
+    problem.focus = [this, index, focus = std::move(problem.focus)] {
+        notebook.setCurrentTabIndex(index);
+        focus();
+    };
+    return problem;
 }
 
 template <typename Rec, typename Detail>
 void KV::DTab<Rec, Detail>::rebuild_invoice(DBT& transaction, std::uint64_t invoice_id, bool retail_sale)
 {
+    // The order's piece count of the kind must hold the pieces, or the invoice cannot be recorded.
+    if (const auto problem = check_quantities())
+        throw LineRefused(VTL_HERE, problem->text);
     for (const auto& sub_tab : sub_tabs)
         sub_tab->rebuild_invoice(transaction, invoice_id, retail_sale);
 }

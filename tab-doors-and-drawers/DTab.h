@@ -36,8 +36,9 @@ namespace KV
         /// groups, else the first page that does is shown.
         void load_order(std::uint64_t order_id) override;
         void save_order(DBT& transaction) override;
-        /// The first line of the sub-tabs, in their order, that a save may not write; its focus brings
-        /// its sub-tab to the front first.
+        /// The first line of the sub-tabs, in their order, that a save may not write; then the line with
+        /// which the quantities of all sub-tabs leave what the order's piece count holds. Its focus
+        /// brings its sub-tab to the front first.
         std::optional<LineProblem> check_lines() override;
         void save_order(ColumnMap& columns) override;
         void refresh_order() override;
@@ -86,6 +87,10 @@ namespace KV
         std::vector<std::unique_ptr<SubTab>> sub_tabs;
 
     private:
+        /// The line of the sub-tabs with which their quantities leave what the order's piece count of
+        /// the kind holds (KV::quantity_overflow); its focus brings its sub-tab to the front first.
+        std::optional<LineProblem> check_quantities();
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DTab)
     };
 }

@@ -105,6 +105,7 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::load_order(std::uint64_t order_id)
         {
             auto row = std::make_unique<Row>(order_component, *group, line.record, rails_and_stiles.record);
             row->model.line_ids = line.line_ids;
+            row->model.stored_quantities = line.stored_quantities;
             row->set_saved_values(line.record.quantity, line.record.width_mm);
             row->update_summary();
             group->append_row(std::move(row));
@@ -151,8 +152,7 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_line
     const auto format = [this](double mm) { return order_component.format_length(mm); };
     for (const auto& group : groups)
     {
-        const std::string place = std::string(Kind::is_door ? "doors" : "drawers") + ", " + model.shape_name + ", "
-                                  + group->getText().toStdString() + " group";
+        const std::string place = group_place(*group);
         std::size_t line = 0;
         for (Row* row : rows_of(*group))
         {
@@ -164,6 +164,40 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_line
         }
     }
     return std::nullopt;
+}
+
+template <typename Rec, typename Detail>
+std::vector<typename KV::DoorAndDrawerBaseTab<Rec, Detail>::QuantityLine>
+KV::DoorAndDrawerBaseTab<Rec, Detail>::quantity_lines()
+{
+    std::vector<QuantityLine> lines;
+    if (!has_groups())
+        return lines;
+    sort_groups();
+    for (const auto& group : groups)
+    {
+        std::size_t line = 0;
+        for (Row* row : rows_of(*group))
+        {
+            ++line;
+            if (!row->is_written())
+                continue;
+            const std::string place = group_place(*group);
+            lines.push_back({row->model.record.quantity, [this, row, place, line](bool above) {
+                                 return LineProblem{quantity_total_text(place, line, row->line_fields(),
+                                                                        Kind::is_door ? "doors" : "drawers", above),
+                                                    [row] { row->focus_first_label(); }};
+                             }});
+        }
+    }
+    return lines;
+}
+
+template <typename Rec, typename Detail>
+std::string KV::DoorAndDrawerBaseTab<Rec, Detail>::group_place(Group& group) const
+{
+    return std::string(Kind::is_door ? "doors" : "drawers") + ", " + model.shape_name + ", "
+           + group.getText().toStdString() + " group";
 }
 
 template <typename Rec, typename Detail>

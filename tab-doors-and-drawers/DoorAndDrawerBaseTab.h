@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -121,6 +122,15 @@ namespace KV
         /// Sorts the groups, then finds the first line a save may not write: one that is neither blank,
         /// complete nor stored unchanged (KV::line_state), or whose size cannot be priced.
         std::optional<LineProblem> check_lines() override;
+        /// The lines a save writes, in the order of check_lines, each with its quantity and the
+        /// refusal that names it when the quantities of the door or drawer tab, which span its sub-tabs,
+        /// leave what the order's piece count holds (KV::quantity_overflow).
+        struct QuantityLine
+        {
+            std::int32_t quantity = 0;
+            std::function<LineProblem(bool above)> refusal;
+        };
+        std::vector<QuantityLine> quantity_lines();
 
         /// The "remove all" action without its menu: every row's quantity set to 0, the rows erased
         /// (stored ones too); the groups stay.
@@ -140,6 +150,8 @@ namespace KV
         bool closing = false;
 
     private:
+        /// "doors, <shape>, <group title> group": where a line of `group` is, in the texts that name it.
+        std::string group_place(Group& group) const;
         /// What the pricing needs of this page and its order.
         DPricingInputs pricing_inputs() const;
         DCostRates cost_rates;

@@ -31,6 +31,7 @@ namespace KV
             return {quantity.line_field("quantity"), depth.line_field("depth"), width.line_field("width")};
         }
         std::vector<double> line_sizes() override { return {group_dimension(), record.depth_mm, record.width_mm}; }
+        std::int32_t line_quantity() const override { return record.quantity; }
         std::string line_missing() override;
         /// A label's value goes to the record; the tab is modified.
         void labelTextChanged(juce::Label* label) override;

@@ -51,7 +51,7 @@ KV::ButcherBlockPricing KV::price_butcher_blocks(const ButcherBlockPriceInputs& 
         if (w > over_width_mm)
             p.over_width += q;
         if (w > joint_width_mm)
-            p.joints += 2 * q;
+            p.joints += 2 * std::int64_t{q};
         if (l > over_length_mm)
             p.over_length += q;
         if (l > long_stock_mm)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,15 +62,15 @@ namespace KV
         Vtl::Money detail_price;
         /// A quarter of the area price: the extra per square foot of stock over 119 inches.
         Vtl::Money long_price;
-        int pieces = 0;
+        std::int64_t pieces = 0;
         double area = 0.0;
         double rounded_area = 0.0;
         double corner_hours = 0.0;
         double angle_hours = 0.0;
         double build_down_hours = 0.0;
-        int over_width = 0;
-        int joints = 0;
-        int over_length = 0;
+        std::int64_t over_width = 0;
+        std::int64_t joints = 0;
+        std::int64_t over_length = 0;
         double long_area = 0.0;
         /// The square feet of each priced line's piece, in line order.
         std::vector<double> piece_square_feet;

@@ -31,6 +31,7 @@ namespace KV
             return {quantity.line_field("quantity"), length.line_field("length")};
         }
         std::vector<double> line_sizes() override { return {group_dimension(), record.length_mm}; }
+        std::int32_t line_quantity() const override { return record.quantity; }
         /// A label's value goes to the record; the tab is modified.
         void labelTextChanged(juce::Label* label) override;
         /// What a load gives a row: its labels hold the values as saved (not changed).

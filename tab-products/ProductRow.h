@@ -33,6 +33,8 @@ namespace KV
         virtual std::vector<LineField> line_fields() = 0;
         /// The line's stored lengths as pricing takes them, its group's first.
         virtual std::vector<double> line_sizes() = 0;
+        /// The line's quantity as a save writes it.
+        virtual std::int32_t line_quantity() const = 0;
         /// What the line lacks outside its fields before it can be written ("a box height above
         /// 1/4\""); empty when nothing.
         virtual std::string line_missing() { return {}; }

@@ -1,5 +1,7 @@
 #include "ProductTab.h"
 
+#include <algorithm>
+
 #include "KVLogging.h"
 #include "KVPictures.h"
 #include "VtlException.h"
@@ -106,6 +108,11 @@ std::vector<std::pair<KV::ProductRow*, std::string>> KV::ProductTab::line_verdic
 std::optional<KV::LineProblem> KV::ProductTab::check_lines()
 {
     sort_groups();
+    return first_line_problem();
+}
+
+std::optional<KV::LineProblem> KV::ProductTab::first_line_problem()
+{
     for (const auto& group : groups)
     {
         if (group->is_removed())
@@ -114,18 +121,47 @@ std::optional<KV::LineProblem> KV::ProductTab::check_lines()
             if (!problem.empty())
                 return LineProblem{problem, [row = row] { row->focus_first_label(); }};
     }
+    // The order's piece count of the product must hold the quantities, or no save or invoice can be
+    // recorded.
+    struct Written
+    {
+        ProductGroup* group;
+        ProductRow* row;
+        std::size_t line;
+    };
+    std::vector<Written> written;
+    std::vector<std::int32_t> quantities;
+    for (const auto& group : groups)
+    {
+        if (group->is_removed())
+            continue;
+        const auto rows = rows_of(*group);
+        for (const auto& verdict : line_verdicts(*group))
+        {
+            ProductRow* row = verdict.first;
+            const auto at = static_cast<std::size_t>(std::find(rows.begin(), rows.end(), row) - rows.begin());
+            written.push_back({group.get(), row, at + 1});
+            quantities.push_back(row->line_quantity());
+        }
+    }
+    if (const auto overflow = quantity_overflow(quantities))
+    {
+        const Written& at = written[overflow->index];
+        return LineProblem{quantity_total_text(group_place(*at.group), at.line, at.row->line_fields(),
+                                               tab_name.toStdString(), overflow->above),
+                           [row = at.row] { row->focus_first_label(); }};
+    }
     return std::nullopt;
 }
 
 std::vector<KV::ProductRow*> KV::ProductTab::lines_to_write(ProductGroup& group)
 {
+    // Any line of the tab that a save may not write stops the save and the pricing.
+    if (const auto problem = first_line_problem())
+        throw LineRefused(VTL_HERE, problem->text);
     std::vector<ProductRow*> rows;
     for (const auto& [row, problem] : line_verdicts(group))
-    {
-        if (!problem.empty())
-            throw LineRefused(VTL_HERE, problem);
         rows.push_back(row);
-    }
     return rows;
 }
 

@@ -38,11 +38,15 @@ namespace KV
         void tab_name_right_clicked() override;
 
         /// Sorts the groups, then finds the first line a save may not write: one that is neither blank,
-        /// complete nor stored unchanged (KV::line_state), or whose size cannot be priced.
+        /// complete nor stored unchanged (KV::line_state), or whose size cannot be priced, or with which
+        /// the quantities of the tab's lines leave what the order's piece count holds
+        /// (KV::quantity_total_text).
         std::optional<LineProblem> check_lines() override;
         /// The rows of `group` that a save writes and pricing prices, in order: all but the blank
-        /// ones. A line that check_lines finds throws a KV::LineRefused with its text.
+        /// ones. A line of the tab that check_lines finds throws a KV::LineRefused with its text.
         std::vector<ProductRow*> lines_to_write(ProductGroup& group);
+        /// What check_lines finds, in the groups' present order.
+        std::optional<LineProblem> first_line_problem();
         /// The place of `group` in messages: "<tab name>, <group title> group".
         std::string group_place(ProductGroup& group);
 

@@ -55,6 +55,7 @@ namespace KV
             return {quantity_label.line_field("quantity"), length_label.line_field("length")};
         }
         std::vector<double> line_sizes() override { return {group_dimension(), record.length_mm}; }
+        std::int32_t line_quantity() const override { return record.quantity; }
 
         /// The quantity or the length goes to the record; words typed after the length go to
         /// apply_shortcuts, after which the summary is rebuilt and the group laid out; the tab is

@@ -1,5 +1,7 @@
 #include "SolidPricing.h"
 
+#include <algorithm>
+
 #include "KVUtilities.h"
 #include "VtlMeasurement.h"
 #include "VtlText.h"
@@ -35,7 +37,8 @@ void KV::SolidTotals::add(double thickness_mm, const SolidPiece& piece, const So
             angle_cut_hours += d.angle_cuts_hours * q;
     }
     finish_total_mm2 += piece.finish_mm2;
-    thickness.add(thickness_mm, piece.square_feet, static_cast<std::uint64_t>(q));
+    // A line stored with a quantity below 0 adds no pieces, as with plywood.
+    thickness.add(thickness_mm, piece.square_feet, static_cast<std::uint64_t>(std::max(q, 0)));
 }
 
 KV::SolidTotals KV::add_up_solids(const std::vector<SolidViewGroup>& groups, double minimum_square_feet,

@@ -138,3 +138,44 @@ TEST(LineCheck, PricingTakesFiniteSizesUpToTheLimit)
     EXPECT_THROW(KV::check_priceable("dtdb, 4 1/4\" group", 1, {107.95, INFINITY, 254.0}, text), Vtl::Exception);
     EXPECT_NO_THROW(KV::check_priceable("dtdb, 4 1/4\" group", 1, {107.95, 457.2, 254.0}, text));
 }
+
+// The order's piece count of a product holds a 32-bit integer: the first line with which the running
+// sum passes the limit that the whole sum passes is named; sums that come back within it pass.
+TEST(LineCheck, QuantitiesBeyondThePieceCountNameTheLineThatPassesTheLimit)
+{
+    const std::int32_t most = 2147483647, least = -2147483647 - 1;
+    const struct
+    {
+        std::vector<std::int32_t> quantities;
+        bool over;
+        std::size_t index;
+        bool above;
+    } cases[] = {
+        {{}, false, 0, false},
+        {{1, 2, 3}, false, 0, false},
+        {{most}, false, 0, false},
+        {{least}, false, 0, false},
+        {{1, most, -1}, false, 0, false},
+        {{1, most}, true, 1, true},
+        {{most, 0, 1}, true, 2, true},
+        {{5, most, -3, 9}, true, 1, true},
+        {{-1, least}, true, 1, false},
+        {{least, 1, -2}, true, 2, false},
+    };
+    for (const auto& c : cases)
+    {
+        const auto overflow = KV::quantity_overflow(c.quantities);
+        ASSERT_EQ(overflow.has_value(), c.over) << ::testing::PrintToString(c.quantities);
+        if (!overflow)
+            continue;
+        EXPECT_EQ(overflow->index, c.index) << ::testing::PrintToString(c.quantities);
+        EXPECT_EQ(overflow->above, c.above) << ::testing::PrintToString(c.quantities);
+    }
+    EXPECT_TRUE(KV::quantity_can_take(most - 1, 1));
+    EXPECT_FALSE(KV::quantity_can_take(most, 1));
+    EXPECT_FALSE(KV::quantity_can_take(least, -1));
+    EXPECT_EQ(KV::quantity_total_text("b. blocks, 24\" group", 2, {quantity("2147483647", false, true, false),
+                                                                   length("48\"", false, true, true)},
+                                      "b. blocks", true),
+              "b. blocks, 24\" group: line 2 (2147483647 × 48\") brings the order's b. blocks to more than 2147483647.");
+}

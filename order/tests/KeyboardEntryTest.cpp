@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <csignal>
 #include <sstream>
 #include <string>
@@ -35,7 +36,11 @@ namespace
     /// the main window has the place and size it had when the script's keys began, "{chat X Y}"
     /// puts the chat window (opened by F3 before) over the main window, at X, Y inside it,
     /// "{other}" maps another program's window, hands it the keyboard focus, types into it, closes it
-    /// and hands the focus back to kv's window (the field typed in takes it again);
+    /// and hands the focus back to kv's window (the field typed in takes it again); "{other WAY X Y}"
+    /// does the same but comes back to kv as a user does, the other program's window staying open (at
+    /// 200, 200 on the screen, 240 × 120) until the script's end: WAY "alttab" presses alt+Tab, "title"
+    /// clicks kv's title bar, "click" clicks at X, Y inside kv's window; without a window manager
+    /// (no alt+Tab, no title bar) "alttab" and "title" click at X, Y as well;
     /// "{activate}" makes kv's main window the active one through the window manager;
     /// "{saved}" waits until a save begun by the keys before it is over (the script's CTRL+S then
     /// saves that order again).
@@ -500,6 +505,14 @@ SELECT line FROM (
         /// Runs `script` on a new order; the id of the order it saved, 0 when it saved none.
         long long run(const Script& script, const std::vector<long long>& saved)
         {
+            const long long id = run_keys(script, saved);
+            close_other();
+            return id;
+        }
+
+        /// Plays a script and reads what it saved (run, without closing what it left open).
+        long long run_keys(const Script& script, const std::vector<long long>& saved)
+        {
             const long long before = newest_order(cluster);
             newest_before = before;
             stored = script.stored;
@@ -777,9 +790,9 @@ SELECT line FROM (
                         return false;
                     EXPECT_EQ(newest_order(cluster), newest_before) << "a refused save wrote an order";
                 }
-                else if (token == "other")
+                else if (token == "other" || token.rfind("other ", 0) == 0)
                 {
-                    if (!other_program_types())
+                    if (!other_program_types(token == "other" ? std::string() : token.substr(6)))
                         return false;
                 }
                 else if (token.rfind("open ", 0) == 0)
@@ -830,13 +843,16 @@ SELECT line FROM (
         }
 
         /// Another program's window is mapped and given the keyboard focus while kv's field is being
-        /// typed in: kv lets it go and takes none back, the keys typed next reach that window; once it
-        /// is closed, kv's window gets the focus back.
-        bool other_program_types()
+        /// typed in: kv lets it go and takes none back, the keys typed next reach that window. With no
+        /// `way`, it is closed and kv's window gets the focus back as the test hands it over; else the
+        /// user comes back to kv by `way` ("alttab", "title" or "click", then X, Y: see Script) while
+        /// the other window stays open until the script ends.
+        bool other_program_types(const std::string& way)
         {
             const juce::File caught = home.getChildFile("caught.txt");
             caught.deleteFile();
-            juce::ChildProcess other;
+            other_open = std::make_unique<juce::ChildProcess>();
+            auto& other = *other_open;
             if (!other.start(juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program", caught.getFullPathName()}))
             {
                 ADD_FAILURE() << "the other program did not start";
@@ -872,12 +888,55 @@ SELECT line FROM (
             for (auto at = after.find("focus: (none)"); at != std::string::npos; at = after.find("focus: (none)"))
                 after.erase(at, 13);
             EXPECT_EQ(after.find("focus: "), std::string::npos) << "kv took the focus back:\n" << after;
-            other.kill();
-            focus_window(window_id());
+            if (way.empty())
+            {
+                other.kill();
+                other_open.reset();
+                focus_window(window_id());
+                return reached;
+            }
+            std::istringstream in(way);
+            std::string how;
+            int x = -1, y = -1;
+            in >> how >> x >> y;
+            if (how == "alttab" && window_manager)
+                keys("alt+Tab");
+            else if (how == "title" && window_manager)
+            {
+                // The middle of the title bar, just above the window's top edge.
+                const auto main = window_geometry(window_id());
+                EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", std::to_string(main.x + main.width / 2),
+                                                          std::to_string(main.y - 8), "click", "1"}),
+                          0);
+            }
+            else if ((how == "alttab" || how == "title" || how == "click") && x >= 0 && y >= 0)
+            {
+                EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(), std::to_string(x),
+                                                          std::to_string(y), "click", "1"}),
+                          0);
+            }
+            else
+            {
+                ADD_FAILURE() << "no way back to kv in \"other " << way << "\"";
+                return false;
+            }
             return reached;
         }
 
+        /// Closes the other program's window left open by "{other WAY X Y}"; the keyboard goes back to
+        /// kv's main window for the next script.
+        void close_other()
+        {
+            if (other_open == nullptr)
+                return;
+            other_open->kill();
+            other_open.reset();
+            focus_window(window_id());
+        }
+
         KVTest::OwnDisplay display;
+        /// The other program's window while a script left it open (see other_program_types).
+        std::unique_ptr<juce::ChildProcess> other_open;
         const bool window_manager;
         bool show_boxes = false;
         juce::File home;

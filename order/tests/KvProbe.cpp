@@ -17,7 +17,12 @@
 // error), 2 bad arguments. Every box is written to standard error as "box: <title>: <text>" and
 // answered as KV_BOX_ANSWERS says ("Title=Button" pairs separated by ";"), else with its last button.
 //
-// ARG is a count or a folder, as the action says. A folder is an absolute path; it is created when
+// With KV_PROBE_PAUSE set, the probe stops once each order is open, before its action: it writes
+// "kvprobe: paused at order #<id>, backend <pid>" (the server process of its connection) to standard
+// error and goes on when a line (or the end) comes on standard input. A test so acts as another
+// program between the opening and the action.
+//
+// ARG is a count, a folder or a name, as the action says. A folder is an absolute path; it is created when
 // missing.
 //
 // Actions on an order:
@@ -38,6 +43,14 @@
 //             (its cut lists brought up to date first, the folder not opened), deletes those without
 //             content and prints the names of the files kept, one a line. Exit 1 when a file could
 //             not be written.
+//   write NAME  performs one of the writes of the order that act at once, as its button does (a box
+//             it asks is answered as KV_BOX_ANSWERS says): invoice-row (the first row of the invoice tab
+//             gets the cost $99.00 in the row editor, which saves it), invoice-add ("add record"),
+//             invoice-toggle (the first row selected, "toggle delete"), invoice-recalculate ("recalculate
+//             discount, ship, subtotal, tax, total"), invoice-remove (the tab's "remove the invoice"),
+//             status-now ("Set status now!"), clone, link:ID (the order ID typed into the link field,
+//             then "link"), unlink (the order's own member button). Exit 1 when the order has no
+//             invoice row for invoice-row or invoice-toggle, or no member button for unlink.
 //   invoice   generates the order's invoice as the invoice tab's "generate invoice" button does, then
 //             prints its rows in the tab's order (type, then id), one a line, tab-separated: type,
 //             description, quantity (the database's text of it), quantity text, unit price, unit
@@ -50,6 +63,7 @@
 //   schedules DIR   builds the production schedule's rows as its window does and exports its reports
 //             into DIR as "Export Schedules" does (without opening the folder), then prints the names
 //             of the files written, one a line.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +97,7 @@
 #include "OrderBubble.h"
 #include "OrderComponent.h"
 #include "OrderInvoiceGeneration.h"
+#include "InvoiceRecordEditor.h"
 #include "OrderPages.h"
 #include "PageExport.h"
 #include "PrintPages.h"
@@ -139,6 +154,8 @@ namespace
         count,
         /// An absolute path of a folder.
         folder,
+        /// The name of a write that acts at once.
+        write,
     };
 
     struct Action
@@ -158,6 +175,7 @@ namespace
             {"add-erase", {true, ArgumentKind::none, false}},
             {"chopsaw", {true, ArgumentKind::folder, false}},
             {"invoice", {true, ArgumentKind::none, false}},
+            {"write", {true, ArgumentKind::write, true}},
             {"pages", {true, ArgumentKind::folder, true}},
             {"chopsaw-folder", {false, ArgumentKind::none, false}},
             {"schedules", {false, ArgumentKind::folder, true}},
@@ -210,6 +228,31 @@ namespace
         return !text.empty() && text.front() == '/';
     }
 
+    const std::vector<std::string>& write_names()
+    {
+        static const std::vector<std::string> names = {"invoice-row", "invoice-add",  "invoice-toggle",
+                                                       "invoice-recalculate", "invoice-remove", "status-now",
+                                                       "clone",       "unlink"};
+        return names;
+    }
+
+    const std::string link_prefix = "link:";
+
+    /// The order id of "link:ID" (0 for another text).
+    std::uint64_t link_target(const std::string& name)
+    {
+        std::uint64_t id = 0;
+        if (name.rfind(link_prefix, 0) != 0 || !parse_order_id(name.substr(link_prefix.size()), id))
+            return 0;
+        return id;
+    }
+
+    bool is_write_name(const std::string& name)
+    {
+        return link_target(name) != 0
+               || std::find(write_names().begin(), write_names().end(), name) != write_names().end();
+    }
+
     /// Boxes that say a save did not happen, counted while the probe runs.
     int failed_save_boxes = 0;
 
@@ -245,6 +288,8 @@ namespace
             return parse_count(arguments.argument, count);
         case ArgumentKind::folder:
             return is_folder_argument(arguments.argument);
+        case ArgumentKind::write:
+            return is_write_name(arguments.argument);
         }
         return false;
     }
@@ -405,7 +450,76 @@ namespace
         return saved;
     }
 
+    /// The write that acts at once named `name` (write_names, link:ID), as its button runs it.
+    void perform_write(KV::OrderComponent& editor, const std::string& name)
+    {
+        auto& invoice = editor.invoice_tab;
+        const auto first_row = [&invoice, &name] {
+            if (invoice.get_invoice_rows().empty())
+                throw ProbeFailure{"the order has no invoice row to " + name};
+            return invoice.get_invoice_rows().front().id;
+        };
+        if (name == "invoice-row")
+        {
+            // As the invoice tab's double click opens it.
+            KV::InvoiceRecordEditor row_editor(first_row());
+            row_editor.write_check = [&editor] { return editor.may_write_order(); };
+            row_editor.write_at_once = [&editor](const std::string& write, const std::function<void(KV::DBT&)>& body) {
+                return editor.write_at_once(write, body);
+            };
+            row_editor.cost.setText("$99.00", juce::sendNotificationSync);
+            row_editor.save();
+        }
+        else if (name == "invoice-add")
+            invoice.buttonClicked(&invoice.pbadd);
+        else if (name == "invoice-toggle")
+        {
+            first_row();
+            invoice.table.selectRow(0);
+            invoice.buttonClicked(&invoice.pbtoggle);
+        }
+        else if (name == "invoice-recalculate")
+            invoice.buttonClicked(&invoice.pbrecalc_all);
+        else if (name == "invoice-remove")
+        {
+            KV::InvoiceTab::menu_answer = [](const juce::PopupMenu&) { return 1; };
+            invoice.tab_name_right_clicked();
+            KV::InvoiceTab::menu_answer = nullptr;
+        }
+        else if (name == "status-now")
+            editor.status_tab.buttonClicked(&editor.status_tab.update_now);
+        else if (name == "clone")
+            editor.order_tab.buttonClicked(&editor.order_tab.clone_button);
+        else if (name == "unlink")
+        {
+            const juce::String own(std::to_string(editor.get_order_id()));
+            for (const auto& button : editor.order_tab.member_buttons)
+                if (button->getName() == own)
+                {
+                    editor.order_tab.buttonClicked(button.get());
+                    return;
+                }
+            throw ProbeFailure{"the order is not linked"};
+        }
+        else if (const auto other = link_target(name); other != 0)
+        {
+            editor.order_tab.order_number.set_text(juce::String(std::to_string(other)));
+            editor.order_tab.buttonClicked(&editor.order_tab.link_button);
+        }
+    }
+
     void perform(KV::OrderComponent& editor, const Arguments& arguments);
+
+    /// With KV_PROBE_PAUSE set: says so and waits for a line on standard input.
+    void pause_if_asked(std::uint64_t order_id)
+    {
+        if (std::getenv("KV_PROBE_PAUSE") == nullptr)
+            return;
+        std::cerr << "kvprobe: paused at order #" << order_id << ", backend " << KV::database_access->backendpid()
+                  << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+    }
 
     /// Opens the order, performs the action on it and closes its editor again.
     void perform_on_order(std::uint64_t order_id, const Arguments& arguments)
@@ -416,6 +530,7 @@ namespace
             KV::OrderComponent& editor;
             ~Closing() { KV::main_component->close_document(editor); }
         } closing{editor};
+        pause_if_asked(order_id);
         perform(editor, arguments);
     }
 
@@ -492,6 +607,8 @@ namespace
             if (!save_once(editor, 1))
                 throw ProbeFailure{"the save failed"};
         }
+        else if (arguments.action == "write")
+            perform_write(editor, arguments.argument);
         else if (arguments.action == "chopsaw")
             print_chopsaw(editor, arguments);
         else if (arguments.action == "pages")
@@ -581,6 +698,9 @@ int main(int argc, char* argv[])
                      "            chopsaw [DIR] (prints the order's chop-saw file, or writes it into DIR)\n"
                      "            pages DIR (writes the order's page files into DIR, prints those kept)\n"
                      "            invoice (generates the invoice and prints its rows)\n"
+                     "            write NAME (a write that acts at once: invoice-row, invoice-add,\n"
+                     "            invoice-toggle, invoice-recalculate, invoice-remove, status-now, clone,\n"
+                     "            link:ID, unlink)\n"
                      "            without an order:\n"
                      "            chopsaw-folder (prints the folder the chop-saw files go to)\n"
                      "            schedules DIR (exports the production schedule's reports into DIR)\n"

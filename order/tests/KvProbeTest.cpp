@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -108,6 +109,90 @@ namespace
             run.out = juce::File(out).loadFileAsString().toStdString();
             run.err = juce::File(err).loadFileAsString().toStdString();
             return run;
+        }
+
+        /// A kvprobe stopped once its order is open (KV_PROBE_PAUSE), its standard input a pipe.
+        struct PausedProbe
+        {
+            pid_t pid = -1;
+            int input = -1;
+            /// The server process of its connection, as it said when it stopped.
+            std::string backend;
+        };
+
+        /// Starts kvprobe with `arguments` and KV_PROBE_PAUSE, and waits until it has stopped with its
+        /// order open (backend empty when it did not).
+        PausedProbe start_paused(const std::vector<std::string>& arguments)
+        {
+            const auto out = home.getChildFile("paused.out").getFullPathName().toStdString();
+            const auto err = home.getChildFile("paused.err");
+            int pipe_ends[2];
+            PausedProbe probe;
+            // A probe that ended early must fail the test, not end it.
+            std::signal(SIGPIPE, SIG_IGN);
+            if (pipe2(pipe_ends, O_CLOEXEC) != 0)
+                return probe;
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init(&files);
+            posix_spawn_file_actions_adddup2(&files, pipe_ends[0], 0);
+            posix_spawn_file_actions_addclose(&files, pipe_ends[1]);
+            posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen(&files, 2, err.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+            std::vector<std::string> words = {KVPROBE_BINARY};
+            words.insert(words.end(), arguments.begin(), arguments.end());
+            std::vector<char*> argv;
+            for (auto& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            setenv("KV_PROBE_PAUSE", "1", 1);
+            const int started = posix_spawn(&probe.pid, KVPROBE_BINARY, &files, nullptr, argv.data(), environ);
+            unsetenv("KV_PROBE_PAUSE");
+            posix_spawn_file_actions_destroy(&files);
+            close(pipe_ends[0]);
+            probe.input = pipe_ends[1];
+            EXPECT_EQ(started, 0);
+            if (started != 0)
+                return probe;
+            const std::string mark = ", backend ";
+            KVTest::wait_for(
+                [&] {
+                    const auto text = err.loadFileAsString().toStdString();
+                    const auto at = text.find(mark);
+                    const auto end = text.find('\n', at);
+                    if (at != std::string::npos && end != std::string::npos)
+                        probe.backend = text.substr(at + mark.size(), end - at - mark.size());
+                    return !probe.backend.empty() || KVTest::has_ended(probe.pid);
+                },
+                std::chrono::seconds(60));
+            return probe;
+        }
+
+        /// Lets a paused kvprobe go on and waits for its end.
+        ProbeRun resume(PausedProbe& probe)
+        {
+            ProbeRun run;
+            if (probe.input >= 0)
+            {
+                EXPECT_EQ(write(probe.input, "\n", 1), 1);
+                close(probe.input);
+                probe.input = -1;
+            }
+            if (probe.pid <= 0)
+                return run;
+            int status = 0;
+            waitpid(probe.pid, &status, 0);
+            run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            run.out = home.getChildFile("paused.out").loadFileAsString().toStdString();
+            run.err = home.getChildFile("paused.err").loadFileAsString().toStdString();
+            return run;
+        }
+
+        /// Ends the server process `backend` of a program's connection, as an administrator does.
+        static void end_backend(KVTest::PrivateCluster& c, const std::string& backend)
+        {
+            pqxx::connection admin(c.get("ADMIN_CONNINFO"));
+            pqxx::nontransaction(admin).exec("SELECT pg_terminate_backend(" + backend + ")");
         }
 
         static std::uint64_t insert_order(KVTest::PrivateCluster& c, const std::string& messages_sql)
@@ -1360,4 +1445,412 @@ TEST_F(KvProbe, SizesThatCannotBePricedStopTheInvoiceAndTheSaveOfEveryProductLin
         EXPECT_EQ(sql("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + one.ids), "0")
             << what;
     }
+}
+
+namespace
+{
+    /// Lines of one product stored for an order.
+    struct StoredLines
+    {
+        const char* tab;
+        /// The statement that stores them for order `ids`: one line per element of `quantities` (an SQL
+        /// integer array), in its order, each with the length at the same place of `lengths` (an SQL
+        /// double array; the width of a door, drawer or dtdb, the length of the others) and the
+        /// product's other sizes.
+        std::string (*insert)(const std::string& ids, const std::string& quantities, const std::string& lengths);
+        /// The order's lines of the product, every column but the ids and with the custom details of
+        /// a door or drawer, each as text, sorted: the same after a save that writes them back.
+        std::string (*lines)(const std::string& ids);
+    };
+
+    std::string each_line(const std::string& quantities, const std::string& lengths)
+    {
+        return "unnest(" + quantities + "::integer[], " + lengths + "::float8[]) WITH ORDINALITY v(q, l, n)";
+    }
+
+    std::string sorted_lines(const std::string& table, const std::string& header_table, const std::string& header_id,
+                             const std::string& ids, const std::string& details = "")
+    {
+        return "SELECT string_agg(t, ' | ' ORDER BY t) FROM (SELECT (to_jsonb(p) - 'id' - '" + header_id
+               + "' - 'rails_and_stiles_id')::text"
+               + (details.empty() ? std::string()
+                                  : " || ' ' || COALESCE((SELECT (to_jsonb(d) - 'id' - '" + table + "_id')::text FROM kelvane."
+                                        + details + " d WHERE d." + table + "_id=p.id), 'none')")
+               + " AS t FROM kelvane." + table + " p JOIN kelvane." + header_table + " o ON o.id=p." + header_id
+               + " WHERE o.orders_id=" + ids + ") lines";
+    }
+
+    std::string door_insert(const std::string& kind, const std::string& shape, const std::string& ids,
+                            const std::string& quantities, const std::string& lengths, const std::string& height,
+                            bool details)
+    {
+        const std::string pieces = "WITH o AS (INSERT INTO kelvane." + kind + "_orders (orders_id, shapes_id) VALUES ("
+                                   + ids + ", (SELECT id FROM kelvane." + kind + "_shapes WHERE name='" + shape
+                                   + "')) RETURNING id), p AS (INSERT INTO kelvane." + kind + "s (" + kind
+                                   + "_orders_id, quantity, height_mm, width_mm) SELECT o.id, q, " + height + ", l FROM o, "
+                                   + each_line(quantities, lengths) + " ORDER BY n RETURNING id) ";
+        if (!details)
+            return pieces + "SELECT count(*) FROM p";
+        return pieces + "INSERT INTO kelvane." + kind + "_details (" + kind + "s_id, vertical_panels, detail_comment) "
+               + "SELECT id, 2, 'two panels' FROM p";
+    }
+
+    const StoredLines doors = {
+        "doors",
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
+            return door_insert("door", "Square", ids, quantities, lengths, "762", false);
+        },
+        [](const std::string& ids) { return sorted_lines("doors", "door_orders", "door_orders_id", ids, "door_details"); }};
+    const StoredLines detailed_doors = {
+        "doors",
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
+            return door_insert("door", "Square", ids, quantities, lengths, "762", true);
+        },
+        doors.lines};
+    const StoredLines drawers = {
+        "drawers",
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
+            return door_insert("drawer", "Flat Panel", ids, quantities, lengths, "152.4", false);
+        },
+        [](const std::string& ids) {
+            return sorted_lines("drawers", "drawer_orders", "drawer_orders_id", ids, "drawer_details");
+        }};
+    const StoredLines solids = {
+        "solid",
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
+            return "WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids
+                   + ") RETURNING id) INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, "
+                     "length_mm) SELECT o.id, '3/4\"', q, 88.9, l FROM o, " + each_line(quantities, lengths)
+                   + " ORDER BY n";
+        },
+        [](const std::string& ids) { return sorted_lines("solid", "solid_orders", "solid_orders_id", ids); }};
+    const StoredLines plywood = {
+        "plywood",
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
+            return "WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id) VALUES (" + ids
+                   + ") RETURNING id) INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, width_mm, "
+                     "length_mm) SELECT o.id, '3/4\"', q, 609.6, l FROM o, " + each_line(quantities, lengths)
+                   + " ORDER BY n";
+        },
+        [](const std::string& ids) { return sorted_lines("plywood", "plywood_orders", "plywood_orders_id", ids); }};
+    const StoredLines boxes = {
+        "dtdb",
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
+            return "WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids
+                   + ") RETURNING id) INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
+                     "SELECT o.id, q, 107.95, 457.2, l FROM o, " + each_line(quantities, lengths) + " ORDER BY n";
+        },
+        [](const std::string& ids) { return sorted_lines("boxes", "box_orders", "box_orders_id", ids); }};
+    const StoredLines butcher_blocks = {
+        "b. blocks",
+        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
+            return "WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
+                   + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, "
+                     "width_mm, length_mm) SELECT o.id, q, 609.6, l FROM o, " + each_line(quantities, lengths)
+                   + " ORDER BY n";
+        },
+        [](const std::string& ids) {
+            return sorted_lines("butcher_blocks", "butcher_block_orders", "butcher_block_orders_id", ids);
+        }};
+
+    /// A case of stored lines: the product, its lines' quantities and lengths (SQL arrays), the order.
+    struct StoredCase
+    {
+        const StoredLines& product;
+        std::string quantities, lengths, ids, before;
+
+        std::string what() const { return std::string(product.tab) + " " + quantities + " " + lengths; }
+    };
+
+    /// The boxes a run over several orders showed for order `ids`, but for the shift recommendations a
+    /// save may give (they depend on the day and the shop's load, and refuse nothing).
+    std::vector<std::string> boxes_but_schedule_advice(const std::string& err, const std::string& ids)
+    {
+        std::vector<std::string> boxes;
+        for (const auto& box : boxes_in(order_part(err, "kvprobe: order #", ids)))
+            if (box.rfind("Recommended schedule changes for order #" + ids + "!", 0) != 0)
+                boxes.push_back(box);
+        return boxes;
+    }
+}
+
+// A line stored with a quantity of 0 or below (by an import or an older version) is a stored line like
+// any other: a save writes it back as it was, on every product line. Doors and drawers, which a save
+// otherwise writes one piece a row, go back as their stored pieces were, custom details included,
+// also when equal pieces loaded as one row. Each case is an order of its own; one probe run saves
+// them all.
+TEST_F(KvProbe, SaveWritesBackLinesStoredWithAQuantityOfZeroOrBelow)
+{
+    auto& c = cluster();
+    point_at(c);
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    const std::string one = "'{381}'", two = "'{381,381}'";
+    std::vector<StoredCase> cases = {
+        {doors, "'{0}'", one},          {doors, "'{-2}'", one},  {doors, "'{0,0}'", two},    {doors, "'{-2,1}'", two},
+        {detailed_doors, "'{0}'", one}, {drawers, "'{0}'", one}, {drawers, "'{-2}'", one},   {solids, "'{0}'", one},
+        {solids, "'{-2}'", one},        {plywood, "'{0}'", one}, {boxes, "'{0}'", one},      {butcher_blocks, "'{-2}'", one},
+    };
+    std::string all_ids;
+    for (auto& one_case : cases)
+    {
+        one_case.ids = insert_pricable_order(c);
+        all_ids += (all_ids.empty() ? "" : ",") + one_case.ids;
+        sql(one_case.product.insert(one_case.ids, one_case.quantities, one_case.lengths));
+        one_case.before = sql(one_case.product.lines(one_case.ids));
+        ASSERT_NE(one_case.before, "") << one_case.what();
+    }
+
+    const auto saved = run_probe({all_ids, "save"});
+    EXPECT_EQ(saved.code, 0) << saved.err;
+    for (const auto& one_case : cases)
+    {
+        EXPECT_EQ(order_part(saved.out, "order #", one_case.ids),
+                  std::vector<std::string>{"save 1: saved order #" + one_case.ids})
+            << one_case.what();
+        EXPECT_EQ(boxes_but_schedule_advice(saved.err, one_case.ids), std::vector<std::string>{}) << one_case.what();
+        EXPECT_EQ(sql(one_case.product.lines(one_case.ids)), one_case.before) << one_case.what();
+    }
+}
+
+// Two equal lines whose quantities add up beyond what a quantity holds (1 and 2147483647) load as two
+// rows, never as one of a wrapped-around quantity. With a third line of -1 the order's piece count of
+// the product holds the sum: a save writes the three lines back as they were, and the invoice prices
+// them. Without it the piece count cannot hold the sum: the save and the invoice are refused in a box
+// that names the line, the lines stay as stored and the old invoice stays. (An order whose doors or
+// drawers add up beyond the piece count does not open at all.)
+TEST_F(KvProbe, QuantitiesBeyondTheRangeLoadApartAndStopTheSaveAndInvoiceOnlyBeyondThePieceCount)
+{
+    auto& c = cluster();
+    point_at(c);
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    const auto invoice = [&sql](const std::string& ids) {
+        return sql("SELECT string_agg(id::text, ',') || '/' || (SELECT count(*) FROM kelvane.invoice_records r "
+                   "JOIN kelvane.invoices i ON i.id=r.invoices_id WHERE i.orders_id=" + ids
+                   + ") FROM kelvane.invoices WHERE orders_id=" + ids);
+    };
+    const std::string apart = "'{1,2147483647,-1}'", apart_lengths = "'{381,381,300}'";
+    std::vector<StoredCase> kept = {
+        {doors, apart, apart_lengths},  {drawers, apart, apart_lengths}, {solids, apart, apart_lengths},
+        {plywood, apart, apart_lengths}, {boxes, apart, apart_lengths},   {butcher_blocks, apart, apart_lengths},
+    };
+    struct Refused
+    {
+        StoredCase stored;
+        /// The second line's quantity and how the box ends.
+        std::string second, ending;
+        std::string invoice_before = {};
+    };
+    const std::string two = "'{381,381}'", above = " to more than 2147483647.";
+    std::vector<Refused> refused = {
+        {{solids, "'{1,2147483647}'", two}, "2147483647", above},
+        {{plywood, "'{1,2147483647}'", two}, "2147483647", above},
+        {{boxes, "'{1,2147483647}'", two}, "2147483647", above},
+        {{butcher_blocks, "'{1,2147483647}'", two}, "2147483647", above},
+        {{butcher_blocks, "'{-1,-2147483648}'", two}, "-2147483648", " to less than -2147483648."},
+    };
+    std::string all_ids;
+    for (auto& one : kept)
+    {
+        one.ids = insert_pricable_order(c);
+        all_ids += (all_ids.empty() ? "" : ",") + one.ids;
+    }
+    for (auto& one : refused)
+    {
+        one.stored.ids = insert_pricable_order(c);
+        all_ids += "," + one.stored.ids;
+    }
+    const auto first = run_probe({all_ids, "invoice"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    for (auto& one : refused)
+        one.invoice_before = invoice(one.stored.ids);
+    for (auto* one : [&] {
+             std::vector<StoredCase*> all;
+             for (auto& k : kept)
+                 all.push_back(&k);
+             for (auto& r : refused)
+                 all.push_back(&r.stored);
+             return all;
+         }())
+    {
+        sql(one->product.insert(one->ids, one->quantities, one->lengths));
+        one->before = sql(one->product.lines(one->ids));
+        ASSERT_NE(one->before, "") << one->what();
+    }
+
+    const auto saved = run_probe({all_ids, "save"});
+    EXPECT_EQ(saved.code, 1) << saved.err;
+    for (const auto& one : kept)
+    {
+        EXPECT_EQ(order_part(saved.out, "order #", one.ids), std::vector<std::string>{"save 1: saved order #" + one.ids})
+            << one.what() << "\n" << saved.err;
+        EXPECT_EQ(boxes_but_schedule_advice(saved.err, one.ids), std::vector<std::string>{}) << one.what();
+        EXPECT_EQ(sql(one.product.lines(one.ids)), one.before) << one.what();
+    }
+    const auto invoiced = run_probe({all_ids, "invoice"});
+    EXPECT_EQ(invoiced.code, 1) << invoiced.err;
+    for (const auto& one : kept)
+    {
+        EXPECT_EQ(boxes_in(order_part(invoiced.err, "kvprobe: order #", one.ids)), std::vector<std::string>{})
+            << one.what() << "\n" << invoiced.err;
+        EXPECT_FALSE(order_part(invoiced.out, "order #", one.ids).empty()) << one.what();
+    }
+    for (const auto& one : refused)
+    {
+        const auto& stored = one.stored;
+        const std::string what = stored.what();
+        // "<tab>, … group: line 2 (<the second quantity> × …) brings the order's <tab> to more than
+        // 2147483647."
+        const auto names_the_line = [&](const std::string& box, const std::string& title) {
+            const std::string start = title + ": " + stored.product.tab + ", ";
+            const std::string line = " group: line 2 (" + one.second + " × ";
+            const std::string end = ") brings the order's " + std::string(stored.product.tab) + one.ending;
+            return box.rfind(start, 0) == 0 && box.find(line, start.size()) != std::string::npos
+                   && box.size() > end.size() && box.compare(box.size() - end.size(), end.size(), end) == 0;
+        };
+        EXPECT_EQ(order_part(saved.out, "order #", stored.ids), std::vector<std::string>{"save 1: failed"}) << what;
+        const auto save_boxes = boxes_in(order_part(saved.err, "kvprobe: order #", stored.ids));
+        ASSERT_EQ(save_boxes.size(), 1U) << what << "\n" << saved.err;
+        EXPECT_TRUE(names_the_line(save_boxes[0], "Order not saved")) << what << "\n" << save_boxes[0];
+        EXPECT_EQ(sql(stored.product.lines(stored.ids)), stored.before) << what << ": nothing written";
+        EXPECT_EQ(sql("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + stored.ids), "0")
+            << what;
+
+        const auto invoice_boxes = boxes_in(order_part(invoiced.err, "kvprobe: order #", stored.ids));
+        ASSERT_EQ(invoice_boxes.size(), 1U) << what << "\n" << invoiced.err;
+        EXPECT_TRUE(names_the_line(invoice_boxes[0], "Invoice not created for order #" + stored.ids))
+            << what << "\n" << invoice_boxes[0];
+        EXPECT_EQ(invoice(stored.ids), one.invoice_before) << what << ": the old invoice stays";
+    }
+}
+
+namespace
+{
+    /// What the writes of an order editor may change of order `ids`, and the other orders they touch:
+    /// the order row's status, its invoice rows, the links, the history (printing apart) and how many
+    /// orders there are.
+    std::string order_writes_state(const std::string& ids)
+    {
+        return "SELECT (SELECT status || ' ' || status_changed FROM kelvane.orders WHERE id=" + ids
+               + ") || ' / ' || coalesce((SELECT string_agg(r.id || ':' || r.invoice_record_type || ':' || r.subtotal "
+                 "|| ':' || r.manual_edit || ':' || r.manual_delete, ',' ORDER BY r.id) FROM kelvane.invoice_records r "
+                 "JOIN kelvane.invoices i ON i.id=r.invoices_id WHERE i.orders_id=" + ids
+               + "), 'no invoice') || ' / ' || coalesce((SELECT string_agg(link || ':' || orders_id, ',' ORDER BY "
+                 "orders_id) FROM kelvane.order_links), '') || ' / ' || (SELECT count(*) FROM kelvane.order_history "
+                 "WHERE orders_id IS NOT NULL AND event <> 'printed') || ' / ' || (SELECT count(*) FROM kelvane.orders)";
+    }
+}
+
+// Program A has the order open with its invoice when its connection is ended, which frees the order's
+// editing lock. Program B opens the order, makes one of the writes that act at once and closes it.
+// A's invoice generation then finds the lock free, but the order changed: it is refused as a save
+// would be, and B's write stays.
+TEST_F(KvProbe, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatActedAtOnce)
+{
+    auto& c = cluster();
+    point_at(c);
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> b_action;
+        /// Run before anything else: the order's links.
+        bool linked;
+    } cases[] = {
+        {"the cost of an invoice row", {"write", "invoice-row"}, false},
+        {"a new invoice row", {"write", "invoice-add"}, false},
+        {"an invoice row deleted", {"write", "invoice-toggle"}, false},
+        {"the invoice recalculated", {"write", "invoice-recalculate"}, false},
+        {"the invoice removed", {"write", "invoice-remove"}, false},
+        {"a new invoice", {"invoice"}, false},
+        {"Set status now!", {"write", "status-now"}, false},
+        {"a clone", {"write", "clone"}, false},
+        {"a link", {"write", "link:"}, false},
+        {"an unlink", {"write", "unlink"}, true},
+    };
+    for (const auto& one : cases)
+    {
+        const auto ids = insert_priced_order(c, "standard");
+        const auto other = std::to_string(insert_order(c, "NULL"));
+        if (one.linked)
+            run_sql(c, "INSERT INTO kelvane.order_links (link, orders_id) VALUES (77" + ids + ", " + ids + "), (77"
+                           + ids + ", " + other + ")");
+        const auto generated = run_probe({ids, "invoice"});
+        ASSERT_EQ(generated.code, 0) << one.name << "\n" << generated.err;
+        auto b_action = one.b_action;
+        if (b_action.back() == "link:")
+            b_action.back() += other;
+        b_action.insert(b_action.begin(), ids);
+
+        auto a = start_paused({ids, "invoice"});
+        ASSERT_FALSE(a.backend.empty()) << one.name;
+        end_backend(c, a.backend);
+        const auto before = run_sql(c, order_writes_state(ids));
+        setenv("KV_BOX_ANSWERS", ("Unlink order #" + ids + "=Yes").c_str(), 1);
+        const auto b = run_probe(b_action);
+        unsetenv("KV_BOX_ANSWERS");
+        EXPECT_EQ(b.code, 0) << one.name << "\n" << b.err;
+        const auto written = run_sql(c, order_writes_state(ids));
+        EXPECT_NE(written, before) << one.name << ": B wrote nothing";
+
+        const auto refused = resume(a);
+        EXPECT_EQ(refused.code, 1) << one.name << "\n" << refused.err;
+        EXPECT_TRUE(refused.out.empty()) << one.name << "\n" << refused.out;
+        EXPECT_NE(refused.err.find("box: Cannot change order #" + ids + "!: This program lost the editing lock of this "
+                                   "order.\r\nThe order was changed by another program meanwhile. Nothing was changed."),
+                  std::string::npos)
+            << one.name << "\n" << refused.err;
+        EXPECT_EQ(refused.err.find("Kelvane problem detected!"), std::string::npos) << one.name << "\n" << refused.err;
+        EXPECT_EQ(run_sql(c, order_writes_state(ids)), written) << one.name << ": B's write stays";
+    }
+}
+
+// The first save after the connection was ended opens it again and saves; the order's lock, lost
+// with the connection, is taken again. When the connection cannot be opened again, the save says so
+// and writes nothing.
+TEST_F(KvProbe, TheFirstSaveAfterALostConnectionOpensItAgainOrSaysItIsLost)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    const auto saves = [&] {
+        return run_sql(c, "SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + ids);
+    };
+
+    auto a = start_paused({ids, "save"});
+    ASSERT_FALSE(a.backend.empty());
+    end_backend(c, a.backend);
+    const auto renewed = resume(a);
+    EXPECT_EQ(renewed.code, 0) << renewed.err;
+    EXPECT_EQ(renewed.out_lines(), std::vector<std::string>{"save 1: saved order #" + ids}) << renewed.err;
+    EXPECT_EQ(renewed.err.find("box: Kelvane problem detected!"), std::string::npos) << renewed.err;
+    EXPECT_EQ(renewed.err.find("box: Cannot save order"), std::string::npos) << renewed.err;
+    EXPECT_EQ(run_sql(c, "SELECT lock_username IS NULL FROM kelvane.orders WHERE id=" + ids), "t")
+        << "the lock taken again was given back at the close";
+    EXPECT_EQ(saves(), "1");
+
+    // The program's role may no longer log in: the connection stays lost.
+    const auto user = c.get("USER");
+    struct Login
+    {
+        KVTest::PrivateCluster& c;
+        std::string user;
+        void set(bool allowed) const
+        {
+            pqxx::connection admin(c.get("ADMIN_CONNINFO"));
+            pqxx::nontransaction t(admin);
+            t.exec("ALTER ROLE " + t.quote_name(user) + (allowed ? " LOGIN" : " NOLOGIN"));
+        }
+        ~Login() { set(true); }
+    } login{c, user};
+    auto b = start_paused({ids, "save"});
+    ASSERT_FALSE(b.backend.empty());
+    login.set(false);
+    end_backend(c, b.backend);
+    const auto lost = resume(b);
+    login.set(true);
+    EXPECT_EQ(lost.out_lines().empty() ? std::string() : lost.out_lines()[0], "save 1: failed") << lost.err;
+    EXPECT_NE(lost.err.find("box: Cannot save order #" + ids + "!: The connection to the database was lost and could "
+                            "not be opened again. The order was not saved; your changes are still in the editor."),
+              std::string::npos)
+        << lost.err;
+    EXPECT_EQ(saves(), "1") << "nothing written";
 }

@@ -509,6 +509,7 @@ TEST_F(OrderDatabase, TheLockCheckTakesBackAFreeLockOnlyWhileTheRowIsAsLoaded)
     const auto id = new_order();
     const auto ids = std::to_string(id);
     const auto loaded = value("SELECT last_updated FROM kelvane.orders WHERE id=" + ids);
+    const auto stamp = KV::read_order_stamp(*db, id);
     struct
     {
         const char* name;
@@ -533,13 +534,13 @@ TEST_F(OrderDatabase, TheLockCheckTakesBackAFreeLockOnlyWhileTheRowIsAsLoaded)
         other_value("SELECT pg_advisory_unlock_all()");
         run("UPDATE kelvane.orders SET lock_username=NULL, last_updated='" + loaded + "' WHERE id=" + ids);
         c.arrange();
-        EXPECT_EQ(KV::reclaim_order_lock(*db, id, loaded, "me@bench"), c.expected) << c.name;
+        EXPECT_EQ(KV::reclaim_order_lock(*db, id, stamp, "me@bench"), c.expected) << c.name;
         EXPECT_EQ(KV::holds_order_lock(*db, id), c.held_after) << c.name;
         EXPECT_EQ(lock_user(id), c.lock_user_after) << c.name;
     }
     // A changed row gives the lock back, so that the next write is refused again.
     EXPECT_FALSE(advisory_lock_held(id));
-    EXPECT_EQ(KV::reclaim_order_lock(*db, id, loaded, "me@bench"), KV::OrderLockState::changed_meanwhile);
+    EXPECT_EQ(KV::reclaim_order_lock(*db, id, stamp, "me@bench"), KV::OrderLockState::changed_meanwhile);
 }
 
 TEST_F(OrderDatabase, ASaveAfterALostLockIsRefusedWhenAnotherProgramSavedTheOrderMeanwhile)

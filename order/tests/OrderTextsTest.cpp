@@ -63,6 +63,11 @@ TEST(OrderTexts, ARefusedWriteSaysWhyAndWhetherTheEditsStayed)
         {WriteRefusal::changed_meanwhile, OrderWrite::change,
          "This program lost the editing lock of this order.\r\nThe order was changed by another program meanwhile. "
          "Nothing was changed."},
+        {WriteRefusal::connection_lost, OrderWrite::save,
+         "The connection to the database was lost and could not be opened again. The order was not saved; your "
+         "changes are still in the editor."},
+        {WriteRefusal::connection_lost, OrderWrite::change,
+         "The connection to the database was lost and could not be opened again. Nothing was changed."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KV::write_refused_text(c.why, c.write, "bob@saw"), c.expected) << c.expected;

@@ -708,6 +708,30 @@ TEST_F(PrintDialog, AFailingHistoryRowEndsTheRunLoggedAndLeavesTheDialogOpen)
     EXPECT_TRUE(printed_rows(id).empty());
 }
 
+// The program's connection is ended while the dialog is up: "Print all" fails once, with one box, and
+// the next print opens a new connection and prints.
+TEST_F(PrintDialog, ALostConnectionFailsOnePrintWithOneBoxAndTheNextOnePrints)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    KVTest::PrintStandIns stand_ins;
+    stand_ins.add("kv-render", 0);
+    stand_ins.add("kv-spool", 0);
+    const auto backend = std::to_string(db->backendpid());
+    press_ctrl_p(editor, [this, &backend](KV::PrintComponent& dialog) {
+        value("SELECT pg_terminate_backend(" + backend + ")");
+        click(dialog.print_all);
+    });
+    KV::test::run_messages(200);
+    EXPECT_EQ(boxes_titled("Kelvane problem detected!").size(), 1u) << ::testing::PrintToString(message_box_titles());
+    EXPECT_TRUE(printed_rows(id).empty());
+
+    answers->clear();
+    press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all); });
+    EXPECT_TRUE(boxes_titled("Kelvane problem detected!").empty()) << ::testing::PrintToString(message_box_titles());
+    EXPECT_FALSE(printed_rows(id).empty());
+}
+
 TEST_F(PrintDialog, TheMainWindowsToolbarLeavesTheDialogsCaptionWhole)
 {
     // The main window as kv first opens it (1000 × 600 in the middle of the screen), with the order;

@@ -629,6 +629,77 @@ TEST_F(MainWndTest, AfterALostConnectionTheChatAndHistoryReadWhatCameMeanwhile)
     KV::history_event_types.clear();
 }
 
+// A write of an order that finds the connection lost opens it again before the poller notices: the
+// timer then reads what was announced meanwhile, and a chat that brought nothing new stays hidden.
+TEST_F(MainWndTest, AConnectionAWriteOpenedAgainIsReadAgainWithoutShowingTheChat)
+{
+    KV::config->set_string(KV::key::ChatHistoryInDays, "7");
+    open();
+    ASSERT_NE(KV::chat_wnd, nullptr);
+    ASSERT_FALSE(KV::chat_wnd->isVisible());
+    {
+        pqxx::connection other(scratch->conninfo());
+        pqxx::nontransaction(other).exec(
+            "INSERT INTO kelvane.chat (username, message) VALUES ('bob@shop', 'read before the loss')");
+    }
+    KV::chat_wnd->get_component().reload();
+    KV::chat_wnd->setVisible(false);
+    {
+        pqxx::connection admin(scratch->admin_conninfo());
+        pqxx::nontransaction(admin).exec("SELECT pg_terminate_backend(" + std::to_string(db->backendpid()) + ")");
+    }
+    boxes.clear();
+    KVShellTest::LogCapture log;
+    ASSERT_TRUE(db->renew_if_lost());
+    EXPECT_EQ(db->get_renewal_count(), 1);
+    for (int second = 0; second < 3; ++second)
+    {
+        window->timerCallback();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    EXPECT_FALSE(log.starting_with("info|reloading the chat and history windows").empty()) << log.text();
+    EXPECT_FALSE(KV::chat_wnd->isVisible()) << "nothing new came";
+    EXPECT_TRUE(boxes.requests().empty());
+
+    // A message of the meantime shows the window as its notification would have.
+    {
+        pqxx::connection admin(scratch->admin_conninfo());
+        pqxx::nontransaction(admin).exec("SELECT pg_terminate_backend(" + std::to_string(db->backendpid()) + ")");
+        pqxx::connection other(scratch->conninfo());
+        pqxx::nontransaction(other).exec(
+            "INSERT INTO kelvane.chat (username, message) VALUES ('bob@shop', 'sent while you were away')");
+    }
+    ASSERT_TRUE(db->renew_if_lost());
+    window->timerCallback();
+    EXPECT_TRUE(KV::chat_wnd->isVisible());
+    EXPECT_TRUE(boxes.requests().empty());
+}
+
+// A statement that finds the connection lost has its failure told in a box; the notification timer
+// then opens the connection again without a second box about the same loss.
+TEST_F(MainWndTest, ALossAStatementHasToldIsNotToldAgainByTheNotifications)
+{
+    open();
+    {
+        pqxx::connection admin(scratch->admin_conninfo());
+        pqxx::nontransaction(admin).exec("SELECT pg_terminate_backend(" + std::to_string(db->backendpid()) + ")");
+    }
+    boxes.clear();
+    KVShellTest::LogCapture log;
+    EXPECT_THROW(db->exec("SELECT 1", ""), Vtl::Exception);
+    ASSERT_EQ(boxes.requests().size(), 1u);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (log.starting_with("info|database notifications are received again").empty()
+           && std::chrono::steady_clock::now() < until)
+    {
+        window->timerCallback();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    EXPECT_FALSE(log.starting_with("info|database notifications are received again").empty()) << log.text();
+    EXPECT_EQ(boxes.requests().size(), 1u) << "one failure, one box";
+    EXPECT_EQ(db->exec1("SELECT 1", "")[0][0].as<int>(), 1);
+}
+
 TEST_F(MainWndTest, NotificationsWaitWhileTheConnectionHoldsATransactionOpen)
 {
     auto& own = db;

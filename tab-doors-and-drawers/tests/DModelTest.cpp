@@ -145,6 +145,36 @@ TEST(DGroupModel, StoredPiecesGroupByHeightAndRowByRecord)
     EXPECT_EQ(groups[1].rows[0].record.quantity, 2);
 }
 
+// Equal pieces merge unless their quantities would wrap around; a row whose quantity cannot be typed
+// goes back as its stored pieces were, one of a typed quantity as that many pieces of 1.
+TEST(DGroupModel, MergesOnlyWhatAQuantityHoldsAndWritesUntypableRowsAsStored)
+{
+    const auto rows_of = [](const std::vector<std::int32_t>& quantities) {
+        std::vector<DLineGroup<DoorRec>> groups;
+        std::uint64_t id = 0;
+        for (const std::int32_t q : quantities)
+            add_piece(groups, ++id, door(762.0, 381.0, q));
+        std::vector<std::vector<std::int32_t>> written;
+        for (const auto& row : groups.at(0).rows)
+            written.push_back(row.piece_quantities());
+        return written;
+    };
+    using Pieces = std::vector<std::vector<std::int32_t>>;
+    EXPECT_EQ(rows_of({1, 1, 1}), (Pieces{{1, 1, 1}}));
+    EXPECT_EQ(rows_of({3}), (Pieces{{1, 1, 1}})) << "a typable quantity unrolls";
+    EXPECT_EQ(rows_of({0}), (Pieces{{0}}));
+    EXPECT_EQ(rows_of({-2}), (Pieces{{-2}}));
+    EXPECT_EQ(rows_of({0, 0}), (Pieces{{0, 0}}));
+    EXPECT_EQ(rows_of({-2, 1}), (Pieces{{-2, 1}}));
+    EXPECT_EQ(rows_of({12000}), (Pieces{{12000}}));
+    EXPECT_EQ(rows_of({1, 2147483647}), (Pieces{{1}, {2147483647}})) << "kept apart";
+    EXPECT_EQ(rows_of({2147483647, 1, 1}), (Pieces{{2147483647}, {1, 1}}));
+
+    DRowModel<DoorRec> typed(door(762.0, 381.0, 0));
+    typed.stored_quantities = {5, 7};
+    EXPECT_EQ(typed.piece_quantities(), std::vector<std::int32_t>{0}) << "no longer the stored pieces";
+}
+
 TEST(DGroupModel, SortsGroupsByHeightWithUnsetHeightsLast)
 {
     struct { std::vector<double> heights; std::vector<std::size_t> order; } cases[] = {

@@ -47,11 +47,11 @@ TEST(DStatements, Insert)
     struct { std::string sql; std::string expected; } cases[] = {
         {DSql::insert_shape_order("drawer", 7, 3, 44),
          "INSERT INTO kelvane.drawer_orders (orders_id, shapes_id, rails_and_stiles_id) VALUES (7, 3, 44) RETURNING id"},
-        {DSql::insert_piece("door", 9, 762.5, 400),
+        {DSql::insert_piece("door", 9, 1, 762.5, 400),
          "INSERT INTO kelvane.doors (door_orders_id, quantity, height_mm, width_mm) VALUES (9, 1, 762.500000, "
          "400.000000) RETURNING id"},
-        {DSql::insert_piece("drawer", 9, 150, 400),
-         "INSERT INTO kelvane.drawers (drawer_orders_id, quantity, height_mm, width_mm) VALUES (9, 1, 150.000000, "
+        {DSql::insert_piece("drawer", 9, -2, 150, 400),
+         "INSERT INTO kelvane.drawers (drawer_orders_id, quantity, height_mm, width_mm) VALUES (9, -2, 150.000000, "
          "400.000000) RETURNING id"},
         {DSql::point_piece_to_rails_and_stiles("drawer", 10, 45),
          "UPDATE kelvane.drawers SET rails_and_stiles_id=45 WHERE id=10"},
