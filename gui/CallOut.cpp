@@ -1,12 +1,25 @@
 #include "CallOut.h"
 
 #include <optional>
+#include <vector>
 
 #include "KVLookAndFeel.h"
 #include "KVXWindows.h"
 
 namespace KV
 {
+    namespace
+    {
+        /// `field` and each component that holds it, up to its window (without the window).
+        std::vector<juce::WeakReference<juce::Component>> place_of(juce::Component* field)
+        {
+            std::vector<juce::WeakReference<juce::Component>> chain;
+            for (auto* c = field; c != nullptr && c->getParentComponent() != nullptr; c = c->getParentComponent())
+                chain.emplace_back(c);
+            return chain;
+        }
+    }
+
     juce::Component* find_call_out_host(juce::Component& target)
     {
         // The window the target belongs to, not the one on top at its place on the screen: a balloon,
@@ -21,9 +34,9 @@ namespace KV
     }
 
     int run_call_out(juce::Component& editor, juce::Component& target, juce::Rectangle<int> area,
-                     const std::function<void()>& shown)
+                     const std::function<void()>& shown, juce::Component* focus_back)
     {
-        const juce::WeakReference<juce::Component> focused_before(juce::Component::getCurrentlyFocusedComponent());
+        const auto place = place_of(focus_back != nullptr ? focus_back : juce::Component::getCurrentlyFocusedComponent());
         // Inside the window of its target, the box leaves the keyboard focus of the display with that
         // window: a window of its own would take it, and the window manager and the toolkit would hand
         // it back to whatever they last knew once the box closes, not to the field the program chose.
@@ -45,11 +58,20 @@ namespace KV
             box.setLookAndFeel(nullptr);
             box.removeChildComponent(&editor);
         }
-        // The focus went with the box's window: it goes back where it was, so that the keys reach the
-        // window again. The caller may move it on from there.
+        // The focus went with the box: to nothing, or, from a box inside a window, to the window itself,
+        // which hands no key on to a field or to the order's shortcuts. It goes back where it was (a
+        // field whose editor has closed meanwhile: the field), so that the keys reach the window again;
+        // never taken from another program. The caller may move it on from there.
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        if ((focused == nullptr || !focused->isShowing()) && focused_before != nullptr && focused_before->isShowing())
-            focused_before->grabKeyboardFocus();
+        const bool lost = focused == nullptr || !focused->isShowing() || focused == focused->getTopLevelComponent();
+        if ((lost || focus_back != nullptr) && keyboard_free_or_ours())
+            for (const auto& c : place)
+                if (c != nullptr && c->isShowing() && c->getWantsKeyboardFocus() && c->isEnabled())
+                {
+                    if (c.get() != focused)
+                        c->grabKeyboardFocus();
+                    break;
+                }
         return result;
     }
 

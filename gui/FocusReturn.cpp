@@ -46,6 +46,14 @@ namespace KV
         places.push_back(std::move(place));
     }
 
+    void FocusReturn::window_focused(juce::Component& window)
+    {
+        if (juce::Component::getCurrentlyFocusedComponent() != &window)
+            return;
+        if (auto* field = showing_field(place_of(&window)); field != nullptr && field != &window)
+            field->grabKeyboardFocus();
+    }
+
     const FocusReturn::Place* FocusReturn::place_of(const juce::Component* window) const
     {
         for (const auto& place : places)
@@ -56,12 +64,30 @@ namespace KV
 
     juce::Component* FocusReturn::showing_field(const Place* place)
     {
-        if (place != nullptr)
+        if (place == nullptr)
+            return nullptr;
+        const auto usable = [](const juce::Component& c) {
+            return c.isShowing() && c.isEnabled() && !c.isCurrentlyBlockedByAnotherModalComponent();
+        };
+        juce::Component* found = nullptr;
+        for (const auto& c : place->chain)
+            if (c != nullptr && usable(*c) && c->getWantsKeyboardFocus())
+            {
+                found = c.get();
+                break;
+            }
+        // The window itself hands no key on to a field or to the shortcuts of what it shows. Where the
+        // field and the components that held it have gone from the screen meanwhile (a page of a
+        // notebook that another page has replaced while a box was open), the first field of the nearest
+        // of them that still shows takes the focus.
+        if (found != nullptr && found == found->getTopLevelComponent())
             for (const auto& c : place->chain)
-                if (c != nullptr && c->isShowing() && c->getWantsKeyboardFocus() && c->isEnabled()
-                    && !c->isCurrentlyBlockedByAnotherModalComponent())
-                    return c.get();
-        return nullptr;
+                if (c != nullptr && c.get() != found && usable(*c))
+                    if (const auto traverser = c->createKeyboardFocusTraverser())
+                        if (auto* inner = traverser->getDefaultComponent(c.get());
+                            inner != nullptr && inner != found && usable(*inner))
+                            return inner;
+        return found;
     }
 
     void FocusReturn::give_back()

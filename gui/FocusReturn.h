@@ -21,6 +21,10 @@ namespace KV
         ~FocusReturn() override;
 
         void globalFocusChanged(juce::Component* focused) override;
+        /// For a window that has just taken the keyboard focus itself: the field it had in it takes it
+        /// now, as globalFocusChanged does once the framework tells of the change, and no key typed
+        /// meanwhile reaches the bare window.
+        void window_focused(juce::Component& window);
 
     private:
         /// Where the focus last was in one window: the field, then each component that holds it, up
@@ -40,7 +44,8 @@ namespace KV
         static bool closed(const Place& place);
         static constexpr int most_tries = 10;
         const Place* place_of(const juce::Component* window) const;
-        /// The first component of the place's chain that shows and takes the focus; null when none does.
+        /// The first component of the place's chain that shows and takes the focus, not the window itself
+        /// while the first field of a component of the chain that still shows can take it; null when none.
         static juce::Component* showing_field(const Place* place);
 
         /// One place per window, the one that had the focus last at the end.

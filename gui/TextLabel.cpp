@@ -99,6 +99,13 @@ namespace KV
         // text selected, so that the next keys replace it.
         if (!settling_input && editor.hasKeyboardFocus(false) && &editor == getCurrentTextEditor())
         {
+            // Nothing typed to throw away: in a call-out, Escape closes it as it does from its buttons.
+            if (editor.getText() == getText())
+                if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
+                {
+                    box->exitModalState(0);
+                    return;
+                }
             editor.setText(getText(), false);
             editor.selectAll();
             labelTextChanged(this);

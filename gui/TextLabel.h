@@ -94,8 +94,8 @@ namespace KV
         /// go on working.
         void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
         /// Escape typed into the field: the typed text is thrown away and the editor stays open with
-        /// the label's text, selected. Otherwise (the framework discarding on a focus loss) the
-        /// framework's handling.
+        /// the label's text, selected; with nothing typed, in a call-out box, the box closes (0). Otherwise
+        /// (the framework discarding on a focus loss) the framework's handling.
         void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
         /// While the field's window has lost the keyboard to another program or another window of this
         /// one, nothing: the editor stays open, and takes the focus again with the window. Otherwise the framework's handling

@@ -1010,6 +1010,13 @@ void KV::OrderComponent::lock_button()
 
 void KV::OrderComponent::print_order()
 {
+    // The field being typed in (the label of an open editor) takes the keyboard back once the print
+    // dialog closes: finish_edit hands it to the page meanwhile.
+    juce::Component* field = juce::Component::getCurrentlyFocusedComponent();
+    if (field != nullptr && dynamic_cast<juce::Label*>(field->getParentComponent()) != nullptr)
+        field = field->getParentComponent();
+    const juce::Component::SafePointer<juce::Component> focus_back(field != nullptr && isParentOf(field) ? field
+                                                                                                           : nullptr);
     finish_edit();
     if (order_ids.id == 0)
     {
@@ -1035,7 +1042,7 @@ void KV::OrderComponent::print_order()
                != 0)
         return;
     PrintComponent dialog(*this);
-    run_call_out(dialog, pbprint);
+    run_call_out(dialog, pbprint, pbprint.getLocalBounds(), {}, focus_back.getComponent());
 }
 
 void KV::OrderComponent::close_order()

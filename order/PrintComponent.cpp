@@ -56,31 +56,34 @@ namespace
 KV::PrintComponent::PrintComponent(OrderComponent& owner) : juce::GroupComponent("print", "print"), owner(&owner)
 {
     setTextLabelPosition(juce::Justification::centred);
-    setSize(320, 575);
+    // Two columns, so that the dialog with its call-out fits the main window at its least size: the
+    // three print buttons and the export on the left, the page toggles and "Print selected pages" in
+    // the custom group on the right.
+    setSize(570, 350);
     for (int page = first_page; page <= last_page; ++page)
         page_toggles[page - 1].setButtonText(get_page_name(page));
     auto& t = page_toggles;
     place_children(*this, {
-        {print_all, "A", "10, 20, left+300, top+24", ""},
+        {print_all, "A", "10, 20, left+290, top+24", ""},
         {print_confirmation, "B", "A.left, A.bottom+5, A.right, top+24", ""},
         {print_all_but_confirmation, "C", "A.left, B.bottom+5, A.right, top+24", ""},
-        {custom, "D", "A.left, C.bottom+5, A.right, 526", ""},
-        {t[0], "E", "A.left+10, C.bottom+20, D.right-10, top+24", ""},
-        {t[1], "F", "E.left, E.bottom+2, E.right, top+24", ""},
-        {t[2], "G", "F.left, F.bottom+2, F.right, top+24", ""},
-        {t[3], "H", "G.left, G.bottom+2, G.right, top+24", ""},
-        {t[4], "I", "H.left, H.bottom+2, H.right, top+24", ""},
-        {t[5], "J", "I.left, I.bottom+2, I.right, top+24", ""},
-        {t[6], "K", "J.left, J.bottom+2, J.right, top+24", ""},
-        {t[7], "L", "K.left, K.bottom+2, K.right, top+24", ""},
-        {t[8], "M", "L.left, L.bottom+2, L.right, top+24", ""},
-        {t[9], "N", "M.left, M.bottom+2, M.right, top+24", ""},
-        {t[10], "O", "N.left, N.bottom+2, N.right, top+24", ""},
-        {t[11], "P", "O.left, O.bottom+2, O.right, top+24", ""},
-        {t[12], "Q", "P.left, P.bottom+2, P.right, top+24", ""},
-        {t[13], "R", "Q.left, Q.bottom+2, Q.right, top+24", ""},
-        {print_selected, "S", "E.left, R.bottom+5, E.right, top+24", ""},
-        {export_only, "T", "A.left, D.bottom+8, A.right, top+24", ""},
+        {custom, "D", "A.right+10, 12, left+250, 344", ""},
+        {t[0], "E", "D.left+10, D.top+18, D.right-10, top+20", ""},
+        {t[1], "F", "E.left, E.bottom, E.right, top+20", ""},
+        {t[2], "G", "F.left, F.bottom, F.right, top+20", ""},
+        {t[3], "H", "G.left, G.bottom, G.right, top+20", ""},
+        {t[4], "I", "H.left, H.bottom, H.right, top+20", ""},
+        {t[5], "J", "I.left, I.bottom, I.right, top+20", ""},
+        {t[6], "K", "J.left, J.bottom, J.right, top+20", ""},
+        {t[7], "L", "K.left, K.bottom, K.right, top+20", ""},
+        {t[8], "M", "L.left, L.bottom, L.right, top+20", ""},
+        {t[9], "N", "M.left, M.bottom, M.right, top+20", ""},
+        {t[10], "O", "N.left, N.bottom, N.right, top+20", ""},
+        {t[11], "P", "O.left, O.bottom, O.right, top+20", ""},
+        {t[12], "Q", "P.left, P.bottom, P.right, top+20", ""},
+        {t[13], "R", "Q.left, Q.bottom, Q.right, top+20", ""},
+        {print_selected, "S", "E.left, R.bottom+4, E.right, top+24", ""},
+        {export_only, "T", "A.left, C.bottom+13, A.right, top+24", ""},
     });
     for (auto* button : {&print_all, &print_confirmation, &print_all_but_confirmation, &print_selected, &export_only})
         button->addListener(this);

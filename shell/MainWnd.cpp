@@ -165,6 +165,12 @@ KV::MainComponent& KV::MainWnd::get_main_component() const
     return *dynamic_cast<MainComponent*>(getContentComponent());
 }
 
+void KV::MainWnd::focusGained(FocusChangeType cause)
+{
+    juce::DocumentWindow::focusGained(cause);
+    focus_return.window_focused(*this);
+}
+
 std::array<KV::ImagePushbutton*, 6> KV::MainWnd::get_toolbar_buttons()
 {
     return {&settings_button, &chat_button, &schedule_button, &list_button, &find_button, &new_order_button};

@@ -295,6 +295,8 @@ void KV::DGroup<Rec, Detail>::add_row()
 template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::erase()
 {
+    // CTRL+E comes from a field of the group, which the erase may delete with its row.
+    const bool focus_here = hasKeyboardFocus(true);
     // A line being typed is complete once its text is taken, and must not be erased as empty.
     order.finish_edit();
     sub_tab.set_modified(true);
@@ -304,9 +306,28 @@ void KV::DGroup<Rec, Detail>::erase()
         update_title();
         setEnabled(false);
         layout_rows();
-        return;
     }
-    erase_empty_rows();
+    else
+        erase_empty_rows();
+    if (focus_here || juce::Component::getCurrentlyFocusedComponent() == nullptr)
+        focus_after_erase();
+}
+
+template <typename Rec, typename Detail>
+void KV::DGroup<Rec, Detail>::focus_after_erase()
+{
+    // The keys go on in the group: on its first row still to be mended, else on its last one; on the
+    // sub-tab when no row is left.
+    for (const auto& row : rows)
+        if (!row->is_complete())
+        {
+            row->focus_first_label();
+            return;
+        }
+    if (!rows.empty() && isEnabled())
+        rows.back()->focus_first_label();
+    else if (sub_tab.get_canvas().isShowing())
+        sub_tab.get_canvas().grabKeyboardFocus();
 }
 
 template <typename Rec, typename Detail>

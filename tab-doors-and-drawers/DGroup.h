@@ -117,6 +117,9 @@ namespace KV
         /// Deletes the rows `doomed` answers true for, keeping the others in order, and lays out again.
         template <typename Doomed>
         void erase_rows_where(Doomed doomed);
+        /// After the erase action: the first row that is not complete takes the focus, else the last
+        /// row, else the sub-tab.
+        void focus_after_erase();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DGroup)
     };

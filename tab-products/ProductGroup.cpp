@@ -192,17 +192,37 @@ void KV::ProductGroup::add_row()
 
 void KV::ProductGroup::erase()
 {
+    // CTRL+E comes from a field of the group, which the erase may delete with its row.
+    const bool focus_here = hasKeyboardFocus(true);
     close_row_editors();
     tab.set_modified(true);
     if (!rows.empty())
-    {
         erase_empty_rows();
-        return;
+    else
+    {
+        removed = true;
+        update_title();
+        setEnabled(false);
+        layout_rows();
     }
-    removed = true;
-    update_title();
-    setEnabled(false);
-    layout_rows();
+    if (focus_here || juce::Component::getCurrentlyFocusedComponent() == nullptr)
+        focus_after_erase();
+}
+
+void KV::ProductGroup::focus_after_erase()
+{
+    // The keys go on in the group: on its first row still to be mended, else on its last one; on the
+    // tab when no row is left.
+    for (const auto& row : rows)
+        if (!row->is_complete())
+        {
+            row->focus_first_label();
+            return;
+        }
+    if (!rows.empty() && isEnabled())
+        rows.back()->focus_first_label();
+    else if (tab.get_canvas().isShowing())
+        tab.get_canvas().grabKeyboardFocus();
 }
 
 void KV::ProductGroup::buttonClicked(juce::Button* button)

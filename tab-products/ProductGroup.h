@@ -99,6 +99,9 @@ namespace KV
         /// After an editor of the dimension was escaped or left unchanged: the first row takes the
         /// focus, else the tab.
         void focus_after_escape();
+        /// After the erase action: the first row that is not complete takes the focus, else the last
+        /// row, else the tab.
+        void focus_after_erase();
         /// The title: title_text, or "removed".
         void update_title();
         /// The title of a group in use: the dimension as the order shows it.

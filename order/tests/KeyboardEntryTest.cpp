@@ -65,7 +65,10 @@ namespace
         lengths,
         /// The order's shortcuts pressed while a field is being typed into; with and without a window
         /// manager. Its first two orders are the first two document tabs.
-        shortcuts
+        shortcuts,
+        /// As a clerk types, boxes shown: after an action that takes away or closes what held the
+        /// keyboard, the keys go on; with and without a window manager.
+        focus_kept
     };
 
     struct Script
@@ -371,6 +374,52 @@ namespace
          "WITH u AS (UPDATE kelvane.doors d SET height_mm = 609.6 FROM kelvane.door_orders o WHERE "
          "d.door_orders_id = o.id AND o.orders_id = $1) INSERT INTO kelvane.doors (door_orders_id, quantity, height_mm, "
          "width_mm) SELECT o.id, 1, 609.6, 4000 FROM kelvane.door_orders o, generate_series(1, 2) WHERE o.orders_id = $1"},
+        // CTRL+E erases the empty row that holds the focus, or closes the line being typed: the keys
+        // typed next go on in the group, on its last row (CTRL+W adds the next one).
+        {Session::focus_kept, "CTRL+E in a solid's empty row; CTRL+W and the next line follow", solids,
+         {"{ctrl+h}{=A}6{Return}", "{=A}{Return}", "2{Tab}20{Tab}{ctrl+e}{ctrl+w}3{Tab}10{Tab}"},
+         {"solid 2 x 6 x 20 @ 3/4\"", "solid 3 x 6 x 10 @ 3/4\""}, ""},
+        {Session::focus_kept, "CTRL+E in a plywood line being typed; CTRL+W and the next line follow", plywood,
+         {"{ctrl+h}{=A}6{Return}", "{=A}{Return}", "2{Tab}20{ctrl+e}{ctrl+w}3{Tab}10{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
+         {"plywood 2 x 6 x 20 @ 5/8\"", "plywood 3 x 6 x 10 @ 5/8\""}, ""},
+        {Session::focus_kept, "CTRL+E in a dtdb's empty row; CTRL+W and the next line follow", dtdb,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}20{Tab}15{Tab}{ctrl+e}{ctrl+w}1{Tab}18{Tab}12{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
+         {"dtdb 1 x 6.25 x 18 x 12", "dtdb 2 x 6.25 x 20 x 15"}, ""},
+        {Session::focus_kept, "CTRL+E in a butcher block's empty row; CTRL+W and the next line follow", blocks,
+         {"{ctrl+h}{=length}25{Return}", "1{Tab}60{Tab}{ctrl+e}{ctrl+w}2{Tab}30{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
+         {"block 1 x 25 x 60", "block 2 x 25 x 30"}, ""},
+        {Session::focus_kept, "CTRL+E in a drawer line being typed; CTRL+W and the next line follow", drawers,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}10{ctrl+e}{ctrl+w}3{Tab}9{Tab}"},
+         {"drawer 2 x 6 x 10", "drawer 3 x 6 x 9"}, ""},
+        {Session::focus_kept, "CTRL+E in a door's empty row; CTRL+W and the next line follow", doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}{ctrl+e}{ctrl+w}5{Tab}8{Tab}"},
+         {"door 1 x 30 x 20", "door 5 x 30 x 8"}, ""},
+        // The print dialog closed with Escape: the field typed in before CTRL+P (the purchase order of
+        // the door order above) has the keyboard again, and CTRL+P, CTRL+K and the next line follow.
+        {Session::focus_kept, "the print dialog closed with Escape gives the keyboard back to the field typed in",
+         shown_order,
+         {"{ctrl+F4}{open 1}{click 120 225}{=po}{ctrl+p}{=A}{Escape}{ctrl+p}{=A}{Escape}{=po}",
+          "{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+h}{=length}24{Return}", "2{Tab}15{Tab}"},
+         {"door 1 x 30 x 20", "door 2 x 24 x 15", "door 5 x 30 x 8"}, ""},
+        // The schedule question that CTRL+K brings up on its way past the schedule tab of an order
+        // opened again: once it is answered, the keys go on where they were. The order is closed
+        // after its save (the script's own CTRL+S then saves the order shown, unchanged).
+        {Session::focus_kept, "a dtdb order whose schedule is left as it is", dtdb,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}20{Tab}15{Tab}",
+          "{ctrl+s}{=Make This Change}{Tab}{=Don't Modify This Schedule}{Return}{saved}{ctrl+F4}"},
+         {"dtdb 2 x 6.25 x 20 x 15"}, ""},
+        {Session::focus_kept, "the schedule question on the way of CTRL+K answered with Escape; CTRL+K goes on",
+         shown_order,
+         {"{open 1}{ctrl+k}{ctrl+k}{=Make This Change}{Escape}",
+          "{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}", "{ctrl+h}{=length}4{Return}", "1{Tab}18{Tab}12{Tab}"},
+         {"dtdb 1 x 4.25 x 18 x 12", "dtdb 2 x 6.25 x 20 x 15"}, ""},
+        // Escape in a call-out's field throws the typing away, and closes the call-out once nothing
+        // typed is left: the item stays as it was added, and the next "add item" opens a new editor. Last: the
+        // save of an item left at 0 shows a box of warnings.
+        {Session::focus_kept, "Escape in the misc item editor's quantity, then Escape again, closes the editor",
+         misc,
+         {"{click 481 165}{=J}3{Escape}{Escape}{=C}", "{click 481 165}{=J}2{Return}"},
+         {"misc 0 x Soft-close hinge", "misc 2 x Soft-close hinge"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted.
@@ -1102,7 +1151,8 @@ SELECT line FROM (
     /// and, with `window_manager`, for the clerk's and the boxes'.
     void run_scripts(Session which, bool window_manager = false)
     {
-        KeyboardSession session(which == Session::window_manager || window_manager, which == Session::shown_boxes);
+        KeyboardSession session(which == Session::window_manager || window_manager,
+                                which == Session::shown_boxes || which == Session::focus_kept);
         ASSERT_TRUE(session.start());
         std::vector<long long> saved;
         for (const auto& script : scripts)
@@ -1176,6 +1226,16 @@ TEST(KeyboardEntry, LengthsHalfTypedOrStored)
 TEST(KeyboardEntry, LengthsHalfTypedOrStoredUnderAWindowManager)
 {
     run_scripts(Session::lengths, true);
+}
+
+TEST(KeyboardEntry, FocusKeptWithoutAWindowManager)
+{
+    run_scripts(Session::focus_kept, false);
+}
+
+TEST(KeyboardEntry, FocusKeptUnderAWindowManager)
+{
+    run_scripts(Session::focus_kept, true);
 }
 
 namespace

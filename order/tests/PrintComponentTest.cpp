@@ -254,14 +254,14 @@ TEST_F(PrintDialog, ItShowsNineteenButtonsAndKeepsTheSelectionHoweverItCloses)
         KV::PrintComponent dialog(editor);
         EXPECT_EQ(dialog.getName(), "print");
         EXPECT_EQ(dialog.getText(), "print");
-        EXPECT_EQ(dialog.getBounds(), juce::Rectangle<int>(0, 0, 320, 575));
-        EXPECT_EQ(dialog.print_all.getBounds(), juce::Rectangle<int>(10, 20, 300, 24));
-        EXPECT_EQ(dialog.print_all_but_confirmation.getBounds(), juce::Rectangle<int>(10, 78, 300, 24));
-        EXPECT_EQ(dialog.custom.getBounds(), juce::Rectangle<int>(10, 107, 300, 419));
-        EXPECT_EQ(dialog.page_toggles[0].getBounds(), juce::Rectangle<int>(20, 122, 280, 24));
-        EXPECT_EQ(dialog.page_toggles[13].getBounds(), juce::Rectangle<int>(20, 122 + 13 * 26, 280, 24));
-        EXPECT_EQ(dialog.print_selected.getBounds(), juce::Rectangle<int>(20, 122 + 14 * 26 - 2 + 5, 280, 24));
-        EXPECT_EQ(dialog.export_only.getBounds(), juce::Rectangle<int>(10, 534, 300, 24));
+        EXPECT_EQ(dialog.getBounds(), juce::Rectangle<int>(0, 0, 570, 350));
+        EXPECT_EQ(dialog.print_all.getBounds(), juce::Rectangle<int>(10, 20, 290, 24));
+        EXPECT_EQ(dialog.print_all_but_confirmation.getBounds(), juce::Rectangle<int>(10, 78, 290, 24));
+        EXPECT_EQ(dialog.custom.getBounds(), juce::Rectangle<int>(310, 12, 250, 332));
+        EXPECT_EQ(dialog.page_toggles[0].getBounds(), juce::Rectangle<int>(320, 30, 230, 20));
+        EXPECT_EQ(dialog.page_toggles[13].getBounds(), juce::Rectangle<int>(320, 30 + 13 * 20, 230, 20));
+        EXPECT_EQ(dialog.print_selected.getBounds(), juce::Rectangle<int>(320, 30 + 14 * 20 + 4, 230, 24));
+        EXPECT_EQ(dialog.export_only.getBounds(), juce::Rectangle<int>(10, 115, 290, 24));
         EXPECT_EQ(dialog.page_toggles[7].getButtonText(), "dovetail drawer box cut list");
         EXPECT_EQ(dialog.export_only.getButtonText(), "Export (but don't print)");
 
@@ -297,6 +297,32 @@ TEST_F(PrintDialog, ItShowsNineteenButtonsAndKeepsTheSelectionHoweverItCloses)
     const auto visit = press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.page_toggles[1]); });
     EXPECT_FALSE(visit.closed_by_dialog);
     EXPECT_EQ(KV::config->get_string("CustomPrinting", "?"), "'confirmation copy' ");
+}
+
+TEST_F(PrintDialog, AtTheMainWindowsLeastSizeEveryButtonOfTheDialogShows)
+{
+    window.setSize(KV::MainWnd::least_width, KV::MainWnd::least_height);
+    area.setBounds(window.getLocalBounds());
+    auto& editor = open_saved_order();
+    std::vector<std::string> cut_off;
+    const auto visit = press_ctrl_p(
+        editor,
+        [this, &cut_off](KV::PrintComponent& dialog) {
+            std::vector<juce::Button*> buttons{&dialog.print_all, &dialog.print_confirmation,
+                                               &dialog.print_all_but_confirmation, &dialog.print_selected,
+                                               &dialog.export_only};
+            for (auto& toggle : dialog.page_toggles)
+                buttons.push_back(&toggle);
+            for (auto* button : buttons)
+            {
+                const auto shown = window.getLocalArea(button, button->getLocalBounds());
+                if (!button->isShowing() || !window.getLocalBounds().contains(shown))
+                    cut_off.push_back(button->getButtonText().toStdString() + " at " + shown.toString().toStdString());
+            }
+        },
+        false);
+    EXPECT_TRUE(visit.shown);
+    EXPECT_EQ(cut_off, std::vector<std::string>{}) << "in a window of " << window.getBounds().toString();
 }
 
 TEST_F(PrintDialog, PrintAllPrintsEveryKeptPageWithItsRowAndClosesTheCallOut)
