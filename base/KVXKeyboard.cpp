@@ -203,6 +203,18 @@ namespace
         }
         else if (event->type == key_press)
             back_from_other_program = 0;
+        // A keyboard grab (a window manager's alt+Tab, a global key) reports the window losing the
+        // keyboard when it begins and getting it back when it ends, though the keyboard focus never
+        // moved: the framework would close the field being typed in and hand the focus round, and
+        // on a switch to another program it would see kv's window get the keyboard once more on the
+        // way. Only real changes of the focus go on.
+        if ((event->type == FocusIn || event->type == FocusOut)
+            && (event->xfocus.mode == NotifyGrab || event->xfocus.mode == NotifyUngrab)
+            && own_window(event->xfocus.window) != nullptr)
+        {
+            make_nothing(d, *event);
+            return result;
+        }
         if (event->type == FocusOut && event->xfocus.detail != NotifyPointer && own_window(event->xfocus.window) != nullptr)
             lost_to_other_program = !KV::keyboard_free_or_ours();
         if (event->type == FocusIn && event->xfocus.detail != NotifyPointer && own_window(event->xfocus.window) != nullptr)
