@@ -383,7 +383,8 @@ TEST_F(PrintDialog, FailedPagesAreShownInOneBoxGetNoRowAndTheOtherPagesStillPrin
     EXPECT_EQ(printed_rows(id), expected) << "committed with the pages that printed, none for the failed ones";
     ASSERT_FALSE(rendered(stand_ins).empty());
     EXPECT_EQ(rendered(stand_ins).front(), KV::get_page_filename(id, 1));
-    EXPECT_GT(rendered(stand_ins).size(), 2u) << "the pages after the failed one are printed";
+    EXPECT_GT(rendered(stand_ins).size(), 2u) << "the pages after the failed one are printed"
+        << juce::File(stand_ins.log_path()).loadFileAsString();
 }
 
 TEST_F(PrintDialog, WithNoPrinterThePagesAreExportedNothingIsRenderedAndOneBoxSaysSo)

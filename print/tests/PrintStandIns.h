@@ -79,8 +79,10 @@ namespace KVTest
         void write(const std::string& name, const std::string& tail)
         {
             const auto file = folder.getChildFile(name);
-            file.replaceWithText("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\" >> '" + log_path() +
-                                 "'; done\necho '<end>' >> '" + log_path() + "'\n" + tail + "\n",
+            // The whole call goes into the log in one write: stand-ins that run side by side (a viewer
+            // started apart while the next page renders) must not mix their lines.
+            file.replaceWithText("#!/bin/sh\ncall=''\nfor a in \"$0\" \"$@\"; do call=\"$call$a\n\"; done\n"
+                                 "printf '%s<end>\\n' \"$call\" >> '" + log_path() + "'\n" + tail + "\n",
                                  false, false, "\n");
             file.setExecutePermission(true);
         }
