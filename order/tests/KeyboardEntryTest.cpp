@@ -327,14 +327,15 @@ namespace
          drawers,
          {"{ctrl+h}{=length}6{Return}", "2{Tab}10{Tab}{F10}{=Ostravik Kelvane v7.0.1-2382}{Escape}", "3{Tab}9{Tab}"},
          {"drawer 2 x 6 x 10", "drawer 3 x 6 x 9"}, ""},
-        // An order saved with warnings asks before it is printed; the print dialog that follows the
-        // answer has the keyboard, also when the answer comes a while after the question: Return
-        // presses "Print all", whose run finds no printer and says so in a box.
-        {Session::shown_boxes, "the question before printing an order with warnings answered with Return after a "
+        // An order saved with warnings asks before it is printed, once for its own warnings and once
+        // for its invoice's; the print dialog that follows the answers has the keyboard, also when each
+        // answer comes a while after its question: Return presses "Print all", whose run finds no
+        // printer and says so in a box.
+        {Session::shown_boxes, "the questions before printing an order with warnings answered with Return after a "
                                "pause; Return then presses \"Print all\"",
          doors,
          {"{ctrl+s}{saved}{=OK}{Return}{=canvas for Square}",
-          "{ctrl+p}{=Print Anyway}{pause 1000}{Return}{pause 1000}{Return}{=OK}{Return}{=A}{Escape}{=canvas for Square}",
+          "{ctrl+p}{=Print Anyway}{pause 1000}{Return}{pause 1000}{Return}{=A}{Return}{=OK}{Return}{=A}{Escape}{=canvas for Square}",
           "{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}"},
          {"door 1 x 30 x 20"}, ""},
 
