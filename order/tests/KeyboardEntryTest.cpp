@@ -400,16 +400,16 @@ namespace
         // leaves the keys on the group's last row.
         {Session::focus_kept, "CTRL+E alone on a stored plywood line; CTRL+W and the next line follow", shown_order,
          {"{ctrl+F4}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}",
-          "{click 120 224}{=length}{ctrl+e}{=quantity}{ctrl+w}{=quantity}4{Tab}12{Tab}",
-          "{ctrl+s}{=Make This Change}{Return}{saved}"},
+          "{click 120 224}{=length}{ctrl+e}{=quantity}{ctrl+w}{=quantity}4{Tab}12{Tab}"},
          {"plywood 2 x 6 x 20 @ 5/8\"", "plywood 3 x 6 x 10 @ 5/8\"", "plywood 4 x 6 x 12 @ 5/8\""}, ""},
-        // A save refused for a line out of range: after OK, CTRL+E erases the empty row and the keys
-        // stay on the line to be mended.
-        {Session::focus_kept, "CTRL+E after OK on the box that refuses a plywood line; the line is mended then",
+        // A save refused for a line out of range: after OK the keyboard is on that line, and CTRL+E
+        // erases it with the empty row below; no row is left, and the keys go on from the tab.
+        {Session::focus_kept, "CTRL+E after OK on the box that refuses a plywood line; the keys go on from the tab",
          plywood,
-         {"{ctrl+h}{=A}6{Return}", "{=A}{Return}", "99999{Tab}20{Tab}", "{ctrl+s}{=OK}{Return}{=quantity}{ctrl+e}{=quantity}2{Tab}{Tab}",
-          "{ctrl+s}{=Make This Change}{Return}{saved}"},
-         {"plywood 2 x 6 x 20 @ 5/8\""}, ""},
+         {"{ctrl+h}{=A}6{Return}", "{=A}{Return}", "99999{Tab}20{Tab}",
+          "{ctrl+s}{=OK}{Return}{=quantity}{ctrl+e}{=canvas for plywood}{ctrl+h}{=A}8{Return}", "{=A}{Return}",
+          "2{Tab}20{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
+         {"plywood 2 x 8 x 20 @ 5/8\""}, ""},
         {Session::focus_kept, "CTRL+E in a dtdb's empty row; CTRL+W and the next line follow", dtdb,
          {"{ctrl+h}{=length}6{Return}", "2{Tab}20{Tab}15{Tab}{ctrl+e}{ctrl+w}1{Tab}18{Tab}12{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
          {"dtdb 1 x 6.25 x 18 x 12", "dtdb 2 x 6.25 x 20 x 15"}, ""},
