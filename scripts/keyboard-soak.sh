@@ -5,7 +5,8 @@
 # virtual display as scripts/test.sh does, and prints "k of N passed" at the end.
 #   scripts/keyboard-soak.sh N
 # KV_SOAK_CORE picks the core (7 unless told); KV_SOAK_TESTS the CTest regular expression of the
-# suite (KeyboardEntry unless told); KV_BUILD_DIR the build folder (build/ unless told). The output
+# suite (KeyboardEntry unless told); KV_BUILD_DIR the build folder (build/ unless told); KV_SOAK_BUILT=1
+# skips the set-up and the build. The output
 # of each failed run is kept in the build folder's keyboard-soak/ folder (a folder of its own for each soak), with kv's log inside it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,8 +23,12 @@ if ! taskset -c "$core" true 2>/dev/null; then
   exit 2
 fi
 
-"$here/setup.sh"
-KV_BUILD_DIR=$build "$here/build.sh" kv key_catcher keyboard_entry_tests
+# Soaks run side by side on several cores share one build, made before them (KV_SOAK_BUILT=1): a
+# configure run by each at once would rewrite the test lists the others read.
+if [ "${KV_SOAK_BUILT:-0}" != 1 ]; then
+  "$here/setup.sh"
+  KV_BUILD_DIR=$build "$here/build.sh" kv key_catcher keyboard_entry_tests
+fi
 
 logs=$build/keyboard-soak/$(date +%Y%m%d-%H%M%S)
 mkdir -p "$logs"

@@ -1026,8 +1026,12 @@ SELECT line FROM (
         /// Hands the keyboard focus of the display to `window` as the window manager (if any) does it.
         void focus_window(const std::string& window)
         {
-            EXPECT_EQ(KVTest::run_program("xdotool", {window_manager ? "windowactivate" : "windowfocus", "--sync", window}),
-                      0);
+            // xdotool's wait for the window manager's answer gives up when it reads the active window
+            // while the window manager rewrites it: it is asked again.
+            int status = 1;
+            for (int attempt = 0; attempt < 3 && status != 0; ++attempt)
+                status = KVTest::run_program("xdotool", {window_manager ? "windowactivate" : "windowfocus", "--sync", window});
+            EXPECT_EQ(status, 0) << "xdotool could not hand the keyboard to window " << window;
         }
 
         /// Waits until the display's keyboard is with `window`; says where it is when it is not.
