@@ -2,6 +2,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "KVXKeyboard.h"
 
+#include <utility>
+
 #include "KVLogging.h"
 
 // Xlib's macros clash with the framework's names: it comes last.
@@ -173,6 +175,47 @@ namespace
         event = focus_in;
     }
 
+    /// The window whose report of getting the keyboard went to the framework last, and the field that
+    /// held the program's focus in it then; 0 and null once looked at (keep_focus_after_focus_in).
+    Window focus_in_window = 0;
+    juce::WeakReference<juce::Component> focus_in_field;
+
+    /// A window that gets the keyboard hands it to the field it had when it lost it, which the
+    /// framework keeps from then on, though the program may have moved the focus to another field of
+    /// the window meanwhile: the X server gives the window the keyboard as soon as a box over it
+    /// closes, and the program puts the focus where it goes next (the first button of a call-out
+    /// opened then) before the framework reads that report. The field chosen since then takes the
+    /// focus back, before any key typed after the report is handled.
+    void keep_focus_after_focus_in()
+    {
+        const Window window = std::exchange(focus_in_window, 0);
+        juce::Component* const field = focus_in_field.get();
+        focus_in_field = nullptr;
+        if (window == 0 || field == nullptr)
+            return;
+        auto* const now = juce::Component::getCurrentlyFocusedComponent();
+        auto* const peer = own_window(window);
+        if (now == field || now == nullptr || peer == nullptr || !peer->getComponent().isParentOf(now)
+            || !field->isShowing() || field->isCurrentlyBlockedByAnotherModalComponent())
+            return;
+        KV_LOG_TRACE << name_of(peer)
+                     << " has got the keyboard: the focus goes back to where the program had put it meanwhile";
+        field->grabKeyboardFocus();
+    }
+
+    /// Notes the field that holds the focus in `window` as the framework is told that the window got
+    /// the keyboard: the framework may hand it on to the field it knew before (keep_focus_after_focus_in).
+    void note_focus_in(Window window, juce::ComponentPeer& peer)
+    {
+        auto* const focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr || focused == &peer.getComponent() || !peer.getComponent().isParentOf(focused))
+            return;
+        focus_in_window = window;
+        focus_in_field = focused;
+        // Looked at again once the report has been handled, when no further event has come by then.
+        juce::MessageManager::callAsync([] { keep_focus_after_focus_in(); });
+    }
+
     /// The window of the program that has just got the keyboard back from another program, before any
     /// key or click since; 0 when there is none.
     Window back_from_other_program = 0;
@@ -183,6 +226,7 @@ namespace
     {
         // The framework reads its next event once it has handled the last one.
         handling_click = false;
+        keep_focus_after_focus_in();
         const int result = framework.next_event(d, event);
         constexpr int key_press = 2; // Xlib's KeyPress, a name the framework takes for its own
         if (event->type == ButtonPress && event->xbutton.button >= Button1 && event->xbutton.button <= Button3)
@@ -223,6 +267,7 @@ namespace
             back_from_other_program = lost_to_other_program ? event->xfocus.window : 0;
             lost_to_other_program = false;
             read_modifiers_again();
+            note_focus_in(event->xfocus.window, *own_window(event->xfocus.window));
         }
         return result;
     }

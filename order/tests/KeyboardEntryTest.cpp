@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 #include <unistd.h>
 
@@ -47,6 +48,8 @@ namespace
     /// "{message}" has another user write a chat row and waits until kv shows its chat window;
     /// "{seen}" checks that no other window of kv's lies over its main window (where a call-out is open);
     /// "{activate}" makes kv's main window the active one through the window manager;
+    /// "{pause MS}" waits MS milliseconds, as a clerk reads a box before answering it (between boxes,
+    /// never inside a typed line);
     /// "{saved}" waits until a save begun by the keys before it is over (the script's CTRL+S then
     /// saves that order again).
     /// Which kv a script runs in: each is a test (and a CTest entry) of its own, so that they run side
@@ -324,6 +327,17 @@ namespace
          drawers,
          {"{ctrl+h}{=length}6{Return}", "2{Tab}10{Tab}{F10}{=Ostravik Kelvane v7.0.1-2382}{Escape}", "3{Tab}9{Tab}"},
          {"drawer 2 x 6 x 10", "drawer 3 x 6 x 9"}, ""},
+        // An order saved with warnings asks before it is printed, once for its own warnings and once
+        // for its invoice's; the print dialog that follows the answers has the keyboard, also when each
+        // answer comes a while after its question: Return presses "Print all", whose run finds no
+        // printer and says so in a box.
+        {Session::shown_boxes, "the questions before printing an order with warnings answered with Return after a "
+                               "pause; Return then presses \"Print all\"",
+         doors,
+         {"{ctrl+s}{saved}{=OK}{Return}{=canvas for Square}",
+          "{ctrl+p}{=Print Anyway}{pause 1000}{Return}{pause 1000}{Return}{=A}{Return}{=OK}{Return}{=A}{Escape}{=canvas for Square}",
+          "{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}"},
+         {"door 1 x 30 x 20"}, ""},
 
         // A length, width or depth half typed when another program takes the keyboard: back in kv, the
         // field still holds what was typed and the next keys go on into it. Without a window manager
@@ -382,6 +396,20 @@ namespace
         {Session::focus_kept, "CTRL+E in a plywood line being typed; CTRL+W and the next line follow", plywood,
          {"{ctrl+h}{=A}6{Return}", "{=A}{Return}", "2{Tab}20{ctrl+e}{ctrl+w}3{Tab}10{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
          {"plywood 2 x 6 x 20 @ 5/8\"", "plywood 3 x 6 x 10 @ 5/8\""}, ""},
+        // The plywood order above opened again: CTRL+E on one of its stored lines erases nothing and
+        // leaves the keys on the group's last row.
+        {Session::focus_kept, "CTRL+E alone on a stored plywood line; CTRL+W and the next line follow", shown_order,
+         {"{ctrl+F4}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}",
+          "{click 120 224}{=length}{ctrl+e}{=quantity}{ctrl+w}{=quantity}4{Tab}12{Tab}"},
+         {"plywood 2 x 6 x 20 @ 5/8\"", "plywood 3 x 6 x 10 @ 5/8\"", "plywood 4 x 6 x 12 @ 5/8\""}, ""},
+        // A save refused for a line out of range: after OK the keyboard is on that line, and CTRL+E
+        // erases it with the empty row below; no row is left, and the keys go on from the tab.
+        {Session::focus_kept, "CTRL+E after OK on the box that refuses a plywood line; the keys go on from the tab",
+         plywood,
+         {"{ctrl+h}{=A}6{Return}", "{=A}{Return}", "99999{Tab}20{Tab}",
+          "{ctrl+s}{=OK}{Return}{=quantity}{ctrl+e}{=canvas for plywood}{ctrl+h}{=A}8{Return}", "{=A}{Return}",
+          "2{Tab}20{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
+         {"plywood 2 x 8 x 20 @ 5/8\""}, ""},
         {Session::focus_kept, "CTRL+E in a dtdb's empty row; CTRL+W and the next line follow", dtdb,
          {"{ctrl+h}{=length}6{Return}", "2{Tab}20{Tab}15{Tab}{ctrl+e}{ctrl+w}1{Tab}18{Tab}12{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
          {"dtdb 1 x 6.25 x 18 x 12", "dtdb 2 x 6.25 x 20 x 15"}, ""},
@@ -857,6 +885,11 @@ SELECT line FROM (
                     EXPECT_TRUE(is_there()) << "the chat window is at " << window_geometry(chat).text()
                                             << ", not over kv's main window at " << main.text();
                 }
+                else if (token.rfind("pause ", 0) == 0)
+                {
+                    // The clerk reads a box before answering it: only between boxes, never inside a line.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(token.substr(6))));
+                }
                 else if (token == "xfocus")
                 {
                     // The keyboard of the display is with kv's main window (not with another of its windows).
@@ -1157,6 +1190,12 @@ SELECT line FROM (
     {
         KeyboardSession session(which == Session::window_manager || window_manager,
                                 which == Session::shown_boxes || which == Session::focus_kept);
+        // The boxes' scripts print with no printer anywhere: "Print all" ends in a box saying so.
+        if (which == Session::shown_boxes)
+        {
+            session.extra_settings = {{"PrintMethod", "print"}, {"Printer", ""}};
+            session.stand_ins = {{"lpstat", "echo 'no system default destination'"}, {"xdg-open", "exit 0"}};
+        }
         ASSERT_TRUE(session.start());
         std::vector<long long> saved;
         for (const auto& script : scripts)
