@@ -15,4 +15,22 @@ namespace KV
         /// button calls it when the TAB key reaches it.
         virtual void ensure_empty_row() = 0;
     };
+
+    /// Where the keys go on after a row of a group was erased: on the group's first row still to be
+    /// finished, else on its last row (while the group takes input), else on `canvas` (the tab) when
+    /// it shows. `rows` holds pointers to rows with is_complete() and focus_first_label().
+    template <typename Rows, typename Canvas>
+    void focus_after_erase(const Rows& rows, bool group_enabled, Canvas& canvas)
+    {
+        for (const auto& row : rows)
+            if (!row->is_complete())
+            {
+                row->focus_first_label();
+                return;
+            }
+        if (!rows.empty() && group_enabled)
+            rows.back()->focus_first_label();
+        else if (canvas.isShowing())
+            canvas.grabKeyboardFocus();
+    }
 }

@@ -316,18 +316,8 @@ void KV::DGroup<Rec, Detail>::erase()
 template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::focus_after_erase()
 {
-    // The keys go on in the group: on its first row still to be mended, else on its last one; on the
-    // sub-tab when no row is left.
-    for (const auto& row : rows)
-        if (!row->is_complete())
-        {
-            row->focus_first_label();
-            return;
-        }
-    if (!rows.empty() && isEnabled())
-        rows.back()->focus_first_label();
-    else if (sub_tab.get_canvas().isShowing())
-        sub_tab.get_canvas().grabKeyboardFocus();
+    // The keys go on in the group; on the sub-tab when no row is left.
+    KV::focus_after_erase(rows, isEnabled(), sub_tab.get_canvas());
 }
 
 template <typename Rec, typename Detail>

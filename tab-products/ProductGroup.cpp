@@ -211,18 +211,8 @@ void KV::ProductGroup::erase()
 
 void KV::ProductGroup::focus_after_erase()
 {
-    // The keys go on in the group: on its first row still to be mended, else on its last one; on the
-    // tab when no row is left.
-    for (const auto& row : rows)
-        if (!row->is_complete())
-        {
-            row->focus_first_label();
-            return;
-        }
-    if (!rows.empty() && isEnabled())
-        rows.back()->focus_first_label();
-    else if (tab.get_canvas().isShowing())
-        tab.get_canvas().grabKeyboardFocus();
+    // The keys go on in the group; on the tab when no row is left.
+    KV::focus_after_erase(rows, isEnabled(), tab.get_canvas());
 }
 
 void KV::ProductGroup::buttonClicked(juce::Button* button)
