@@ -342,10 +342,6 @@ namespace
         // A length, width or depth half typed when another program takes the keyboard: back in kv, the
         // field still holds what was typed and the next keys go on into it. Without a window manager
         // the way back is a click on the field.
-        {Session::lengths, "a plywood length half typed goes on after alt+Tab back from another program",
-         plywood,
-         {"{ctrl+h}{=A}24{Tab}{=C}{Down}{Return}", "{=A}{Return}", "{=quantity}2{Tab}{=length}3{other alttab 120 224}{=length}0{Tab}"},
-         {"plywood 2 x 24 x 30 @ 3/4\""}, ""},
         {Session::lengths, "a door width half typed goes on after alt+Tab back from another program",
          doors,
          {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}1{other alttab 118 263}{=width}5{Tab}"},
@@ -358,6 +354,10 @@ namespace
          dtdb,
          {"{ctrl+h}{=length}4{Return}", "1{Tab}{=D}1{other click 150 224}{=D}8{Tab}12{Tab}"},
          {"dtdb 1 x 4.25 x 18 x 12"}, ""},
+        {Session::lengths, "a plywood length half typed goes on after alt+Tab back from another program",
+         plywood,
+         {"{ctrl+h}{=A}24{Tab}{=C}{Down}{Return}", "{=A}{Return}", "{=quantity}2{Tab}{=length}3{other alttab 120 224}{=length}0{Tab}"},
+         {"plywood 2 x 24 x 30 @ 3/4\""}, ""},
         {Session::lengths, "F10 then Escape with a drawer width half typed: the width goes on",
          drawers,
          {"{ctrl+h}{=length}6{Return}", "2{Tab}1{F10}{=Ostravik Kelvane v7.0.1-2382}{Escape}{=width}0{Tab}"},
