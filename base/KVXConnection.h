@@ -2,6 +2,7 @@
 // For the program's own files that speak to the X server: included after every other header (Xlib's
 // macros None, Bool, Status ... clash with the framework's names).
 #include <cstdint>
+#include <initializer_list>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,6 +31,28 @@ namespace KV::X
         Display* connection;
         XErrorHandler previous;
     };
+
+    /// A request to the window manager about `window` (`type`, such as "_NET_WM_STATE", with its data
+    /// words), to be sent to the root window with SubstructureRedirectMask | SubstructureNotifyMask.
+    inline XEvent window_manager_request(Display* d, Window window, const char* type, std::initializer_list<long> data)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(d, type, False);
+        event.xclient.format = 32;
+        int word = 0;
+        for (const long value : data)
+            if (word < 5)
+                event.xclient.data.l[word++] = value;
+        return event;
+    }
+
+    /// Sends `event` (window_manager_request) to the window manager.
+    inline void send_to_window_manager(Display* d, XEvent& event)
+    {
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
 
     inline Window window_of(const juce::ComponentPeer& peer)
     {

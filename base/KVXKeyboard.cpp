@@ -2,7 +2,9 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "KVXKeyboard.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "KVLogging.h"
 
@@ -70,24 +72,17 @@ namespace
     {
         if (!KV::window_manager_running())
             return;
-        const Atom state = atom(d, "_NET_WM_STATE");
         const Atom attention = atom(d, "_NET_WM_STATE_DEMANDS_ATTENTION");
         if (mapped)
         {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = state;
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = 1; // add
-            event.xclient.data.l[1] = static_cast<long>(attention);
-            event.xclient.data.l[3] = 1; // a normal application
+            // Added, asked by a normal application; past our own hook.
+            XEvent event = KV::X::window_manager_request(d, window, "_NET_WM_STATE", {1, static_cast<long>(attention), 0, 1});
             framework.send_event(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
                                  &event);
             return;
         }
-        XChangeProperty(d, window, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*>(&attention),
-                        1);
+        XChangeProperty(d, window, atom(d, "_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<const unsigned char*>(&attention), 1);
     }
 
     /// Reads the state of the modifier keys from the display and makes it the framework's: the
@@ -216,6 +211,44 @@ namespace
         juce::MessageManager::callAsync([] { keep_focus_after_focus_in(); });
     }
 
+    /// KeysWaitForModalEnd alive, and the key events they hold back, in the order they came.
+    std::vector<KV::KeysWaitForModalEnd*> key_waits;
+    std::vector<XEvent> waiting_keys;
+
+    bool keys_wait()
+    {
+        bool wait = false;
+        for (auto* scope : key_waits)
+            wait = scope->ended() || wait;
+        return wait;
+    }
+
+    /// The keys held back go to the framework again, in the order they came, ahead of what came
+    /// after them.
+    void release_waiting_keys()
+    {
+        if (waiting_keys.empty())
+            return;
+        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+        Display* d = system != nullptr ? system->getDisplay() : nullptr;
+        if (d == nullptr)
+        {
+            waiting_keys.clear();
+            return;
+        }
+        KV_LOG_TRACE << waiting_keys.size() << " key events held while a box closed go on";
+        {
+            const juce::XWindowSystemUtilities::ScopedXLock lock;
+            for (auto event = waiting_keys.rbegin(); event != waiting_keys.rend(); ++event)
+                XPutBackEvent(d, &*event);
+        }
+        const Window window = waiting_keys.front().xkey.window;
+        waiting_keys.clear();
+        // Read at once when the framework is reading its events; else it is woken.
+        if (auto* peer = own_window(window))
+            KV::wake_framework(peer->getComponent());
+    }
+
     /// The window of the program that has just got the keyboard back from another program, before any
     /// key or click since; 0 when there is none.
     Window back_from_other_program = 0;
@@ -247,6 +280,12 @@ namespace
         }
         else if (event->type == key_press)
             back_from_other_program = 0;
+        if ((event->type == key_press || event->type == KeyRelease) && !key_waits.empty() && keys_wait())
+        {
+            waiting_keys.push_back(*event);
+            make_nothing(d, *event);
+            return result;
+        }
         // A keyboard grab (a window manager's alt+Tab, a global key) reports the window losing the
         // keyboard when it begins and getting it back when it ends, though the keyboard focus never
         // moved: the framework would close the field being typed in and hand the focus round, and
@@ -259,6 +298,10 @@ namespace
             make_nothing(d, *event);
             return result;
         }
+        if ((event->type == FocusIn || event->type == FocusOut) && own_window(event->xfocus.window) != nullptr)
+            KV_LOG_TRACE << "X: " << name_of(own_window(event->xfocus.window))
+                         << (event->type == FocusIn ? " got" : " lost") << " the keyboard (mode "
+                         << event->xfocus.mode << ", detail " << event->xfocus.detail << ")";
         if (event->type == FocusOut && event->xfocus.detail != NotifyPointer && own_window(event->xfocus.window) != nullptr)
             lost_to_other_program = !KV::keyboard_free_or_ours();
         if (event->type == FocusIn && event->xfocus.detail != NotifyPointer && own_window(event->xfocus.window) != nullptr)
@@ -280,6 +323,7 @@ namespace
                          << (keyboard_stays > 0 ? "it stays where it is" : "another program has it");
             return;
         }
+        KV_LOG_TRACE << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";
         framework.set_input_focus(d, window, revert, time);
     }
 
@@ -354,6 +398,27 @@ KV::DisplayKeyboard::~DisplayKeyboard()
         symbols->xRestackWindows = framework.restack_windows;
     }
     framework = {};
+}
+
+KV::KeysWaitForModalEnd::KeysWaitForModalEnd(juce::Component& modal_component)
+    : modal(&modal_component)
+{
+    ended();
+    key_waits.push_back(this);
+}
+
+KV::KeysWaitForModalEnd::~KeysWaitForModalEnd()
+{
+    key_waits.erase(std::remove(key_waits.begin(), key_waits.end(), this), key_waits.end());
+    if (!keys_wait())
+        release_waiting_keys();
+}
+
+bool KV::KeysWaitForModalEnd::ended()
+{
+    if (modal != nullptr && modal->isCurrentlyModal(false))
+        was_modal = true;
+    return was_modal && (modal == nullptr || !modal->isCurrentlyModal(false));
 }
 
 KV::KeyboardStays::KeyboardStays()

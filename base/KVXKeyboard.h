@@ -35,6 +35,27 @@ namespace KV
         bool installed = false;
     };
 
+    /// While it lives, the keys typed once `modal` (a call-out inside a window) has left its modal
+    /// state wait in the display's queue, and go on to the window when the last such scope ends: the
+    /// framework reads the keys that came after the one that closed `modal` at once, before its modal
+    /// loop has returned, and would hand them to what holds the focus while the box closes, before
+    /// the program has put the focus where the next keys belong. Message thread only.
+    class KeysWaitForModalEnd
+    {
+    public:
+        explicit KeysWaitForModalEnd(juce::Component& modal);
+        ~KeysWaitForModalEnd();
+        KeysWaitForModalEnd(const KeysWaitForModalEnd&) = delete;
+        KeysWaitForModalEnd& operator=(const KeysWaitForModalEnd&) = delete;
+
+        /// Whether `modal` has been modal and is not any more (or is gone).
+        bool ended();
+
+    private:
+        juce::Component::SafePointer<juce::Component> modal;
+        bool was_modal = false;
+    };
+
     /// While it lives, no window of the program takes the X keyboard, from another program or from
     /// another of the program's windows: a window shown meanwhile (a chat message's window) comes up
     /// without it. Message thread only.

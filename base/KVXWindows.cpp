@@ -254,14 +254,8 @@ namespace
             // The window manager restacks its frames and hands out the keyboard: it is asked to
             // activate the box, as a pager would (a request it does not weigh against the user's
             // last input).
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = 2;
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+            XEvent event = KV::X::window_manager_request(d, window, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
+            KV::X::send_to_window_manager(d, event);
             return;
         }
         XSetInputFocus(d, window, RevertToParent, CurrentTime);
@@ -517,15 +511,11 @@ namespace
         const Window native = window_of(*peer);
         if (window_manager_running_on(d))
         {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = native;
-            event.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = on_top ? 1 : 0; // add or remove
-            event.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_ABOVE", False));
-            event.xclient.data.l[3] = 1; // a normal application
-            XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+            // Added or removed, asked by a normal application.
+            XEvent event = KV::X::window_manager_request(
+                d, native, "_NET_WM_STATE",
+                {on_top ? 1 : 0, static_cast<long>(XInternAtom(d, "_NET_WM_STATE_ABOVE", False)), 0, 1});
+            KV::X::send_to_window_manager(d, event);
         }
         if (on_top)
             XRaiseWindow(d, native);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KVLookAndFeel.h"
+#include "KVXKeyboard.h"
 #include "KVXWindows.h"
 
 namespace KV
@@ -42,9 +43,13 @@ namespace KV
         // it back to whatever they last knew once the box closes, not to the field the program chose.
         auto* host = find_call_out_host(target);
         int result = 0;
+        // The keys typed after the one that closes the box reach what the caller puts the focus on.
+        std::optional<KeysWaitForModalEnd> keys_wait;
         {
             juce::CallOutBox box(editor, host != nullptr ? host->getLocalArea(&target, area) : target.localAreaToGlobal(area),
                                  host);
+            if (host != nullptr)
+                keys_wait.emplace(box);
             if (look_and_feel != nullptr)
                 box.setLookAndFeel(look_and_feel);
             // A window that stays on top of the others (the chat) would hide the box.

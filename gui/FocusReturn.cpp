@@ -30,6 +30,7 @@ namespace KV
         if (focused == window)
             if (auto* field = showing_field(place_of(window)); field != nullptr && field != window)
             {
+                KV_LOG_TRACE << "the window has the focus itself: its field takes it";
                 field->grabKeyboardFocus();
                 return;
             }
@@ -51,7 +52,10 @@ namespace KV
         if (juce::Component::getCurrentlyFocusedComponent() != &window)
             return;
         if (auto* field = showing_field(place_of(&window)); field != nullptr && field != &window)
+        {
+            KV_LOG_TRACE << "the window got the focus: its field takes it";
             field->grabKeyboardFocus();
+        }
     }
 
     const FocusReturn::Place* FocusReturn::place_of(const juce::Component* window) const

@@ -2,6 +2,7 @@
 
 #include "BaseTab.h"
 #include "FieldEditor.h"
+#include "KVLogging.h"
 #include "KVLookAndFeel.h"
 #include "VtlMeasurement.h"
 
@@ -30,6 +31,7 @@ namespace KV
         auto* editor = getCurrentTextEditor();
         if (editor != nullptr && cause != focusChangedByTabKey)
         {
+            KV_LOG_TRACE << "the field's open editor takes the focus";
             editor->grabKeyboardFocus();
             return;
         }
@@ -143,7 +145,10 @@ namespace KV
         auto* peer = getPeer();
         if (juce::Component::getCurrentlyFocusedComponent() == nullptr && isShowing() && getWantsKeyboardFocus()
             && peer != nullptr && peer->isFocused())
+        {
+            KV_LOG_TRACE << "the field keeps the focus";
             grabKeyboardFocus();
+        }
     }
 
     bool TextLabel::editor_waits_for_window() const

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "CallOut.h"
 #include "GuiTestSupport.h"
+#include "KVChildProcess.h"
+#include "KVXKeyboard.h"
 
 namespace
 {
@@ -159,4 +163,95 @@ TEST(CallOut, OpensInTheWindowOfItsTarget)
         EXPECT_EQ(host, &fixture.window) << (covered ? "under another window" : "alone");
         EXPECT_EQ(KV::find_call_out_host(target), &fixture.window);
     }
+}
+
+namespace
+{
+    /// A window of the display's own (not a stand-in), with a field for the keys typed after a
+    /// call-out has closed.
+    struct DisplayWindow : juce::Component
+    {
+        juce::Label target;
+        juce::TextEditor next;
+
+        DisplayWindow()
+        {
+            KV::test::ensure_look_and_feel();
+            target.setBounds(20, 20, 100, 24);
+            next.setBounds(20, 100, 100, 24);
+            addAndMakeVisible(target);
+            addAndMakeVisible(next);
+            setBounds(60, 60, 400, 200);
+            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+            setVisible(true);
+        }
+        ~DisplayWindow() override { removeFromDesktop(); }
+    };
+
+    /// Return closes the call-out as it is typed, as the program's fields do, after a while, as on a
+    /// busy machine: the keys typed after it are waiting by then.
+    struct SlowNoteEditor : NoteEditor, juce::KeyListener
+    {
+        SlowNoteEditor() { text.addKeyListener(this); }
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+        {
+            if (key != juce::KeyPress::returnKey)
+                return false;
+            juce::Thread::sleep(400);
+            KV::close_call_out(*this, accepted);
+            return true;
+        }
+    };
+
+    bool run_until(const std::function<bool()>& done, int ms)
+    {
+        for (int waited = 0; !done() && waited < ms; waited += 20)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        return done();
+    }
+}
+
+// Keys typed right after the one that closes a call-out, before the program has handled that one,
+// reach the field the program gives the focus to once the box has closed, not the closing box.
+TEST(CallOut, KeysTypedAfterTheClosingKeyReachTheFieldTheProgramFocusesNext)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    DisplayWindow window;
+    const auto id = std::to_string(reinterpret_cast<std::uintptr_t>(window.getWindowHandle()));
+    // The keyboard of the display goes to the window once the display shows it.
+    const auto focused = [&] {
+        KV::ChildProcess focus;
+        if (focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) != 0 || focus.wait() != 0)
+            return false;
+        return run_until([&] { return window.getPeer()->isFocused(); }, 1000);
+    };
+    ASSERT_TRUE(run_until(focused, 5000));
+    window.target.setWantsKeyboardFocus(true);
+    window.target.grabKeyboardFocus();
+
+    SlowNoteEditor editor;
+    KV::ChildProcess typing;
+    const auto shown = [&] {
+        editor.text.grabKeyboardFocus();
+        // "4", Return, then "12" at once, as a clerk types on.
+        EXPECT_EQ(typing.start_searching_path("xdotool", {"key", "--delay", "0", "4", "Return", "1", "2"}), 0);
+        // Keys that do not close it fail the test rather than leave it open.
+        juce::Timer::callAfterDelay(10000, [box = juce::Component::SafePointer<juce::Component>(
+                                                juce::Component::getCurrentlyModalComponent())] {
+            if (box != nullptr && box->isCurrentlyModal())
+            {
+                ADD_FAILURE() << "the call-out stayed open";
+                box->exitModalState(0);
+            }
+        });
+    };
+    EXPECT_EQ(KV::run_call_out(editor, window.target, shown), NoteEditor::accepted);
+    // The program goes on to the next field.
+    window.next.grabKeyboardFocus();
+    EXPECT_EQ(typing.wait(), 0);
+    run_until([&] { return window.next.getText() == "12"; }, 3000);
+    EXPECT_EQ(editor.text.getText(), "4");
+    EXPECT_EQ(window.next.getText(), "12");
 }

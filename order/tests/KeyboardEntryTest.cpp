@@ -695,23 +695,41 @@ SELECT line FROM (
         KVTest::PrivateCluster cluster;
 
     private:
-        std::string window_id() const { return first_window("^" + title + "$"); }
+        /// kv's main window. `xdotool search` fails now and then while windows come and go under it: it
+        /// is asked again.
+        std::string window_id() const
+        {
+            std::string id;
+            KVTest::wait_for(
+                [&] {
+                    id = first_window("^" + title + "$");
+                    return !id.empty();
+                },
+                10s);
+            return id;
+        }
 
         /// What a program writes, its last line end taken away; empty when it cannot start.
-        static std::string program_output(const juce::StringArray& command)
+        static std::string program_output(const juce::StringArray& command, bool with_errors = true)
         {
             juce::ChildProcess program;
-            if (!program.start(command))
+            if (!program.start(command, with_errors ? juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr
+                                                    : juce::ChildProcess::wantStdOut))
                 return {};
             return program.readAllProcessOutput().trim().toStdString();
         }
 
-        /// The first window whose name matches `pattern`; empty when there is none.
-        static std::string first_window(const std::string& pattern)
+        /// The first window whose name matches `pattern` (only a mapped one when `mapped`); empty when
+        /// there is none, or when xdotool stopped on an X error (a window that went away while it
+        /// looked).
+        static std::string first_window(const std::string& pattern, bool mapped = false)
         {
-            return juce::String(program_output({"xdotool", "search", "--name", juce::String(pattern)}))
-                .upToFirstOccurrenceOf("\n", false, false)
-                .toStdString();
+            juce::StringArray command{"xdotool", "search"};
+            if (mapped)
+                command.add("--onlyvisible");
+            command.addArray(juce::StringArray{"--name", juce::String(pattern)});
+            const auto first = juce::String(program_output(command, false)).upToFirstOccurrenceOf("\n", false, false);
+            return first.containsOnly("0123456789") ? first.toStdString() : std::string();
         }
 
         /// Where a window is and how large, as the X server has it.
@@ -1069,7 +1087,7 @@ SELECT line FROM (
             std::string other_window;
             KVTest::wait_for(
                 [&] {
-                    other_window = first_window("^kvtest other program$");
+                    other_window = first_window("^kvtest other program$", true);
                     return !other_window.empty();
                 },
                 30s);
@@ -1078,6 +1096,12 @@ SELECT line FROM (
                 ADD_FAILURE() << "the other program's window did not appear";
                 return false;
             }
+            // A window manager gives a new window the keyboard once it has put its frame round it: kv
+            // is handed the keyboard after that, not before (the window manager would take it away
+            // again in the middle of what comes next).
+            if (window_manager)
+                KVTest::wait_for([&] { return program_output({"xdotool", "getwindowfocus"}, false) == other_window; },
+                                 10s);
             std::istringstream in(way);
             std::string how;
             int x = -1, y = -1;
@@ -1086,12 +1110,17 @@ SELECT line FROM (
             {
                 // alt+Tab both ways: the clerk is in kv when it is pressed, and kv sees Alt go down but
                 // not up (the window manager keeps the release).
+                const bool kv_had_it = program_output({"xdotool", "getwindowfocus"}, false) == window_id();
                 const std::size_t before = log().size();
                 focus_window(window_id());
                 if (!expected(keyboard_with(window_id())))
                     return false;
-                // A window manager that gave the new window the keyboard has given it back now.
-                if (log().find("focus: (none)", before) != std::string::npos)
+                // A window manager that gave the new window the keyboard has given it back now: kv has
+                // heard of it, and a field of it has the focus again, before the clerk goes on.
+                if (!kv_had_it)
+                    KVTest::wait_for([&] { return log().find("\" got the keyboard", before) != std::string::npos; },
+                                     10s);
+                if (log().find("focus: (none)", before) != std::string::npos || !kv_had_it)
                     KVTest::wait_for([&] { return last_focus() != "(none)"; }, 10s);
                 // The clerk's hands are on the keyboard: the pointer rests off kv's windows and off the
                 // window manager's list of windows, where nothing shown or hidden passes over it.
@@ -1419,9 +1448,12 @@ namespace
         };
         const auto kv_windows = session.stacked_windows();
         for (const auto window : kv_windows)
-            if (window != box)
-                EXPECT_LT(place(window), place(other_id))
-                    << "kv's window \"" << KeyboardSession::window_name(window) << "\" came over the other program";
+        {
+            if (window == box)
+                continue;
+            EXPECT_LT(place(window), place(other_id))
+                << "kv's window \"" << KeyboardSession::window_name(window) << "\" came over the other program";
+        }
         if (window_manager)
         {
             EXPECT_TRUE(window_state_holds(box, "_NET_WM_STATE_DEMANDS_ATTENTION"))

@@ -1,0 +1,80 @@
+// What the program does with the keyboard of the display beyond what the framework does.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "KVChildProcess.h"
+#include "KVXKeyboard.h"
+
+namespace
+{
+    /// A window of the display's own with two fields.
+    struct TwoFields : juce::Component
+    {
+        juce::TextEditor first, second;
+
+        explicit TwoFields(int x)
+        {
+            first.setBounds(10, 10, 120, 24);
+            second.setBounds(10, 50, 120, 24);
+            addAndMakeVisible(first);
+            addAndMakeVisible(second);
+            setBounds(x, 60, 300, 120);
+            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+            setVisible(true);
+        }
+        ~TwoFields() override { removeFromDesktop(); }
+    };
+
+    bool run_until(const std::function<bool()>& done, int ms)
+    {
+        for (int waited = 0; !done() && waited < ms; waited += 20)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        return done();
+    }
+
+    /// Hands the display's keyboard to `window` and waits until the display has done it; the program
+    /// reads nothing of it meanwhile.
+    bool give_keyboard(juce::Component& window)
+    {
+        const auto id = std::to_string(reinterpret_cast<std::uintptr_t>(window.getWindowHandle()));
+        KV::ChildProcess focus;
+        return focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) == 0 && focus.wait() == 0;
+    }
+}
+
+// A box in a window of its own closes: the display gives the window below the keyboard back at once,
+// and the program puts the focus on another field of it (the first button of what it opens next)
+// before it has read that. The framework would hand the focus to the field the window had when it
+// lost the keyboard, and the next keys would go there.
+TEST(DisplayKeyboard, AWindowGettingTheKeyboardBackKeepsTheFieldTheProgramChoseMeanwhile)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    TwoFields window(40);
+    ASSERT_TRUE(run_until([&] { return give_keyboard(window) && run_until([&] { return window.getPeer()->isFocused(); }, 1000); },
+                          5000));
+    window.first.grabKeyboardFocus();
+    ASSERT_TRUE(run_until([&] { return window.first.hasKeyboardFocus(false); }, 2000));
+
+    // The box takes the keyboard, and the program has heard that the window lost it.
+    TwoFields box(400);
+    ASSERT_TRUE(run_until(
+        [&] {
+            return give_keyboard(box)
+                   && run_until([&] { return !window.first.hasKeyboardFocus(false) && box.getPeer()->isFocused(); }, 1000);
+        },
+        5000));
+    box.first.grabKeyboardFocus();
+    ASSERT_TRUE(run_until([&] { return box.first.hasKeyboardFocus(false); }, 2000));
+
+    ASSERT_TRUE(give_keyboard(window));
+    window.second.grabKeyboardFocus();
+    ASSERT_TRUE(window.second.hasKeyboardFocus(false));
+    run_until([] { return false; }, 500);
+    EXPECT_TRUE(window.second.hasKeyboardFocus(false));
+}
