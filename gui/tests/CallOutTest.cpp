@@ -233,19 +233,26 @@ TEST(CallOut, KeysTypedAfterTheClosingKeyReachTheFieldTheProgramFocusesNext)
 
     SlowNoteEditor editor;
     KV::ChildProcess typing;
-    const auto shown = [&] {
-        editor.text.grabKeyboardFocus();
-        // "4", Return, then "12" at once, as a clerk types on.
-        EXPECT_EQ(typing.start_searching_path("xdotool", {"key", "--delay", "0", "4", "Return", "1", "2"}), 0);
-        // Keys that do not close it fail the test rather than leave it open.
-        juce::Timer::callAfterDelay(10000, [box = juce::Component::SafePointer<juce::Component>(
-                                                juce::Component::getCurrentlyModalComponent())] {
+    // Keys that do not close the call-out fail the test rather than leave it open.
+    struct Watchdog : juce::Timer
+    {
+        juce::Component::SafePointer<juce::Component> box;
+        void timerCallback() override
+        {
+            stopTimer();
             if (box != nullptr && box->isCurrentlyModal())
             {
                 ADD_FAILURE() << "the call-out stayed open";
                 box->exitModalState(0);
             }
-        });
+        }
+    } watchdog;
+    const auto shown = [&] {
+        editor.text.grabKeyboardFocus();
+        // "4", Return, then "12" at once, as a clerk types on.
+        EXPECT_EQ(typing.start_searching_path("xdotool", {"key", "--delay", "0", "4", "Return", "1", "2"}), 0);
+        watchdog.box = juce::Component::getCurrentlyModalComponent();
+        watchdog.startTimer(10000);
     };
     EXPECT_EQ(KV::run_call_out(editor, window.target, shown), NoteEditor::accepted);
     // The program goes on to the next field.
