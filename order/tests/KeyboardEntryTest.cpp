@@ -48,6 +48,7 @@ namespace
     /// "{message}" has another user write a chat row and waits until kv shows its chat window;
     /// "{seen}" checks that no other window of kv's lies over its main window (where a call-out is open);
     /// "{activate}" makes kv's main window the active one through the window manager;
+    /// "{ahead KEYS}" types the key names KEYS one right after the other (typed ahead);
     /// "{pause MS}" waits MS milliseconds, as a clerk reads a box before answering it (between boxes,
     /// never inside a typed line);
     /// "{saved}" waits until a save begun by the keys before it is over (the script's CTRL+S then
@@ -261,6 +262,16 @@ namespace
          {"dtdb 1 x 4.25 x 20 x 14", "dtdb 2 x 8.25 x 18 x 12", "dtdb 3 x 3.25 x 12 x 9", "dtdb 4 x 8.25 x 16 x 10",
           "dtdb 5 x 6.25 x 20 x 14"},
          ""},
+        // The size and the group's first line typed ahead of the size editor closing: the keys after
+        // Return go to the new line.
+        {Session::clerk, "door heights and lines typed ahead: the keys after the size editor's Return reach the new line",
+         doors,
+         {"{ctrl+h}{=length}{ahead 3 0 Return 2 Tab 1 5 Tab}", "{ctrl+h}{=length}{ahead 2 4 Return 3 Tab 1 1 Tab}"},
+         {"door 2 x 30 x 15", "door 3 x 24 x 11"}, ""},
+        {Session::clerk, "dtdb sizes and lines typed ahead: the keys after the size editor's Return reach the new line",
+         dtdb,
+         {"{ctrl+h}{=length}{ahead 4 Return 1 Tab 1 8 Tab 1 2 Tab}", "{ctrl+h}{=length}{ahead 6 Return 2 Tab 2 0 Tab 1 5 Tab}"},
+         {"dtdb 1 x 4.25 x 18 x 12", "dtdb 2 x 6.25 x 20 x 15"}, ""},
         {Session::clerk, "butcher blocks typed on: Tab in each new group goes to the next field of its line", blocks,
          four_groups("length", {"25", "20", "15", "12"}, {"5{Tab}30", "2{Tab}40", "4{Tab}12", "1{Tab}20", "3{Tab}16"}),
          {"block 1 x 15 x 20", "block 2 x 20 x 40", "block 3 x 12 x 16", "block 4 x 20 x 12", "block 5 x 25 x 30"},
@@ -758,9 +769,9 @@ SELECT line FROM (
         /// Where kv's main window is and how large, as the X server has it.
         std::string window_bounds() const { return window_geometry(window_id()).text(); }
 
-        static void keys(const std::string& names)
+        static void keys(const std::string& names, int delay_ms = 40)
         {
-            std::vector<std::string> args{"key", "--clearmodifiers", "--delay", "40"};
+            std::vector<std::string> args{"key", "--clearmodifiers", "--delay", std::to_string(delay_ms)};
             std::istringstream in(names);
             for (std::string name; in >> name;)
                 args.push_back(name);
@@ -902,6 +913,12 @@ SELECT line FROM (
                     }
                     EXPECT_TRUE(is_there()) << "the chat window is at " << window_geometry(chat).text()
                                             << ", not over kv's main window at " << main.text();
+                }
+                else if (token.rfind("ahead ", 0) == 0)
+                {
+                    // A clerk who knows the next keys types them ahead, faster than a busy machine
+                    // handles the ones before.
+                    keys(token.substr(6), 0);
                 }
                 else if (token.rfind("pause ", 0) == 0)
                 {
