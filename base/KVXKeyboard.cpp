@@ -286,31 +286,34 @@ namespace
             make_nothing(d, *event);
             return result;
         }
+        if (event->type != FocusIn && event->type != FocusOut)
+            return result;
+        auto* const window = own_window(event->xfocus.window);
+        if (window == nullptr)
+            return result;
         // A keyboard grab (a window manager's alt+Tab, a global key) reports the window losing the
         // keyboard when it begins and getting it back when it ends, though the keyboard focus never
         // moved: the framework would close the field being typed in and hand the focus round, and
         // on a switch to another program it would see kv's window get the keyboard once more on the
         // way. Only real changes of the focus go on.
-        if ((event->type == FocusIn || event->type == FocusOut)
-            && (event->xfocus.mode == NotifyGrab || event->xfocus.mode == NotifyUngrab)
-            && own_window(event->xfocus.window) != nullptr)
+        if (event->xfocus.mode == NotifyGrab || event->xfocus.mode == NotifyUngrab)
         {
             make_nothing(d, *event);
             return result;
         }
-        if ((event->type == FocusIn || event->type == FocusOut) && own_window(event->xfocus.window) != nullptr)
-            KV_LOG_TRACE << "X: " << name_of(own_window(event->xfocus.window))
-                         << (event->type == FocusIn ? " got" : " lost") << " the keyboard (mode "
-                         << event->xfocus.mode << ", detail " << event->xfocus.detail << ")";
-        if (event->type == FocusOut && event->xfocus.detail != NotifyPointer && own_window(event->xfocus.window) != nullptr)
+        KV_LOG_TRACE << "X: " << name_of(window) << (event->type == FocusIn ? " got" : " lost")
+                     << " the keyboard (mode " << event->xfocus.mode << ", detail " << event->xfocus.detail << ")";
+        if (event->xfocus.detail == NotifyPointer)
+            return result;
+        if (event->type == FocusOut)
             lost_to_other_program = !KV::keyboard_free_or_ours();
-        if (event->type == FocusIn && event->xfocus.detail != NotifyPointer && own_window(event->xfocus.window) != nullptr)
+        else
         {
             had_keyboard = true;
             back_from_other_program = lost_to_other_program ? event->xfocus.window : 0;
             lost_to_other_program = false;
             read_modifiers_again();
-            note_focus_in(event->xfocus.window, *own_window(event->xfocus.window));
+            note_focus_in(event->xfocus.window, *window);
         }
         return result;
     }

@@ -6,18 +6,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "AdminEditBase.h"
+#include "MessageLoop.h"
 #include "SqlQuoting.h"
 
 namespace KVAdminTest
 {
-    /// Runs the message loop until `condition` holds or `limit` has passed; the condition's last answer.
-    inline bool pump_until(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(30))
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!condition() && std::chrono::steady_clock::now() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        return condition();
-    }
+    using KVTest::pump_until;
 
     /// Acts on the next modal editor dialog once it is shown: `action` gets the dialog and its editor
     /// and ends the dialog (a click of "Save" or "Cancel", the close button). The dialog is looked for

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "KVChildProcess.h"
+#include "MessageLoop.h"
 #include "KVXKeyboard.h"
 
 namespace
 {
+    using namespace std::chrono_literals;
+
     /// A window of the display's own with two fields.
     struct TwoFields : juce::Component
     {
@@ -29,12 +32,6 @@ namespace
         ~TwoFields() override { removeFromDesktop(); }
     };
 
-    bool run_until(const std::function<bool()>& done, int ms)
-    {
-        for (int waited = 0; !done() && waited < ms; waited += 20)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        return done();
-    }
 
     /// Hands the display's keyboard to `window` and waits until the display has done it; the program
     /// reads nothing of it meanwhile.
@@ -55,26 +52,27 @@ TEST(DisplayKeyboard, AWindowGettingTheKeyboardBackKeepsTheFieldTheProgramChoseM
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
     KV::DisplayKeyboard keyboard;
+    using KVTest::pump_until;
     TwoFields window(40);
-    ASSERT_TRUE(run_until([&] { return give_keyboard(window) && run_until([&] { return window.getPeer()->isFocused(); }, 1000); },
-                          5000));
+    ASSERT_TRUE(pump_until([&] { return give_keyboard(window) && pump_until([&] { return window.getPeer()->isFocused(); }, 1s); },
+                           5s));
     window.first.grabKeyboardFocus();
-    ASSERT_TRUE(run_until([&] { return window.first.hasKeyboardFocus(false); }, 2000));
+    ASSERT_TRUE(pump_until([&] { return window.first.hasKeyboardFocus(false); }, 2s));
 
     // The box takes the keyboard, and the program has heard that the window lost it.
     TwoFields box(400);
-    ASSERT_TRUE(run_until(
+    ASSERT_TRUE(pump_until(
         [&] {
             return give_keyboard(box)
-                   && run_until([&] { return !window.first.hasKeyboardFocus(false) && box.getPeer()->isFocused(); }, 1000);
+                   && pump_until([&] { return !window.first.hasKeyboardFocus(false) && box.getPeer()->isFocused(); }, 1s);
         },
-        5000));
+        5s));
     box.first.grabKeyboardFocus();
-    ASSERT_TRUE(run_until([&] { return box.first.hasKeyboardFocus(false); }, 2000));
+    ASSERT_TRUE(pump_until([&] { return box.first.hasKeyboardFocus(false); }, 2s));
 
     ASSERT_TRUE(give_keyboard(window));
     window.second.grabKeyboardFocus();
     ASSERT_TRUE(window.second.hasKeyboardFocus(false));
-    run_until([] { return false; }, 500);
+    pump_until([] { return false; }, 500ms);
     EXPECT_TRUE(window.second.hasKeyboardFocus(false));
 }

@@ -8,6 +8,7 @@
 #include "CallOut.h"
 #include "GuiTestSupport.h"
 #include "KVChildProcess.h"
+#include "MessageLoop.h"
 #include "KVXKeyboard.h"
 
 namespace
@@ -203,13 +204,9 @@ namespace
         }
     };
 
-    bool run_until(const std::function<bool()>& done, int ms)
-    {
-        for (int waited = 0; !done() && waited < ms; waited += 20)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        return done();
-    }
 }
+
+using namespace std::chrono_literals;
 
 // Keys typed right after the one that closes a call-out, before the program has handled that one,
 // reach the field the program gives the focus to once the box has closed, not the closing box.
@@ -225,9 +222,9 @@ TEST(CallOut, KeysTypedAfterTheClosingKeyReachTheFieldTheProgramFocusesNext)
         KV::ChildProcess focus;
         if (focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) != 0 || focus.wait() != 0)
             return false;
-        return run_until([&] { return window.getPeer()->isFocused(); }, 1000);
+        return KVTest::pump_until([&] { return window.getPeer()->isFocused(); }, 1s);
     };
-    ASSERT_TRUE(run_until(focused, 5000));
+    ASSERT_TRUE(KVTest::pump_until(focused, 5s));
     window.target.setWantsKeyboardFocus(true);
     window.target.grabKeyboardFocus();
 
@@ -258,7 +255,7 @@ TEST(CallOut, KeysTypedAfterTheClosingKeyReachTheFieldTheProgramFocusesNext)
     // The program goes on to the next field.
     window.next.grabKeyboardFocus();
     EXPECT_EQ(typing.wait(), 0);
-    run_until([&] { return window.next.getText() == "12"; }, 3000);
+    KVTest::pump_until([&] { return window.next.getText() == "12"; }, 3s);
     EXPECT_EQ(editor.text.getText(), "4");
     EXPECT_EQ(window.next.getText(), "12");
 }

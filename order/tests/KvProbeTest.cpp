@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -1457,10 +1458,10 @@ namespace
         /// integer array), in its order, each with the length at the same place of `lengths` (an SQL
         /// double array; the width of a door, drawer or dtdb, the length of the others) and the
         /// product's other sizes.
-        std::string (*insert)(const std::string& ids, const std::string& quantities, const std::string& lengths);
+        std::function<std::string(const std::string& ids, const std::string& quantities, const std::string& lengths)> insert;
         /// The order's lines of the product, every column but the ids and with the custom details of
         /// a door or drawer, each as text, sorted: the same after a save that writes them back.
-        std::string (*lines)(const std::string& ids);
+        std::function<std::string(const std::string& ids)> lines;
     };
 
     std::string each_line(const std::string& quantities, const std::string& lengths)
@@ -1515,24 +1516,20 @@ namespace
         [](const std::string& ids) {
             return sorted_lines("drawers", "drawer_orders", "drawer_orders_id", ids, "drawer_details");
         }};
-    const StoredLines solids = {
-        "solid",
-        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
-            return "WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids
-                   + ") RETURNING id) INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, "
-                     "length_mm) SELECT o.id, '3/4\"', q, 88.9, l FROM o, " + each_line(quantities, lengths)
-                   + " ORDER BY n";
-        },
-        [](const std::string& ids) { return sorted_lines("solid", "solid_orders", "solid_orders_id", ids); }};
-    const StoredLines plywood = {
-        "plywood",
-        [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
-            return "WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id) VALUES (" + ids
-                   + ") RETURNING id) INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, width_mm, "
-                     "length_mm) SELECT o.id, '3/4\"', q, 609.6, l FROM o, " + each_line(quantities, lengths)
-                   + " ORDER BY n";
-        },
-        [](const std::string& ids) { return sorted_lines("plywood", "plywood_orders", "plywood_orders_id", ids); }};
+    /// 3/4" lines of solid or plywood (`table`), `width` mm wide.
+    const auto sheet_lines = [](const std::string& table, const char* tab, const std::string& width) {
+        return StoredLines{
+            tab,
+            [table, width](const std::string& ids, const std::string& quantities, const std::string& lengths) {
+                return "WITH o AS (INSERT INTO kelvane." + table + "_orders (orders_id) VALUES (" + ids
+                       + ") RETURNING id) INSERT INTO kelvane." + table + " (" + table + "_orders_id, " + table
+                       + "_type, quantity, width_mm, length_mm) SELECT o.id, '3/4\"', q, " + width + ", l FROM o, "
+                       + each_line(quantities, lengths) + " ORDER BY n";
+            },
+            [table](const std::string& ids) { return sorted_lines(table, table + "_orders", table + "_orders_id", ids); }};
+    };
+    const StoredLines solids = sheet_lines("solid", "solid", "88.9");
+    const StoredLines plywood = sheet_lines("plywood", "plywood", "609.6");
     const StoredLines boxes = {
         "dtdb",
         [](const std::string& ids, const std::string& quantities, const std::string& lengths) {
@@ -1557,7 +1554,8 @@ namespace
     struct StoredCase
     {
         const StoredLines& product;
-        std::string quantities, lengths, ids, before;
+        std::string quantities, lengths;
+        std::string ids = {}, before = {};
 
         std::string what() const { return std::string(product.tab) + " " + quantities + " " + lengths; }
     };
