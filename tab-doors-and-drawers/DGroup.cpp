@@ -73,7 +73,9 @@ void KV::DGroup<Rec, Detail>::ensure_empty_row()
                 row->focus_width_label();
             return;
         }
-    add_button.triggerClick();
+    // Now, not from a click posted to the message loop: keys typed ahead (CTRL+H for the next
+    // group) would be handled first, and the new row's field would then open over its size editor.
+    add_row();
 }
 
 template <typename Rec, typename Detail>

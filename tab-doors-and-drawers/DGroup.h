@@ -35,8 +35,8 @@ namespace KV
         /// Deletes the rows, then the buttons.
         ~DGroup() override;
 
-        /// When no row is unfinished (Row::is_unfinished; also when there is none), posts a click on the
-        /// add button; an unfinished row whose width field holds no length at all gets the focus in that
+        /// When no row is unfinished (Row::is_unfinished; also when there is none), adds a row at once
+        /// (add_row); an unfinished row whose width field holds no length at all gets the focus in that
         /// field instead.
         void ensure_empty_row() override;
         /// Orders the rows widest first, places them and the buttons, sizes the group and lays out the

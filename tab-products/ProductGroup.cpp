@@ -54,7 +54,9 @@ void KV::ProductGroup::ensure_empty_row()
     for (const auto& row : rows)
         if (row->is_unfinished())
             return;
-    add_row_button.triggerClick();
+    // Now, not from a click posted to the message loop: keys typed ahead (CTRL+H for the next
+    // group) would be handled first, and the new row's field would then open over its size editor.
+    add_row();
 }
 
 void KV::ProductGroup::layout_rows()

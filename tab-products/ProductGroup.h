@@ -31,8 +31,8 @@ namespace KV
         /// Deletes the rows, then the buttons.
         ~ProductGroup() override;
 
-        /// When no row is unfinished (ProductRow::is_unfinished), or there is none, posts a click of the
-        /// add-row button.
+        /// When no row is unfinished (ProductRow::is_unfinished), or there is none, adds a row at once
+        /// (add_row).
         void ensure_empty_row() override;
         /// Sorts the rows stably by row_before, places them and the buttons, sizes the group and lays
         /// out the tab.

@@ -412,6 +412,30 @@ TEST_F(DoorOrderKeys, TypingAfterAnUnknownTextBubbleStaysInTheRows)
     EXPECT_EQ(lines, (std::vector<std::string>{"0 x 0\"", "1 x 10\"", "2 x 11\"", "3 x 12\""}));
 }
 
+// TAB from a complete line's width reaches the add button, and the next line opens then and there:
+// keys typed ahead of it (CTRL+H for the next group) are handled after it, and the new line's field
+// does not open later over what they opened.
+TEST_F(DoorOrderKeys, TabFromACompleteLineOpensTheNextLineBeforeAnyLaterKey)
+{
+    auto& editor = open_new();
+    auto& doors = show(editor, editor.door_tab);
+    auto& group = *doors.add_group(508.0);
+    group.buttonClicked(&group.add_button);
+    type("2");
+    tab();
+    type("15");
+    // Before any message is handled.
+    juce::Component::getCurrentlyFocusedComponent()->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::tabKey));
+    ASSERT_EQ(group.get_rows().size(), 2u) << "the next line is there";
+    int open = 0;
+    for (const auto& row : group.get_rows())
+        if (row->quantity.getCurrentTextEditor() != nullptr)
+            ++open;
+    EXPECT_EQ(open, 1) << "the next line's quantity is open";
+    dispatch();
+    EXPECT_EQ(group.get_rows().size(), 2u);
+}
+
 // A line typed outside the limits, or without its width, stops CTRL+S before anything is asked or
 // written: one box names the tab, the group and the line, and that line takes the keyboard focus.
 TEST_F(DoorOrderKeys, ASaveWithALineItMayNotWriteIsRefusedNamingTheLine)

@@ -120,6 +120,48 @@ TEST_F(BoxOrder, AGroupAndARowTypedWithKeysStayThroughASave)
     EXPECT_EQ(tab.get_groups().size(), 1u);
 }
 
+// TAB from the last field of a complete line reaches the group's add button, and the next line opens
+// then and there: keys typed ahead of it (CTRL+H for the next group) are handled after it, and the
+// new line's field does not open later over what they opened.
+TEST_F(BoxOrder, TabFromACompleteLineOpensTheNextLineBeforeAnyLaterKey)
+{
+    auto& editor = open_box_tab();
+    auto& tab = editor.box_tab;
+    tab.grabKeyboardFocus();
+    run_messages();
+    juce::MessageManager::callAsync([] {
+        auto* box = modal_call_out();
+        if (box == nullptr)
+            return;
+        if (auto* label = find_child<MeasurementLabel>(*box))
+            if (auto* field = label->getCurrentTextEditor())
+                press_into(*field, {key('4'), juce::KeyPress(juce::KeyPress::returnKey)});
+        box->exitModalState(0);
+    });
+    window.press(juce::KeyPress('H', ctrl, 0));
+    run_messages();
+    ASSERT_EQ(tab.get_groups().size(), 1u);
+    auto& group = static_cast<BoxGroup&>(*tab.get_groups()[0]);
+
+    type("2");
+    window.press(juce::KeyPress(juce::KeyPress::tabKey));
+    run_messages();
+    type("18");
+    window.press(juce::KeyPress(juce::KeyPress::tabKey));
+    run_messages();
+    type("14");
+    window.press(juce::KeyPress(juce::KeyPress::tabKey));
+    // Before any message is handled.
+    ASSERT_EQ(group.get_rows().size(), 2u) << "the next line is there";
+    int open = 0;
+    for (const auto& row : group.get_rows())
+        if (static_cast<BoxRow&>(*row).quantity.getCurrentTextEditor() != nullptr)
+            ++open;
+    EXPECT_EQ(open, 1) << "the next line's quantity is open";
+    run_messages();
+    EXPECT_EQ(group.get_rows().size(), 2u);
+}
+
 TEST_F(BoxOrder, PictureOfThreeGroupsWithSummariesAndAnOpenDetailEditor)
 {
     auto& editor = open_box_tab();
