@@ -25,6 +25,36 @@ namespace
     {
     protected:
         OrderComponent& open_box_tab() { return open_on_tab("dtdb"); }
+
+        /// CTRL+H opens the height editor of a new group; the user types 4 and Return, then clicks
+        /// beside the box. Whether the 4 reached the editor.
+        bool add_group_of_4()
+        {
+            bool typed = false;
+            juce::MessageManager::callAsync([&typed] {
+                auto* box = modal_call_out();
+                if (box == nullptr)
+                    return;
+                if (auto* label = find_child<MeasurementLabel>(*box))
+                    if (auto* field = label->getCurrentTextEditor())
+                    {
+                        press_into(*field, {key('4'), juce::KeyPress(juce::KeyPress::returnKey)});
+                        typed = label->get_value() == 101.6;
+                    }
+                box->exitModalState(0);
+            });
+            window.press(juce::KeyPress('H', ctrl, 0));
+            run_messages();
+            return typed;
+        }
+
+        /// `text` typed into the focused field, then TAB, and the messages that follow.
+        void type_and_tab(const std::string& text)
+        {
+            type(text);
+            window.press(juce::KeyPress(juce::KeyPress::tabKey));
+            run_messages();
+        }
     };
 }
 
@@ -37,24 +67,8 @@ TEST_F(BoxOrder, AGroupAndARowTypedWithKeysStayThroughASave)
     run_messages();
     ASSERT_TRUE(tab.hasKeyboardFocus(true));
 
-    // CTRL+H opens the height editor of a new group; the user types 4 and Return, then clicks beside
-    // the box. The quarter-inch rule makes it 4 1/4".
-    bool typed = false;
-    juce::MessageManager::callAsync([&typed] {
-        auto* box = modal_call_out();
-        if (box == nullptr)
-            return;
-        if (auto* label = find_child<MeasurementLabel>(*box))
-            if (auto* field = label->getCurrentTextEditor())
-            {
-                press_into(*field, {key('4'), juce::KeyPress(juce::KeyPress::returnKey)});
-                typed = label->get_value() == 101.6;
-            }
-        box->exitModalState(0);
-    });
-    window.press(juce::KeyPress('H', ctrl, 0));
-    run_messages();
-    EXPECT_TRUE(typed);
+    // A new group of 4": the quarter-inch rule makes it 4 1/4".
+    EXPECT_TRUE(add_group_of_4());
     ASSERT_EQ(tab.get_groups().size(), 1u);
     auto& group = static_cast<BoxGroup&>(*tab.get_groups()[0]);
     EXPECT_NEAR(group.get_dimension(), 107.95, 1e-9);
@@ -66,12 +80,8 @@ TEST_F(BoxOrder, AGroupAndARowTypedWithKeysStayThroughASave)
 
     // Quantity, TAB, depth, TAB, width, and with the width's editor still open CTRL+W: the row is
     // complete with the typed values, and a new row opens.
-    type("2");
-    window.press(juce::KeyPress(juce::KeyPress::tabKey));
-    run_messages();
-    type("18");
-    window.press(juce::KeyPress(juce::KeyPress::tabKey));
-    run_messages();
+    type_and_tab("2");
+    type_and_tab("18");
     type("14 1/4");
     ASSERT_NE(row.width.getCurrentTextEditor(), nullptr);
     window.press(juce::KeyPress('W', ctrl, 0));
@@ -129,26 +139,12 @@ TEST_F(BoxOrder, TabFromACompleteLineOpensTheNextLineBeforeAnyLaterKey)
     auto& tab = editor.box_tab;
     tab.grabKeyboardFocus();
     run_messages();
-    juce::MessageManager::callAsync([] {
-        auto* box = modal_call_out();
-        if (box == nullptr)
-            return;
-        if (auto* label = find_child<MeasurementLabel>(*box))
-            if (auto* field = label->getCurrentTextEditor())
-                press_into(*field, {key('4'), juce::KeyPress(juce::KeyPress::returnKey)});
-        box->exitModalState(0);
-    });
-    window.press(juce::KeyPress('H', ctrl, 0));
-    run_messages();
+    add_group_of_4();
     ASSERT_EQ(tab.get_groups().size(), 1u);
     auto& group = static_cast<BoxGroup&>(*tab.get_groups()[0]);
 
-    type("2");
-    window.press(juce::KeyPress(juce::KeyPress::tabKey));
-    run_messages();
-    type("18");
-    window.press(juce::KeyPress(juce::KeyPress::tabKey));
-    run_messages();
+    type_and_tab("2");
+    type_and_tab("18");
     type("14");
     window.press(juce::KeyPress(juce::KeyPress::tabKey));
     // Before any message is handled.
