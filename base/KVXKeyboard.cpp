@@ -85,26 +85,41 @@ namespace
                         reinterpret_cast<const unsigned char*>(&attention), 1);
     }
 
-    /// Reads the state of the modifier keys from the display and makes it the framework's: the
-    /// framework follows the presses and releases its windows get, and misses those made while
-    /// another window had the keyboard.
-    void read_modifiers_again()
+    /// The bit that Alt sets in an event's state (Mod1 on most keyboards), from the display's map of
+    /// modifier keys.
+    unsigned int alt_mask = Mod1Mask;
+
+    void read_alt_mask(Display* d)
     {
-        Display* d = KV::X::questions();
-        if (d == nullptr)
+        XModifierKeymap* map = XGetModifierMapping(d);
+        if (map == nullptr)
             return;
-        char keys[32] = {};
-        XQueryKeymap(d, keys);
-        const auto down = [&](KeySym symbol) {
-            const KeyCode code = XKeysymToKeycode(d, symbol);
-            return code != 0 && (keys[code >> 3] & (1 << (code & 7))) != 0;
-        };
+        const KeyCode left = XKeysymToKeycode(d, XK_Alt_L), right = XKeysymToKeycode(d, XK_Alt_R);
+        for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier)
+            for (int k = 0; k < map->max_keypermod; ++k)
+                if (const KeyCode code = map->modifiermap[modifier * map->max_keypermod + k];
+                    code != 0 && (code == left || code == right))
+                {
+                    alt_mask = 1U << modifier;
+                    XFreeModifiermap(map);
+                    return;
+                }
+        XFreeModifiermap(map);
+    }
+
+    /// Makes the modifier keys that `key` (a key press or release) says were held just before it the
+    /// framework's, which then adds the key's own change. The framework follows the presses and
+    /// releases its windows get, and misses those made while another window or a window manager's grab
+    /// had the keyboard (alt+Tab, ctrl+alt+arrow to another desktop): it would go on believing Alt or
+    /// Ctrl held, and Tab would act as CTRL+Tab.
+    void take_modifiers_of(const XKeyEvent& key)
+    {
         int flags = 0;
-        if (down(XK_Shift_L) || down(XK_Shift_R))
+        if ((key.state & ShiftMask) != 0)
             flags |= juce::ModifierKeys::shiftModifier;
-        if (down(XK_Control_L) || down(XK_Control_R))
+        if ((key.state & ControlMask) != 0)
             flags |= juce::ModifierKeys::ctrlModifier;
-        if (down(XK_Alt_L) || down(XK_Alt_R))
+        if ((key.state & alt_mask) != 0)
             flags |= juce::ModifierKeys::altModifier;
         constexpr int keyboard = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
                                  | juce::ModifierKeys::altModifier;
@@ -112,7 +127,7 @@ namespace
         const auto fresh = current.withoutFlags(keyboard).withFlags(flags);
         if (fresh == current)
             return;
-        KV_LOG_TRACE << "the modifier keys held are read again: " << (flags == 0 ? "none" : "")
+        KV_LOG_TRACE << "the modifier keys held are those the key says: " << (flags == 0 ? "none" : "")
                      << ((flags & juce::ModifierKeys::shiftModifier) != 0 ? "shift " : "")
                      << ((flags & juce::ModifierKeys::ctrlModifier) != 0 ? "ctrl " : "")
                      << ((flags & juce::ModifierKeys::altModifier) != 0 ? "alt " : "") << "(the framework had "
@@ -286,6 +301,8 @@ namespace
             make_nothing(d, *event);
             return result;
         }
+        if (event->type == key_press || event->type == KeyRelease)
+            take_modifiers_of(event->xkey);
         if (event->type != FocusIn && event->type != FocusOut)
             return result;
         auto* const window = own_window(event->xfocus.window);
@@ -312,7 +329,6 @@ namespace
             had_keyboard = true;
             back_from_other_program = lost_to_other_program ? event->xfocus.window : 0;
             lost_to_other_program = false;
-            read_modifiers_again();
             note_focus_in(event->xfocus.window, *window);
         }
         return result;
@@ -378,6 +394,7 @@ KV::DisplayKeyboard::DisplayKeyboard()
     if (system == nullptr || system->getDisplay() == nullptr || symbols == nullptr || X::questions() == nullptr
         || framework.next_event != nullptr)
         return;
+    read_alt_mask(X::questions());
     framework = {symbols->xNextEvent, symbols->xSetInputFocus, symbols->xSendEvent, symbols->xMapWindow,
                  symbols->xRestackWindows};
     symbols->xNextEvent = next_event;

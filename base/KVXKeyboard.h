@@ -6,9 +6,9 @@
 // What the program does with the keyboard of the X display, beyond what the framework does: the
 // framework's own connection to the display is watched (its events read as they come, see
 // EventQueueWatch) and some of what passes over it is looked at or held back on the way:
-//  - whenever one of the program's windows gets the keyboard, the state of the modifier keys is read
-//    again from the display (a window manager that switches windows with alt+Tab keeps the release of
-//    Alt, and the framework would go on believing Alt is held: every CTRL shortcut would then be dead);
+//  - the modifier keys held are those each key event says (a window manager that switches windows
+//    with alt+Tab, or desktops with ctrl+alt+arrow, keeps the releases of its keys, and the framework
+//    would go on believing Alt or Ctrl held: Tab would act as CTRL+Tab);
 //  - without a window manager, a click into a window of the program that has not the keyboard gives
 //    it the keyboard before the click is handled, as a window manager does, so that the window hands
 //    the keyboard to the field it had before rather than to what was clicked;
