@@ -11,6 +11,7 @@
 // Xlib's macros clash with the framework's names: it comes last.
 #include "KVXConnection.h"
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 namespace
@@ -67,24 +68,25 @@ namespace
         return peer != nullptr ? "\"" + peer->getComponent().getName().toStdString() + "\"" : std::string("a window");
     }
 
-    /// Marks `window` for a window manager as wanting the user's attention: while it is mapped, by
-    /// asking the window manager; before, in its own state.
-    void demand_attention(Display* d, Window window, bool mapped)
+    /// Marks `window` for a window manager as wanting the user's attention, or no longer (`wanted`):
+    /// the urgency hint, which a window manager shows (and adds to the window's state) until the
+    /// window comes to the foreground, whether the window is mapped yet or not. Nothing without a
+    /// window manager: nobody would show it. False when nothing was asked.
+    bool demand_attention(Display* d, Window window, bool wanted = true)
     {
-        if (!KV::X::window_manager_running_on(d))
-            return;
-        const Atom attention = atom(d, "_NET_WM_STATE_DEMANDS_ATTENTION");
-        if (mapped)
+        if (wanted && !KV::X::window_manager_running_on(d))
+            return false;
+        XWMHints* hints = XGetWMHints(d, window);
+        XWMHints fresh{};
+        XWMHints* use = hints != nullptr ? hints : &fresh;
+        if (hints != nullptr || wanted)
         {
-            // Added, asked by a normal application; past our own hook.
-            XEvent event = KV::X::window_manager_request(d, window, "_NET_WM_STATE", {1, static_cast<long>(attention), 0, 1});
-            const auto send = framework.send_event != nullptr ? framework.send_event
-                                                              : Symbols::getInstance()->xSendEvent;
-            send(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-            return;
+            use->flags = wanted ? (use->flags | XUrgencyHint) : (use->flags & ~XUrgencyHint);
+            XSetWMHints(d, window, use);
         }
-        XChangeProperty(d, window, atom(d, "_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
-                        reinterpret_cast<const unsigned char*>(&attention), 1);
+        if (hints != nullptr)
+            XFree(hints);
+        return true;
     }
 
     /// The bit that Alt sets in an event's state (Mod1 on most keyboards), from the display's map of
@@ -381,7 +383,7 @@ namespace
             KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " is not activated: "
                          << (keyboard_stays > 0 ? "the keyboard stays where it is" : "another program has the keyboard");
             if (keyboard_stays == 0)
-                demand_attention(d, window, true);
+                demand_attention(d, window);
             return 1;
         }
         return framework.send_event(d, to, propagate, mask, event);
@@ -403,7 +405,7 @@ namespace
             if (without == mapped_without_keyboard.end())
                 mapped_without_keyboard.push_back(window);
             if (keyboard_stays == 0)
-                demand_attention(d, window, false);
+                demand_attention(d, window);
         }
         else if (without != mapped_without_keyboard.end())
         {
@@ -477,7 +479,7 @@ bool KV::bring_to_front(juce::Component& window, bool with_keyboard)
     {
         KV_LOG_TRACE << name_of(peer) << " is not brought forward: another program has the keyboard";
         if (keyboard_stays == 0)
-            demand_attention(d, native, true);
+            demand_attention(d, native);
         return false;
     }
     XRaiseWindow(d, native);
@@ -499,6 +501,19 @@ bool KV::bring_to_front(juce::Component& window, bool with_keyboard)
         KV_LOG_TRACE << name_of(peer) << " is brought forward without the keyboard: it stays where it is";
     symbols->xFlush(d);
     return true;
+}
+
+bool KV::ask_for_attention(juce::Component& window, bool wanted)
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* peer = window.getPeer();
+    Display* d = system != nullptr ? system->getDisplay() : nullptr;
+    if (d == nullptr || peer == nullptr)
+        return false;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const bool asked = demand_attention(d, X::window_of(*peer), wanted);
+    XFlush(d);
+    return asked;
 }
 
 KV::KeysWaitForModalEnd::KeysWaitForModalEnd(juce::Component& modal_component)

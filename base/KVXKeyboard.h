@@ -15,8 +15,8 @@
 //  - a window of the program takes the keyboard (or asks the window manager to activate it, map it
 //    with the keyboard or restack it over other windows) only while the keyboard is with the program
 //    or with nobody: a window it shows while another program has the keyboard comes up without it,
-//    marked as wanting attention for a window manager, and gets it once the user comes back to the
-//    program;
+//    marked as wanting attention for a window manager (ask_for_attention), and gets it once the user
+//    comes back to the program;
 //  - while a KeyboardStays lives, no window of the program takes the keyboard at all.
 namespace KV
 {
@@ -68,6 +68,12 @@ namespace KV
     /// program has the keyboard (it is marked as wanting attention then), and without the keyboard
     /// while a KeyboardStays lives. False when it was left where it is. Message thread only.
     bool bring_to_front(juce::Component& window, bool with_keyboard);
+
+    /// Asks the window manager for the user's attention to `window` (one of the program's), or stops
+    /// asking (`wanted` false): the one way the program asks, on the framework's connection; the
+    /// window manager shows it until the window comes to the foreground. False when nothing was asked
+    /// (no display, no window manager, no native window). Message thread only.
+    bool ask_for_attention(juce::Component& window, bool wanted);
 
     /// While it lives, no window of the program takes the X keyboard, from another program or from
     /// another of the program's windows: a window shown meanwhile (a chat message's window) comes up
