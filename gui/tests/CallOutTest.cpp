@@ -189,16 +189,19 @@ namespace
         ~DisplayWindow() override { removeFromDesktop(); }
     };
 
-    /// Return closes the call-out as it is typed, as the program's fields do, after a while, as on a
-    /// busy machine: the keys typed after it are waiting by then.
+    /// Return closes the call-out as it is typed, as the program's fields do, once `before_closing` has
+    /// returned, as on a busy machine: the keys typed after it are waiting by then.
     struct SlowNoteEditor : NoteEditor, juce::KeyListener
     {
+        std::function<void()> before_closing;
+
         SlowNoteEditor() { text.addKeyListener(this); }
         bool keyPressed(const juce::KeyPress& key, juce::Component*) override
         {
             if (key != juce::KeyPress::returnKey)
                 return false;
-            juce::Thread::sleep(400);
+            if (before_closing)
+                before_closing();
             KV::close_call_out(*this, accepted);
             return true;
         }
@@ -230,6 +233,10 @@ TEST(CallOut, KeysTypedAfterTheClosingKeyReachTheFieldTheProgramFocusesNext)
 
     SlowNoteEditor editor;
     KV::ChildProcess typing;
+    // Return is handled once the typing has ended: the display has taken the keys after it by then,
+    // and they wait for the program to read them.
+    int typing_code = -1;
+    editor.before_closing = [&] { typing_code = typing.wait(); };
     // Keys that do not close the call-out fail the test rather than leave it open.
     struct Watchdog : juce::Timer
     {
@@ -254,7 +261,7 @@ TEST(CallOut, KeysTypedAfterTheClosingKeyReachTheFieldTheProgramFocusesNext)
     EXPECT_EQ(KV::run_call_out(editor, window.target, shown), NoteEditor::accepted);
     // The program goes on to the next field.
     window.next.grabKeyboardFocus();
-    EXPECT_EQ(typing.wait(), 0);
+    EXPECT_EQ(typing_code, 0);
     KVTest::pump_until([&] { return window.next.getText() == "12"; }, 3s);
     EXPECT_EQ(editor.text.getText(), "4");
     EXPECT_EQ(window.next.getText(), "12");

@@ -417,6 +417,33 @@ namespace
          "WITH u AS (UPDATE kelvane.doors d SET height_mm = 609.6 FROM kelvane.door_orders o WHERE "
          "d.door_orders_id = o.id AND o.orders_id = $1) INSERT INTO kelvane.doors (door_orders_id, quantity, height_mm, "
          "width_mm) SELECT o.id, 1, 609.6, 4000 FROM kelvane.door_orders o, generate_series(1, 2) WHERE o.orders_id = $1"},
+        // A group size within 1/48 inch of a group of the tab: the load would put its lines into that
+        // group, so CTRL+H takes the clerk there (762.4 mm is 30 1/64"), and the line typed next is one
+        // of that group's, at its height.
+        {Session::lengths, "CTRL+H to a size within 1/48 inch of a door group goes on in that group",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "3{Tab}15{Tab}", "{ctrl+h}{=length}762.4{Return}", "1{Tab}10{Tab}"},
+         {"door 1 x 30 x 10", "door 3 x 30 x 15"}, ""},
+        {Session::lengths, "CTRL+H to a size within 1/48 inch of a drawer group goes on in that group",
+         drawers,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}10{Tab}", "{ctrl+h}{=length}6 1/64{Return}", "1{Tab}12{Tab}"},
+         {"drawer 1 x 6 x 12", "drawer 2 x 6 x 10"}, ""},
+        {Session::lengths, "CTRL+H to a width within 1/48 inch of a butcher-block group goes on in that group",
+         blocks,
+         {"{ctrl+h}{=length}25{Return}", "1{Tab}60{Tab}", "{ctrl+h}{=length}25 1/64{Return}", "2{Tab}30{Tab}"},
+         {"block 1 x 25 x 60", "block 2 x 25 x 30"}, ""},
+        // The misc item editor opened on a stored line and closed with "ok" (Return, Return) without
+        // typing: the line's quantity text stays as stored, not made singular once more.
+        {Session::lengths, "a misc line that the next script finds with the quantity text \"glass\"",
+         misc,
+         {"{click 481 165}{=J}1{Return}"},
+         {"misc 1 x Soft-close hinge"}, ""},
+        {Session::lengths, "Return on a stored misc line, then Return (ok) keeps its quantity text",
+         shown_order,
+         {"{ctrl+F4}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}",
+          "{click 200 222}{Return}{=J}{Return}"},
+         {"misc 1 x Soft-close hinge (glass)"}, "",
+         "UPDATE kelvane.misc_orders SET quantity_text = 'glass' WHERE orders_id = $1"},
         // CTRL+E erases the empty row that holds the focus, or closes the line being typed: the keys
         // typed next go on in the group, on its last row (CTRL+W adds the next one).
         {Session::focus_kept, "CTRL+E in a solid's empty row; CTRL+W and the next line follow", solids,
@@ -479,7 +506,8 @@ namespace
          {"misc 0 x Soft-close hinge", "misc 2 x Soft-close hinge"}, ""},
     };
 
-    /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted.
+    /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
+    /// misc line's extra is its quantity text in brackets, when it has one.
     std::vector<std::string> order_lines(const KVTest::PrivateCluster& cluster, long long order_id)
     {
         // Sizes in inches without trailing zeros; pieces of one size and kind add up.
@@ -519,6 +547,7 @@ SELECT line FROM (
    WHERE o.orders_id = $1 GROUP BY p.width_mm, p.length_mm
   UNION ALL
   SELECT 'misc ' || p.quantity || ' x ' || m.name
+         || CASE WHEN p.quantity_text <> '' THEN ' (' || p.quantity_text || ')' ELSE '' END
     FROM kelvane.misc_orders p JOIN kelvane.misc_items m ON m.id = p.misc_items_id
    WHERE p.orders_id = $1
 ) lines ORDER BY line
