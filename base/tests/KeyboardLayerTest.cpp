@@ -97,6 +97,15 @@ namespace
         }
     };
 
+    /// Shows the program's `window` and reads its _NET_WM_USER_TIME as `other` sees it once the layer
+    /// has `marked` it (or not) on the mapping.
+    std::optional<long> shown_user_time(OwnWindow& window, const OtherProgram& other, bool marked)
+    {
+        window.setVisible(true);
+        KVTest::pump_until([&] { return other.user_time(window.x_window()).has_value() == marked; }, 2s);
+        return other.user_time(window.x_window());
+    }
+
     /// Hands the display's keyboard to the program's `window` and waits until the program has heard it.
     bool keyboard_to(juce::Component& window)
     {
@@ -127,16 +136,12 @@ TEST(DisplayKeyboard, AWindowShownWithoutTheKeyboardMayHaveItWhenShownAgain)
     other.takes_keyboard();
     ASSERT_TRUE(pump_until([&] { return !main.getPeer()->isFocused(); }, 5s));
     OwnWindow chat(300, false);
-    chat.setVisible(true);
-    pump_until([&] { return other.user_time(chat.x_window()).has_value(); }, 2s);
-    EXPECT_EQ(other.user_time(chat.x_window()), std::optional<long>(0)) << "shown while another program types";
+    EXPECT_EQ(shown_user_time(chat, other, true), std::optional<long>(0)) << "shown while another program types";
     EXPECT_EQ(other.focus(), other.window) << "the window took the keyboard from the other program";
 
     chat.setVisible(false);
     ASSERT_TRUE(keyboard_to(main));
-    chat.setVisible(true);
-    pump_until([&] { return !other.user_time(chat.x_window()).has_value(); }, 2s);
-    EXPECT_NE(other.user_time(chat.x_window()), std::optional<long>(0)) << "shown again while the program types";
+    EXPECT_NE(shown_user_time(chat, other, false), std::optional<long>(0)) << "shown again while the program types";
 }
 
 // The layer sees what the framework reads and asks of the display only while the framework calls the
@@ -169,9 +174,7 @@ TEST(DisplayKeyboard, TheFrameworkCallsTheLayerForItsEventsAndItsKeyboardRequest
 
     // The mapping: a window shown meanwhile is marked by the layer.
     OwnWindow shown(300, false);
-    shown.setVisible(true);
-    pump_until([&] { return other.user_time(shown.x_window()).has_value(); }, 2s);
-    EXPECT_EQ(other.user_time(shown.x_window()), std::optional<long>(0)) << "the framework mapped past the layer";
+    EXPECT_EQ(shown_user_time(shown, other, true), std::optional<long>(0)) << "the framework mapped past the layer";
 }
 
 // The box keeper brings a box forward by the layer's rules: while a KeyboardStays lives (a chat
