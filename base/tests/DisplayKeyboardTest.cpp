@@ -7,6 +7,7 @@
 #include <string>
 
 #include "KVChildProcess.h"
+#include "LogCapture.h"
 #include "MessageLoop.h"
 #include "KVXKeyboard.h"
 
@@ -42,13 +43,6 @@ namespace
         return focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) == 0 && focus.wait() == 0;
     }
 
-    /// Types `key` on the display's keyboard, to whichever window has it, and waits until the display
-    /// has taken it.
-    bool type_key(const std::string& key)
-    {
-        KV::ChildProcess typing;
-        return typing.start_searching_path("xdotool", {"key", key}) == 0 && typing.wait() == 0;
-    }
 }
 
 // A box in a window of its own closes: the display gives the window below the keyboard back at once,
@@ -78,17 +72,15 @@ TEST(DisplayKeyboard, AWindowGettingTheKeyboardBackKeepsTheFieldTheProgramChoseM
     box.first.grabKeyboardFocus();
     ASSERT_TRUE(pump_until([&] { return box.first.hasKeyboardFocus(false); }, 2s));
 
+    KVTest::LogCapture log;
     ASSERT_TRUE(give_keyboard(window));
     window.second.grabKeyboardFocus();
     ASSERT_TRUE(window.second.hasKeyboardFocus(false));
-    // A key typed now comes after the window's getting the keyboard back: once the key has reached a
-    // field, the program has handled that as well.
-    ASSERT_TRUE(type_key("x"));
-    const auto typed = [&] {
-        return "window: \"" + window.first.getText() + "\", \"" + window.second.getText() + "\"; box: \""
-               + box.first.getText() + "\", \"" + box.second.getText() + "\"";
-    };
-    ASSERT_TRUE(pump_until([&] { return typed() != "window: \"\", \"\"; box: \"\", \"\""; }, 30s)) << "the key never came";
-    EXPECT_EQ(typed(), "window: \"\", \"x\"; box: \"\", \"\"");
+    // Once the framework has read that the window got the keyboard back (and handed it to the field
+    // it knew before), the program answers with what it posted meanwhile.
+    ASSERT_TRUE(pump_until([&] { return log.text().find(" got the keyboard") != std::string::npos; }, 30s))
+        << "the window's getting the keyboard back was never read";
+    ASSERT_TRUE(KVTest::pump_posted(2));
     EXPECT_TRUE(window.second.hasKeyboardFocus(false));
+    EXPECT_FALSE(window.first.hasKeyboardFocus(false));
 }

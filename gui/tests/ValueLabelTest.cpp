@@ -319,23 +319,44 @@ TEST_F(GuiValueLabel, ALengthNobodyChangedKeepsItsSavedMillimetresExactly)
         tab.get_canvas().addAndMakeVisible(field);
         field.shortcuts_enabled = true;
         field.set_limits(25.4, 3657.6);
-        ChangeCounter counter;
-        field.addListener(&counter);
+        // What the field's listeners read when they are told of its text (a line reads its lengths
+        // then, and a leave always tells them, changed or not).
+        struct ValuesHeard : juce::Label::Listener
+        {
+            KV::MeasurementLabel& field;
+            std::vector<double> values;
+            explicit ValuesHeard(KV::MeasurementLabel& f) : field(f) {}
+            void labelTextChanged(juce::Label*) override { values.push_back(field.get_value()); }
+        } heard(field);
+        field.addListener(&heard);
         field.set_default_value(c.mm);
         const auto saved = field.getText();
         EXPECT_EQ(field.get_value(), c.mm);
 
-        const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-            {"left with TAB", [&] { field.focusLost(lost); }},
-            {"editor opened and closed", [&] { field.showEditor(); field.hideEditor(false); field.focusLost(lost); }},
-            {"editor opened and escaped", [&] { field.showEditor(); field.hideEditor(true); field.focusLost(lost); }},
-            {"the saved text typed again", [&] { field.set_text(saved + " "); field.focusLost(lost); }},
-            {"committed after a save", [&] { field.commit_text(); }},
-        };
-        for (const auto& [what, step] : steps)
+        const struct
         {
-            counter.changes = 0;
+            const char* what;
+            std::function<void()> step;
+            /// The field was left: its listeners are told of it.
+            bool left;
+        } steps[] = {
+            {"left with TAB", [&] { field.focusLost(lost); }, true},
+            {"editor opened and closed", [&] { field.showEditor(); field.hideEditor(false); field.focusLost(lost); }, true},
+            {"editor opened and escaped", [&] { field.showEditor(); field.hideEditor(true); field.focusLost(lost); }, true},
+            {"the saved text typed again", [&] { field.set_text(saved + " "); field.focusLost(lost); }, true},
+            {"committed after a save", [&] { field.commit_text(); }, false},
+        };
+        for (const auto& [what, step, left] : steps)
+        {
+            heard.values.clear();
             step();
+            if (left)
+                EXPECT_FALSE(heard.values.empty()) << what << ": the listeners were not told";
+            std::string values;
+            for (const double mm : heard.values)
+                values += " " + juce::String(mm, 6).toStdString();
+            for (const double mm : heard.values)
+                EXPECT_EQ(mm, c.mm) << what << ": the listeners read" << values;
             EXPECT_EQ(field.getText(), saved) << what;
             EXPECT_EQ(field.get_value(), c.mm) << what;
             EXPECT_TRUE(field.line_field("length").as_loaded) << what;
@@ -348,7 +369,7 @@ TEST_F(GuiValueLabel, ALengthNobodyChangedKeepsItsSavedMillimetresExactly)
         EXPECT_FALSE(field.line_field("length").as_loaded);
         field.set_text(saved);
         EXPECT_EQ(field.get_value(), c.mm);
-        field.removeListener(&counter);
+        field.removeListener(&heard);
     }
 }
 

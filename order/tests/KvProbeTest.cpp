@@ -1797,68 +1797,89 @@ namespace
     }
 }
 
+namespace
+{
+    /// One of the writes of another program that act at once, without a save.
+    struct ActedAtOnce
+    {
+        const char* name;
+        /// The case's part of the test's name.
+        const char* label;
+        std::vector<std::string> b_action;
+        /// Run before anything else: the order's links.
+        bool linked;
+    };
+
+    void PrintTo(const ActedAtOnce& write, std::ostream* out)
+    {
+        *out << write.name;
+    }
+
+    const ActedAtOnce acted_at_once[] = {
+        {"the cost of an invoice row", "InvoiceRowCost", {"write", "invoice-row"}, false},
+        {"a new invoice row", "InvoiceRowAdded", {"write", "invoice-add"}, false},
+        {"an invoice row deleted", "InvoiceRowDeleted", {"write", "invoice-toggle"}, false},
+        {"the invoice recalculated", "InvoiceRecalculated", {"write", "invoice-recalculate"}, false},
+        {"the invoice removed", "InvoiceRemoved", {"write", "invoice-remove"}, false},
+        {"a new invoice", "NewInvoice", {"invoice"}, false},
+        {"Set status now!", "StatusSetNow", {"write", "status-now"}, false},
+        {"a clone", "Clone", {"write", "clone"}, false},
+        {"a link", "Link", {"write", "link:"}, false},
+        {"an unlink", "Unlink", {"write", "unlink"}, true},
+    };
+
+    /// Each write a test of its own: three programs run for each, which under the sanitizers takes
+    /// long.
+    class KvProbeActedAtOnce : public KvProbe, public ::testing::WithParamInterface<ActedAtOnce>
+    {
+    };
+}
+
 // Program A has the order open with its invoice when its connection is ended, which frees the order's
 // editing lock. Program B opens the order, makes one of the writes that act at once and closes it.
 // A's invoice generation then finds the lock free, but the order changed: it is refused as a save
 // would be, and B's write stays.
-TEST_F(KvProbe, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatActedAtOnce)
+TEST_P(KvProbeActedAtOnce, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatActedAtOnce)
 {
     auto& c = cluster();
     point_at(c);
-    const struct
-    {
-        const char* name;
-        std::vector<std::string> b_action;
-        /// Run before anything else: the order's links.
-        bool linked;
-    } cases[] = {
-        {"the cost of an invoice row", {"write", "invoice-row"}, false},
-        {"a new invoice row", {"write", "invoice-add"}, false},
-        {"an invoice row deleted", {"write", "invoice-toggle"}, false},
-        {"the invoice recalculated", {"write", "invoice-recalculate"}, false},
-        {"the invoice removed", {"write", "invoice-remove"}, false},
-        {"a new invoice", {"invoice"}, false},
-        {"Set status now!", {"write", "status-now"}, false},
-        {"a clone", {"write", "clone"}, false},
-        {"a link", {"write", "link:"}, false},
-        {"an unlink", {"write", "unlink"}, true},
-    };
-    for (const auto& one : cases)
-    {
-        const auto ids = insert_priced_order(c, "standard");
-        const auto other = std::to_string(insert_order(c, "NULL"));
-        if (one.linked)
-            run_sql(c, "INSERT INTO kelvane.order_links (link, orders_id) VALUES (77" + ids + ", " + ids + "), (77"
-                           + ids + ", " + other + ")");
-        const auto generated = run_probe({ids, "invoice"});
-        ASSERT_EQ(generated.code, 0) << one.name << "\n" << generated.err;
-        auto b_action = one.b_action;
-        if (b_action.back() == "link:")
-            b_action.back() += other;
-        b_action.insert(b_action.begin(), ids);
+    const auto& one = GetParam();
+    const auto ids = insert_priced_order(c, "standard");
+    const auto other = std::to_string(insert_order(c, "NULL"));
+    if (one.linked)
+        run_sql(c, "INSERT INTO kelvane.order_links (link, orders_id) VALUES (77" + ids + ", " + ids + "), (77" + ids
+                       + ", " + other + ")");
+    const auto generated = run_probe({ids, "invoice"});
+    ASSERT_EQ(generated.code, 0) << one.name << "\n" << generated.err;
+    auto b_action = one.b_action;
+    if (b_action.back() == "link:")
+        b_action.back() += other;
+    b_action.insert(b_action.begin(), ids);
 
-        auto a = start_paused({ids, "invoice"});
-        ASSERT_FALSE(a.backend.empty()) << one.name;
-        end_backend(c, a.backend);
-        const auto before = run_sql(c, order_writes_state(ids));
-        setenv("KV_BOX_ANSWERS", ("Unlink order #" + ids + "=Yes").c_str(), 1);
-        const auto b = run_probe(b_action);
-        unsetenv("KV_BOX_ANSWERS");
-        EXPECT_EQ(b.code, 0) << one.name << "\n" << b.err;
-        const auto written = run_sql(c, order_writes_state(ids));
-        EXPECT_NE(written, before) << one.name << ": B wrote nothing";
+    auto a = start_paused({ids, "invoice"});
+    ASSERT_FALSE(a.backend.empty()) << one.name;
+    end_backend(c, a.backend);
+    const auto before = run_sql(c, order_writes_state(ids));
+    setenv("KV_BOX_ANSWERS", ("Unlink order #" + ids + "=Yes").c_str(), 1);
+    const auto b = run_probe(b_action);
+    unsetenv("KV_BOX_ANSWERS");
+    EXPECT_EQ(b.code, 0) << one.name << "\n" << b.err;
+    const auto written = run_sql(c, order_writes_state(ids));
+    EXPECT_NE(written, before) << one.name << ": B wrote nothing";
 
-        const auto refused = resume(a);
-        EXPECT_EQ(refused.code, 1) << one.name << "\n" << refused.err;
-        EXPECT_TRUE(refused.out.empty()) << one.name << "\n" << refused.out;
-        EXPECT_NE(refused.err.find("box: Cannot change order #" + ids + "!: This program lost the editing lock of this "
-                                   "order.\r\nThe order was changed by another program meanwhile. Nothing was changed."),
-                  std::string::npos)
-            << one.name << "\n" << refused.err;
-        EXPECT_EQ(refused.err.find("Kelvane problem detected!"), std::string::npos) << one.name << "\n" << refused.err;
-        EXPECT_EQ(run_sql(c, order_writes_state(ids)), written) << one.name << ": B's write stays";
-    }
+    const auto refused = resume(a);
+    EXPECT_EQ(refused.code, 1) << one.name << "\n" << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << one.name << "\n" << refused.out;
+    EXPECT_NE(refused.err.find("box: Cannot change order #" + ids + "!: This program lost the editing lock of this "
+                               "order.\r\nThe order was changed by another program meanwhile. Nothing was changed."),
+              std::string::npos)
+        << one.name << "\n" << refused.err;
+    EXPECT_EQ(refused.err.find("Kelvane problem detected!"), std::string::npos) << one.name << "\n" << refused.err;
+    EXPECT_EQ(run_sql(c, order_writes_state(ids)), written) << one.name << ": B's write stays";
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, KvProbeActedAtOnce, ::testing::ValuesIn(acted_at_once),
+                         [](const ::testing::TestParamInfo<ActedAtOnce>& info) { return std::string(info.param.label); });
 
 // The first save after the connection was ended opens it again and saves; the order's lock, lost
 // with the connection, is taken again. When the connection cannot be opened again, the save says so
