@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "KVUnaskedBoxes.h"
 #include "KVLogging.h"
 
 // Xlib's macros clash with the framework's names: it comes last.
@@ -43,12 +44,15 @@ namespace
     /// come back to the program, whatever had the keyboard before.
     bool handling_click = false;
 
+    /// StartedByTheUser alive.
+    int started_by_the_user = 0;
+
     /// Whether a window of the program may take the keyboard now.
     bool may_take_keyboard()
     {
         if (keyboard_stays > 0)
             return false;
-        return !had_keyboard || handling_click || KV::keyboard_free_or_ours();
+        return !had_keyboard || started_by_the_user > 0 || handling_click || KV::keyboard_free_or_ours();
     }
 
     /// The program's window `window` as a window of the display a user sees (not a menu, bubble or
@@ -59,6 +63,27 @@ namespace
         if (peer == nullptr || (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
             return nullptr;
         return peer;
+    }
+
+    /// Whether `window` is a box that waits for the user's typing to end before it takes the keyboard.
+    bool box_waits(Window window)
+    {
+        auto* peer = KV::X::peer_of(window);
+        return peer != nullptr && !KV::box_may_take_keyboard(peer->getComponent());
+    }
+
+    /// Whether the program's window `window` may take the keyboard now.
+    bool may_take_keyboard(Window window)
+    {
+        return may_take_keyboard() && !box_waits(window);
+    }
+
+    /// Why a window of the program does not take the keyboard, for the log.
+    const char* kept_from_keyboard(Window window)
+    {
+        if (keyboard_stays > 0)
+            return "the keyboard stays where it is";
+        return box_waits(window) ? "the box waits until the typing ends" : "another program has the keyboard";
     }
 
     std::string name_of(juce::ComponentPeer* peer)
@@ -279,7 +304,10 @@ namespace
             handling_click = event->type == ButtonPress && own_window(event->xbutton.window) != nullptr;
         }
         else if (event->type == key_press)
+        {
             back_from_other_program = 0;
+            KV::note_key_pressed();
+        }
         if ((event->type == key_press || event->type == KeyRelease) && !key_waits.empty() && keys_wait())
         {
             waiting_keys.push_back(*event);
@@ -320,10 +348,9 @@ namespace
 
     void set_input_focus(Display* d, Window window, int revert, Time time)
     {
-        if (!may_take_keyboard())
+        if (!may_take_keyboard(window))
         {
-            KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " does not take the keyboard: "
-                         << (keyboard_stays > 0 ? "it stays where it is" : "another program has it");
+            KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " does not take the keyboard: " << kept_from_keyboard(window);
             return;
         }
         KV_LOG_TRACE << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";
@@ -333,11 +360,10 @@ namespace
     Status send_event(Display* d, Window to, Bool propagate, long mask, XEvent* event)
     {
         if (event->type == ClientMessage && event->xclient.message_type == atom(d, "_NET_ACTIVE_WINDOW")
-            && !may_take_keyboard())
+            && !may_take_keyboard(event->xclient.window))
         {
             const Window window = event->xclient.window;
-            KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " is not activated: "
-                         << (keyboard_stays > 0 ? "the keyboard stays where it is" : "another program has the keyboard");
+            KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " is not activated: " << kept_from_keyboard(window);
             if (keyboard_stays == 0)
                 demand_attention(d, window, true);
             return 1;
@@ -347,7 +373,7 @@ namespace
 
     void map_window(Display* d, Window window)
     {
-        if (own_window(window) != nullptr && !may_take_keyboard())
+        if (own_window(window) != nullptr && !may_take_keyboard(window))
         {
             // A window manager gives no keyboard on the mapping to a window whose last user input was
             // at time 0.
@@ -432,4 +458,14 @@ KV::KeyboardStays::KeyboardStays()
 KV::KeyboardStays::~KeyboardStays()
 {
     --keyboard_stays;
+}
+
+KV::StartedByTheUser::StartedByTheUser()
+{
+    ++started_by_the_user;
+}
+
+KV::StartedByTheUser::~StartedByTheUser()
+{
+    --started_by_the_user;
 }

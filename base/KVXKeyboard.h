@@ -56,6 +56,20 @@ namespace KV
         bool was_modal = false;
     };
 
+    /// While it lives, a window the program shows takes the X keyboard as the first window of a
+    /// program the user has just started does, also from another program: for the main window of the
+    /// start-up. The start-up's earlier windows (its picture, the load window) have had the keyboard
+    /// and given it back as they closed, and a window manager hands it back to the program that had
+    /// it before the user started this one. A KeyboardStays still holds. Message thread only.
+    class StartedByTheUser
+    {
+    public:
+        StartedByTheUser();
+        ~StartedByTheUser();
+        StartedByTheUser(const StartedByTheUser&) = delete;
+        StartedByTheUser& operator=(const StartedByTheUser&) = delete;
+    };
+
     /// While it lives, no window of the program takes the X keyboard, from another program or from
     /// another of the program's windows: a window shown meanwhile (a chat message's window) comes up
     /// without it. Message thread only.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "KVUnaskedBoxes.h"
 #include "KVLogging.h"
 
 // Xlib's macros (None, Bool, Status ...) clash with the framework's names: it comes last.
@@ -320,8 +321,9 @@ namespace
             }
             return;
         }
-        const bool keyboard = keyboard_free_or_ours_on(d);
-        // In front while another program has the keyboard: it keeps it.
+        // A box that waits for the user's typing to end comes in front without the keyboard.
+        const bool keyboard = keyboard_free_or_ours_on(d) && KV::box_may_take_keyboard(*front_box);
+        // In front while another program has the keyboard, or while the user types: it stays there.
         if (in_front && !keyboard)
         {
             request = {};
