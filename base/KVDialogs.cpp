@@ -132,7 +132,8 @@ namespace KV
                 box->removeMouseListener(this);
                 box->getProperties().remove(waits_for_typing);
                 KV_LOG_INFO << "the box \"" << box->getName() << "\" takes the keyboard: "
-                            << (clicked ? "the user clicked it" : given ? "it was given the keyboard" : "the typing has ended");
+                            << (clicked ? "the user clicked it"
+                                        : given ? "it was given the keyboard" : "the typing has ended");
                 auto* shown = box.release();
                 show_modal(shown, closed);
                 shown->toFront(true);
@@ -233,9 +234,6 @@ namespace KV
         // A field's editor holds the program's input (it is modal) while it is open.
         if (auto* label = dynamic_cast<juce::Label*>(juce::Component::getCurrentlyModalComponent());
             label != nullptr && label->isBeingEdited())
-            return true;
-        if (auto* editor = dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
-            editor != nullptr && !editor->isReadOnly())
             return true;
         return key_pressed && juce::Time::getMillisecondCounter() - last_key_press < typing_pause_ms;
     }

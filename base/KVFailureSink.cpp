@@ -4,9 +4,9 @@
 #include <juce_events/juce_events.h>
 
 #include "KVDialogs.h"
-#include "KVUnaskedBoxes.h"
 #include "KVIdentity.h"
 #include "KVLogging.h"
+#include "KVUnaskedBoxes.h"
 #include "VtlException.h"
 
 namespace KV
@@ -57,9 +57,9 @@ namespace KV
         juce::String box_text(bool connection_lost)
         {
             // What the user needs to know first: why, and that nothing typed is gone.
-            const juce::String detected = connection_lost
-                                              ? "An error or exception was detected.\r\n\r\n" + juce::String(lost_connection_text)
-                                              : juce::String("An error or exception was detected.");
+            juce::String detected = "An error or exception was detected.";
+            if (connection_lost)
+                detected << "\r\n\r\n" << lost_connection_text;
             // Only a log in the user's own folder is named: another user's file is no help and no one
             // should be sent to read it.
             std::string why;

@@ -125,8 +125,9 @@ namespace
         {
             XWindowAttributes attributes;
             const auto owner = cardinals(d, *window, "_NET_WM_PID", XA_CARDINAL);
-            if (!owner.empty() && static_cast<int>(owner.front()) == pid && XGetWindowAttributes(d, *window, &attributes) != 0
-                && attributes.map_state == IsViewable && !attributes.override_redirect)
+            if (!owner.empty() && static_cast<int>(owner.front()) == pid
+                && XGetWindowAttributes(d, *window, &attributes) != 0 && attributes.map_state == IsViewable
+                && !attributes.override_redirect)
                 return *window;
         }
         return 0;

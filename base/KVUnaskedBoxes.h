@@ -19,9 +19,9 @@ namespace KV
                           const juce::String& topic = {});
 
     /// Whether the user is typing into the program: a field's editor is open (it holds the program's
-    /// input while it is open, also while another window has the keyboard), a text editor has the
-    /// keyboard focus, or a key was pressed in the program less than a second ago (between two
-    /// fields). Message thread only.
+    /// input while it is open, also while another window has the keyboard), or a key was pressed in
+    /// the program less than a second ago (between two fields, in a search field). A search field
+    /// that merely holds the focus is no typing. Message thread only.
     bool user_is_typing();
 
     /// Notes that a key was pressed in one of the program's windows; for the keyboard layer, which

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "KVUnaskedBoxes.h"
 #include "KVLogging.h"
+#include "KVUnaskedBoxes.h"
 
 // Xlib's macros clash with the framework's names: it comes last.
 #include "KVXConnection.h"
@@ -350,7 +350,8 @@ namespace
     {
         if (!may_take_keyboard(window))
         {
-            KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " does not take the keyboard: " << kept_from_keyboard(window);
+            KV_LOG_TRACE << name_of(KV::X::peer_of(window))
+                         << " does not take the keyboard: " << kept_from_keyboard(window);
             return;
         }
         KV_LOG_TRACE << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";

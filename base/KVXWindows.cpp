@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "KVUnaskedBoxes.h"
 #include "KVLogging.h"
+#include "KVUnaskedBoxes.h"
 
 // Xlib's macros (None, Bool, Status ...) clash with the framework's names: it comes last.
 #include "KVXConnection.h"

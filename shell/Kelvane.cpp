@@ -36,7 +36,8 @@ namespace
 
 std::string KV::second_start_text(int running)
 {
-    return "Kelvane is already running on this display" + (running > 0 ? " (process " + std::to_string(running) + ")" : std::string())
+    const std::string process = running > 0 ? " (process " + std::to_string(running) + ")" : "";
+    return "Kelvane is already running on this display" + process
            + ". Its window comes to the front when this box is closed; this second start ends here.";
 }
 

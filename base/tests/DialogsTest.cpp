@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <vector>
 
 #include "KVDialogs.h"
+#include "DesktopBoxes.h"
 #include "KVUnaskedBoxes.h"
 #include "MessageLoop.h"
 
@@ -68,22 +68,6 @@ TEST(RealBoxes, AsyncBoxAppearsOnTheMessageThread)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
 }
 
-namespace
-{
-    /// The boxes on the desktop titled `title`.
-    std::vector<juce::AlertWindow*> boxes_titled(const juce::String& title)
-    {
-        std::vector<juce::AlertWindow*> found;
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* box = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i));
-                box != nullptr && box->getName() == title && box->isVisible())
-                found.push_back(box);
-        return found;
-    }
-
-}
-
 // One box at a time tells of the same thing: a second one asked for while the first is open is not
 // shown; once it is closed, the next one is.
 TEST(RealBoxes, OneUnaskedBoxAtATimePerTopic)
@@ -95,18 +79,18 @@ TEST(RealBoxes, OneUnaskedBoxAtATimePerTopic)
     EXPECT_TRUE(KV::show_unasked_box(KV::BoxIcon::warning, title, "first loss", "the lost connection"));
     EXPECT_FALSE(KV::show_unasked_box(KV::BoxIcon::warning, title, "second loss", "the lost connection"));
     EXPECT_TRUE(KV::show_unasked_box(KV::BoxIcon::warning, title, "another failure"));
-    ASSERT_TRUE(KVTest::pump_until([&] { return boxes_titled(title).size() == 2; }, 5s));
+    ASSERT_TRUE(KVTest::pump_until([&] { return KVTest::boxes_titled(title).size() == 2; }, 5s));
     // The second was refused as it was asked for: nothing else is on its way.
-    ASSERT_EQ(boxes_titled(title).size(), 2u);
+    ASSERT_EQ(KVTest::boxes_titled(title).size(), 2u);
 
     while (auto* box = shown_box())
     {
         box->exitModalState(0);
         KVTest::pump_until([box] { return shown_box() != box; }, 5s);
     }
-    ASSERT_TRUE(KVTest::pump_until([&] { return boxes_titled(title).empty(); }, 5s));
+    ASSERT_TRUE(KVTest::pump_until([&] { return KVTest::boxes_titled(title).empty(); }, 5s));
     EXPECT_TRUE(KV::show_unasked_box(KV::BoxIcon::warning, title, "third loss", "the lost connection"));
-    ASSERT_TRUE(KVTest::pump_until([&] { return boxes_titled(title).size() == 1; }, 5s));
+    ASSERT_TRUE(KVTest::pump_until([&] { return KVTest::boxes_titled(title).size() == 1; }, 5s));
     shown_box()->exitModalState(0);
-    KVTest::pump_until([&] { return boxes_titled(title).empty(); }, 5s);
+    KVTest::pump_until([&] { return KVTest::boxes_titled(title).empty(); }, 5s);
 }

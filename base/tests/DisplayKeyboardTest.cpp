@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KVChildProcess.h"
+#include "DesktopBoxes.h"
 #include "KVUnaskedBoxes.h"
 #include "MessageLoop.h"
 #include "KVXKeyboard.h"
@@ -81,17 +82,6 @@ TEST(DisplayKeyboard, AWindowGettingTheKeyboardBackKeepsTheFieldTheProgramChoseM
 
 namespace
 {
-    /// The boxes on the desktop titled `title`.
-    std::vector<juce::AlertWindow*> boxes_titled(const juce::String& title)
-    {
-        std::vector<juce::AlertWindow*> found;
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* box = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i));
-                box != nullptr && box->getName() == title && box->isVisible())
-                found.push_back(box);
-        return found;
-    }
 
     /// A window of the display's own with one field.
     struct OneField : juce::Component
@@ -128,8 +118,8 @@ TEST(DisplayKeyboard, AnUnaskedBoxWaitsForTheTypingToEnd)
     ASSERT_TRUE(KV::user_is_typing());
 
     ASSERT_TRUE(KV::show_unasked_box(KV::BoxIcon::warning, "Kelvane problem detected!", "details"));
-    ASSERT_TRUE(pump_until([] { return !boxes_titled("Kelvane problem detected!").empty(); }, 5s));
-    auto* box = boxes_titled("Kelvane problem detected!").front();
+    ASSERT_TRUE(pump_until([] { return !KVTest::boxes_titled("Kelvane problem detected!").empty(); }, 5s));
+    auto* box = KVTest::boxes_titled("Kelvane problem detected!").front();
     EXPECT_FALSE(KV::box_may_take_keyboard(*box));
     EXPECT_TRUE(KV::box_may_take_keyboard(window));
     EXPECT_FALSE(box->isCurrentlyModal(false)) << "the box took the field's input";
@@ -142,5 +132,5 @@ TEST(DisplayKeyboard, AnUnaskedBoxWaitsForTheTypingToEnd)
         << "the box did not take over once the typing ended";
     EXPECT_TRUE(KV::box_may_take_keyboard(*box));
     box->exitModalState(0);
-    pump_until([] { return boxes_titled("Kelvane problem detected!").empty(); }, 5s);
+    pump_until([] { return KVTest::boxes_titled("Kelvane problem detected!").empty(); }, 5s);
 }

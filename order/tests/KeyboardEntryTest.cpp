@@ -1413,6 +1413,61 @@ TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
 
 namespace
 {
+    /// kv's mapped windows titled `title`.
+    std::vector<unsigned long> windows_titled(const KeyboardSession& session, const std::string& title)
+    {
+        std::vector<unsigned long> found;
+        for (const auto window : session.stacked_windows())
+            if (KeyboardSession::window_name(window) == title)
+                found.push_back(window);
+        return found;
+    }
+
+    /// Ends kv's connection to the database as an administrator (or a server restart) does.
+    void end_kvs_connection(const KVTest::PrivateCluster& cluster)
+    {
+        pqxx::connection admin(cluster.get("CONNINFO"));
+        pqxx::nontransaction(admin).exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
+    }
+
+    /// Another program's window, started and given the keyboard; it records the keys it gets.
+    struct OtherProgram
+    {
+        juce::TemporaryFile caught;
+        juce::ChildProcess process;
+        unsigned long window = 0;
+
+        ::testing::AssertionResult start(bool window_manager)
+        {
+            if (!process.start(juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program",
+                                                 caught.getFile().getFullPathName()}))
+                return ::testing::AssertionFailure() << "the other program did not start";
+            std::string id;
+            KVTest::wait_for(
+                [&] {
+                    juce::ChildProcess search;
+                    if (search.start(juce::StringArray{"xdotool", "search", "--onlyvisible", "--name", "^kvtest other program$"}))
+                        id = search.readAllProcessOutput().upToFirstOccurrenceOf("\n", false, false).trim().toStdString();
+                    return !id.empty() && juce::String(id).containsOnly("0123456789");
+                },
+                30s);
+            if (id.empty())
+                return ::testing::AssertionFailure() << "the other program's window did not appear";
+            window = std::stoul(id);
+            KVTest::run_program("xdotool", {window_manager ? "windowactivate" : "windowfocus", "--sync", id});
+            if (!KVTest::wait_for([&] { return KeyboardSession::input_focus() == window; }, 10s))
+                return ::testing::AssertionFailure() << "the other program did not get the keyboard";
+            return ::testing::AssertionSuccess();
+        }
+
+        ~OtherProgram() { process.kill(); }
+    };
+
+}
+
+namespace
+{
     /// Another program has the keyboard when kv loses its connection: the failure's box comes up in
     /// front of kv's windows but leaves the keyboard, and the keys typed, with the other program, and
     /// kv's main window stays behind it (under a window manager the box asks for attention). A click
@@ -1422,42 +1477,23 @@ namespace
         KeyboardSession session(window_manager, true);
         ASSERT_TRUE(session.start());
         ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}"));
-        const auto name_of = [](const std::string& pattern) {
-            juce::ChildProcess search;
-            if (!search.start(juce::StringArray{"xdotool", "search", "--name", juce::String(pattern)}))
-                return std::string();
-            return search.readAllProcessOutput().upToFirstOccurrenceOf("\n", false, false).trim().toStdString();
-        };
-        const juce::TemporaryFile caught;
-        juce::ChildProcess other;
-        ASSERT_TRUE(other.start(
-            juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program", caught.getFile().getFullPathName()}));
-        std::string other_window;
-        ASSERT_TRUE(KVTest::wait_for([&] { return !(other_window = name_of("^kvtest other program$")).empty(); }, 30s));
-        EXPECT_EQ(KVTest::run_program("xdotool", {window_manager ? "windowactivate" : "windowfocus", "--sync", other_window}),
-                  0);
-        const unsigned long other_id = std::stoul(other_window);
-        ASSERT_TRUE(KVTest::wait_for([&] { return KeyboardSession::input_focus() == other_id; }, 10s));
-
-        {
-            pqxx::connection admin(session.cluster.get("CONNINFO"));
-            pqxx::nontransaction(admin).exec(
-                "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
-        }
+        OtherProgram other;
+        ASSERT_TRUE(other.start(window_manager));
+        const unsigned long other_id = other.window;
+        end_kvs_connection(session.cluster);
         unsigned long box = 0;
         ASSERT_TRUE(KVTest::wait_for(
             [&] {
-                for (const auto window : session.stacked_windows())
-                    if (KeyboardSession::window_name(window) == "Kelvane problem detected!")
-                        box = window;
+                const auto boxes = windows_titled(session, "Kelvane problem detected!");
+                box = boxes.empty() ? 0 : boxes.back();
                 return box != 0;
             },
             30s))
             << "no box came\n" << session.log();
         // The keys typed on as the box shows reach the other program.
         EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", "still here"}), 0);
-        EXPECT_TRUE(KVTest::wait_for([&] { return caught.getFile().loadFileAsString() == "still here"; }, 10s))
-            << "the other program got \"" << caught.getFile().loadFileAsString() << "\"\n" << session.log();
+        EXPECT_TRUE(KVTest::wait_for([&] { return other.caught.getFile().loadFileAsString() == "still here"; }, 10s))
+            << "the other program got \"" << other.caught.getFile().loadFileAsString() << "\"\n" << session.log();
         EXPECT_EQ(KeyboardSession::input_focus(), other_id) << "the box took the keyboard\n" << session.log();
         const auto stacking = display_stacking();
         const auto place = [&](unsigned long window) {
@@ -1478,7 +1514,7 @@ namespace
         }
         ASSERT_TRUE(session.act("{click 100 500}"));
         EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
-        other.kill();
+        other.process.kill();
     }
 }
 
@@ -1503,24 +1539,6 @@ TEST(KeyboardEntry, ABoxStaysInFrontOfTheWindowItHoldsWithoutAWindowManager)
 
 namespace
 {
-    /// kv's mapped windows titled `title`.
-    std::vector<unsigned long> windows_titled(const KeyboardSession& session, const std::string& title)
-    {
-        std::vector<unsigned long> found;
-        for (const auto window : session.stacked_windows())
-            if (KeyboardSession::window_name(window) == title)
-                found.push_back(window);
-        return found;
-    }
-
-    /// Ends kv's connection to the database as an administrator (or a server restart) does.
-    void end_kvs_connection(const KVTest::PrivateCluster& cluster)
-    {
-        pqxx::connection admin(cluster.get("CONNINFO"));
-        pqxx::nontransaction(admin).exec(
-            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
-    }
-
     /// The number of times `text` is in `log`.
     std::size_t count_in(const std::string& log, const std::string& text)
     {
@@ -1604,39 +1622,6 @@ TEST(KeyboardEntry, ALostConnectionWhileTypingLosesNoKeyAndIsToldOnceUnderAWindo
 
 namespace
 {
-    /// Another program's window, started and given the keyboard; it records the keys it gets.
-    struct OtherProgram
-    {
-        juce::TemporaryFile caught;
-        juce::ChildProcess process;
-        unsigned long window = 0;
-
-        ::testing::AssertionResult start(bool window_manager)
-        {
-            if (!process.start(juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program",
-                                                 caught.getFile().getFullPathName()}))
-                return ::testing::AssertionFailure() << "the other program did not start";
-            std::string id;
-            KVTest::wait_for(
-                [&] {
-                    juce::ChildProcess search;
-                    if (search.start(juce::StringArray{"xdotool", "search", "--onlyvisible", "--name", "^kvtest other program$"}))
-                        id = search.readAllProcessOutput().upToFirstOccurrenceOf("\n", false, false).trim().toStdString();
-                    return !id.empty() && juce::String(id).containsOnly("0123456789");
-                },
-                30s);
-            if (id.empty())
-                return ::testing::AssertionFailure() << "the other program's window did not appear";
-            window = std::stoul(id);
-            KVTest::run_program("xdotool", {window_manager ? "windowactivate" : "windowfocus", "--sync", id});
-            if (!KVTest::wait_for([&] { return KeyboardSession::input_focus() == window; }, 10s))
-                return ::testing::AssertionFailure() << "the other program did not get the keyboard";
-            return ::testing::AssertionSuccess();
-        }
-
-        ~OtherProgram() { process.kill(); }
-    };
-
     /// kv started while another program has the keyboard: the user has just started it, its main
     /// window takes the keyboard, and the keys typed go to kv.
     void a_kv_just_started_takes_the_keyboard(bool window_manager)
