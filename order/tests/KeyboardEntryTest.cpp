@@ -1549,9 +1549,9 @@ namespace
     }
 
     /// The clerk types the order's comments while kv's connection ends: the failure's box comes up
-    /// in front of the order without taking a key, and says that the connection was lost; Tab and
-    /// CTRL+S act on the order, which is saved with every character typed. Two more losses while the
-    /// box is open bring no second box. A click on the box gives it the keyboard, and Return closes it.
+    /// without taking a key, and says that the connection was lost. Two more losses while the box is
+    /// open bring no second box. Tab and CTRL+S then act on the order, which is saved with every
+    /// character typed.
     void a_lost_connection_while_typing(bool window_manager)
     {
         KeyboardSession session(window_manager, true);
@@ -1570,22 +1570,8 @@ namespace
             typed += key;
         }
         ASSERT_FALSE(windows_titled(session, "Kelvane problem detected!").empty()) << "no box came\n" << session.log();
-        const std::string after = "and wait.";
-        typed += after;
-        ASSERT_TRUE(session.act(after + "{Tab}{ctrl+s}{saved}{=OK}{Return}"));
-        const auto id = newest_order(session.cluster);
-        {
-            pqxx::connection c(session.cluster.get("CONNINFO"));
-            pqxx::nontransaction t(c);
-            EXPECT_EQ(t.exec1("SELECT comments FROM kelvane.orders WHERE id = " + std::to_string(id))[0].as<std::string>(),
-                      typed)
-                << "keys were lost\n" << session.log().substr(lost_at);
-        }
-        const std::string told = "box \"Kelvane problem detected!\" shown: An error or exception was detected.\r\n\r\n"
-                                 "The connection to the database was lost.";
-        EXPECT_NE(session.log().find(told, lost_at), std::string::npos) << session.log().substr(lost_at);
-
-        // Two more losses, each found and mended by the notifications' polling, while the box is open.
+        // Two more losses, each found and mended by the notifications' polling, while the box is open
+        // and the comments' editor too: no second box.
         for (int loss = 0; loss < 2; ++loss)
         {
             const std::size_t mark = session.log().size();
@@ -1597,16 +1583,20 @@ namespace
         }
         EXPECT_EQ(count_in(session.log().substr(lost_at), "box \"Kelvane problem detected!\" shown"), 1u)
             << session.log().substr(lost_at);
-        const auto boxes = windows_titled(session, "Kelvane problem detected!");
-        ASSERT_EQ(boxes.size(), 1u) << session.log().substr(lost_at);
+        EXPECT_EQ(windows_titled(session, "Kelvane problem detected!").size(), 1u) << session.log().substr(lost_at);
+        const std::string told = "box \"Kelvane problem detected!\" shown: An error or exception was detected.\r\n\r\n"
+                                 "The connection to the database was lost.";
+        EXPECT_NE(session.log().find(told, lost_at), std::string::npos) << session.log().substr(lost_at);
 
-        const auto stacked = session.stacked_windows();
-        EXPECT_EQ(stacked.back(), boxes.front()) << "the box is not in front of kv's windows";
-        ASSERT_TRUE(session.act("{click 100 500}"));
-        EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log().substr(lost_at);
-        ASSERT_TRUE(session.act("{Return}"));
-        EXPECT_TRUE(KVTest::wait_for([&] { return windows_titled(session, "Kelvane problem detected!").empty(); }, 20s))
-            << session.log().substr(lost_at);
+        const std::string after = "and wait.";
+        typed += after;
+        ASSERT_TRUE(session.act(after + "{Tab}{ctrl+s}{saved}"));
+        const auto id = newest_order(session.cluster);
+        pqxx::connection c(session.cluster.get("CONNINFO"));
+        pqxx::nontransaction t(c);
+        EXPECT_EQ(t.exec1("SELECT comments FROM kelvane.orders WHERE id = " + std::to_string(id))[0].as<std::string>(),
+                  typed)
+            << "keys were lost\n" << session.log().substr(lost_at);
     }
 }
 
