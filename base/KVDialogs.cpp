@@ -1,7 +1,9 @@
 #include "KVDialogs.h"
+#include "KVUnaskedBoxes.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
@@ -16,6 +18,16 @@ namespace KV
         TransactionBoxHandler transaction_box_handler;
         // Boxes asked for without waiting and not yet closed.
         std::atomic<int> open_async_boxes{0};
+        // The topics of the boxes of show_unasked_box that are open (see there).
+        std::mutex topics_mutex;
+        juce::StringArray open_topics;
+        // The property of a box of show_unasked_box while it waits for the typing to end.
+        const juce::Identifier waits_for_typing("kv_box_waits_for_typing");
+        // When the last key was pressed (the framework's millisecond counter), and whether one was.
+        juce::uint32 last_key_press = 0;
+        bool key_pressed = false;
+        /// How long after the last key the user still counts as typing: the time between two fields.
+        constexpr juce::uint32 typing_pause_ms = 1000;
 
         // A copy, so that a responder may be swapped while another thread is answering a box.
         BoxResponder current_responder()
@@ -55,6 +67,83 @@ namespace KV
             keep_in_front(*box);
             return box;
         }
+
+        /// What happens once an asynchronous box has closed: it is no longer waited for, and its topic
+        /// is free again.
+        struct BoxClosed
+        {
+            juce::String topic;
+
+            void operator()() const
+            {
+                --open_async_boxes;
+                if (topic.isEmpty())
+                    return;
+                std::lock_guard<std::mutex> lock(topics_mutex);
+                open_topics.removeString(topic);
+            }
+        };
+
+        /// Shows `box` as the program's boxes are shown, modal and with the keyboard; it is deleted
+        /// when it is closed.
+        void show_modal(juce::AlertWindow* box, BoxClosed closed)
+        {
+            box->enterModalState(true, juce::ModalCallbackFunction::create([closed](int) { closed(); }), true);
+        }
+
+        /// A box of show_unasked_box that came up while the user was typing: it is shown without the
+        /// keyboard and not modal (a modal box would take the keys the field is typed with) until the
+        /// typing has ended, or the user has clicked it or given it the keyboard; it is then shown as
+        /// the other boxes are. Deletes itself then (or at the shutdown, with the box).
+        class BoxAfterTyping final : private juce::Timer, private juce::MouseListener, private juce::DeletedAtShutdown
+        {
+        public:
+            BoxAfterTyping(std::unique_ptr<juce::AlertWindow> shown, BoxClosed when_closed)
+                : box(std::move(shown)), closed(std::move(when_closed))
+            {
+                box->getProperties().set(waits_for_typing, true);
+                box->addMouseListener(this, true);
+                KV_LOG_INFO << "the box \"" << box->getName()
+                            << "\" comes up without the keyboard: the user is typing";
+                box->setVisible(true);
+                startTimer(100);
+            }
+
+            ~BoxAfterTyping() override
+            {
+                stopTimer();
+                if (box != nullptr)
+                {
+                    box->removeMouseListener(this);
+                    closed();
+                }
+            }
+
+        private:
+            void mouseDown(const juce::MouseEvent&) override { clicked = true; }
+
+            void timerCallback() override
+            {
+                auto* peer = box->getPeer();
+                const bool given = peer != nullptr && peer->isFocused();
+                if (!clicked && !given && user_is_typing())
+                    return;
+                stopTimer();
+                box->removeMouseListener(this);
+                box->getProperties().remove(waits_for_typing);
+                KV_LOG_INFO << "the box \"" << box->getName() << "\" takes the keyboard: "
+                            << (clicked ? "the user clicked it"
+                                        : given ? "it was given the keyboard" : "the typing has ended");
+                auto* shown = box.release();
+                show_modal(shown, closed);
+                shown->toFront(true);
+                delete this;
+            }
+
+            std::unique_ptr<juce::AlertWindow> box;
+            BoxClosed closed;
+            bool clicked = false;
+        };
 
         BoxRequest make_request(BoxIcon icon, const juce::String& title, const juce::String& text,
                                 const juce::StringArray& buttons, bool waits)
@@ -99,12 +188,65 @@ namespace KV
             [icon, title, text, safe_owner]
             {
                 // Deleted when it is closed.
-                make_box(icon, title, text, {"OK"}, safe_owner.getComponent())
-                    .release()
-                    ->enterModalState(true, juce::ModalCallbackFunction::create([](int) { --open_async_boxes; }), true);
+                show_modal(make_box(icon, title, text, {"OK"}, safe_owner.getComponent()).release(), BoxClosed{});
             });
         if (!posted)
             --open_async_boxes;
+    }
+
+    bool show_unasked_box(BoxIcon icon, const juce::String& title, const juce::String& text, const juce::String& topic)
+    {
+        if (auto answer = current_responder())
+        {
+            answer(make_request(icon, title, text, {"OK"}, false));
+            return true;
+        }
+        if (topic.isNotEmpty())
+        {
+            std::lock_guard<std::mutex> lock(topics_mutex);
+            if (open_topics.contains(topic))
+            {
+                KV_LOG_INFO << "the box \"" << title << "\" is not shown: one about " << topic << " is still open";
+                return false;
+            }
+            open_topics.add(topic);
+        }
+        KV_LOG_INFO << "box \"" << title << "\" shown: " << text;
+        flush_log();
+        ++open_async_boxes;
+        const BoxClosed closed{topic};
+        const bool posted = juce::MessageManager::callAsync(
+            [icon, title, text, closed]
+            {
+                auto box = make_box(icon, title, text, {"OK"}, nullptr);
+                if (user_is_typing())
+                    new BoxAfterTyping(std::move(box), closed);
+                else
+                    show_modal(box.release(), closed);
+            });
+        if (!posted)
+            closed();
+        return posted;
+    }
+
+    bool user_is_typing()
+    {
+        // A field's editor holds the program's input (it is modal) while it is open.
+        if (auto* label = dynamic_cast<juce::Label*>(juce::Component::getCurrentlyModalComponent());
+            label != nullptr && label->isBeingEdited())
+            return true;
+        return key_pressed && juce::Time::getMillisecondCounter() - last_key_press < typing_pause_ms;
+    }
+
+    void note_key_pressed()
+    {
+        last_key_press = juce::Time::getMillisecondCounter();
+        key_pressed = true;
+    }
+
+    bool box_may_take_keyboard(const juce::Component& window)
+    {
+        return !window.getProperties().contains(waits_for_typing);
     }
 
     void wait_for_message_boxes()

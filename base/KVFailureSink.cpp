@@ -6,6 +6,7 @@
 #include "KVDialogs.h"
 #include "KVIdentity.h"
 #include "KVLogging.h"
+#include "KVUnaskedBoxes.h"
 #include "VtlException.h"
 
 namespace KV
@@ -46,18 +47,28 @@ namespace KV
             return slash == std::string::npos ? path : path.substr(slash + 1);
         }
 
-        juce::String box_text()
+        /// Whether `failure` is the program's connection to the database found lost: the server ended
+        /// the session, or the network or the server went away.
+        bool is_connection_loss(const Vtl::Exception& failure)
         {
+            return failure.error_type == "pqxx::broken_connection";
+        }
+
+        juce::String box_text(bool connection_lost)
+        {
+            // What the user needs to know first: why, and that nothing typed is gone.
+            juce::String detected = "An error or exception was detected.";
+            if (connection_lost)
+                detected << "\r\n\r\n" << lost_connection_text;
             // Only a log in the user's own folder is named: another user's file is no help and no one
             // should be sent to read it.
             std::string why;
             const auto log = get_checked_log_filename(&why);
             if (log.empty())
-                return "An error or exception was detected.\r\n\r\nThere is no log file with details on the cause "
-                       "of the error: "
+                return detected + "\r\n\r\nThere is no log file with details on the cause of the error: "
                        + juce::String(why)
                        + ".\r\n\r\nPlease try again, or contact Kelvane Support at support@kelvane.example.";
-            return "An error or exception was detected.\r\n\r\nThe file " + juce::String(log)
+            return detected + "\r\n\r\nThe file " + juce::String(log)
                    + " may have some additional details on the cause of the error.\r\n\r\n"
                      "Please try again, consult the log file, or contact Kelvane Support at support@kelvane.example.";
         }
@@ -137,7 +148,12 @@ namespace KV
 
             try
             {
-                show_message_box_async(BoxIcon::warning, "Kelvane problem detected!", box_text());
+                // A failure may be found by a timer while the user types: the box waits for the typing
+                // to end. A connection lost again and again (an idle program through several outages)
+                // is told in one box until that box is closed.
+                const bool lost = is_connection_loss(failure);
+                show_unasked_box(BoxIcon::warning, "Kelvane problem detected!", box_text(lost),
+                                 lost ? "the lost connection" : "");
             }
             catch (...)
             {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KVLogging.h"
+#include "KVUnaskedBoxes.h"
 
 // Xlib's macros clash with the framework's names: it comes last.
 #include "KVXConnection.h"
@@ -44,13 +45,16 @@ namespace
     /// come back to the program, whatever had the keyboard before.
     bool handling_click = false;
 
+    /// StartedByTheUser alive.
+    int started_by_the_user = 0;
+
     /// Whether a window of the program may take the keyboard now; asked on `d`, the framework's
     /// connection.
     bool may_take_keyboard(Display* d)
     {
         if (keyboard_stays > 0)
             return false;
-        return !had_keyboard || handling_click || KV::X::keyboard_free_or_ours_on(d);
+        return !had_keyboard || started_by_the_user > 0 || handling_click || KV::X::keyboard_free_or_ours_on(d);
     }
 
     /// The program's window `window` as a window of the display a user sees (not a menu, bubble or
@@ -61,6 +65,27 @@ namespace
         if (peer == nullptr || (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
             return nullptr;
         return peer;
+    }
+
+    /// Whether `window` is a box that waits for the user's typing to end before it takes the keyboard.
+    bool box_waits(Window window)
+    {
+        auto* peer = KV::X::peer_of(window);
+        return peer != nullptr && !KV::box_may_take_keyboard(peer->getComponent());
+    }
+
+    /// Whether the program's window `window` may take the keyboard now.
+    bool may_take_keyboard(Display* d, Window window)
+    {
+        return may_take_keyboard(d) && !box_waits(window);
+    }
+
+    /// Why a window of the program does not take the keyboard, for the log.
+    const char* kept_from_keyboard(Window window)
+    {
+        if (keyboard_stays > 0)
+            return "the keyboard stays where it is";
+        return box_waits(window) ? "the box waits until the typing ends" : "another program has the keyboard";
     }
 
     std::string name_of(juce::ComponentPeer* peer)
@@ -328,7 +353,10 @@ namespace
             handling_click = event->type == ButtonPress && own_window(event->xbutton.window) != nullptr;
         }
         else if (event->type == key_press)
+        {
             back_from_other_program = 0;
+            KV::note_key_pressed();
+        }
         if (event->type == key_press || event->type == KeyRelease)
             take_modifiers_of(event->xkey);
         if (event->type != FocusIn && event->type != FocusOut)
@@ -364,10 +392,10 @@ namespace
 
     void set_input_focus(Display* d, Window window, int revert, Time time)
     {
-        if (!may_take_keyboard(d))
+        if (!may_take_keyboard(d, window))
         {
-            KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " does not take the keyboard: "
-                         << (keyboard_stays > 0 ? "it stays where it is" : "another program has it");
+            KV_LOG_TRACE << name_of(KV::X::peer_of(window))
+                         << " does not take the keyboard: " << kept_from_keyboard(window);
             return;
         }
         KV_LOG_TRACE << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";
@@ -377,11 +405,10 @@ namespace
     Status send_event(Display* d, Window to, Bool propagate, long mask, XEvent* event)
     {
         if (event->type == ClientMessage && event->xclient.message_type == atom(d, "_NET_ACTIVE_WINDOW")
-            && !may_take_keyboard(d))
+            && !may_take_keyboard(d, event->xclient.window))
         {
             const Window window = event->xclient.window;
-            KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " is not activated: "
-                         << (keyboard_stays > 0 ? "the keyboard stays where it is" : "another program has the keyboard");
+            KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " is not activated: " << kept_from_keyboard(window);
             if (keyboard_stays == 0)
                 demand_attention(d, window);
             return 1;
@@ -395,7 +422,7 @@ namespace
     void map_window(Display* d, Window window)
     {
         const auto without = std::find(mapped_without_keyboard.begin(), mapped_without_keyboard.end(), window);
-        if (own_window(window) != nullptr && !may_take_keyboard(d))
+        if (own_window(window) != nullptr && !may_take_keyboard(d, window))
         {
             // A window manager gives no keyboard on the mapping to a window whose last user input was
             // at time 0.
@@ -555,4 +582,14 @@ KV::KeyboardStays::KeyboardStays()
 KV::KeyboardStays::~KeyboardStays()
 {
     --keyboard_stays;
+}
+
+KV::StartedByTheUser::StartedByTheUser()
+{
+    ++started_by_the_user;
+}
+
+KV::StartedByTheUser::~StartedByTheUser()
+{
+    --started_by_the_user;
 }

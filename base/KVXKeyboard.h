@@ -16,7 +16,9 @@
 //    with the keyboard or restack it over other windows) only while the keyboard is with the program
 //    or with nobody: a window it shows while another program has the keyboard comes up without it,
 //    marked as wanting attention for a window manager (ask_for_attention), and gets it once the user
-//    comes back to the program;
+//    comes back to the program; so does a box the program shows on its own while the user types
+//    (box_may_take_keyboard of KVUnaskedBoxes.h), until the typing has ended;
+//  - while a StartedByTheUser lives, a window takes the keyboard from another program too;
 //  - while a KeyboardStays lives, no window of the program takes the keyboard at all.
 namespace KV
 {
@@ -74,6 +76,20 @@ namespace KV
     /// window manager shows it until the window comes to the foreground. False when nothing was asked
     /// (no display, no window manager, no native window). Message thread only.
     bool ask_for_attention(juce::Component& window, bool wanted);
+
+    /// While it lives, a window the program shows takes the X keyboard as the first window of a
+    /// program the user has just started does, also from another program: for the main window of the
+    /// start-up. The start-up's earlier windows (its picture, the load window) have had the keyboard
+    /// and given it back as they closed, and a window manager hands it back to the program that had
+    /// it before the user started this one. A KeyboardStays still holds. Message thread only.
+    class StartedByTheUser
+    {
+    public:
+        StartedByTheUser();
+        ~StartedByTheUser();
+        StartedByTheUser(const StartedByTheUser&) = delete;
+        StartedByTheUser& operator=(const StartedByTheUser&) = delete;
+    };
 
     /// While it lives, no window of the program takes the X keyboard, from another program or from
     /// another of the program's windows: a window shown meanwhile (a chat message's window) comes up

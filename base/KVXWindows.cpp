@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KVLogging.h"
+#include "KVUnaskedBoxes.h"
 #include "KVXKeyboard.h"
 
 // Xlib's macros (None, Bool, Status ...) clash with the framework's names: it comes last.
@@ -309,6 +310,14 @@ namespace
             request = {};
             return;
         }
+        // A box that waits for the user's typing to end comes in front without the keyboard and stays
+        // there until the typing has ended.
+        const bool keyboard = KV::box_may_take_keyboard(*front_box);
+        if (in_front && !keyboard)
+        {
+            request = {};
+            return;
+        }
         if (request.pending && request.stacking == stacked && request.focus == focus)
             return;
         if (request.made >= most_requests)
@@ -330,7 +339,7 @@ namespace
             KV::bring_to_front(*shown.back().first, true);
         else
             for (std::size_t i = 0; i < shown.size(); ++i)
-                KV::bring_to_front(*shown[i].first, i + 1 == shown.size());
+                KV::bring_to_front(*shown[i].first, keyboard && i + 1 == shown.size());
         Repeat::after(unanswered_ms);
     }
 

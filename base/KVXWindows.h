@@ -55,7 +55,8 @@ namespace KV
         std::vector<juce::Component::SafePointer<juce::Component>> stepped_back;
     };
 
-    /// Keeps `box` in front of every other window of the program, with the keyboard, while it shows:
+    /// Keeps `box` in front of every other window of the program, with the keyboard (without it while
+    /// box_may_take_keyboard of KVUnaskedBoxes.h says no), while it shows:
     /// once it is on the screen, and again whenever anything else is stacked over it or takes the
     /// keyboard from it (the framework restacking the windows of a modal state, another window brought
     /// forward, a window manager that maps a new window below the active one); a request the display

@@ -34,6 +34,13 @@ namespace
     }
 }
 
+std::string KV::second_start_text(int running)
+{
+    const std::string process = running > 0 ? " (process " + std::to_string(running) + ")" : "";
+    return "Kelvane is already running on this display" + process
+           + ". Its window comes to the front when this box is closed; this second start ends here.";
+}
+
 bool KV::is_vantreel_version_acceptable(const std::string& version)
 {
     return !(version < std::string(required_vantreel_version));
@@ -43,6 +50,10 @@ KV::Kelvane::Kelvane()
 {
     KV_LOG_INFO << "instantiating Kelvane object";
     install_signal_handlers();
+    // Before the settings and the connection: a second start writes no start row and opens nothing.
+    instance_lock = std::make_unique<InstanceLock>("kv");
+    if (instance_lock->held_elsewhere())
+        return;
     const auto version = Vtl::getVersion();
     if (!is_vantreel_version_acceptable(version))
     {
@@ -100,6 +111,16 @@ const juce::String KV::Kelvane::getApplicationVersion()
 void KV::Kelvane::initialise(const juce::String&)
 {
     display_keyboard = std::make_unique<DisplayKeyboard>();
+    if (instance_lock->held_elsewhere())
+    {
+        // The user who starts kv again looks for its window: the one that runs is shown.
+        const int other = instance_lock->holder();
+        show_message_box(BoxIcon::info, get_title_and_version(), second_start_text(other));
+        bring_forward_window_of(other);
+        KV_LOG_INFO << "this second start ends";
+        quit();
+        return;
+    }
     // A stop request during the start-up closes its windows; each step checks for it.
     while (config->get_bool(key::ShowConfig, false) && !stop_was_requested())
     {

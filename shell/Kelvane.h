@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "KVDatabaseAccess.h"
+#include "KVRunningInstance.h"
 #include "KVXKeyboard.h"
 
 namespace KV
@@ -31,9 +32,15 @@ namespace KV
     private:
         /// From the start-up to the shutdown, for every window of the program.
         std::unique_ptr<DisplayKeyboard> display_keyboard;
+        /// Held while the program runs: one kv per user and display.
+        std::unique_ptr<InstanceLock> instance_lock;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Kelvane)
     };
+
+    /// What a second start of kv by the same user on the same display says before it ends (`running`:
+    /// the process id of the kv that runs, 0 when unknown).
+    std::string second_start_text(int running);
 
     /// The utility library version the program needs at least, compared as plain text.
     inline constexpr const char* required_vantreel_version = "0.0.1-1644";

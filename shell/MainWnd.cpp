@@ -13,6 +13,7 @@
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
 #include "KVReport.h"
+#include "KVXKeyboard.h"
 #include "MainComponent.h"
 #include "ShortcutsWnd.h"
 #include "StatsWnd.h"
@@ -130,7 +131,12 @@ KV::MainWnd::MainWnd()
         button->setExplicitFocusOrder(++focus_order);
 
     addKeyListener(this);
-    setVisible(true);
+    {
+        // The user has just started kv: its main window takes the keyboard, also from the program
+        // that got it back when the start-up's load window closed.
+        const StartedByTheUser started;
+        setVisible(true);
+    }
     startTimer(1000);
     KV_LOG_INFO << "main window shown";
     // The start-up's lines are on disk once its window shows.

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "KVDialogs.h"
+#include "DesktopBoxes.h"
+#include "KVUnaskedBoxes.h"
+#include "MessageLoop.h"
 
 namespace
 {
@@ -61,4 +66,31 @@ TEST(RealBoxes, AsyncBoxAppearsOnTheMessageThread)
     ASSERT_NE(button_of(*box, "OK"), nullptr);
     box->exitModalState(0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+}
+
+// One box at a time tells of the same thing: a second one asked for while the first is open is not
+// shown; once it is closed, the next one is.
+TEST(RealBoxes, OneUnaskedBoxAtATimePerTopic)
+{
+    if (!have_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    using namespace std::chrono_literals;
+    const juce::String title = "Kelvane problem detected!";
+    EXPECT_TRUE(KV::show_unasked_box(KV::BoxIcon::warning, title, "first loss", "the lost connection"));
+    EXPECT_FALSE(KV::show_unasked_box(KV::BoxIcon::warning, title, "second loss", "the lost connection"));
+    EXPECT_TRUE(KV::show_unasked_box(KV::BoxIcon::warning, title, "another failure"));
+    ASSERT_TRUE(KVTest::pump_until([&] { return KVTest::boxes_titled(title).size() == 2; }, 5s));
+    // The second was refused as it was asked for: nothing else is on its way.
+    ASSERT_EQ(KVTest::boxes_titled(title).size(), 2u);
+
+    while (auto* box = shown_box())
+    {
+        box->exitModalState(0);
+        KVTest::pump_until([box] { return shown_box() != box; }, 5s);
+    }
+    ASSERT_TRUE(KVTest::pump_until([&] { return KVTest::boxes_titled(title).empty(); }, 5s));
+    EXPECT_TRUE(KV::show_unasked_box(KV::BoxIcon::warning, title, "third loss", "the lost connection"));
+    ASSERT_TRUE(KVTest::pump_until([&] { return KVTest::boxes_titled(title).size() == 1; }, 5s));
+    shown_box()->exitModalState(0);
+    KVTest::pump_until([&] { return KVTest::boxes_titled(title).empty(); }, 5s);
 }

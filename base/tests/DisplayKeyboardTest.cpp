@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "KVChildProcess.h"
 #include "LogCapture.h"
+#include "DesktopBoxes.h"
+#include "KVUnaskedBoxes.h"
 #include "MessageLoop.h"
 #include "KVXKeyboard.h"
 
@@ -83,4 +86,59 @@ TEST(DisplayKeyboard, AWindowGettingTheKeyboardBackKeepsTheFieldTheProgramChoseM
     ASSERT_TRUE(KVTest::pump_posted(2));
     EXPECT_TRUE(window.second.hasKeyboardFocus(false));
     EXPECT_FALSE(window.first.hasKeyboardFocus(false));
+}
+
+namespace
+{
+
+    /// A window of the display's own with one field.
+    struct OneField : juce::Component
+    {
+        juce::Label field;
+
+        OneField()
+        {
+            field.setEditable(true);
+            field.setBounds(10, 10, 200, 24);
+            addAndMakeVisible(field);
+            setBounds(40, 40, 300, 100);
+            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+            setVisible(true);
+        }
+        ~OneField() override { removeFromDesktop(); }
+    };
+}
+
+// A box the program shows on its own while a field is being typed comes up without the keyboard and
+// without taking the field's input (a modal box would block the field's keys); once the typing has
+// ended it becomes modal and takes the keyboard, as every box does.
+TEST(DisplayKeyboard, AnUnaskedBoxWaitsForTheTypingToEnd)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    using KVTest::pump_until;
+    OneField window;
+    ASSERT_TRUE(pump_until([&] { return give_keyboard(window) && pump_until([&] { return window.getPeer()->isFocused(); }, 1s); },
+                           5s));
+    window.field.showEditor();
+    ASSERT_TRUE(window.field.isBeingEdited());
+    ASSERT_TRUE(KV::user_is_typing());
+
+    ASSERT_TRUE(KV::show_unasked_box(KV::BoxIcon::warning, "Kelvane problem detected!", "details"));
+    ASSERT_TRUE(pump_until([] { return !KVTest::boxes_titled("Kelvane problem detected!").empty(); }, 5s));
+    auto* box = KVTest::boxes_titled("Kelvane problem detected!").front();
+    EXPECT_FALSE(KV::box_may_take_keyboard(*box));
+    EXPECT_TRUE(KV::box_may_take_keyboard(window));
+    EXPECT_FALSE(box->isCurrentlyModal(false)) << "the box took the field's input";
+    EXPECT_TRUE(window.field.isBeingEdited()) << "the box closed the field";
+    EXPECT_TRUE(window.getPeer()->isFocused()) << "the box took the keyboard";
+
+    window.field.hideEditor(false);
+    ASSERT_FALSE(KV::user_is_typing());
+    ASSERT_TRUE(pump_until([box] { return box->isCurrentlyModal(false) && box->getPeer()->isFocused(); }, 5s))
+        << "the box did not take over once the typing ended";
+    EXPECT_TRUE(KV::box_may_take_keyboard(*box));
+    box->exitModalState(0);
+    pump_until([] { return KVTest::boxes_titled("Kelvane problem detected!").empty(); }, 5s);
 }

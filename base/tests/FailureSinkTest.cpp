@@ -7,6 +7,7 @@
 
 #include "KVDialogs.h"
 #include "KVLogging.h"
+#include "KVUnaskedBoxes.h"
 #include "PlantedLogFolder.h"
 #include "VtlException.h"
 
@@ -66,6 +67,40 @@ TEST_F(FailureSink, ReportsEachKindOnceWithRowAndBox)
         EXPECT_TRUE(shown[0].text.startsWith("An error or exception was detected.\r\n\r\nThe file "
                                              + KV::get_log_filename() + " may have some additional details"))
             << shown[0].text;
+    }
+}
+
+TEST_F(FailureSink, ALostConnectionIsToldAfterTheFirstLineAndNothingElseIs)
+{
+    // The way the database layer passes a lost connection on: wrapped, with the library's type name.
+    const Vtl::Exception lost("KV::DBT::exec", "/src/base/KVDatabaseAccess.cpp", 3,
+                              pqxx::broken_connection("server closed the connection unexpectedly"));
+    const pqxx::broken_connection unwrapped("Connection to database failed");
+    const pqxx::sql_error refused("permission denied for table orders", "SELECT 1");
+    const std::runtime_error other("closed the connection");
+    const std::string told = "An error or exception was detected.\r\n\r\n" + std::string(KV::lost_connection_text)
+                             + "\r\n\r\nThe file " + KV::get_log_filename() + " may have some additional details";
+    struct
+    {
+        const char* what;
+        const std::exception* e;
+        bool lost;
+    } cases[] = {
+        {"wrapped lost connection", &lost, true},
+        {"lost connection", &unwrapped, true},
+        {"refused statement", &refused, false},
+        {"other failure", &other, false},
+    };
+    for (const auto& c : cases)
+    {
+        boxes.clear();
+        KV::log_and_show_exception(c.e, "KVDatabaseAccess.cpp", 9);
+        const auto shown = boxes.requests();
+        ASSERT_EQ(shown.size(), 1u) << c.what;
+        EXPECT_EQ(shown[0].title, "Kelvane problem detected!") << c.what;
+        EXPECT_FALSE(shown[0].waits) << c.what;
+        EXPECT_EQ(shown[0].text.startsWith(told), c.lost) << c.what << ": " << shown[0].text;
+        EXPECT_EQ(shown[0].text.contains(KV::lost_connection_text), c.lost) << c.what << ": " << shown[0].text;
     }
 }
 

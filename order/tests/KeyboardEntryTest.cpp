@@ -1517,6 +1517,61 @@ TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
 
 namespace
 {
+    /// kv's mapped windows titled `title`.
+    std::vector<unsigned long> windows_titled(const KeyboardSession& session, const std::string& title)
+    {
+        std::vector<unsigned long> found;
+        for (const auto window : session.stacked_windows())
+            if (KeyboardSession::window_name(window) == title)
+                found.push_back(window);
+        return found;
+    }
+
+    /// Ends kv's connection to the database as an administrator (or a server restart) does.
+    void end_kvs_connection(const KVTest::PrivateCluster& cluster)
+    {
+        pqxx::connection admin(cluster.get("CONNINFO"));
+        pqxx::nontransaction(admin).exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
+    }
+
+    /// Another program's window, started and given the keyboard; it records the keys it gets.
+    struct OtherProgram
+    {
+        juce::TemporaryFile caught;
+        juce::ChildProcess process;
+        unsigned long window = 0;
+
+        ::testing::AssertionResult start(bool window_manager)
+        {
+            if (!process.start(juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program",
+                                                 caught.getFile().getFullPathName()}))
+                return ::testing::AssertionFailure() << "the other program did not start";
+            std::string id;
+            KVTest::wait_for(
+                [&] {
+                    juce::ChildProcess search;
+                    if (search.start(juce::StringArray{"xdotool", "search", "--onlyvisible", "--name", "^kvtest other program$"}))
+                        id = search.readAllProcessOutput().upToFirstOccurrenceOf("\n", false, false).trim().toStdString();
+                    return !id.empty() && juce::String(id).containsOnly("0123456789");
+                },
+                30s);
+            if (id.empty())
+                return ::testing::AssertionFailure() << "the other program's window did not appear";
+            window = std::stoul(id);
+            KVTest::run_program("xdotool", {window_manager ? "windowactivate" : "windowfocus", "--sync", id});
+            if (!KVTest::wait_for([&] { return KeyboardSession::input_focus() == window; }, 10s))
+                return ::testing::AssertionFailure() << "the other program did not get the keyboard";
+            return ::testing::AssertionSuccess();
+        }
+
+        ~OtherProgram() { process.kill(); }
+    };
+
+}
+
+namespace
+{
     /// Another program has the keyboard when kv loses its connection: the failure's box comes up in
     /// front of kv's windows but leaves the keyboard, and the keys typed, with the other program, and
     /// kv's main window stays behind it (under a window manager the box asks for attention). A click
@@ -1526,42 +1581,23 @@ namespace
         KeyboardSession session(window_manager, true);
         ASSERT_TRUE(session.start());
         ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}"));
-        const auto name_of = [](const std::string& pattern) {
-            juce::ChildProcess search;
-            if (!search.start(juce::StringArray{"xdotool", "search", "--name", juce::String(pattern)}))
-                return std::string();
-            return search.readAllProcessOutput().upToFirstOccurrenceOf("\n", false, false).trim().toStdString();
-        };
-        const juce::TemporaryFile caught;
-        juce::ChildProcess other;
-        ASSERT_TRUE(other.start(
-            juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program", caught.getFile().getFullPathName()}));
-        std::string other_window;
-        ASSERT_TRUE(KVTest::wait_for([&] { return !(other_window = name_of("^kvtest other program$")).empty(); }, 30s));
-        EXPECT_EQ(KVTest::run_program("xdotool", {window_manager ? "windowactivate" : "windowfocus", "--sync", other_window}),
-                  0);
-        const unsigned long other_id = std::stoul(other_window);
-        ASSERT_TRUE(KVTest::wait_for([&] { return KeyboardSession::input_focus() == other_id; }, 10s));
-
-        {
-            pqxx::connection admin(session.cluster.get("CONNINFO"));
-            pqxx::nontransaction(admin).exec(
-                "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
-        }
+        OtherProgram other;
+        ASSERT_TRUE(other.start(window_manager));
+        const unsigned long other_id = other.window;
+        end_kvs_connection(session.cluster);
         unsigned long box = 0;
         ASSERT_TRUE(KVTest::wait_for(
             [&] {
-                for (const auto window : session.stacked_windows())
-                    if (KeyboardSession::window_name(window) == "Kelvane problem detected!")
-                        box = window;
+                const auto boxes = windows_titled(session, "Kelvane problem detected!");
+                box = boxes.empty() ? 0 : boxes.back();
                 return box != 0;
             },
             30s))
             << "no box came\n" << session.log();
         // The keys typed on as the box shows reach the other program.
         EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", "still here"}), 0);
-        EXPECT_TRUE(KVTest::wait_for([&] { return caught.getFile().loadFileAsString() == "still here"; }, 10s))
-            << "the other program got \"" << caught.getFile().loadFileAsString() << "\"\n" << session.log();
+        EXPECT_TRUE(KVTest::wait_for([&] { return other.caught.getFile().loadFileAsString() == "still here"; }, 10s))
+            << "the other program got \"" << other.caught.getFile().loadFileAsString() << "\"\n" << session.log();
         EXPECT_EQ(KeyboardSession::input_focus(), other_id) << "the box took the keyboard\n" << session.log();
         const auto stacking = display_stacking();
         const auto place = [&](unsigned long window) {
@@ -1582,7 +1618,7 @@ namespace
         }
         ASSERT_TRUE(session.act("{click 100 500}"));
         EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
-        other.kill();
+        other.process.kill();
     }
 }
 
@@ -1603,6 +1639,156 @@ TEST(KeyboardEntry, ABoxStaysInFrontOfTheWindowItHoldsWithoutAWindowManager)
     if (::testing::Test::HasFatalFailure())
         return;
     ASSERT_TRUE(session.act("{Return}"));
+}
+
+namespace
+{
+    /// The number of times `text` is in `log`.
+    std::size_t count_in(const std::string& log, const std::string& text)
+    {
+        std::size_t count = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+            ++count;
+        return count;
+    }
+
+    /// The clerk types the order's comments while kv's connection ends: the failure's box comes up
+    /// without taking a key, and says that the connection was lost. Two more losses while the box is
+    /// open bring no second box. Tab and CTRL+S then act on the order, which is saved with every
+    /// character typed.
+    void a_lost_connection_while_typing(bool window_manager)
+    {
+        KeyboardSession session(window_manager, true);
+        ASSERT_TRUE(session.start());
+        const std::string before = "Deliver to the back door, ";
+        ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{click 700 40}{=comment}" + before));
+        const std::size_t lost_at = session.log().size();
+        end_kvs_connection(session.cluster);
+        // The clerk types on, a character at a time, while the box comes up, and on after it.
+        const std::string filler = "ring twice ";
+        std::string typed = before;
+        for (std::size_t i = 0; i < 200 && windows_titled(session, "Kelvane problem detected!").empty(); ++i)
+        {
+            const std::string key(1, filler[i % filler.size()]);
+            ASSERT_TRUE(session.act(key == " " ? "{space}" : key));
+            typed += key;
+        }
+        ASSERT_FALSE(windows_titled(session, "Kelvane problem detected!").empty()) << "no box came\n" << session.log();
+        // Two more losses, each found and mended by the notifications' polling, while the box is open
+        // and the comments' editor too: no second box.
+        for (int loss = 0; loss < 2; ++loss)
+        {
+            const std::size_t mark = session.log().size();
+            end_kvs_connection(session.cluster);
+            ASSERT_TRUE(KVTest::wait_for(
+                [&] { return session.log().find("database notifications are received again", mark) != std::string::npos; },
+                60s))
+                << session.log().substr(mark);
+        }
+        EXPECT_EQ(count_in(session.log().substr(lost_at), "box \"Kelvane problem detected!\" shown"), 1u)
+            << session.log().substr(lost_at);
+        EXPECT_EQ(windows_titled(session, "Kelvane problem detected!").size(), 1u) << session.log().substr(lost_at);
+        const std::string told = "box \"Kelvane problem detected!\" shown: An error or exception was detected.\r\n\r\n"
+                                 "The connection to the database was lost.";
+        EXPECT_NE(session.log().find(told, lost_at), std::string::npos) << session.log().substr(lost_at);
+
+        const std::string after = "and wait.";
+        typed += after;
+        ASSERT_TRUE(session.act(after + "{Tab}{ctrl+s}{saved}"));
+        const auto id = newest_order(session.cluster);
+        pqxx::connection c(session.cluster.get("CONNINFO"));
+        pqxx::nontransaction t(c);
+        EXPECT_EQ(t.exec1("SELECT comments FROM kelvane.orders WHERE id = " + std::to_string(id))[0].as<std::string>(),
+                  typed)
+            << "keys were lost\n" << session.log().substr(lost_at);
+    }
+}
+
+TEST(KeyboardEntry, ALostConnectionWhileTypingLosesNoKeyAndIsToldOnceWithoutAWindowManager)
+{
+    a_lost_connection_while_typing(false);
+}
+
+TEST(KeyboardEntry, ALostConnectionWhileTypingLosesNoKeyAndIsToldOnceUnderAWindowManager)
+{
+    a_lost_connection_while_typing(true);
+}
+
+namespace
+{
+    /// kv started while another program has the keyboard: the user has just started it, its main
+    /// window takes the keyboard, and the keys typed go to kv.
+    void a_kv_just_started_takes_the_keyboard(bool window_manager)
+    {
+        KeyboardSession session(window_manager, false);
+        OtherProgram other;
+        ASSERT_TRUE(other.start(window_manager));
+        ASSERT_TRUE(session.start());
+        ASSERT_TRUE(session.act("{xfocus}"));
+        if (::testing::Test::HasFailure())
+            return;
+        ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}"));
+        EXPECT_EQ(other.caught.getFile().loadFileAsString(), "") << "kv's keys reached the other program";
+    }
+
+    /// kv started again by the same user on the same display while another program has the keyboard:
+    /// the second start says so and ends, having started nothing; the first kv comes to the front
+    /// with the keyboard, its only main window on the display.
+    void a_second_start_brings_the_first_kv_forward(bool window_manager)
+    {
+        KeyboardSession session(window_manager, false);
+        ASSERT_TRUE(session.start());
+        OtherProgram other;
+        ASSERT_TRUE(other.start(window_manager));
+        const std::size_t mark = session.log().size();
+        KV::ChildProcess second;
+        ASSERT_EQ(second.start(KV_BINARY), 0);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        EXPECT_EQ(second.wait([deadline] { return std::chrono::steady_clock::now() > deadline; }), 0)
+            << session.log().substr(mark);
+        const std::string told = "box \"Ostravik Kelvane v7.0.1-2382\": Kelvane is already running on this display (process ";
+        EXPECT_NE(session.log().find(told, mark), std::string::npos) << session.log().substr(mark);
+        ASSERT_TRUE(session.act("{xfocus}"));
+        EXPECT_EQ(windows_titled(session, "Ostravik Kelvane v7.0.1-2382 - " + session.cluster.get("HOST")).size(), 1u);
+        {
+            juce::ChildProcess search;
+            ASSERT_TRUE(search.start(juce::StringArray{"xdotool", "search", "--onlyvisible", "--name", "^Ostravik Kelvane"}));
+            juce::StringArray found;
+            found.addLines(search.readAllProcessOutput().trim());
+            EXPECT_EQ(found.size(), 1) << "kv's windows on the display: " << found.joinIntoString(", ");
+        }
+        {
+            pqxx::connection c(session.cluster.get("CONNINFO"));
+            pqxx::nontransaction t(c);
+            EXPECT_EQ(t.exec1("SELECT count(*) FROM kelvane.order_history WHERE event = 'running' AND description "
+                              "LIKE 'starting %'")[0]
+                          .as<int>(),
+                      1)
+                << "the second start wrote a start row";
+        }
+        ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}"));
+        EXPECT_EQ(other.caught.getFile().loadFileAsString(), "") << "kv's keys reached the other program";
+    }
+}
+
+TEST(KeyboardEntry, AKvJustStartedTakesTheKeyboardFromAnotherProgramWithoutAWindowManager)
+{
+    a_kv_just_started_takes_the_keyboard(false);
+}
+
+TEST(KeyboardEntry, AKvJustStartedTakesTheKeyboardFromAnotherProgramUnderAWindowManager)
+{
+    a_kv_just_started_takes_the_keyboard(true);
+}
+
+TEST(KeyboardEntry, ASecondStartSaysSoAndBringsTheFirstKvForwardWithoutAWindowManager)
+{
+    a_second_start_brings_the_first_kv_forward(false);
+}
+
+TEST(KeyboardEntry, ASecondStartSaysSoAndBringsTheFirstKvForwardUnderAWindowManager)
+{
+    a_second_start_brings_the_first_kv_forward(true);
 }
 
 // Xlib comes after everything else: its macros clash with the framework's names.
