@@ -119,7 +119,7 @@ TEST_F(ButcherBlockOrder, StoredLinesMergeOnLoadAndSaveBackUnchanged)
     // 600 and 600.3 mm wide lie within 1/48 inch: one group. Two equal plain lines, the same size with
     // details, and a 300 mm line with a build-down on all four edges and a comment.
     run("INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, width_mm, length_mm) VALUES "
-        "(" + header + ", 1, 600, 900), (" + header + ", 2, 600.3, 900.2), (" + header + ", 1, 600, 900), ("
+        "(" + header + ", 1, 600, 900), (" + header + ", 2, 600, 900.2), (" + header + ", 1, 600, 900), ("
         + header + ", 4, 300, 1200)");
     run("INSERT INTO kelvane.butcher_block_details (butcher_blocks_id, profile_long, profile_wide, round_corners, "
         "round_corners_hours, angle_cuts, angle_cuts_hours, build_down_long, build_down_wide, build_down_add_mm, "

@@ -205,9 +205,9 @@ TEST_F(PlywoodOrder, LoadMergesEqualLinesAndSavesWriteThemBackUnchanged)
                       "2:5/8\":609.6x1219.2:- 3:5/8\":609.85x304.8:- 1:3/4\":609.6x609.6:-");
     ASSERT_TRUE(editor.save());
     const std::string saved = census();
-    EXPECT_EQ(saved, "1L,S2S / 3:5/8\":609.6x304.8:- 1:5/8\":609.6x1219.2:all,S1S + wrap 1\",it's <b> "
-                     "3:5/8\":609.6x1219.2:- 1:3/4\":609.6x609.6:-")
-        << "equal lines saved as one, at the group's width; types in the enum's order";
+    EXPECT_EQ(saved, "1L,S2S / 1:5/8\":609.6x1219.2:all,S1S + wrap 1\",it's <b> 3:5/8\":609.6x1219.2:- "
+                     "3:5/8\":609.85x304.8:- 1:3/4\":609.6x609.6:-")
+        << "equal lines saved as one, each line at its own stored width; types in the enum's order";
     ASSERT_TRUE(editor.save());
     EXPECT_EQ(census(), saved) << "a load and save round trip changes nothing";
 

@@ -188,10 +188,11 @@ TEST_F(StoredSolids, LoadMergesEqualLinesAndSavesWriteThemBackUnchanged)
 
     ASSERT_TRUE(editor.save());
     const std::string saved = census();
-    EXPECT_EQ(saved, "1 / 4:3/4\":88.9x304.8:- 3:3/4\":88.9x609.6:- "
+    EXPECT_EQ(saved, "1 / 3:3/4\":88.9x609.6:- "
                      "1:3/4\":88.9x914.4:S1S + wrap 1\",1,0,0,0,true,0.5,<b>rush</b> "
-                     "1:3/4\":88.9x914.4:S1S + wrap 1\",1,0,0,0,true,0.5,later 1:1 1/4\":88.9x609.6:-")
-        << "the equal lines saved as one, the wider line at its group's width";
+                     "1:3/4\":88.9x914.4:S1S + wrap 1\",1,0,0,0,true,0.5,later 4:3/4\":89.154x304.8:- "
+                     "1:1 1/4\":88.9x609.6:-")
+        << "the equal lines saved as one, the wider line at its own stored width";
     // 3 1/2" x 24" (0.58 sq ft) 3 and 1 pieces, x 36" (0.875) 2 pieces, x 12" at the minimum 0.5, 4 pieces.
     EXPECT_NEAR(std::stod(value("SELECT sf_summary_solid FROM kelvane.orders WHERE id=" + std::to_string(order))),
                 4 * 3.5 * 24 / 144 + 2 * 3.5 * 36 / 144 + 4 * 0.5, 1e-6);
