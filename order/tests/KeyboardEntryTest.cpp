@@ -322,6 +322,11 @@ namespace
          {"{ctrl+h}{=length}6{Return}", "2{ctrl+9}{ctrl+0}{ctrl+8}{Tab}9{Tab}", "3{Tab}1{ctrl+8}2{ctrl+0}{ctrl+9}{Tab}",
           "4{Tab}5{ctrl+1}{=pbsave}{ctrl+2}{=pbsave}"},
          {"drawer 2 x 6 x 9", "drawer 3 x 6 x 12", "drawer 4 x 6 x 5"}, ""},
+        // The order's comments typed into, then Tab and Tab: the keyboard is on the main window's
+        // toolbar, outside the order, and the script's CTRL+S from there saves the order in front.
+        {Session::shortcuts, "CTRL+S with the focus on the main window's toolbar saves the order in front", doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}", "{click 450 70}{=comment}Rush{Tab}{Tab}"},
+         {"door 1 x 30 x 20"}, "settings"},
 
         // Boxes and windows closed with keys on a display without a window manager: the keys typed
         // next go on into the order.
@@ -1499,6 +1504,31 @@ TEST(KeyboardEntry, ABoxStaysInFrontOfTheWindowItHoldsWithoutAWindowManager)
     if (::testing::Test::HasFatalFailure())
         return;
     ASSERT_TRUE(session.act("{Return}"));
+}
+
+// kv started with no locale in its environment (LANG unset, as a session started by hand may have
+// it): the text typed into the order's comments, umlauts and all, is stored whole.
+TEST(KeyboardEntry, TextTypedWithoutALocaleIsStoredWhole)
+{
+    KeyboardSession session(false, false);
+    std::vector<std::pair<std::string, std::string>> locale;
+    for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"})
+        if (const char* value = std::getenv(name))
+            locale.emplace_back(name, value);
+    for (const auto& [name, value] : locale)
+        unsetenv(name.c_str());
+    const auto started = session.start();
+    // xdotool reads the text it types in the test's own locale.
+    for (const auto& [name, value] : locale)
+        setenv(name.c_str(), value.c_str(), 1);
+    setenv("LC_CTYPE", "C.UTF-8", 1);
+    ASSERT_TRUE(started);
+    const std::string typed = "Küche: Maß ändern, grün";
+    ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{click 450 70}{=comment}" + typed + "{Tab}{ctrl+s}{saved}"));
+    pqxx::connection c(session.cluster.get("CONNINFO"));
+    pqxx::nontransaction t(c);
+    const auto row = t.exec1("SELECT comments FROM kelvane.orders ORDER BY id DESC LIMIT 1");
+    EXPECT_EQ(row[0].as<std::string>(""), typed) << session.log();
 }
 
 // Xlib comes after everything else: its macros clash with the framework's names.
