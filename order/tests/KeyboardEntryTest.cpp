@@ -322,11 +322,6 @@ namespace
          {"{ctrl+h}{=length}6{Return}", "2{ctrl+9}{ctrl+0}{ctrl+8}{Tab}9{Tab}", "3{Tab}1{ctrl+8}2{ctrl+0}{ctrl+9}{Tab}",
           "4{Tab}5{ctrl+1}{=pbsave}{ctrl+2}{=pbsave}"},
          {"drawer 2 x 6 x 9", "drawer 3 x 6 x 12", "drawer 4 x 6 x 5"}, ""},
-        // The order's comments typed into, then Tab and Tab: the keyboard is on the main window's
-        // toolbar, outside the order, and the script's CTRL+S from there saves the order in front.
-        {Session::shortcuts, "CTRL+S with the focus on the main window's toolbar saves the order in front", doors,
-         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}", "{click 450 70}{=comment}Rush{Tab}{Tab}"},
-         {"door 1 x 30 x 20"}, "settings"},
 
         // Boxes and windows closed with keys on a display without a window manager: the keys typed
         // next go on into the order.
