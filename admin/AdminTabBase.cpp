@@ -11,6 +11,7 @@
 #include "KVReport.h"
 #include "KVUtilities.h"
 #include "VtlException.h"
+#include "WindowPlace.h"
 
 bool KVAdmin::configuration_changed = false;
 
@@ -370,7 +371,7 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
             return;
         auto* shown_editor = editor.release();
         dialog->setContentOwned(shown_editor, true);
-        dialog->centreWithSize(dialog->getWidth(), dialog->getHeight());
+        KV::centre_on_screen(*dialog, dialog->getWidth(), dialog->getHeight());
         dialog->setVisible(true);
 
         stage = 3;

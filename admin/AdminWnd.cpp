@@ -4,6 +4,7 @@
 #include "KVDialogs.h"
 #include "KVIdentity.h"
 #include "KVPictures.h"
+#include "WindowPlace.h"
 
 std::unique_ptr<KVAdmin::AdminWnd> KVAdmin::admin_wnd;
 
@@ -44,6 +45,7 @@ KVAdmin::AdminWnd::AdminWnd()
         const int height = static_cast<int>(area.getHeight() * 0.70);
         setBounds(area.getX() + (area.getWidth() - width) / 2, area.getY() + (area.getHeight() - height) / 2, width,
                   height);
+        KV::keep_on_screen(*this);
     }
 
     tabs.setTabBarDepth(28);

@@ -4,6 +4,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "WindowPlace.h"
 
 namespace KV
 {
@@ -100,6 +101,7 @@ namespace KV
         setUsingNativeTitleBar(true);
         setOpaque(true);
         setResizable(true, true);
+        keep_on_screen(*this, config.get_string("ConfigWnd", {}));
         setVisible(true);
 
         const auto logo = get_logo_image();

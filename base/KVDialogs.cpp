@@ -8,6 +8,7 @@
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
 #include "KVXWindows.h"
+#include "WindowPlace.h"
 
 namespace KV
 {
@@ -64,6 +65,7 @@ namespace KV
                 box->addButton(buttons[i], i + 1, return_key, escape_key);
             }
             box->setAlwaysOnTop(true);
+            keep_on_screen(*box);
             keep_in_front(*box);
             return box;
         }

@@ -3,6 +3,10 @@
 #include "KVXKeyboard.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -454,6 +458,43 @@ namespace
     }
 }
 
+namespace
+{
+    /// The framework's own XLookupString, while ours is installed.
+    Symbols::XLookupString framework_lookup_string = nullptr;
+
+    /// The framework reads a key's text with XLookupString in the character set of the locale the
+    /// environment names (it sets that locale around the call) and takes what comes as UTF-8. With no
+    /// locale named (LANG unset) that character set is ASCII: a letter beyond it (an umlaut) comes as
+    /// no text at all, and the field being typed in takes it as a key that ends the typing. The text
+    /// is read in UTF-8 whatever the environment names.
+    int lookup_string(XKeyEvent* event, const char* buffer, int size, KeySym* keysym, XComposeStatus* status)
+    {
+        const char* codeset = nl_langinfo(CODESET);
+        if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0)
+            return framework_lookup_string(event, buffer, size, keysym, status);
+        const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+        if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+            return framework_lookup_string(event, buffer, size, keysym, status);
+        const int length = framework_lookup_string(event, buffer, size, keysym, status);
+        std::setlocale(LC_CTYPE, previous.c_str());
+        return length;
+    }
+
+    void install_key_text_lookup(Symbols& symbols)
+    {
+        framework_lookup_string = symbols.xLookupString;
+        symbols.xLookupString = lookup_string;
+    }
+
+    void remove_key_text_lookup(Symbols& symbols)
+    {
+        if (framework_lookup_string != nullptr)
+            symbols.xLookupString = framework_lookup_string;
+        framework_lookup_string = nullptr;
+    }
+}
+
 KV::DisplayKeyboard::DisplayKeyboard()
 {
     // The framework fills its table of Xlib functions when it opens the display.
@@ -470,6 +511,7 @@ KV::DisplayKeyboard::DisplayKeyboard()
     symbols->xSendEvent = send_event;
     symbols->xMapWindow = map_window;
     symbols->xRestackWindows = restack_windows;
+    install_key_text_lookup(*symbols);
     installed = true;
 }
 
@@ -484,6 +526,7 @@ KV::DisplayKeyboard::~DisplayKeyboard()
         symbols->xSendEvent = framework.send_event;
         symbols->xMapWindow = framework.map_window;
         symbols->xRestackWindows = framework.restack_windows;
+        remove_key_text_lookup(*symbols);
     }
     framework = {};
 }

@@ -26,7 +26,10 @@ namespace KV
     bool FieldEditor::press(const juce::KeyPress& key)
     {
         typed = Typed::nothing;
+        const auto before = getText();
         const bool used = juce::TextEditor::keyPressed(key);
+        if (key == juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0))
+            select_opening_text_after_undo(before);
         const auto met = std::exchange(typed, Typed::nothing);
         // The label may close this editor, which deletes it: nothing of it is used afterwards.
         if (auto* label = met != Typed::nothing ? label_listener() : nullptr)
@@ -37,6 +40,30 @@ namespace KV
                 label->textEditorEscapeKeyPressed(*this);
         }
         return used;
+    }
+
+    void FieldEditor::performPopupMenuAction(int item)
+    {
+        const auto before = getText();
+        juce::TextEditor::performPopupMenuAction(item);
+        if (item == juce::StandardApplicationCommandIDs::undo)
+            select_opening_text_after_undo(before);
+    }
+
+    void FieldEditor::focusGained(FocusChangeType cause)
+    {
+        if (!opening_text)
+            opening_text = getText();
+        juce::TextEditor::focusGained(cause);
+    }
+
+    void FieldEditor::select_opening_text_after_undo(const juce::String& before)
+    {
+        // The framework's undo puts back what the first key replaced, with the caret at its start and
+        // nothing selected.
+        const auto now = getText();
+        if (opening_text && now != before && now == *opening_text)
+            setHighlightedRegion({0, getTotalNumChars()});
     }
 
     void FieldEditor::set_label(juce::Label& editing, juce::TextEditor::Listener& label_as_listener)

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace KV
@@ -7,7 +9,10 @@ namespace KV
     /// program's shortcuts (is_shortcut) go on to the field's line, tab, order and window as they do
     /// while no field is being edited, and that a key held with CTRL never types text (CTRL + 1 would
     /// type "1", and CTRL + 8 the control character DEL). The editing keys held with CTRL (copy, cut,
-    /// paste, select all, undo, a word left or right) still work.
+    /// paste, select all, undo, a word left or right) still work. An undo (CTRL + Z or the editor's
+    /// menu) that brings back the text the editor opened with selects it all again, as it was when the
+    /// editor opened: the next key replaces it rather than landing in front of it (a field's
+    /// placeholder is no text to type into).
     ///
     /// In a field's editor (one a label opens), Return and Escape are told to the label as they are
     /// typed: the framework tells them by a message, after the keys that were typed next and have
@@ -25,6 +30,10 @@ namespace KV
         /// the framework's message.
         void set_label(juce::Label& label, juce::TextEditor::Listener& label_as_listener);
 
+        void performPopupMenuAction(int item) override;
+        /// Notes the text the editor holds when it first takes the focus: the text it opened with.
+        void focusGained(FocusChangeType cause) override;
+
     protected:
         void returnPressed() override;
         void escapePressed() override;
@@ -35,6 +44,8 @@ namespace KV
         bool press(const juce::KeyPress& key);
         /// The label this editor edits, null for an editor of its own.
         juce::TextEditor::Listener* label_listener() const;
+        /// After an undo that changed the text: all of it selected when it is the opening text again.
+        void select_opening_text_after_undo(const juce::String& before);
 
         enum class Typed
         {
@@ -46,6 +57,8 @@ namespace KV
         Typed typed = Typed::nothing;
         juce::Component::SafePointer<juce::Label> label;
         juce::TextEditor::Listener* told = nullptr;
+        /// The text the editor opened with, once it has had the focus.
+        std::optional<juce::String> opening_text;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FieldEditor)
     };

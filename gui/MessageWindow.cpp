@@ -4,6 +4,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "WindowPlace.h"
 
 namespace KV
 {
@@ -19,6 +20,7 @@ namespace KV
         setUsingNativeTitleBar(true);
         setAlwaysOnTop(true);
         setResizable(true, true);
+        keep_on_screen(*this);
         const auto logo = get_logo_image();
         setIcon(logo);
         if (auto* peer = getPeer())

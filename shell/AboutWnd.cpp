@@ -11,6 +11,7 @@
 #include "KVLogging.h"
 #include "KVPictures.h"
 #include "VtlVersion.h"
+#include "WindowPlace.h"
 
 namespace
 {
@@ -87,7 +88,7 @@ KV::AboutWnd::AboutWnd()
     setResizable(false, false);
     setUsingNativeTitleBar(true);
     setDropShadowEnabled(true);
-    centreWithSize(575, 250);
+    centre_on_screen(*this, 575, 250);
     setIcon(get_logo_image());
     if (auto* peer = getPeer())
         peer->setIcon(get_logo_image());

@@ -98,19 +98,23 @@ KV::MainWnd::MainWnd()
     struct Tool
     {
         ImagePushbutton& button;
+        const char* id;
         const char* tooltip;
         const char* position;
     };
     const Tool tools[] = {
-        {settings_button, "Configuration settings. \t F2", "parent.width - 206, 2, left + 32, top + 32"},
-        {chat_button, "Chat window. \t F3", "parent.width - 172, 2, left + 32, top + 32"},
-        {schedule_button, "Production schedule. \t CTRL+R", "parent.width - 138, 2, left + 32, top + 32"},
-        {list_button, "List all work orders. \t CTRL+T", "parent.width - 104, 2, left + 32, top + 32"},
-        {find_button, "Find and open existing orders. \t CTRL+O", "parent.width -  70, 2, left + 32, top + 32"},
-        {new_order_button, "Create a new work order. \t CTRL+N", "parent.width -  36, 2, left + 32, top + 32"},
+        {settings_button, "settings", "Configuration settings. \t F2", "parent.width - 206, 2, left + 32, top + 32"},
+        {chat_button, "chat", "Chat window. \t F3", "parent.width - 172, 2, left + 32, top + 32"},
+        {schedule_button, "schedule", "Production schedule. \t CTRL+R", "parent.width - 138, 2, left + 32, top + 32"},
+        {list_button, "list", "List all work orders. \t CTRL+T", "parent.width - 104, 2, left + 32, top + 32"},
+        {find_button, "find", "Find and open existing orders. \t CTRL+O", "parent.width -  70, 2, left + 32, top + 32"},
+        {new_order_button, "new order", "Create a new work order. \t CTRL+N",
+         "parent.width -  36, 2, left + 32, top + 32"},
     };
     for (const auto& tool : tools)
     {
+        // Named for the focus trace.
+        tool.button.setComponentID(tool.id);
         // The toolbar sits on the title bar of the window, beside its content: a child of the window itself.
         Component::addAndMakeVisible(tool.button);
         juce::RelativeRectangle(tool.position).applyToComponent(tool.button);
@@ -267,8 +271,21 @@ bool KV::MainWnd::keyPressed(const juce::KeyPress& key, juce::Component*)
     else if (key == keys.f4)
         open_log_file(key);
     else
-        return false;
+        return pass_to_front_order(key);
     return true;
+}
+
+bool KV::MainWnd::pass_to_front_order(const juce::KeyPress& key)
+{
+    // A key pressed inside the order in front has been to the order's own listener on its way here;
+    // one pressed on the toolbar, the document tabs or the window itself has not, and is the order's
+    // all the same.
+    auto* order = get_main_component().getActiveDocument();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (order == nullptr || focused == order || order->isParentOf(focused))
+        return false;
+    auto* keys = dynamic_cast<juce::KeyListener*>(order);
+    return keys != nullptr && keys->keyPressed(key, order);
 }
 
 void KV::MainWnd::open_monitoring_page()

@@ -45,7 +45,9 @@ namespace KV
         /// The action of one of the six toolbar buttons; other buttons do nothing.
         void buttonClicked(juce::Button* button) override;
         using juce::DocumentWindow::keyPressed;
-        /// True when the key is one of the window's shortcuts and has been handled.
+        /// True when the key is one of the window's shortcuts and has been handled. A key pressed
+        /// anywhere in the window outside the order in front (the toolbar, the document tabs) then goes
+        /// to that order, whose shortcuts (CTRL+S, CTRL+P...) act on it wherever the focus is.
         bool keyPressed(const juce::KeyPress& key, juce::Component* originating_component) override;
         /// Hands the pending database notifications to their receivers. After the connection was lost
         /// it reconnects and, once that worked, reloads the chat and history windows, whose
@@ -76,6 +78,8 @@ namespace KV
         std::array<ImagePushbutton*, 6> get_toolbar_buttons();
 
     private:
+        /// Hands a key that came from outside the order in front to that order's key listener.
+        bool pass_to_front_order(const juce::KeyPress& key);
         void open_new_order();
         void open_find_field();
         void show_settings();

@@ -4,6 +4,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "WindowPlace.h"
 
 namespace
 {
@@ -172,7 +173,7 @@ KV::ShortcutsWnd::ShortcutsWnd()
     setResizable(true, true);
     setUsingNativeTitleBar(true);
     setDropShadowEnabled(true);
-    centreWithSize(800, 450);
+    centre_on_screen(*this, 800, 450);
     setIcon(get_logo_image());
     if (auto* peer = getPeer())
         peer->setIcon(get_logo_image());

@@ -7,6 +7,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "WindowPlace.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ KV::StatsWnd::StatsWnd(DatabaseStatistics statistics)
     setResizable(false, false);
     setUsingNativeTitleBar(true);
     setDropShadowEnabled(true);
-    centreWithSize(800, lines * 14 + 50);
+    centre_on_screen(*this, 800, lines * 14 + 50);
     setIcon(get_logo_image());
     if (auto* peer = getPeer())
         peer->setIcon(get_logo_image());

@@ -298,3 +298,63 @@ TEST_F(GuiLabel, MultiLineFieldFitsItsFontToItsHeight)
     EXPECT_TRUE(editor->getReturnKeyStartsNewLine());
     field.hideEditor(true);
 }
+
+// CTRL+Z after typing into a field that opened on its placeholder (or on a stored text) brings that
+// text back selected, as the field opened: what is typed next replaces it instead of landing in front.
+TEST_F(GuiLabel, UndoBackToTheOpeningTextSelectsItForTheNextKeys)
+{
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const auto undo = juce::KeyPress('z', ctrl, 0x1a);
+    struct
+    {
+        const char* name;
+        bool multi_line;
+        const char* opening;
+        /// Typed before CTRL+Z ("|" pastes the rest at the caret, as CTRL+V does).
+        const char* before;
+        int undos;
+        const char* after;
+        const char* stored;
+    } cases[] = {
+        {"P.O. typed over", false, "P.O. #", "abc", 1, "PO 4411", "PO 4411"},
+        {"P.O. pasted over", false, "P.O. #", "|PO 12", 1, "PO 4411", "PO 4411"},
+        {"undone twice", false, "P.O. #", "x", 2, "PO 4411", "PO 4411"},
+        {"a stored text", false, "12", "5", 1, "7", "7"},
+        {"ship-to typed over", true, "SHIP TO", "Lake", 1, "Bay Rd", "Bay Rd"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KV::test::FocusWindow window;
+        std::unique_ptr<KV::TextLabel> label;
+        if (c.multi_line)
+        {
+            label = std::make_unique<KV::EditLabelMultiLine>();
+            label->set_default_text(c.opening);
+        }
+        else
+            label = std::make_unique<CheckedLabel>(c.opening);
+        label->setBounds(10, 10, 200, 40);
+        window.addAndMakeVisible(*label);
+        KV::edit_with_keyboard(*label);
+        auto* editor = label->getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr);
+        const auto type = [&](const juce::String& text) {
+            for (const auto character : text)
+                window.press(juce::KeyPress(static_cast<int>(character), {}, character));
+        };
+        const juce::String before(c.before);
+        if (before.startsWith("|"))
+            editor->insertTextAtCaret(before.substring(1));
+        else
+            type(before);
+        for (int i = 0; i < c.undos; ++i)
+            window.press(undo);
+        ASSERT_EQ(label->getCurrentTextEditor(), editor);
+        EXPECT_EQ(editor->getText(), juce::String(c.opening));
+        type(c.after);
+        label->hideEditor(false);
+        EXPECT_EQ(label->getText(), juce::String(c.stored)) << "opened on \"" << c.opening << "\", typed \""
+                                                            << c.before << "\", CTRL+Z, typed \"" << c.after << "\"";
+    }
+}

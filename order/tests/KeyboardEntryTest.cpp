@@ -1789,6 +1789,29 @@ TEST(KeyboardEntry, ASecondStartSaysSoAndBringsTheFirstKvForwardWithoutAWindowMa
 TEST(KeyboardEntry, ASecondStartSaysSoAndBringsTheFirstKvForwardUnderAWindowManager)
 {
     a_second_start_brings_the_first_kv_forward(true);
+// kv started with no locale in its environment (LANG unset, as a session started by hand may have
+// it): the text typed into the order's comments, umlauts and all, is stored whole.
+TEST(KeyboardEntry, TextTypedWithoutALocaleIsStoredWhole)
+{
+    KeyboardSession session(false, false);
+    std::vector<std::pair<std::string, std::string>> locale;
+    for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"})
+        if (const char* value = std::getenv(name))
+            locale.emplace_back(name, value);
+    for (const auto& [name, value] : locale)
+        unsetenv(name.c_str());
+    const auto started = session.start();
+    // xdotool reads the text it types in the test's own locale.
+    for (const auto& [name, value] : locale)
+        setenv(name.c_str(), value.c_str(), 1);
+    setenv("LC_CTYPE", "C.UTF-8", 1);
+    ASSERT_TRUE(started);
+    const std::string typed = "Küche: Maß ändern, grün";
+    ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{click 450 70}{=comment}" + typed + "{Tab}{ctrl+s}{saved}"));
+    pqxx::connection c(session.cluster.get("CONNINFO"));
+    pqxx::nontransaction t(c);
+    const auto row = t.exec1("SELECT comments FROM kelvane.orders ORDER BY id DESC LIMIT 1");
+    EXPECT_EQ(row[0].as<std::string>(""), typed) << session.log();
 }
 
 // Xlib comes after everything else: its macros clash with the framework's names.

@@ -44,7 +44,7 @@ namespace
     }
 }
 
-KVTest::OwnDisplay::OwnDisplay(bool window_manager)
+KVTest::OwnDisplay::OwnDisplay(bool window_manager, const std::string& screen)
 {
     // Xvfb picks a free display itself and writes its number to the pipe once it accepts clients.
     // Both ends close in the child but for the copy of the writing end as its descriptor 3; that end
@@ -67,7 +67,7 @@ KVTest::OwnDisplay::OwnDisplay(bool window_manager)
     // on a loaded machine would otherwise type the key twice.
     try
     {
-        server = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-r"}, &actions);
+        server = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen + "x24", "-nolisten", "tcp", "-r"}, &actions);
     }
     catch (...)
     {

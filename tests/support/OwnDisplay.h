@@ -4,16 +4,17 @@
 
 namespace KVTest
 {
-    /// An X server of one test's own (Xvfb, 1280 × 800, no TCP), optionally with the openbox window
-    /// manager on it, for tests whose keys must not meet another test's windows: the keyboard focus
-    /// of a display is one for all its windows. The constructor sets DISPLAY to it for this process
+    /// An X server of one test's own (Xvfb, 1280 × 800 unless `screen` says another size as "800x600",
+    /// no TCP), optionally with the openbox window manager on it, for tests whose keys must not meet
+    /// another test's windows (the keyboard focus of a display is one for all its windows) or that
+    /// need a screen of another size. The constructor sets DISPLAY to it for this process
     /// and the programs it starts, and returns once the server (and the window manager) is ready;
     /// the destructor ends both and puts DISPLAY back. Throws std::runtime_error when either cannot
     /// be started.
     class OwnDisplay
     {
     public:
-        explicit OwnDisplay(bool window_manager);
+        explicit OwnDisplay(bool window_manager, const std::string& screen = "1280x800");
         ~OwnDisplay();
         OwnDisplay(const OwnDisplay&) = delete;
         OwnDisplay& operator=(const OwnDisplay&) = delete;

@@ -22,22 +22,27 @@ namespace KVTest
     /// Set in the environment of the test run again on a private display with a window manager.
     inline constexpr const char* under_window_manager_variable = "KV_TEST_UNDER_WINDOW_MANAGER";
 
+    /// Set in the environment of the test run again on a private display of its own screen size.
+    inline constexpr const char* own_screen_variable = "KV_TEST_OWN_SCREEN";
+
     /// Whether this test program runs on a private display with a window manager.
     inline bool under_window_manager()
     {
         return std::getenv(under_window_manager_variable) != nullptr;
     }
 
-    /// An Xvfb of its own (the server picks a free display number) with openbox on it; both are
-    /// ended when the object goes. Fails the running test when either cannot start.
+    /// An Xvfb of its own (the server picks a free display number) with openbox on it (unless
+    /// `window_manager` is false), its screen 1280 × 800 or `screen` ("800x600"); both are ended when
+    /// the object goes. Fails the running test when either cannot start.
     class PrivateDisplay
     {
     public:
-        PrivateDisplay()
+        explicit PrivateDisplay(bool window_manager = true, const std::string& screen = "1280x800")
+            : window_manager(window_manager), screen(screen)
         {
             try
             {
-                own = std::make_unique<OwnDisplay>(true);
+                own = std::make_unique<OwnDisplay>(window_manager, screen);
                 display = own->name();
             }
             catch (const std::exception& e)
@@ -53,7 +58,8 @@ namespace KVTest
         const std::string& get_display() const { return display; }
 
         /// Runs the current test again, alone, in a new process of this test program on this display,
-        /// with under_window_manager() true there; fails the current test unless it passes there.
+        /// with under_window_manager() true there when the display has a window manager, and the
+        /// screen size in own_screen_variable; fails the current test unless it passes there.
         void run_current_test_here() const
         {
             ASSERT_FALSE(display.empty());
@@ -63,12 +69,14 @@ namespace KVTest
             KV::ChildProcess child;
             KV::ChildProcess::Streams streams;
             streams.capture_output = true;
-            ASSERT_EQ(child.start_searching_path("env",
-                                                 {"DISPLAY=" + display, std::string(under_window_manager_variable) + "=1",
-                                                  program, std::string("--gtest_filter=") + test->test_suite_name() + "."
-                                                               + test->name()},
-                                                 streams),
-                      0);
+            std::vector<std::string> arguments{"DISPLAY=" + display, std::string(own_screen_variable) + "=" + screen};
+            if (window_manager)
+                arguments.push_back(std::string(under_window_manager_variable) + "=1");
+            else
+                arguments.insert(arguments.begin(), {"-u", under_window_manager_variable});
+            arguments.push_back(program);
+            arguments.push_back(std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name());
+            ASSERT_EQ(child.start_searching_path("env", arguments, streams), 0);
             const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
             const int code = child.wait([&end] { return std::chrono::steady_clock::now() > end; });
             EXPECT_EQ(code, 0) << child.output();
@@ -78,6 +86,8 @@ namespace KVTest
     private:
         std::unique_ptr<OwnDisplay> own;
         std::string display;
+        bool window_manager;
+        std::string screen;
     };
 
     /// For a test that needs a window manager. On the shared display: runs the test again on a private
@@ -88,6 +98,19 @@ namespace KVTest
         if (under_window_manager())
             return true;
         PrivateDisplay display;
+        display.run_current_test_here();
+        return false;
+    }
+
+    /// For a test that needs a screen of `screen` ("800x600"), with or without a window manager: on
+    /// any other display, runs the test again on a private display of that kind (failing here when it
+    /// fails there) and returns false, so that the test ends here. In that run: returns true.
+    inline bool runs_on_screen(const std::string& screen, bool window_manager)
+    {
+        const char* own = std::getenv(own_screen_variable);
+        if (own != nullptr && own == screen && under_window_manager() == window_manager)
+            return true;
+        PrivateDisplay display(window_manager, screen);
         display.run_current_test_here();
         return false;
     }
