@@ -18,6 +18,17 @@ using KVAdminTest::type_and_save;
 
 namespace
 {
+    using Typed = std::vector<std::pair<std::string, std::string>>;
+
+    /// One edit that is to be refused: the tab, the row (0: Add), what is typed, the cause told.
+    struct Refused
+    {
+        KVAdmin::AdminTabBase* tab;
+        std::uint64_t db_id;
+        Typed typed;
+        std::string cause;
+    };
+
     class AdminRefusalsTest : public KVAdminTest::AdminTabFixture
     {
     protected:
@@ -32,7 +43,7 @@ namespace
         /// refused, the reopened editor's texts of `typed` are read back and the editor cancelled.
         /// Returns what the reopened editor showed (empty when it did not reopen).
         std::vector<std::string> edit(KVAdmin::AdminTabBase& tab, std::uint64_t db_id,
-                                      const std::vector<std::pair<std::string, std::string>>& typed)
+                                      const Typed& typed)
         {
             std::vector<std::string> reopened;
             DialogDriver driver({type_and_save(typed), [&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
@@ -47,6 +58,24 @@ namespace
             tab.edit_id(row, db_id);
             EXPECT_TRUE(driver.acted);
             return reopened;
+        }
+
+        /// Each edit is refused in one box that tells its cause, and the editor opens again with
+        /// every text as typed.
+        void expect_refused(const std::vector<Refused>& cases)
+        {
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(c.cause);
+                boxes->clear();
+                const auto shown = edit(*c.tab, c.db_id, c.typed);
+                ASSERT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
+                EXPECT_EQ(boxes->requests()[0].text.toStdString(), refusal_box(c.tab->get_tab_name(), c.cause));
+                std::vector<std::string> typed;
+                for (const auto& [id, text] : c.typed)
+                    typed.push_back(text);
+                EXPECT_EQ(shown, typed) << "the editor opens again with what was typed";
+            }
         }
     };
 }
@@ -116,10 +145,10 @@ TEST_F(AdminRefusalsTest, ARefusalNamesTheFieldAndTheValueAndKeepsTheEditorOpen)
     KVAdmin::AdminTabDTDB dtdb;
     press(dtdb, dtdb.get_reload_button());
     const auto default_box = value("SELECT id FROM kelvane.dtdb_prices WHERE customers_id IS NULL");
-    const std::vector<std::pair<std::string, std::string>> box_row = {
+    const Typed box_row = {
         {"D", ""}, {"F", "76.2"}, {"H", "254"}, {"J", "254"}, {"L", "$22"}, {"N", "$1.10"}, {"P", "$0.12"},
         {"R", "$2.25"}, {"T", "-4.5"}};
-    const auto with = [](std::vector<std::pair<std::string, std::string>> row, const std::string& id,
+    const auto with = [](Typed row, const std::string& id,
                          const std::string& text) {
         for (auto& [field, typed] : row)
             if (field == id)
@@ -127,13 +156,7 @@ TEST_F(AdminRefusalsTest, ARefusalNamesTheFieldAndTheValueAndKeepsTheEditorOpen)
         return row;
     };
 
-    const struct
-    {
-        KVAdmin::AdminTabBase* tab;
-        std::uint64_t db_id;
-        std::vector<std::pair<std::string, std::string>> typed;
-        std::string cause;
-    } cases[] = {
+    const std::vector<Refused> cases = {
         {&ship, 0, {{"name_ef", "Overnight"}, {"fee_percent_ef", "abc"}, {"fee_dtdb_ef", "5"}, {"fee_minimum_ef", "$10"}},
          "The fee (%) \"abc\" is not a number."},
         {&ship, 0, {{"name_ef", "Overnight"}, {"fee_percent_ef", "5"}, {"fee_dtdb_ef", "5"}, {"fee_minimum_ef", "10,5"}},
@@ -146,18 +169,7 @@ TEST_F(AdminRefusalsTest, ARefusalNamesTheFieldAndTheValueAndKeepsTheEditorOpen)
     };
     const auto ship_rows = value("SELECT COUNT(*) FROM kelvane.shipping_types");
     const auto box_prices = value("SELECT string_agg(dtdb_prices::text, '|' ORDER BY id) FROM kelvane.dtdb_prices");
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.cause);
-        boxes->clear();
-        const auto shown = edit(*c.tab, c.db_id, c.typed);
-        ASSERT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
-        EXPECT_EQ(boxes->requests()[0].text.toStdString(), refusal_box(c.tab->get_tab_name(), c.cause));
-        std::vector<std::string> typed;
-        for (const auto& [id, text] : c.typed)
-            typed.push_back(text);
-        EXPECT_EQ(shown, typed);
-    }
+    expect_refused(cases);
     EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.shipping_types"), ship_rows);
     EXPECT_EQ(value("SELECT string_agg(dtdb_prices::text, '|' ORDER BY id) FROM kelvane.dtdb_prices"), box_prices);
     EXPECT_TRUE(admin_rows().empty());
@@ -189,16 +201,10 @@ TEST_F(AdminRefusalsTest, NamesKvPicksRowsByAreNeitherEmptyNorTaken)
     const auto bar_pull = value("SELECT id FROM kelvane.misc_items WHERE name='Bar pull 128 mm'");
     const auto category = value("SELECT misc_categories_id FROM kelvane.misc_items WHERE id=" + bar_pull);
     const auto item = [&](const std::string& name) {
-        return std::vector<std::pair<std::string, std::string>>{{"D", category}, {"F", name}, {"H", "$7.25"}};
+        return Typed{{"D", category}, {"F", name}, {"H", "$7.25"}};
     };
 
-    const struct
-    {
-        KVAdmin::AdminTabBase* tab;
-        std::uint64_t db_id;
-        std::vector<std::pair<std::string, std::string>> typed;
-        std::string cause;
-    } refused[] = {
+    const std::vector<Refused> refused = {
         {&terms, 0, {{"name_ef", ""}}, "The name is empty: kv lists and finds these rows by their names."},
         {&terms, 0, {{"name_ef", "   "}}, "The name is empty: kv lists and finds these rows by their names."},
         {&terms, 0, {{"name_ef", "Prepaid"}},
@@ -211,19 +217,7 @@ TEST_F(AdminRefusalsTest, NamesKvPicksRowsByAreNeitherEmptyNorTaken)
     };
     const auto term_rows = value("SELECT COUNT(*) FROM kelvane.credit_terms");
     const auto item_rows = value("SELECT COUNT(*) FROM kelvane.misc_items");
-    for (const auto& c : refused)
-    {
-        SCOPED_TRACE(c.cause);
-        boxes->clear();
-        const auto shown = edit(*c.tab, c.db_id, c.typed);
-        ASSERT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
-        EXPECT_EQ(boxes->requests()[0].text.toStdString(), refusal_box(c.tab->get_tab_name(), c.cause));
-        EXPECT_EQ(shown.size(), c.typed.size()) << "the editor opens again";
-        if (!shown.empty())
-        {
-            EXPECT_EQ(shown[shown.size() == 1 ? 0 : 1], c.typed[shown.size() == 1 ? 0 : 1].second);
-        }
-    }
+    expect_refused(refused);
     EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.credit_terms"), term_rows);
     EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.misc_items"), item_rows);
     EXPECT_TRUE(admin_rows().empty());
