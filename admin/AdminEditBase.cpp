@@ -45,3 +45,40 @@ void KVAdmin::AdminEditBase::load_row(const std::string& select_sql, std::uint64
     for (const auto& [id, column] : columns)
         set_text(id, field_text(row[column]));
 }
+
+std::string KVAdmin::AdminEditBase::money_or_zero(const std::string& id) const
+{
+    return KVAdmin::money_or_zero(text(id), caption(id));
+}
+
+std::string KVAdmin::AdminEditBase::money_or_null(const std::string& id) const
+{
+    return KVAdmin::money_or_null(text(id), caption(id));
+}
+
+std::string KVAdmin::AdminEditBase::number(const std::string& id) const
+{
+    return decimal_number(text(id), caption(id));
+}
+
+std::string KVAdmin::AdminEditBase::picked_name(KV::DBT& t, const std::string& id, const std::string& table,
+                                                std::uint64_t db_id, const std::string& same_kind) const
+{
+    const auto name = text(id);
+    const auto shown = caption(id);
+    const auto value = quoted(escape_for(t), name);
+    if (juce::String(name).trim().isEmpty())
+        throw Refusal("KVAdmin::AdminEditBase::picked_name",
+                      "The " + shown + " is empty: kv lists and finds these rows by their names.");
+    // kv finds a row by its name: of two rows of the same name, only the first could ever be chosen.
+    const auto others =
+        t.exec("SELECT id FROM kelvane." + table + " WHERE LOWER(BTRIM(name))=LOWER(BTRIM(" + value + "))"
+                   + (db_id != 0 ? " AND id<>" + std::to_string(db_id) : std::string())
+                   + (same_kind.empty() ? std::string() : " AND (" + same_kind + ")") + " ORDER BY id LIMIT 1",
+               "");
+    if (!others.empty())
+        throw Refusal("KVAdmin::AdminEditBase::picked_name",
+                      "The " + shown + " \"" + name + "\" is already the name of row #"
+                          + std::string(others[0][0].c_str()) + ": kv could not tell the two apart.");
+    return value;
+}

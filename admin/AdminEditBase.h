@@ -7,6 +7,11 @@
 
 #include "AdminForm.h"
 
+namespace KV
+{
+    class DBT;
+}
+
 namespace KVAdmin
 {
     /// The result codes of the editor dialog.
@@ -25,7 +30,8 @@ namespace KVAdmin
         AdminEditBase();
         ~AdminEditBase() override;
 
-        /// Writes the edited row in one transaction with its history row (db id 0 inserts).
+        /// Writes the edited row in one transaction with its history row (db id 0 inserts). A typed
+        /// value it does not take throws a Refusal (AdminValues.h) before anything is written.
         virtual void save(std::uint64_t db_id) = 0;
 
         void buttonClicked(juce::Button* button) override;
@@ -39,7 +45,22 @@ namespace KVAdmin
         bool is_on(const std::string& id) const { return form.is_on(id); }
         void set_on(const std::string& id, bool on) { form.set_on(id, on); }
         juce::Component* find(const std::string& id) const { return form.find(id); }
+        /// The caption shown beside a field ("cost").
+        std::string caption(const std::string& id) const { return form.caption_of(id); }
 
+        /// The typed amount of field `id` for SQL (money_or_zero, money_or_null of AdminValues.h),
+        /// refused with the field's caption.
+        std::string money_or_zero(const std::string& id) const;
+        std::string money_or_null(const std::string& id) const;
+        /// The typed decimal number of field `id` for SQL (decimal_number), refused with its caption.
+        std::string number(const std::string& id) const;
+
+        /// The name typed into field `id`, quoted for SQL, for a row of `table` (db id 0: a new row)
+        /// that kv picks by its name: a name that is empty (or only blanks), or that another row of the
+        /// table already has (compared without surrounding blanks and without case, among the rows that
+        /// `same_kind`, an SQL condition, selects when given), throws a Refusal naming the field.
+        std::string picked_name(KV::DBT& t, const std::string& id, const std::string& table, std::uint64_t db_id,
+                                const std::string& same_kind = "") const;
     protected:
         /// Builds the form's captions and fields.
         void build_form(const FormGrid& grid, const std::vector<FormRow>& rows) { form.build(*this, grid, rows); }

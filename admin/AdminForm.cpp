@@ -49,6 +49,9 @@ std::vector<KVAdmin::Placement> KVAdmin::place_two_columns(const FormGrid& grid,
 
 void KVAdmin::FormFields::build(juce::Component& parent, const FormGrid& grid, const std::vector<FormRow>& rows)
 {
+    for (const auto& row : rows)
+        if (!row.caption_id.empty())
+            caption_ids[row.value_id] = row.caption_id;
     for (const auto& p : place_two_columns(grid, rows))
     {
         std::unique_ptr<juce::Component> c;
@@ -88,6 +91,13 @@ juce::Component* KVAdmin::FormFields::find(const std::string& id) const
 {
     const auto it = by_id.find(id);
     return it == by_id.end() ? nullptr : it->second;
+}
+
+std::string KVAdmin::FormFields::caption_of(const std::string& value_id) const
+{
+    const auto it = caption_ids.find(value_id);
+    const auto caption = it == caption_ids.end() ? std::string() : text(it->second);
+    return caption.empty() ? value_id : caption;
 }
 
 std::string KVAdmin::FormFields::text(const std::string& id) const

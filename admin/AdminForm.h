@@ -87,8 +87,12 @@ namespace KVAdmin
         void set_on(const std::string& id, bool on);
         /// The component with this id, or nullptr.
         juce::Component* find(const std::string& id) const;
+        /// The text shown beside the value with this id, as the user reads it ("cost"); the value id
+        /// itself for a value without a caption.
+        std::string caption_of(const std::string& value_id) const;
 
     private:
+        std::map<std::string, std::string> caption_ids;
         std::vector<std::unique_ptr<juce::Component>> components;
         std::map<std::string, juce::Component*> by_id;
     };

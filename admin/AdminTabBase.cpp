@@ -30,6 +30,13 @@ namespace
 
 }
 
+juce::String KVAdmin::edit_failure_text(const std::string& tab_name, int stage, const std::string& cause)
+{
+    return "An error was detected while editing '" + juce::String::fromUTF8(tab_name.c_str()) + "'.\n"
+           + (cause.empty() ? juce::String() : juce::String::fromUTF8(cause.c_str()) + "\n") + "Please see "
+           + juce::String(KV::get_log_filename()) + " for details.\n(stage=" + juce::String(stage) + ")";
+}
+
 KV::DatabaseAccess& KVAdmin::admin_database()
 {
     if (KV::database_access == nullptr)
@@ -374,18 +381,33 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
         KV::centre_on_screen(*dialog, dialog->getWidth(), dialog->getHeight());
         dialog->setVisible(true);
 
-        stage = 3;
-        const int result = dialog->runModalLoop();
+        // A typed value the editor refuses is told, and the dialog opens again with what was typed.
+        for (bool saved_or_left = false; !saved_or_left;)
+        {
+            stage = 3;
+            const int result = dialog->runModalLoop();
 
-        stage = 4;
-        if (result == edit_saved)
-        {
-            shown_editor->save(db_id);
-            configuration_changed = true;
-        }
-        else
-        {
-            KV_LOG_TRACE << "abort editing row #" << row << ", db id #" << db_id << " (" << result << ")";
+            stage = 4;
+            saved_or_left = true;
+            if (result == edit_saved)
+            {
+                try
+                {
+                    shown_editor->save(db_id);
+                    configuration_changed = true;
+                }
+                catch (const Refusal& refusal)
+                {
+                    KV_LOG_ERROR << refusal.describe();
+                    KV::show_message_box(KV::BoxIcon::warning, "Error detected!",
+                                         edit_failure_text(tab_name, stage, refusal.text), dialog.get());
+                    saved_or_left = false;
+                }
+            }
+            else
+            {
+                KV_LOG_TRACE << "abort editing row #" << row << ", db id #" << db_id << " (" << result << ")";
+            }
         }
         dialog.reset();
 
@@ -406,10 +428,7 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
     if (stage != 8)
     {
         KV_LOG_ERROR << "editing row #" << row << " of tab \"" << tab_name << "\" ended at stage " << stage;
-        KV::show_message_box_async(KV::BoxIcon::warning, "Error detected!",
-                                   "An error was detected while editing '" + juce::String::fromUTF8(tab_name.c_str())
-                                       + "'.\nPlease see " + juce::String(KV::get_log_filename())
-                                       + " for details.\n(stage=" + juce::String(stage) + ")",
+        KV::show_message_box_async(KV::BoxIcon::warning, "Error detected!", edit_failure_text(tab_name, stage, ""),
                                    this);
     }
 }

@@ -8,6 +8,7 @@
 #include <pqxx/pqxx>
 
 #include "AdminDelete.h"
+#include "AdminValues.h"
 #include "AdminEditBase.h"
 #include "TableLook.h"
 
@@ -36,6 +37,11 @@ namespace KVAdmin
     /// Set once any save, delete press or extra action of a tab has returned; never cleared.
     extern bool configuration_changed;
 
+    /// The text of the box that tells of a failed edit: "An error was detected while editing '<tab>'.",
+    /// the cause on a line of its own when there is one, "Please see <log file> for details." and
+    /// "(stage=<stage>)", each line ended by a line feed but the last.
+    juce::String edit_failure_text(const std::string& tab_name, int stage, const std::string& cause);
+
     /// The program-wide connection; throws (unreported) when there is none.
     KV::DatabaseAccess& admin_database();
 
@@ -56,7 +62,9 @@ namespace KVAdmin
         ~AdminTabBase() override;
 
         /// Opens the editor dialog for a row (row -1 and db id 0 for a new row), saves on "Save" and
-        /// reloads; failures end in the "Error detected!" box with the stage reached.
+        /// reloads; failures end in the "Error detected!" box with the stage reached. A typed value
+        /// the editor refuses (a Refusal) is told in that box with its cause, and the dialog opens
+        /// again with what was typed.
         virtual void edit_id(int row, std::uint64_t db_id);
         /// A new editor for the row, or none.
         virtual std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) = 0;

@@ -203,10 +203,8 @@ void KVAdmin::AdminEditCustomers::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save customer");
     const auto esc = escape_for(t);
-    const auto name = quoted(esc, text("D"));
-    auto discount = quoted(esc, text("Z"));
-    if (discount == "''")
-        discount = "'0'";
+    const auto name = picked_name(t, "D", "customers", db_id);
+    const auto discount = juce::String(text("Z")).trim().isEmpty() ? std::string("'0'") : number("Z");
     const ColumnValues values = {{"name", name},
                                  {"customer_comment", quoted(esc, text("F"))},
                                  {"pst_exempt", bool_text(is_on("G"), BoolSpelling::bare_upper)},
@@ -219,8 +217,8 @@ void KVAdmin::AdminEditCustomers::save(std::uint64_t db_id)
                                  {"postal_code", quoted(esc, text("V"))},
                                  {"country", quoted(esc, text("X"))},
                                  {"discount", discount},
-                                 {"adjustment_5_8_plywood_stain", money_or_zero(esc, text("AB"))},
-                                 {"adjustment_5_8_plywood_paint", money_or_zero(esc, text("AD"))}};
+                                 {"adjustment_5_8_plywood_stain", money_or_zero("AB")},
+                                 {"adjustment_5_8_plywood_paint", money_or_zero("AD")}};
     if (db_id == 0)
     {
         std::string list;

@@ -252,8 +252,8 @@ void KVAdmin::AdminEditImages::save(std::uint64_t db_id)
     KV::DBT t(admin_database(), "save image");
     const Escape esc = [&t](const std::string& s) { return t.esc(s); };
     const auto type = quoted(esc, text("D"));
-    const auto name = quoted(esc, text("F"));
-    const auto upcharge = quoted(esc, text("H"));
+    const auto name = picked_name(t, "F", "profiles", db_id, "type=" + type);
+    const auto upcharge = money_or_zero("H");
     const auto restriction = quoted_or_null(esc, text("J"));
     const auto mini = KV::id_or_null(static_cast<std::uint64_t>(read_c_int(text("L"))));
     ColumnValues flag_values;

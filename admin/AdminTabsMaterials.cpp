@@ -65,7 +65,7 @@ KVAdmin::AdminEditWood::AdminEditWood(int, std::uint64_t db_id)
 void KVAdmin::AdminEditWood::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save wood");
-    const auto name = quoted(escape_for(t), text("D"));
+    const auto name = picked_name(t, "D", "wood_types", db_id);
     t.exec(build_save("wood_types", {{"name", name}}, db_id), "");
     record_admin_change(t, "save wood type " + name);
     t.commit();
@@ -110,7 +110,7 @@ void KVAdmin::AdminEditFinishTypes::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save finish types");
     const auto esc = escape_for(t);
-    const auto name = quoted(esc, text("D"));
+    const auto name = picked_name(t, "D", "finish_types", db_id);
     t.exec(build_save("finish_types",
                       {{"name", name},
                        {"colour", quoted(esc, text("F"))},
@@ -149,7 +149,7 @@ KVAdmin::AdminEditFinishDetails::AdminEditFinishDetails(int, std::uint64_t db_id
 void KVAdmin::AdminEditFinishDetails::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save finish details");
-    const auto name = quoted(escape_for(t), text("D"));
+    const auto name = picked_name(t, "D", "finish_details", db_id);
     t.exec(build_save("finish_details", {{"name", name}}, db_id), "");
     record_admin_change(t, "save finish detail " + name);
     t.commit();
@@ -198,7 +198,7 @@ void KVAdmin::AdminEditMoulding::save(std::uint64_t db_id)
     t.exec(build_save("moulding",
                       {{"name", name},
                        {"onlay", bool_text(onlay.getToggleState(), BoolSpelling::bare_upper)},
-                       {"cost", quoted(esc, text("G"))}},
+                       {"cost", money_or_zero("G")}},
                       db_id),
            "");
     record_admin_change(t, "save moulding " + name);

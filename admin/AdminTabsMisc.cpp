@@ -34,7 +34,7 @@ KVAdmin::AdminEditMiscCategories::AdminEditMiscCategories(int, std::uint64_t db_
 void KVAdmin::AdminEditMiscCategories::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save misc categories");
-    const auto name = quoted(escape_for(t), text("D"));
+    const auto name = picked_name(t, "D", "misc_categories", db_id);
     t.exec(build_save("misc_categories", {{"name", name}}, db_id), "");
     record_admin_change(t, "save misc category " + name);
     t.commit();
@@ -110,11 +110,11 @@ void KVAdmin::AdminEditMiscItems::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save misc items");
     const auto esc = escape_for(t);
-    const auto name = quoted(esc, text("F"));
+    const auto name = picked_name(t, "F", "misc_items", db_id);
     t.exec(build_save("misc_items",
                       {{"misc_categories_id", quoted(esc, text("D"))},
                        {"name", name},
-                       {"unit_price", quoted(esc, text("H"))},
+                       {"unit_price", money_or_zero("H")},
                        {"unit_text", quoted(esc, text("J"))},
                        {"show_in_comment_box", bool_text(toggles.get("K"), BoolSpelling::quoted_upper)},
                        {"count_in_schedule", bool_text(toggles.get("L"), BoolSpelling::quoted_upper)},

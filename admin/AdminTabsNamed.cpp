@@ -35,7 +35,7 @@ KVAdmin::AdminEditCreditTerms::AdminEditCreditTerms(int, std::uint64_t db_id)
 void KVAdmin::AdminEditCreditTerms::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save credit terms");
-    const auto name = quoted(escape_for(t), text("name_ef"));
+    const auto name = picked_name(t, "name_ef", "credit_terms", db_id);
     t.exec(build_save("credit_terms", {{"name", name}}, db_id), "");
     record_admin_change(t, "save credit term " + name);
     t.commit();
@@ -85,13 +85,12 @@ KVAdmin::AdminEditShipVia::AdminEditShipVia(int, std::uint64_t db_id)
 void KVAdmin::AdminEditShipVia::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save ship via");
-    const auto esc = escape_for(t);
-    const auto name = quoted(esc, text("name_ef"));
+    const auto name = picked_name(t, "name_ef", "shipping_types", db_id);
     t.exec(build_save("shipping_types",
                       {{"name", name},
-                       {"packaging_fee_percentage", quoted(esc, text("fee_percent_ef"))},
-                       {"packaging_fee_percentage_dtdb", quoted(esc, text("fee_dtdb_ef"))},
-                       {"packaging_fee_minimum", quoted(esc, text("fee_minimum_ef"))}},
+                       {"packaging_fee_percentage", number("fee_percent_ef")},
+                       {"packaging_fee_percentage_dtdb", number("fee_dtdb_ef")},
+                       {"packaging_fee_minimum", money_or_zero("fee_minimum_ef")}},
                       db_id),
            "");
     record_admin_change(t, "save shipping " + name);
@@ -128,7 +127,7 @@ KVAdmin::AdminEditNamedCosts::AdminEditNamedCosts(int, std::uint64_t db_id)
 void KVAdmin::AdminEditNamedCosts::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save named cost");
-    t.exec("UPDATE kelvane.named_costs SET cost=" + quoted(escape_for(t), text("D")) + " WHERE id="
+    t.exec("UPDATE kelvane.named_costs SET cost=" + money_or_zero("D") + " WHERE id="
                + KV::id_or_null(db_id),
            "");
     record_admin_change(t, "save cost " + text("C"));
@@ -164,7 +163,7 @@ KVAdmin::AdminEditNamedValues::AdminEditNamedValues(int, std::uint64_t db_id)
 void KVAdmin::AdminEditNamedValues::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save named value");
-    t.exec("UPDATE kelvane.numbers SET value=" + quoted(escape_for(t), text("D")) + " WHERE id="
+    t.exec("UPDATE kelvane.numbers SET value=" + number("D") + " WHERE id="
                + KV::id_or_null(db_id),
            "");
     record_admin_change(t, "save value " + text("C"));

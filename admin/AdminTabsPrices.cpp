@@ -1,41 +1,13 @@
 #include "AdminTabsPrices.h"
 
-#include <cctype>
-
 #include "AdminStatements.h"
 #include "KVDatabaseAccess.h"
 #include "KVUtilities.h"
-#include "VtlException.h"
 
 namespace
 {
     using namespace KVAdmin;
 
-
-    std::string trimmed(const std::string& text)
-    {
-        std::size_t begin = 0;
-        std::size_t end = text.size();
-        while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-            ++begin;
-        while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-            --end;
-        return text.substr(begin, end - begin);
-    }
-
-    bool all_digits(const std::string& text, std::size_t from, std::size_t to)
-    {
-        for (std::size_t i = from; i < to; ++i)
-            if (!std::isdigit(static_cast<unsigned char>(text[i])))
-                return false;
-        return true;
-    }
-
-    [[noreturn]] void refuse(const char* function, const std::string& caption, const std::string& text)
-    {
-        throw Vtl::Exception(function, __FILE__, __LINE__,
-                             "The " + caption + " \"" + text + "\" is not a number.");
-    }
 
     /// The nine plywood thicknesses: column, editor caption and list title.
     struct Plywood
@@ -59,44 +31,6 @@ namespace
     const std::pair<const char*, const char*> plywood_ids[] = {{"K", "L"}, {"M", "N"}, {"O", "P"},
                                                                {"Q", "R"}, {"S", "T"}, {"U", "V"},
                                                                {"W", "X"}, {"Y", "Z"}, {"AA", "AB"}};
-}
-
-std::string KVAdmin::whole_number_or_null(const std::string& text, const std::string& caption)
-{
-    const auto t = trimmed(text);
-    if (t.empty())
-        return "NULL";
-    const std::size_t digits = t[0] == '-' || t[0] == '+' ? 1 : 0;
-    if (t.size() == digits || !all_digits(t, digits, t.size()))
-        refuse("KVAdmin::whole_number_or_null", caption, text);
-    return std::to_string(read_c_int(t));
-}
-
-std::string KVAdmin::decimal_number(const std::string& text, const std::string& caption)
-{
-    // A decimal literal as SQL reads it: sign, digits with one optional point, an optional exponent.
-    const auto t = trimmed(text);
-    std::size_t i = t.size() > 0 && (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    std::size_t digits = 0;
-    for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i)
-        ++digits;
-    if (i < t.size() && t[i] == '.')
-        for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i)
-            ++digits;
-    if (digits > 0 && i < t.size() && (t[i] == 'e' || t[i] == 'E'))
-    {
-        ++i;
-        if (i < t.size() && (t[i] == '-' || t[i] == '+'))
-            ++i;
-        const std::size_t from = i;
-        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
-            ++i;
-        if (i == from)
-            refuse("KVAdmin::decimal_number", caption, text);
-    }
-    if (digits == 0 || i != t.size())
-        refuse("KVAdmin::decimal_number", caption, text);
-    return t;
 }
 
 // Minimum square footage
@@ -226,14 +160,13 @@ KVAdmin::AdminEditDTDB::AdminEditDTDB(int, std::uint64_t db_id)
 void KVAdmin::AdminEditDTDB::save(std::uint64_t)
 {
     KV::DBT t(admin_database(), "save DTDB");
-    const auto esc = escape_for(t);
     // Every typed value is read before anything runs: a number that is not one leaves the row alone.
     const auto values = "VALUES (" + whole_number_or_null(text("D"), "customer id") + ", "
                         + decimal_number(text("F"), "minimum height") + ", "
                         + decimal_number(text("H"), "minimum width") + ", "
-                        + decimal_number(text("J"), "minimum depth") + ", " + quoted(esc, text("L")) + ", "
-                        + quoted(esc, text("N")) + ", " + quoted(esc, text("P")) + ", " + quoted(esc, text("R"))
-                        + ", " + quoted(esc, text("T")) + " )";
+                        + decimal_number(text("J"), "minimum depth") + ", " + money_or_zero("L") + ", "
+                        + money_or_zero("N") + ", " + money_or_zero("P") + ", " + money_or_zero("R") + ", "
+                        + money_or_zero("T") + " )";
     if (!text("B").empty())
         t.exec("DELETE FROM kelvane.dtdb_prices WHERE id=" + int_text(text("B")), "");
     t.exec("INSERT INTO kelvane.dtdb_prices (customers_id, minimum_height_mm, minimum_width_mm, minimum_depth_mm, "
@@ -307,14 +240,13 @@ KVAdmin::AdminEditWoodCost::AdminEditWoodCost(int, std::uint64_t db_id)
 void KVAdmin::AdminEditWoodCost::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save wood cost");
-    const auto esc = escape_for(t);
     const auto wood_id = int_text(text("D"));
     ColumnValues values = {{"wood_types_id", wood_id},
                            {"customers_id", int_or_null(text("F"))},
                            {"multiplier", number_text(text("H"))},
-                           {"flat_panel_surcharge", quoted(esc, text("J"))}};
+                           {"flat_panel_surcharge", money_or_zero("J")}};
     for (std::size_t i = 0; i < std::size(plywoods); ++i)
-        values.push_back({plywoods[i].column, quoted_or_null(esc, text(plywood_ids[i].second))});
+        values.push_back({plywoods[i].column, money_or_null(plywood_ids[i].second)});
     t.exec(build_save("wood_costs", values, db_id), "");
     record_admin_change(t, "save cost for wood type #" + wood_id);
     t.commit();
@@ -369,7 +301,7 @@ namespace
         t.exec(build_save(kind.table,
                           {{kind.reference, finish_id},
                            {"customers_id", int_or_null(editor.text("F"))},
-                           {"cost_per_sq_ft", quoted(escape_for(t), editor.text("H"))}},
+                           {"cost_per_sq_ft", editor.money_or_zero("H")}},
                           db_id),
                "");
         return finish_id;

@@ -6,15 +6,6 @@
 // at start-up and falls back to the default row; "Delete" never removes a default row.
 namespace KVAdmin
 {
-    /// A typed customer id of the dovetail-box editor for SQL: NULL for an empty (or blank) text, else
-    /// the whole text must be a whole number, written in decimal; anything else throws a Vtl::Exception
-    /// that names `caption`.
-    std::string whole_number_or_null(const std::string& text, const std::string& caption);
-    /// A typed size of the dovetail-box editor for SQL: the whole text (blanks around it aside) must be
-    /// a decimal number, written as typed; anything else, the empty text too, throws a Vtl::Exception
-    /// that names `caption`.
-    std::string decimal_number(const std::string& text, const std::string& caption);
-
     class AdminTabMSF : public AdminTabBase
     {
     public:

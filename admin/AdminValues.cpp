@@ -8,7 +8,41 @@
 #include <locale>
 #include <sstream>
 
+#include "VtlMoney.h"
 #include "VtlText.h"
+
+namespace
+{
+    std::string trimmed(const std::string& text)
+    {
+        std::size_t begin = 0;
+        std::size_t end = text.size();
+        while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+            ++begin;
+        while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+            --end;
+        return text.substr(begin, end - begin);
+    }
+
+    bool all_digits(const std::string& text, std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i < to; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(text[i])))
+                return false;
+        return true;
+    }
+
+    [[noreturn]] void refuse(const char* function, const std::string& caption, const std::string& text)
+    {
+        throw KVAdmin::Refusal(function, "The " + caption + " \"" + text + "\" is not a number.");
+    }
+}
+
+KVAdmin::Refusal::Refusal(const std::string& function, const std::string& text)
+    : Vtl::Exception(function, __FILE__, __LINE__, text)
+{
+    needs_reporting = false;
+}
 
 std::int64_t KVAdmin::read_c_int(const std::string& text)
 {
@@ -84,9 +118,60 @@ std::string KVAdmin::quoted_or_null(const Escape& escape, const std::string& tex
     return text.empty() ? std::string("NULL") : quoted(escape, text);
 }
 
-std::string KVAdmin::money_or_zero(const Escape& escape, const std::string& text)
+std::string KVAdmin::typed_money(const std::string& text, const std::string& caption)
 {
-    return quoted(escape, text.empty() ? std::string("$0") : text);
+    Vtl::Money amount;
+    if (!Vtl::Money::read_typed(text, amount))
+        throw Refusal("KVAdmin::typed_money", Vtl::notAnAmountText(caption, text));
+    return "'" + double_to_fixed_text(amount.amount) + "'";
+}
+
+std::string KVAdmin::money_or_zero(const std::string& text, const std::string& caption)
+{
+    return trimmed(text).empty() ? std::string("'$0'") : typed_money(text, caption);
+}
+
+std::string KVAdmin::money_or_null(const std::string& text, const std::string& caption)
+{
+    return trimmed(text).empty() ? std::string("NULL") : typed_money(text, caption);
+}
+
+std::string KVAdmin::whole_number_or_null(const std::string& text, const std::string& caption)
+{
+    const auto t = trimmed(text);
+    if (t.empty())
+        return "NULL";
+    const std::size_t digits = t[0] == '-' || t[0] == '+' ? 1 : 0;
+    if (t.size() == digits || !all_digits(t, digits, t.size()))
+        refuse("KVAdmin::whole_number_or_null", caption, text);
+    return std::to_string(read_c_int(t));
+}
+
+std::string KVAdmin::decimal_number(const std::string& text, const std::string& caption)
+{
+    // A decimal literal as SQL reads it: sign, digits with one optional point, an optional exponent.
+    const auto t = trimmed(text);
+    std::size_t i = t.size() > 0 && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    std::size_t digits = 0;
+    for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i)
+        ++digits;
+    if (i < t.size() && t[i] == '.')
+        for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i)
+            ++digits;
+    if (digits > 0 && i < t.size() && (t[i] == 'e' || t[i] == 'E'))
+    {
+        ++i;
+        if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+            ++i;
+        const std::size_t from = i;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+            ++i;
+        if (i == from)
+            refuse("KVAdmin::decimal_number", caption, text);
+    }
+    if (digits == 0 || i != t.size())
+        refuse("KVAdmin::decimal_number", caption, text);
+    return t;
 }
 
 std::string KVAdmin::int_or_null(const std::string& text)

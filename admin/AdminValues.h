@@ -5,9 +5,13 @@
 
 #include <pqxx/pqxx>
 
-// How the row editors of kv-admin turn typed texts into SQL values and stored values into texts. The
-// editors check nothing themselves: numbers are read the way the C library reads them, texts go to
-// the server quoted, and the server's column types refuse what they cannot take.
+#include "VtlException.h"
+
+// How the row editors of kv-admin turn typed texts into SQL values and stored values into texts.
+// Amounts, and the numbers of the converters that take a caption, are taken only when the whole text is
+// one; anything else is refused (KVAdmin::Refusal, naming the field and the text) before a statement
+// runs. The other numbers are read the way the C library reads them, texts go to the server quoted,
+// and the server's column types refuse what they cannot take.
 //
 //     const auto esc = [&](const std::string& s) { return t.esc(s); };
 //     values.push_back({"name", KVAdmin::quoted(esc, name_field.getText().toStdString())});
@@ -16,6 +20,15 @@ namespace KVAdmin
 {
     /// Escapes a text for use between apostrophes (the transaction's esc).
     using Escape = std::function<std::string(const std::string&)>;
+
+    /// A typed value an editor does not take, found before anything is written; its text names the
+    /// field and the value ("The cost \"1,5\" is not an amount: …"). Already told to nobody but the
+    /// log: the editor's tab shows it with the editor still open (needs_reporting is false).
+    class Refusal : public Vtl::Exception
+    {
+    public:
+        Refusal(const std::string& function, const std::string& text);
+    };
 
     /// The transaction's own quoting as an Escape; valid while the transaction lives.
     template <class Transaction> Escape escape_for(Transaction& t)
@@ -34,8 +47,21 @@ namespace KVAdmin
     std::string quoted(const Escape& escape, const std::string& text);
     /// As quoted, but NULL for the empty text.
     std::string quoted_or_null(const Escape& escape, const std::string& text);
-    /// A money amount as typed, quoted; '$0' for the empty text.
-    std::string money_or_zero(const Escape& escape, const std::string& text);
+    /// A typed money amount (Vtl::Money::read_typed: the whole text, "1,234.56" and "-$5" but not "1,5"
+    /// or "12abc") as an SQL value in fixed notation ('1234.560000'); anything else, the empty text
+    /// too, throws a Refusal naming `caption`.
+    std::string typed_money(const std::string& text, const std::string& caption);
+    /// The same, '$0' for an empty (or blank) text.
+    std::string money_or_zero(const std::string& text, const std::string& caption);
+    /// The same, NULL for an empty (or blank) text.
+    std::string money_or_null(const std::string& text, const std::string& caption);
+    /// A typed whole number for SQL: NULL for an empty (or blank) text, else the whole text must be a
+    /// whole number, written in decimal; anything else throws a Refusal that names `caption`.
+    std::string whole_number_or_null(const std::string& text, const std::string& caption);
+    /// A typed decimal number for SQL: the whole text (blanks around it aside) must be a decimal
+    /// number, written as typed; anything else, the empty text too ("NaN", "Infinity", "1,5"), throws
+    /// a Refusal that names `caption`.
+    std::string decimal_number(const std::string& text, const std::string& caption);
     /// The text read as a C integer, in decimal; NULL when that gives 0 (also empty and non-numeric).
     std::string int_or_null(const std::string& text);
     /// The text read as a C integer, in decimal (0 for a text without digits).

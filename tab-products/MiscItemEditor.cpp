@@ -97,7 +97,7 @@ void KV::MiscItemEditor::labelTextChanged(juce::Label* changed)
     const Vtl::Money price(unit_price.get_value());
     // A cost the user typed stays as typed (and shows red when it disagrees); every other change
     // brings the cost back to unit price × quantity.
-    if (changed != &cost)
+    if (changed != &cost && unit_price.holds_amount())
         if (const auto computed = misc_editor_cost(q, price))
             cost.set_value(computed->to_double());
 
@@ -151,14 +151,21 @@ bool KV::MiscItemEditor::accept()
                                "leave the line as it was.");
         return false;
     }
+    const auto refused = amount_refusals({{lunit_price.getText().toStdString(), &unit_price},
+                                          {lcost.getText().toStdString(), &cost}});
+    if (!refused.empty())
+    {
+        show_message_box_async(BoxIcon::warning, "Line not changed", refused);
+        return false;
+    }
     const auto single = [](const TextLabel& label) { return to_single_line(label.get_shown_text().toStdString()); };
     line.misc_items_id = item.get_current_id();
     line.quantity = quantity.get_value();
     line.comments = single(notes);
     line.quantity_text = single(quantity_text);
     line.unit_text = single(unit_text);
-    line.unit_price = Vtl::Money(single(unit_price));
-    line.subtotal = Vtl::Money(single(cost));
+    line.unit_price = Vtl::Money(unit_price.get_value());
+    line.subtotal = Vtl::Money(cost.get_value());
     close();
     return true;
 }

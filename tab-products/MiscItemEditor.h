@@ -58,8 +58,9 @@ namespace KV
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
         /// Writes the fields into the line and closes the call-out; true when written. A line without
-        /// an item (the picker shows "<none>") cannot be stored: the user is told so and the editor
-        /// stays open, the line unchanged (false).
+        /// an item (the picker shows "<none>"), or whose unit price or cost holds text that is no
+        /// amount, cannot be stored: the user is told so and the editor stays open with what was
+        /// typed, the line unchanged (false).
         bool accept();
         /// Closes the call-out box holding the editor, when there is one.
         void close();

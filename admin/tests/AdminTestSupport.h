@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,16 +16,20 @@ namespace KVAdminTest
 
     /// Acts on the next modal editor dialog once it is shown: `action` gets the dialog and its editor
     /// and ends the dialog (a click of "Save" or "Cancel", the close button). The dialog is looked for
-    /// from the message loop that the dialog's own modal loop runs.
+    /// from the message loop that the dialog's own modal loop runs. Given several actions, each acts on
+    /// the next showing of a dialog: a dialog that opens again after a refused save gets the next one.
     class DialogDriver : private juce::Timer
     {
     public:
         using Action = std::function<void(juce::DialogWindow&, KVAdmin::AdminEditBase&)>;
 
-        explicit DialogDriver(Action what) : action(std::move(what)) { startTimer(20); }
+        explicit DialogDriver(Action what) : DialogDriver(std::vector<Action>{std::move(what)}) {}
+        explicit DialogDriver(std::vector<Action> steps) : actions(std::move(steps)) { startTimer(20); }
         ~DialogDriver() override { stopTimer(); }
 
         bool acted = false;
+        /// How many of the actions have acted.
+        std::size_t steps_taken = 0;
         std::string title;
 
     private:
@@ -36,14 +41,24 @@ namespace KVAdminTest
             auto* editor = dynamic_cast<KVAdmin::AdminEditBase*>(dialog->getContentComponent());
             if (editor == nullptr)
                 return;
-            stopTimer();
             acted = true;
             title = dialog->getName().toStdString();
-            action(*dialog, *editor);
+            const auto step = steps_taken++;
+            if (steps_taken == actions.size())
+                stopTimer();
+            actions[step](*dialog, *editor);
         }
 
-        Action action;
+        std::vector<Action> actions;
     };
+
+    /// An action that presses "Cancel".
+    inline DialogDriver::Action cancel()
+    {
+        return [](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+            editor.buttonClicked(&editor.get_cancel_button());
+        };
+    }
 
     /// An action that types the given texts into the editor's fields and presses "Save".
     inline DialogDriver::Action type_and_save(std::vector<std::pair<std::string, std::string>> texts)

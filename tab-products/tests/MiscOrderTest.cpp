@@ -264,6 +264,48 @@ TEST_F(MiscOrder, TheEditorMarksACostWithoutQuantityRefusesALineWithoutAnItemAnd
     EXPECT_EQ(none.misc_items_id, 0u);
 }
 
+// The unit price, typed and then Return (which presses "ok"), is taken only when the whole text is an
+// amount: "1.234,56" is not $1.23. Otherwise the user is told which field holds what, the field keeps
+// it and the line stays as it was.
+TEST_F(MiscOrder, TheEditorTakesAUnitPriceOnlyWhenTheWholeTextIsAnAmount)
+{
+    const struct
+    {
+        const char* typed;
+        const char* unit_price; // nullptr: refused
+        const char* cost;
+    } cases[] = {
+        {"1.234,56", nullptr, nullptr}, {"12abc", nullptr, nullptr},   {"abc", nullptr, nullptr},
+        {"7 dollars", nullptr, nullptr}, {"1,5", nullptr, nullptr},    {"$27junk.5", nullptr, nullptr},
+        {"$1,234.56", "$1,234.56", "$2,469.12"}, {"12.34", "$12.34", "$24.68"}, {"-5", "-$5.00", "-$10.00"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        boxes->clear();
+        auto line = line_of("Soft-close hinge", 2, "6.50", "13.00");
+        auto editor = show_editor(line);
+        type_into(editor->unit_price, c.typed, return_key());
+        if (c.unit_price == nullptr)
+        {
+            ASSERT_EQ(boxes->requests().size(), 1u);
+            EXPECT_EQ(boxes->requests()[0].title, "Line not changed");
+            EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+                      std::string("The unit price \"") + c.typed + "\" is not an amount: type it as 1234.56 or $1,234.56.");
+            EXPECT_EQ(editor->unit_price.getText(), c.typed) << "the field keeps what was typed";
+            EXPECT_EQ(editor->cost.getText(), "$13.00") << "no cost is made of a text that is no amount";
+            EXPECT_EQ(line.unit_price.to_string(), "$6.50");
+            EXPECT_EQ(line.subtotal.to_string(), "$13.00");
+        }
+        else
+        {
+            EXPECT_TRUE(boxes->requests().empty());
+            EXPECT_EQ(line.unit_price.to_string(), c.unit_price);
+            EXPECT_EQ(line.subtotal.to_string(), c.cost);
+        }
+    }
+}
+
 TEST_F(MiscOrder, ItemsAreFoundAddedEditedSavedWithTheirWarningsAndLoadedAgain)
 {
     auto& editor = open_misc_tab();
