@@ -1752,6 +1752,8 @@ TEST_F(KvProbe, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatActedAtOnce)
         std::vector<std::string> b_action;
         /// Run before anything else: the order's links.
         bool linked;
+        /// B opens the other order, not A's.
+        bool b_opens_other = false;
     } cases[] = {
         {"the cost of an invoice row", {"write", "invoice-row"}, false},
         {"a new invoice row", {"write", "invoice-add"}, false},
@@ -1763,6 +1765,7 @@ TEST_F(KvProbe, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatActedAtOnce)
         {"a clone", {"write", "clone"}, false},
         {"a link", {"write", "link:"}, false},
         {"an unlink", {"write", "unlink"}, true},
+        {"a link made from the other order", {"write", "link:"}, false, true},
     };
     for (const auto& one : cases)
     {
@@ -1775,8 +1778,8 @@ TEST_F(KvProbe, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatActedAtOnce)
         ASSERT_EQ(generated.code, 0) << one.name << "\n" << generated.err;
         auto b_action = one.b_action;
         if (b_action.back() == "link:")
-            b_action.back() += other;
-        b_action.insert(b_action.begin(), ids);
+            b_action.back() += one.b_opens_other ? ids : other;
+        b_action.insert(b_action.begin(), one.b_opens_other ? other : ids);
 
         auto a = start_paused({ids, "invoice"});
         ASSERT_FALSE(a.backend.empty()) << one.name;
@@ -1798,6 +1801,80 @@ TEST_F(KvProbe, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatActedAtOnce)
             << one.name << "\n" << refused.err;
         EXPECT_EQ(refused.err.find("Kelvane problem detected!"), std::string::npos) << one.name << "\n" << refused.err;
         EXPECT_EQ(run_sql(c, order_writes_state(ids)), written) << one.name << ": B's write stays";
+    }
+}
+
+// Program A has the order open when its connection is ended, which frees the order's editing lock.
+// The shop floor then scans the order (a "barcode" history row) and ships it (its actual ship date):
+// those writes come from outside the programs, so A's save and invoice take the lock back and go
+// through. A save by another program in the same place is refused, and its write stays.
+TEST_F(KvProbe, ALostLockIsTakenBackOverTheShopFloorsWritesButNotOverAnotherProgramsSave)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto scan = [&c](const std::string& ids) {
+        run_sql(c, "INSERT INTO kelvane.order_history (orders_id, username, event, description) VALUES (" + ids
+                       + ", 'station 4', 'barcode', 'scanned at spray') RETURNING id");
+        run_sql(c, "UPDATE kelvane.orders SET actual_ship_date=CURRENT_DATE WHERE id=" + ids + " RETURNING id");
+    };
+    const struct
+    {
+        const char* name;
+        const char* a_action;
+        /// What happens between the loss and A's write: the shop floor's writes, or another program's save.
+        bool scanned;
+    } cases[] = {
+        {"a scan, then the save", "save", true},
+        {"a scan, then the invoice", "invoice", true},
+        {"another program's save, then the save", "save", false},
+        {"another program's save, then the invoice", "invoice", false},
+    };
+    for (const auto& one : cases)
+    {
+        const auto ids = insert_priced_order(c, "standard");
+        const auto saves = [&] {
+            return run_sql(c, "SELECT count(*) || '/' || (SELECT count(*) FROM kelvane.order_history WHERE "
+                              "event='invoice' AND orders_id=" + ids + ") FROM kelvane.order_history WHERE "
+                              "event='saved' AND orders_id=" + ids);
+        };
+        auto a = start_paused({ids, one.a_action});
+        ASSERT_FALSE(a.backend.empty()) << one.name;
+        end_backend(c, a.backend);
+        if (one.scanned)
+            scan(ids);
+        else
+        {
+            const auto b = run_probe({ids, "save"});
+            EXPECT_EQ(b.code, 0) << one.name << "\n" << b.err;
+        }
+        const auto before = saves();
+        const auto written = resume(a);
+        const bool invoice = std::string(one.a_action) == "invoice";
+        if (one.scanned)
+        {
+            EXPECT_EQ(written.code, 0) << one.name << "\n" << written.err;
+            EXPECT_EQ(written.err.find("box: Cannot "), std::string::npos) << one.name << "\n" << written.err;
+            EXPECT_NE(saves(), before) << one.name << ": A wrote";
+            if (!invoice)
+                EXPECT_EQ(written.out_lines(), std::vector<std::string>{"save 1: saved order #" + ids})
+                    << one.name << "\n" << written.err;
+            EXPECT_EQ(run_sql(c, "SELECT actual_ship_date = CURRENT_DATE FROM kelvane.orders WHERE id=" + ids), "t")
+                << one.name << ": the ship date stays";
+            EXPECT_EQ(run_sql(c, "SELECT count(*) FROM kelvane.order_history WHERE event='barcode' AND orders_id="
+                                     + ids),
+                      "1")
+                << one.name;
+        }
+        else
+        {
+            EXPECT_EQ(written.code, 1) << one.name << "\n" << written.err;
+            EXPECT_NE(written.err.find(std::string("box: Cannot ") + (invoice ? "change" : "save") + " order #" + ids
+                                       + "!: This program lost the editing lock of this order.\r\nThe order was "
+                                         "changed by another program meanwhile."),
+                      std::string::npos)
+                << one.name << "\n" << written.err;
+            EXPECT_EQ(saves(), before) << one.name << ": nothing written";
+        }
     }
 }
 
