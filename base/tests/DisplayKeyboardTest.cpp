@@ -41,6 +41,14 @@ namespace
         KV::ChildProcess focus;
         return focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) == 0 && focus.wait() == 0;
     }
+
+    /// Types `key` on the display's keyboard, to whichever window has it, and waits until the display
+    /// has taken it.
+    bool type_key(const std::string& key)
+    {
+        KV::ChildProcess typing;
+        return typing.start_searching_path("xdotool", {"key", key}) == 0 && typing.wait() == 0;
+    }
 }
 
 // A box in a window of its own closes: the display gives the window below the keyboard back at once,
@@ -73,6 +81,14 @@ TEST(DisplayKeyboard, AWindowGettingTheKeyboardBackKeepsTheFieldTheProgramChoseM
     ASSERT_TRUE(give_keyboard(window));
     window.second.grabKeyboardFocus();
     ASSERT_TRUE(window.second.hasKeyboardFocus(false));
-    pump_until([] { return false; }, 500ms);
+    // A key typed now comes after the window's getting the keyboard back: once the key has reached a
+    // field, the program has handled that as well.
+    ASSERT_TRUE(type_key("x"));
+    const auto typed = [&] {
+        return "window: \"" + window.first.getText() + "\", \"" + window.second.getText() + "\"; box: \""
+               + box.first.getText() + "\", \"" + box.second.getText() + "\"";
+    };
+    ASSERT_TRUE(pump_until([&] { return typed() != "window: \"\", \"\"; box: \"\", \"\""; }, 30s)) << "the key never came";
+    EXPECT_EQ(typed(), "window: \"\", \"x\"; box: \"\", \"\"");
     EXPECT_TRUE(window.second.hasKeyboardFocus(false));
 }

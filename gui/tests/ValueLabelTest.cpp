@@ -239,17 +239,38 @@ TEST_F(GuiValueLabel, PriceIsRewrittenAsMoney)
     {
         const char* typed;
         const char* shown;
-    } cases[] = {{"", "$0.00"}, {"1234.5", "$1,234.50"}, {"$1,234.50", "$1,234.50"}, {"abc", "$0.00"}, {"-5", "-$5.00"}};
+        double value;
+    } cases[] = {{"", "$0.00", 0},
+                 {"1234.5", "$1,234.50", 1234.5},
+                 {"$1,234.56", "$1,234.56", 1234.56},
+                 {"-5", "-$5.00", -5},
+                 {"12.34", "$12.34", 12.34},
+                 {"2.675", "$2.68", 2.68},
+                 // Text that is no amount as a whole stays as typed, invalid, and reads as nothing.
+                 {"abc", nullptr, 0},
+                 {"12abc", nullptr, 0},
+                 {"7 dollars", nullptr, 0},
+                 {"1.234,56", nullptr, 0},
+                 {"1,5", nullptr, 0},
+                 {"27,50", nullptr, 0},
+                 {"$27junk.5", nullptr, 0}};
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
         KV::PriceLabel price;
         ChangeCounter counter;
         price.addListener(&counter);
         price.set_text(c.typed);
         counter.changes = 0;
         price.focusLost(lost);
-        EXPECT_EQ(price.getText(), c.shown) << "\"" << c.typed << "\"";
-        EXPECT_GE(counter.changes, 1) << "\"" << c.typed << "\"";
+        EXPECT_EQ(price.getText(), c.shown != nullptr ? c.shown : c.typed);
+        EXPECT_GE(counter.changes, 1);
+        EXPECT_EQ(price.is_valid(), c.shown != nullptr);
+        EXPECT_EQ(price.holds_amount(), c.shown != nullptr);
+        EXPECT_DOUBLE_EQ(price.get_value(), c.value);
+        EXPECT_EQ(price.refusal("cost"), c.shown != nullptr ? std::string()
+                                                             : std::string("The cost \"") + c.typed
+                                                                   + "\" is not an amount: type it as 1234.56 or $1,234.56.");
         price.removeListener(&counter);
     }
 
@@ -328,6 +349,33 @@ TEST_F(GuiValueLabel, ALengthNobodyChangedKeepsItsSavedMillimetresExactly)
         field.set_text(saved);
         EXPECT_EQ(field.get_value(), c.mm);
         field.removeListener(&counter);
+    }
+}
+
+// A length typed with a decimal comma (a keypad's decimal key) is no code: the field keeps the text,
+// glows invalid and reads no length, so that its line is refused naming what was typed.
+TEST_F(GuiValueLabel, ALengthWithADecimalCommaStaysAsTyped)
+{
+    for (const char* typed : {"381,5", "381,5 TN", "15,25\""})
+    {
+        SCOPED_TRACE(std::string("typed \"") + typed + "\"");
+        FakeOrderEditor editor;
+        FakeTab tab(editor, "doors");
+        KV::MeasurementLabel field;
+        tab.get_canvas().addAndMakeVisible(field);
+        field.shortcuts_enabled = true;
+        field.set_limits(25.4, 3657.6);
+        field.set_default_value(300.0);
+        field.set_text(typed);
+        field.focusLost(lost);
+        EXPECT_EQ(field.getText(), typed);
+        EXPECT_TRUE(field.shortcuts.empty());
+        EXPECT_FALSE(field.is_valid());
+        const auto line = field.line_field("width");
+        EXPECT_EQ(line.shown, typed);
+        EXPECT_TRUE(line.unreadable);
+        EXPECT_EQ(KV::line_problem_text("doors", 1, {line}, ""), std::string("doors: line 1 (") + typed
+                                                                      + ") is incomplete: width 1\" to 144\".");
     }
 }
 
