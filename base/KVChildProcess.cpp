@@ -309,11 +309,23 @@ namespace KV
         }
     }
 
-    int ChildProcess::wait()
+    ChildProcess::LeaderState ChildProcess::await_leader(bool block)
     {
-        if (!is_running())
-            return -1;
-        collect_output({});
+        for (;;)
+        {
+            // WNOWAIT: the ended child stays unreaped, so that its process id, and the number of its
+            // group, cannot go to another process while what it left in the group is stopped.
+            siginfo_t info{};
+            const int rc = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+            if (rc == 0)
+                return info.si_pid == pid ? LeaderState::ended : LeaderState::running;
+            if (errno != EINTR)
+                return LeaderState::lost;
+        }
+    }
+
+    int ChildProcess::reap()
+    {
         int status = 0;
         pid_t rc;
         do
@@ -321,6 +333,28 @@ namespace KV
         while (rc < 0 && errno == EINTR);
         pid = -1;
         return rc < 0 ? -1 : exit_code_of(status);
+    }
+
+    int ChildProcess::finish_ended_leader()
+    {
+        // A helper the command started in the background (and so left in its group) must not outlive
+        // the command: it gets the stop a stopped command gets. The command's own exit code stands.
+        if (own_group && group_has_living_member(pid))
+            return stop_and_wait();
+        return reap();
+    }
+
+    int ChildProcess::wait()
+    {
+        if (!is_running())
+            return -1;
+        collect_output({});
+        if (await_leader(true) == LeaderState::lost)
+        {
+            pid = -1;
+            return -1;
+        }
+        return finish_ended_leader();
     }
 
     int ChildProcess::wait(const std::function<bool()>& should_stop)
@@ -331,19 +365,15 @@ namespace KV
             return stop_and_wait();
         for (;;)
         {
-            int status = 0;
-            const pid_t rc = waitpid(pid, &status, WNOHANG);
-            if (rc == pid)
-            {
-                pid = -1;
-                return exit_code_of(status);
-            }
-            if (rc < 0 && errno != EINTR)
+            const auto state = await_leader(false);
+            if (state == LeaderState::ended)
+                return finish_ended_leader();
+            if (state == LeaderState::lost)
             {
                 pid = -1;
                 return -1;
             }
-            if (rc == 0 && should_stop())
+            if (should_stop())
                 return stop_and_wait();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -361,12 +391,10 @@ namespace KV
         bool ended = false;
         while (!ended && std::chrono::steady_clock::now() < end)
         {
-            siginfo_t info{};
-            const int rc = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-            if (rc < 0 && errno != EINTR)
+            const auto state = await_leader(false);
+            if (state == LeaderState::lost)
                 break;
-            const bool child_ended = rc == 0 && info.si_pid == pid;
-            ended = child_ended && (!own_group || !group_has_living_member(pid));
+            ended = state == LeaderState::ended && (!own_group || !group_has_living_member(pid));
             if (!ended)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -374,7 +402,7 @@ namespace KV
         // program it started that outlives it).
         if (!ended || own_group)
             ::kill(target, SIGKILL);
-        return wait();
+        return reap();
     }
 
     int open_with_desktop(const std::string& path)

@@ -66,14 +66,17 @@ namespace KV
 
         /// Waits without a time limit for the started child to end and returns its exit code; a child
         /// ended by a signal gives 128 plus the signal number, as shells report it. -1 when no child was
-        /// started or it has been waited for already.
+        /// started or it has been waited for already. A child with its own process group that ends
+        /// by itself and leaves processes in its group (a helper started in the background): those
+        /// get the stop described at wait(should_stop), and the child's own exit code is returned.
         int wait();
 
         /// Like wait, but asks `should_stop` every 50 ms while the child runs; once it says so the
         /// child (with its own process group: the whole group) is sent SIGTERM, given stop_grace to
         /// end (with its own group: until every process of the group has ended, the child first or
         /// not), then sent SIGKILL, and its exit code (143 as a rule, 137 when it had to be killed) is
-        /// returned. What is left of its own process group is killed in any case.
+        /// returned. What is left of its own process group is killed in any case: also when the
+        /// child ends by itself (as wait says).
         int wait(const std::function<bool()>& should_stop);
 
         /// How long a child that was asked to stop has before it is killed.
@@ -93,6 +96,20 @@ namespace KV
         void close_output();
         /// Ends the running child as wait(should_stop) describes and waits for it.
         int stop_and_wait();
+        enum class LeaderState
+        {
+            running,
+            /// Ended and not yet reaped.
+            ended,
+            /// Not this program's child to wait for (already collected elsewhere).
+            lost
+        };
+        /// Whether the child has ended, without collecting it; `block` waits for its end.
+        LeaderState await_leader(bool block);
+        /// Collects the ended child and gives its exit code (-1 when it cannot be collected).
+        int reap();
+        /// After the child ended by itself: stops what it left in its own group, then collects it.
+        int finish_ended_leader();
 
         pid_t pid = -1;
         bool own_group = false;

@@ -440,6 +440,12 @@ CREATE TABLE kelvane.orders (
     status_changed                  timestamptz NOT NULL DEFAULT now(),
     lock_timestamp                  timestamptz,
     lock_username                   text,
+    -- Raised by every write of the programs to the order (its row, lines,
+    -- invoice, links and history rows), in the write's own transaction; left
+    -- alone by the lock columns, the CRM deal id, "printed" history rows and
+    -- what the shop floor writes (actual_ship_date, "barcode" history rows).
+    -- An editor that lost its lock takes it back only over the revision it knew.
+    revision                        bigint NOT NULL DEFAULT 0,
     status                          kelvane.status_type NOT NULL DEFAULT 'quote',
     status_comment                  text,
     invoice_number                  integer UNIQUE,

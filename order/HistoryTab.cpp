@@ -7,6 +7,7 @@
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
 #include "KVUtilities.h"
+#include "OrderLock.h"
 #include "OrderStatements.h"
 #include "VtlException.h"
 
@@ -80,7 +81,12 @@ void KV::HistoryTab::save_order(DBT& transaction)
 void KV::HistoryTab::add_history_event(DBT& transaction, const std::string& event, const std::string& description,
                                        std::uint64_t order_id)
 {
-    add_order_event(transaction, order_id != 0 ? order_id : order_component.get_order_id(), event, description);
+    const std::uint64_t own = order_component.get_order_id();
+    add_order_event(transaction, order_id != 0 ? order_id : own, event, description);
+    // A row about another order (a clone, a link) is this program's write to that order too; the
+    // editor's own order had its revision raised by the write's lock check.
+    if (order_id != 0 && order_id != own)
+        raise_order_revision(transaction, order_id);
 }
 
 void KV::HistoryTab::add_order_event(DBT& transaction, std::uint64_t id, const std::string& event,

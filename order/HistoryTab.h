@@ -34,8 +34,9 @@ namespace KV
         /// Adds one history row in the caller's transaction with the user and host, the program's
         /// version, `event` (a value of kelvane.history_event_type), the order's piece counts as the
         /// transaction sees them now, and `description`, stored unchanged. Order id 0 stands for this
-        /// tab's own order. An order the counts view does not know (no such order) fails the statement,
-        /// so that the caller's transaction rolls back. Nothing is committed here.
+        /// tab's own order; another order's revision is raised (raise_order_revision), as the write
+        /// check raises the own one. An order the counts view does not know (no such order) fails the
+        /// statement, so that the caller's transaction rolls back. Nothing is committed here.
         void add_history_event(DBT& transaction, const std::string& event, const std::string& description,
                                std::uint64_t order_id = 0);
         /// The same for the order `order_id`, with or without an editor open for it.

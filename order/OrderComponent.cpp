@@ -116,7 +116,7 @@ KV::OrderComponent::OrderComponent(std::uint64_t order_id)
             report_lock();
         try
         {
-            read_known_stamp();
+            read_known_revision();
             load(order_ids.id);
         }
         catch (...)
@@ -550,9 +550,9 @@ void KV::OrderComponent::tell_write_refused(const WriteRefused& refused)
                      this);
 }
 
-void KV::OrderComponent::read_known_stamp()
+void KV::OrderComponent::read_known_revision()
 {
-    known_stamp = order_ids.id == 0 ? std::string() : read_order_stamp(KV::program_database(), order_ids.id);
+    known_revision = order_ids.id == 0 ? 0 : read_order_revision(KV::program_database(), order_ids.id);
 }
 
 KV::WriteRefused KV::OrderComponent::refusal_of(OrderWrite write, OrderLockState state, std::string holder)
@@ -581,7 +581,7 @@ bool KV::OrderComponent::may_write(OrderWrite write)
     if (order_ids.id == 0)
         return true;
 
-    const auto state = reclaim_order_lock(KV::program_database(), order_ids.id, known_stamp, get_user_and_host());
+    const auto state = reclaim_order_lock(KV::program_database(), order_ids.id, known_revision, get_user_and_host());
     if (state == OrderLockState::held || state == OrderLockState::retaken)
         return true;
     tell_write_refused(refusal_of(write, state, state == OrderLockState::held_by_other ? read_lock_user() : ""));
@@ -592,9 +592,13 @@ std::optional<KV::WriteRefused> KV::OrderComponent::check_write_in(DBT& transact
 {
     if (order_ids.id == 0)
         return std::nullopt;
-    const auto state = check_order_lock_in(transaction, order_ids.id, known_stamp, get_user_and_host());
+    const auto state = check_order_lock_in(transaction, order_ids.id, known_revision, get_user_and_host());
     if (state == OrderLockState::held || state == OrderLockState::retaken)
+    {
+        // The write that follows is this program's: an editor that lost its lock meanwhile sees it.
+        raise_order_revision(transaction, order_ids.id);
         return std::nullopt;
+    }
     std::string holder;
     if (state == OrderLockState::held_by_other)
     {
@@ -615,10 +619,10 @@ bool KV::OrderComponent::write_at_once(const std::string& name, const std::funct
         if (!refused)
         {
             write(transaction);
-            // The write changed the order's stamp: this program knows the order as it leaves it.
-            const std::string stamp = order_ids.id == 0 ? std::string() : read_order_stamp(transaction, order_ids.id);
+            // The write raised the order's revision: this program knows the order as it leaves it.
+            const std::int64_t revision = order_ids.id == 0 ? 0 : read_order_revision(transaction, order_ids.id);
             transaction.commit();
-            known_stamp = stamp;
+            known_revision = revision;
         }
     }
     if (refused)
@@ -663,7 +667,7 @@ void KV::OrderComponent::reload(std::uint64_t order_id)
     KV_LOG_INFO << std::string(45, '=');
     KV_LOG_INFO << order_id << ": reloading order #" << order_id;
     order_ids = OrderIds(order_id);
-    read_known_stamp();
+    read_known_revision();
     load(order_id);
 }
 

@@ -190,7 +190,8 @@ namespace KV
         bool may_write_order() override { return may_write(OrderWrite::change); }
         /// The same check again as the first statement inside each write transaction of the order
         /// (check_order_lock_in, which locks the order's row until the transaction ends): nothing when
-        /// the write may go on; else `transaction` is rolled back and the refusal returned, for
+        /// the write may go on, the order's revision raised within `transaction` (raise_order_revision);
+        /// else `transaction` is rolled back and the refusal returned, for
         /// tell_write_refused once the transaction object has ended. A new order always may.
         std::optional<WriteRefused> check_write_in(DBT& transaction, OrderWrite write);
         /// Logs the refusal and shows its box (write_refused_title), as may_write does.
@@ -199,8 +200,8 @@ namespace KV
         /// is check_write_in, then the commit. False, with nothing written and the user told after the
         /// rollback, when the check refuses. A failure of `write` is thrown (rolled back).
         bool write_at_once(const std::string& name, const std::function<void(DBT&)>& write) override;
-        /// After an invoice generation of this editor has committed: the order's stamp is read again.
-        void note_own_write() { read_known_stamp(); }
+        /// After an invoice generation of this editor has committed: the order's revision is read again.
+        void note_own_write() { read_known_revision(); }
 
         /// How many tabs the notebook of a stored order holds.
         static constexpr std::size_t tab_count = 18;
@@ -220,10 +221,10 @@ namespace KV
 
         // Members, in the order in which they are built.
         OrderIds order_ids;
-        /// The order's stamp (read_order_stamp) as this editor last saw it: read at every load and
-        /// after each of its own writes that act at once and invoice generations, so that only another
-        /// program's write makes a lost lock's retake see the order as changed.
-        std::string known_stamp;
+        /// The order's revision (read_order_revision) as this editor last saw it: read at every load
+        /// and after each of its own writes that act at once and invoice generations, so that only
+        /// another program's write makes a lost lock's retake see the order as changed.
+        std::int64_t known_revision = 0;
         bool read_only = false;
         /// The order's length display mode: 0 auto-detect, 1 display metric, 2 display imperial.
         int measurements = 0;
@@ -279,8 +280,8 @@ namespace KV
         void report_lock();
         /// The lock user of the order row, empty for NULL.
         std::string read_lock_user();
-        /// Reads the order's stamp (read_order_stamp) into known_stamp; empty for a new order.
-        void read_known_stamp();
+        /// Reads the order's revision (read_order_revision) into known_revision; 0 for a new order.
+        void read_known_revision();
         /// The refusal a lock state other than held or retaken means; `holder` names who holds the
         /// lock for held_by_other ('unknown' when empty).
         static WriteRefused refusal_of(OrderWrite write, OrderLockState state, std::string holder);

@@ -5,7 +5,7 @@
 // The editing lock of an open order as its writes see it. The advisory lock belongs to the
 // program-wide connection, which a renewal replaces without its locks: before every write the order
 // editor asks here whether the lock is still this program's, and takes back one that nobody holds
-// only while the order is still as this program last knew it (its stamp, read_order_stamp). No
+// only while the order is still as this program last knew it (its revision, read_order_revision). No
 // windows: the editor tells the user. Message thread only.
 namespace KV
 {
@@ -32,32 +32,36 @@ namespace KV
     /// Whether this program's connection holds the advisory lock on `order_id`.
     bool holds_order_lock(DatabaseAccess& db, std::uint64_t order_id);
 
-    /// A statement giving one row with one text column, the stamp of the order `order_id`: a digest
-    /// of what the writes of an order editor change, so that any of them changes it. It covers the
-    /// order row (its lock columns and CRM deal id left out: they change without anyone editing the
-    /// order), the invoice with its rows, the order's link and its history rows other than
-    /// "printed". A missing order gives no row.
-    std::string order_stamp_statement(std::uint64_t order_id);
+    /// The order's revision: a number that every write of the programs to the order raises in its own
+    /// transaction (raise_order_revision), so that only another editor's write changes it. What the
+    /// shop floor writes (the order's actual ship date, its "barcode" history rows), the lock columns,
+    /// the CRM deal id and "printed" history rows leave it alone. A missing order gives no row.
+    std::string order_revision_statement(std::uint64_t order_id);
 
-    /// The stamp of the order `order_id` (order_stamp_statement) as the connection or the
+    /// The revision of the order `order_id` (order_revision_statement) as the connection or the
     /// transaction sees it now. A failed statement or a missing order has been reported and is thrown.
-    std::string read_order_stamp(DatabaseAccess& db, std::uint64_t order_id);
-    std::string read_order_stamp(DBT& transaction, std::uint64_t order_id);
+    std::int64_t read_order_revision(DatabaseAccess& db, std::uint64_t order_id);
+    std::int64_t read_order_revision(DBT& transaction, std::uint64_t order_id);
 
-    /// The check before a write of the open order `order_id`, whose stamp was `known_stamp` after the
-    /// editor's load or its own last write. `user` is the text that lock_username gets when the lock
+    /// Raises the revision of the order `order_id` within `transaction`: every write transaction of
+    /// the programs to an order does so once its lock check has let it write. A failed statement has
+    /// been reported and is thrown.
+    void raise_order_revision(DBT& transaction, std::uint64_t order_id);
+
+    /// The check before a write of the open order `order_id`, whose revision was `known_revision`
+    /// after the editor's load or its own last write. `user` is the text that lock_username gets when the lock
     /// is taken back. A failed statement has been reported by the database layer and is thrown.
-    OrderLockState reclaim_order_lock(DatabaseAccess& db, std::uint64_t order_id, const std::string& known_stamp,
+    OrderLockState reclaim_order_lock(DatabaseAccess& db, std::uint64_t order_id, std::int64_t known_revision,
                                       const std::string& user);
 
     /// The same check as the first statement of a write transaction of the open order: it locks the
     /// order's row (SELECT … FOR UPDATE) until `transaction` ends, so that no other program's write
     /// can commit between the check and the write, however long ago reclaim_order_lock answered. A
-    /// lock this connection holds is held, whatever the stamp (nobody else wrote the order through
-    /// an editor meanwhile). A free lock is taken again over an order whose stamp is still
-    /// `known_stamp` (retaken, the row's lock columns name `user` within the transaction); over any
-    /// other stamp it is changed_meanwhile and nothing is taken. Commits and rolls back nothing; a
+    /// lock this connection holds is held, whatever the revision (nobody else wrote the order through
+    /// an editor meanwhile). A free lock is taken again over an order whose revision is still
+    /// `known_revision` (retaken, the row's lock columns name `user` within the transaction); over
+    /// any other revision it is changed_meanwhile and nothing is taken. Commits and rolls back nothing; a
     /// failed statement has been reported and is thrown.
-    OrderLockState check_order_lock_in(DBT& transaction, std::uint64_t order_id, const std::string& known_stamp,
+    OrderLockState check_order_lock_in(DBT& transaction, std::uint64_t order_id, std::int64_t known_revision,
                                        const std::string& user);
 }

@@ -221,10 +221,10 @@ void KV::PrintComponent::start_run(const std::vector<int>& pages, bool only_expo
         node = {};
         bool outcome = export_ok && !report.stopped
                        && (only_export ? report.folder_opened : report.queue == PrintQueue::ready);
-        // A run given up as its order closed says nothing of the print system: it was not waited for.
-        if (report.queue == PrintQueue::missing)
+        // A run given up as its order closed says nothing of the print system: nobody waits for it.
+        if (report.queue == PrintQueue::missing && !report.given_up)
             run->report_no_printer();
-        else if (report.queue == PrintQueue::silent && !report.stopped)
+        else if (report.queue == PrintQueue::silent && !report.given_up)
             run->report_no_answer();
         if (report.stopped)
             KV_LOG_INFO << order_id << ": the print run was stopped";

@@ -58,7 +58,10 @@ KV::BackgroundPrint::BackgroundPrint(std::shared_ptr<const OrderPrintRun> run, s
             for (const int page : shared->pages)
             {
                 if (shared->stop)
+                {
+                    report.stopped = true;
                     break;
+                }
                 if (run.runs_command(page))
                 {
                     // Nothing is rendered for a printer that is not there.
@@ -71,10 +74,14 @@ KV::BackgroundPrint::BackgroundPrint(std::shared_ptr<const OrderPrintRun> run, s
                     });
                 }
                 report.pages.push_back(run.print_page(page, runner));
+                report.stopped = report.stopped || report.pages.back().result == PagePrinted::Result::stopped;
             }
         }
-        report.stopped = shared->stop;
-        post(shared, [shared, report] { shared->callbacks.finished(report); });
+        // A stop asked for after the last command had ended cut nothing: the run stays complete.
+        post(shared, [shared, report]() mutable {
+            report.given_up = shared->stop;
+            shared->callbacks.finished(report);
+        });
     });
 }
 

@@ -28,8 +28,12 @@ namespace KV
             /// Whether the desktop opened the export folder, when only opening it.
             bool folder_opened = false;
             /// The run was given up (stop) before it was over: the page whose command was stopped and
-            /// the pages after it were not printed.
+            /// the pages after it were not printed. A stop that came once every page was done leaves
+            /// this false.
             bool stopped = false;
+            /// stop was called before `finished` was, whether or not it cut anything: nobody waits
+            /// for what the run has to say about the print system any more.
+            bool given_up = false;
         };
 
         /// Called on the message thread, never after the object is gone.
@@ -51,7 +55,7 @@ namespace KV
 
         /// Gives the run up without waiting: the running command and what it started are stopped
         /// (ChildProcess::wait), no further page is printed, and `finished` is called once that is
-        /// done, with the report's `stopped` set.
+        /// done, with the report's `given_up` set (and `stopped` when the stop cut the run short).
         void stop();
 
         /// Ends a run that is still going as stop does, but no callback is called any more, and the

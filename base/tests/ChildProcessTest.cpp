@@ -327,6 +327,60 @@ TEST(ChildProcessTest, AStopGivesTheWholeGroupItsGraceWhenTheChildEndsFirst)
         ::kill(stubborn_pid, SIGKILL);
 }
 
+TEST(ChildProcessTest, WhatACommandLeavesInItsOwnGroupIsStoppedWhenTheCommandEnds)
+{
+    // The command starts a helper in the background and ends by itself, with a code of its own. With
+    // a group of its own, the helper gets the stop a stopped command gets, whichever wait is used;
+    // without one, it is not the program's to stop.
+    ScratchFolder scratch;
+    const std::string script = "sleep 600 & echo $! > '" + scratch.file("helper") + "'; exit 3";
+    const struct
+    {
+        const char* what;
+        bool own_group;
+        bool with_stop_question;
+    } cases[] = {
+        {"own group, wait()", true, false},
+        {"own group, wait(should_stop)", true, true},
+        {"program's group, wait(should_stop)", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(scratch.file("helper"));
+        KV::ChildProcess child;
+        KV::ChildProcess::Streams streams;
+        streams.own_process_group = c.own_group;
+        ASSERT_EQ(child.start_searching_path("sh", {"-c", script}, streams), 0) << c.what;
+        int asked = 0;
+        const int code = c.with_stop_question ? child.wait([&asked] {
+            ++asked;
+            return false;
+        })
+                                              : child.wait();
+        ASSERT_TRUE(eventually([&] { return !read_all(scratch.file("helper")).empty(); })) << c.what;
+        const int helper = std::stoi(read_all(scratch.file("helper")));
+        EXPECT_EQ(code, 3) << c.what << ": the command's own code stands";
+        EXPECT_FALSE(child.is_running()) << c.what;
+        EXPECT_EQ(KVTest::has_ended(helper), c.own_group) << c.what << ": helper " << helper;
+        if (!KVTest::has_ended(helper))
+            ::kill(helper, SIGKILL);
+    }
+
+    // A helper that finishes its work on SIGTERM gets the grace to do so.
+    write_script(scratch.file("finisher"), "trap 'sleep 0.5; echo finished > \"" + scratch.file("finished")
+                                               + "\"; exit 0' TERM\necho $$ > '" + scratch.file("finisher-pid")
+                                               + "'\nsleep 600 & wait");
+    KV::ChildProcess child;
+    KV::ChildProcess::Streams streams;
+    streams.own_process_group = true;
+    ASSERT_EQ(child.start_searching_path("sh", {"-c", "'" + scratch.file("finisher") + "' & while [ ! -s '"
+                                                         + scratch.file("finisher-pid") + "' ]; do sleep 0.01; done"},
+                                         streams),
+              0);
+    EXPECT_EQ(child.wait([] { return false; }), 0);
+    EXPECT_EQ(read_all(scratch.file("finished")), "finished\n") << "the helper was killed before the grace was over";
+}
+
 TEST(ChildProcessTest, WhatTheDesktopOpensIsApartFromTheProgramsCommands)
 {
     // The stand-in opener runs its viewer in the foreground, as xdg-open does on a desktop it does not

@@ -1808,6 +1808,8 @@ namespace
         std::vector<std::string> b_action;
         /// Run before anything else: the order's links.
         bool linked;
+        /// B opens the other order, not A's.
+        bool b_opens_other = false;
     };
 
     void PrintTo(const ActedAtOnce& write, std::ostream* out)
@@ -1826,6 +1828,7 @@ namespace
         {"a clone", "Clone", {"write", "clone"}, false},
         {"a link", "Link", {"write", "link:"}, false},
         {"an unlink", "Unlink", {"write", "unlink"}, true},
+        {"a link made from the other order", "LinkFromTheOtherOrder", {"write", "link:"}, false, true},
     };
 
     /// Each write a test of its own: three programs run for each, which under the sanitizers takes
@@ -1853,8 +1856,8 @@ TEST_P(KvProbeActedAtOnce, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatAc
     ASSERT_EQ(generated.code, 0) << one.name << "\n" << generated.err;
     auto b_action = one.b_action;
     if (b_action.back() == "link:")
-        b_action.back() += other;
-    b_action.insert(b_action.begin(), ids);
+        b_action.back() += one.b_opens_other ? ids : other;
+    b_action.insert(b_action.begin(), one.b_opens_other ? other : ids);
 
     auto a = start_paused({ids, "invoice"});
     ASSERT_FALSE(a.backend.empty()) << one.name;
@@ -1880,6 +1883,79 @@ TEST_P(KvProbeActedAtOnce, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatAc
 
 INSTANTIATE_TEST_SUITE_P(Writes, KvProbeActedAtOnce, ::testing::ValuesIn(acted_at_once),
                          [](const ::testing::TestParamInfo<ActedAtOnce>& info) { return std::string(info.param.label); });
+// Program A has the order open when its connection is ended, which frees the order's editing lock.
+// The shop floor then scans the order (a "barcode" history row) and ships it (its actual ship date):
+// those writes come from outside the programs, so A's save and invoice take the lock back and go
+// through. A save by another program in the same place is refused, and its write stays.
+TEST_F(KvProbe, ALostLockIsTakenBackOverTheShopFloorsWritesButNotOverAnotherProgramsSave)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto scan = [&c](const std::string& ids) {
+        run_sql(c, "INSERT INTO kelvane.order_history (orders_id, username, event, description) VALUES (" + ids
+                       + ", 'station 4', 'barcode', 'scanned at spray') RETURNING id");
+        run_sql(c, "UPDATE kelvane.orders SET actual_ship_date=CURRENT_DATE WHERE id=" + ids + " RETURNING id");
+    };
+    const struct
+    {
+        const char* name;
+        const char* a_action;
+        /// What happens between the loss and A's write: the shop floor's writes, or another program's save.
+        bool scanned;
+    } cases[] = {
+        {"a scan, then the save", "save", true},
+        {"a scan, then the invoice", "invoice", true},
+        {"another program's save, then the save", "save", false},
+        {"another program's save, then the invoice", "invoice", false},
+    };
+    for (const auto& one : cases)
+    {
+        const auto ids = insert_priced_order(c, "standard");
+        const auto saves = [&] {
+            return run_sql(c, "SELECT count(*) || '/' || (SELECT count(*) FROM kelvane.order_history WHERE "
+                              "event='invoice' AND orders_id=" + ids + ") FROM kelvane.order_history WHERE "
+                              "event='saved' AND orders_id=" + ids);
+        };
+        auto a = start_paused({ids, one.a_action});
+        ASSERT_FALSE(a.backend.empty()) << one.name;
+        end_backend(c, a.backend);
+        if (one.scanned)
+            scan(ids);
+        else
+        {
+            const auto b = run_probe({ids, "save"});
+            EXPECT_EQ(b.code, 0) << one.name << "\n" << b.err;
+        }
+        const auto before = saves();
+        const auto written = resume(a);
+        const bool invoice = std::string(one.a_action) == "invoice";
+        if (one.scanned)
+        {
+            EXPECT_EQ(written.code, 0) << one.name << "\n" << written.err;
+            EXPECT_EQ(written.err.find("box: Cannot "), std::string::npos) << one.name << "\n" << written.err;
+            EXPECT_NE(saves(), before) << one.name << ": A wrote";
+            if (!invoice)
+                EXPECT_EQ(written.out_lines(), std::vector<std::string>{"save 1: saved order #" + ids})
+                    << one.name << "\n" << written.err;
+            EXPECT_EQ(run_sql(c, "SELECT actual_ship_date = CURRENT_DATE FROM kelvane.orders WHERE id=" + ids), "t")
+                << one.name << ": the ship date stays";
+            EXPECT_EQ(run_sql(c, "SELECT count(*) FROM kelvane.order_history WHERE event='barcode' AND orders_id="
+                                     + ids),
+                      "1")
+                << one.name;
+        }
+        else
+        {
+            EXPECT_EQ(written.code, 1) << one.name << "\n" << written.err;
+            EXPECT_NE(written.err.find(std::string("box: Cannot ") + (invoice ? "change" : "save") + " order #" + ids
+                                       + "!: This program lost the editing lock of this order.\r\nThe order was "
+                                         "changed by another program meanwhile."),
+                      std::string::npos)
+                << one.name << "\n" << written.err;
+            EXPECT_EQ(saves(), before) << one.name << ": nothing written";
+        }
+    }
+}
 
 // The first save after the connection was ended opens it again and saves; the order's lock, lost
 // with the connection, is taken again. When the connection cannot be opened again, the save says so

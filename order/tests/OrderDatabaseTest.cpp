@@ -206,7 +206,8 @@ namespace
             const auto ids = std::to_string(id);
             db->exec("SELECT pg_advisory_unlock_all()", "");
             ASSERT_EQ(other_value("SELECT pg_try_advisory_lock(" + ids + ")"), "t");
-            other_value("UPDATE kelvane.orders SET " + columns + ", last_updated=NOW() WHERE id=" + ids + " RETURNING id");
+            other_value("UPDATE kelvane.orders SET " + columns + ", last_updated=NOW(), revision=revision+1 WHERE id=" + ids
+                        + " RETURNING id");
             other_value("SELECT pg_advisory_unlock(" + ids + ")");
         }
 
@@ -504,12 +505,12 @@ TEST_F(OrderDatabase, ASaveTakesBackALockItsConnectionLostOrIsRefusedWhenAnother
     EXPECT_FALSE(editor.is_read_only());
 }
 
-TEST_F(OrderDatabase, TheLockCheckTakesBackAFreeLockOnlyWhileTheRowIsAsLoaded)
+TEST_F(OrderDatabase, TheLockCheckTakesBackAFreeLockOnlyWhileNoOtherProgramWroteTheOrder)
 {
     const auto id = new_order();
     const auto ids = std::to_string(id);
-    const auto loaded = value("SELECT last_updated FROM kelvane.orders WHERE id=" + ids);
-    const auto stamp = KV::read_order_stamp(*db, id);
+    const auto revision = KV::read_order_revision(*db, id);
+    const auto other_writes = [&](const std::string& sql) { other_value(sql + " RETURNING id"); };
     struct
     {
         const char* name;
@@ -525,22 +526,39 @@ TEST_F(OrderDatabase, TheLockCheckTakesBackAFreeLockOnlyWhileTheRowIsAsLoaded)
          [&] { ASSERT_EQ(other_value("SELECT pg_try_advisory_lock(" + ids + ")"), "t"); },
          KV::OrderLockState::held_by_other, false, ""},
         {"lost and free, saved by another program meanwhile",
-         [&] { other_value("UPDATE kelvane.orders SET last_updated=NOW() WHERE id=" + ids + " RETURNING id"); },
+         [&] { other_writes("UPDATE kelvane.orders SET last_updated=NOW(), revision=revision+1 WHERE id=" + ids); },
          KV::OrderLockState::changed_meanwhile, false, ""},
+        // The shop floor writes from outside the programs; printing writes a row of any order.
+        {"lost and free, scanned and shipped by the shop floor meanwhile",
+         [&] {
+             other_writes("INSERT INTO kelvane.order_history (orders_id, username, event) VALUES (" + ids
+                          + ", 'station 2', 'barcode')");
+             other_writes("UPDATE kelvane.orders SET actual_ship_date=CURRENT_DATE WHERE id=" + ids);
+         },
+         KV::OrderLockState::retaken, true, "me@bench"},
+        {"lost and free, printed by another program meanwhile",
+         [&] {
+             other_writes("INSERT INTO kelvane.order_history (orders_id, username, event) VALUES (" + ids
+                          + ", 'bob@saw', 'printed')");
+         },
+         KV::OrderLockState::retaken, true, "me@bench"},
     };
     for (const auto& c : cases)
     {
         db->exec("SELECT pg_advisory_unlock_all()", "");
         other_value("SELECT pg_advisory_unlock_all()");
-        run("UPDATE kelvane.orders SET lock_username=NULL, last_updated='" + loaded + "' WHERE id=" + ids);
+        run("UPDATE kelvane.orders SET lock_username=NULL, revision=" + std::to_string(revision) + " WHERE id=" + ids);
         c.arrange();
-        EXPECT_EQ(KV::reclaim_order_lock(*db, id, stamp, "me@bench"), c.expected) << c.name;
+        EXPECT_EQ(KV::reclaim_order_lock(*db, id, revision, "me@bench"), c.expected) << c.name;
         EXPECT_EQ(KV::holds_order_lock(*db, id), c.held_after) << c.name;
         EXPECT_EQ(lock_user(id), c.lock_user_after) << c.name;
     }
-    // A changed row gives the lock back, so that the next write is refused again.
+    // A changed order gives the lock back, so that the next write is refused again.
+    db->exec("SELECT pg_advisory_unlock_all()", "");
+    other_writes("UPDATE kelvane.orders SET revision=revision+1 WHERE id=" + ids);
+    EXPECT_EQ(KV::reclaim_order_lock(*db, id, revision, "me@bench"), KV::OrderLockState::changed_meanwhile);
     EXPECT_FALSE(advisory_lock_held(id));
-    EXPECT_EQ(KV::reclaim_order_lock(*db, id, stamp, "me@bench"), KV::OrderLockState::changed_meanwhile);
+    EXPECT_EQ(KV::reclaim_order_lock(*db, id, revision, "me@bench"), KV::OrderLockState::changed_meanwhile);
 }
 
 TEST_F(OrderDatabase, ASaveAfterALostLockIsRefusedWhenAnotherProgramSavedTheOrderMeanwhile)

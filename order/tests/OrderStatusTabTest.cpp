@@ -562,7 +562,7 @@ TEST_F(OrderStatusTabs, TheWritesThatActAtOnceWaitForTheSameLockCheckAsTheSave)
     }
 
     // Free again, but saved by another program meanwhile: refused too, with the line that says so.
-    run("UPDATE kelvane.orders SET last_updated=NOW() WHERE id=" + as);
+    run("UPDATE kelvane.orders SET last_updated=NOW(), revision=revision+1 WHERE id=" + as);
     value("SELECT pg_advisory_unlock(" + as + ")");
     boxes->clear();
     status_tab.buttonClicked(&status_tab.update_now);

@@ -689,6 +689,77 @@ TEST_F(PrintDialog, ClosingTheOrderStopsItsRunButNotTheViewerAndTheOrderPrintsAg
     EXPECT_FALSE(KVTest::has_ended(viewer));
 }
 
+namespace
+{
+    /// The shell lines of a stand-in that leaves a helper behind in its process group and then ends:
+    /// the helper lets go of the stand-in's output, and once asked to stop (SIGTERM, as what a command
+    /// leaves is stopped when it ends) notes `asked` and takes until `release` exists to end.
+    std::string leaves_a_helper(const juce::File& folder, const juce::File& asked, const juce::File& release)
+    {
+        const auto path = [](const juce::File& file) { return "'" + file.getFullPathName().toStdString() + "'"; };
+        const auto ready = path(folder.getChildFile("helper-ready"));
+        return "( exec >/dev/null\nwind_up() { touch " + path(asked) + "; while [ ! -e " + path(release)
+               + " ]; do sleep 0.01; done; exit 0; }\ntrap wind_up TERM; touch " + ready
+               + "; while :; do sleep 0.05; done ) &\nwhile [ ! -e " + ready + " ]; do sleep 0.01; done\n";
+    }
+}
+
+// The order is closed (its run given up) after the print system said there is no printer, while the
+// run still winds up: nobody is told about a printer of an order no longer open.
+TEST_F(PrintDialog, NoBoxAboutThePrinterComesOnceTheRunWasGivenUp)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    print_to_the_default_printer();
+    KVTest::PrintStandIns stand_ins;
+    const auto asked = stand_ins.folder.getChildFile("asked");
+    const auto release = stand_ins.folder.getChildFile("release");
+    stand_ins.add_script("lpstat", "echo 'no system default destination'\n" + leaves_a_helper(stand_ins.folder, asked, release));
+    stand_ins.add("lp", 0);
+    stand_ins.add("kv-render", 0);
+    stand_ins.add("xdg-open", 0);
+    answers->clear();
+    const auto visit = press_ctrl_p(editor, [&](KV::PrintComponent& dialog) {
+        click(dialog.print_all);
+        // lpstat has answered and ended; what it left is being stopped.
+        EXPECT_TRUE(KVTest::wait_for([&] { return asked.exists(); }, std::chrono::seconds(60)));
+        KV::PrintComponent::stop_printing(id);
+        release.create();
+    });
+    EXPECT_FALSE(visit.closed_by_dialog);
+    EXPECT_TRUE(boxes_titled("No printer").empty()) << "no box for a run given up";
+    EXPECT_TRUE(message_box_titles().empty());
+    EXPECT_EQ(programs(stand_ins), std::vector<std::string>{"lpstat"});
+    EXPECT_TRUE(printed_rows(id).empty());
+}
+
+// The run is given up once its last command has ended, while what that command left still winds up:
+// every page was printed, so the run is complete, its rows are written and its call-out closes.
+TEST_F(PrintDialog, AStopAfterTheLastCommandLeavesTheRunComplete)
+{
+    auto& editor = open_saved_order();
+    const auto id = editor.get_order_id();
+    KV::config->set_string("CustomPrinting", "'work order' ");
+    KVTest::PrintStandIns stand_ins;
+    const auto asked = stand_ins.folder.getChildFile("asked");
+    const auto release = stand_ins.folder.getChildFile("release");
+    stand_ins.add("kv-render", 0);
+    stand_ins.add_script("kv-spool", leaves_a_helper(stand_ins.folder, asked, release));
+    KV::test::LogCapture log;
+    answers->clear();
+    const auto visit = press_ctrl_p(editor, [&](KV::PrintComponent& dialog) {
+        click(dialog.print_selected);
+        EXPECT_TRUE(KVTest::wait_for([&] { return asked.exists(); }, std::chrono::seconds(60)));
+        KV::PrintComponent::stop_printing(id);
+        release.create();
+    });
+    EXPECT_TRUE(visit.closed_by_dialog) << "a complete run closes its call-out";
+    EXPECT_EQ(programs(stand_ins), (std::vector<std::string>{"kv-render", "kv-spool"}));
+    EXPECT_EQ(printed_rows(id), std::vector<std::string>{"printed work order"});
+    EXPECT_EQ(log.text().find("the print run was stopped"), std::string::npos) << log.text();
+    EXPECT_TRUE(message_box_titles().empty());
+}
+
 TEST_F(PrintDialog, ExportOpensTheFolderAndAddsNoRow)
 {
     auto& editor = open_saved_order();
