@@ -1679,7 +1679,8 @@ namespace
             return ::testing::AssertionSuccess();
         }
 
-        /// Starts openbox on the display now, and waits until it manages the screen.
+        /// Starts openbox on the display now, and waits until it manages the screen and has framed the
+        /// program's window.
         ::testing::AssertionResult start_window_manager_later()
         {
             const auto ready = home.getChildFile("openbox-ready");
@@ -1688,10 +1689,20 @@ namespace
                 return ::testing::AssertionFailure() << "openbox did not start";
             if (!KVTest::wait_for([&] { return ready.existsAsFile(); }, 60s))
                 return ::testing::AssertionFailure() << "openbox did not take the screen";
-            // It has framed the program's window once the window names its frame's extents.
-            if (!KVTest::wait_for([&] { return KVTest::run_program("sh", {"-c", "xprop -id " + window + " _NET_FRAME_EXTENTS | grep -q ="}) == 0; },
-                                  60s))
-                return ::testing::AssertionFailure() << "openbox did not frame the program's window";
+            return framed();
+        }
+
+        /// Waits until the window manager has framed the program's window: the window names its frame's
+        /// extents then.
+        ::testing::AssertionResult framed() const
+        {
+            if (!KVTest::wait_for(
+                    [&] {
+                        return KVTest::run_program("sh", {"-c", "xprop -id " + window + " _NET_FRAME_EXTENTS | grep -q ="})
+                               == 0;
+                    },
+                    60s))
+                return ::testing::AssertionFailure() << "the window manager did not frame the program's window";
             return ::testing::AssertionSuccess();
         }
 
@@ -1791,6 +1802,7 @@ TEST(KeyboardEntry, KvAdminsMenuOfTheTabsThatDoNotFitReachesAHiddenTabUnderAWind
 {
     DesktopProgram admin(KV_ADMIN_BINARY, true);
     ASSERT_TRUE(admin.start());
+    ASSERT_TRUE(admin.framed());
     const auto [width, height] = DesktopProgram::size_of(admin.window);
     ASSERT_GT(width, 0);
     // The extra-tabs button is centred 11 pixels from the bar's right end, in the middle of its 28 pixels.
