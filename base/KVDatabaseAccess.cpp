@@ -2,9 +2,16 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "KVConfig.h"
 #include "KVDialogs.h"
@@ -90,16 +97,172 @@ namespace
         return s.host + ":" + s.port;
     }
 
+    using Clock = std::chrono::steady_clock;
+
+    /// Closes the connection of a statement whose server has sent nothing for the statement's limit,
+    /// from a thread of its own: the statement's thread waits inside the library, which knows no
+    /// limit. The socket is shut down, not closed, so that its number stays the connection's until
+    /// the library closes it: the library's wait then ends as on a lost connection.
+    class SilenceWatch
+    {
+    public:
+        /// The one watch; it and its thread live until the program ends.
+        static SilenceWatch& get()
+        {
+            static auto* watch = new SilenceWatch();
+            return *watch;
+        }
+
+        /// Watches `socket` from now on; the number to end the watch with, 0 when it cannot be watched.
+        std::uint64_t watch(int socket, std::chrono::milliseconds limit)
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!thread_started)
+            {
+                try
+                {
+                    std::thread(&SilenceWatch::run, this).detach();
+                    thread_started = true;
+                }
+                catch (const std::system_error&)
+                {
+                    return 0;
+                }
+            }
+            const auto now = Clock::now();
+            const auto id = next_id++;
+            watched[id] = {socket, limit, now, now + limit, false};
+            changed.notify_all();
+            return id;
+        }
+
+        /// Ends the watch `id`; whether it closed the connection.
+        bool end(std::uint64_t id)
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            const auto found = watched.find(id);
+            if (found == watched.end())
+                return false;
+            const bool closed = found->second.closed;
+            watched.erase(found);
+            return closed;
+        }
+
+    private:
+        struct Watched
+        {
+            int socket;
+            std::chrono::milliseconds limit;
+            Clock::time_point since;
+            Clock::time_point deadline;
+            bool closed;
+        };
+
+        SilenceWatch() = default;
+
+        /// How long the server of `w` has sent nothing while the statement waited.
+        static std::chrono::milliseconds silence(const Watched& w, Clock::time_point now)
+        {
+            auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - w.since);
+            tcp_info info{};
+            socklen_t size = sizeof info;
+            if (::getsockopt(w.socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
+                waited = std::min(waited, std::chrono::milliseconds(info.tcpi_last_data_recv));
+            return waited;
+        }
+
+        void run()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            for (;;)
+            {
+                auto next = Clock::time_point::max();
+                for (const auto& [id, w] : watched)
+                    if (!w.closed)
+                        next = std::min(next, w.deadline);
+                if (next == Clock::time_point::max())
+                    changed.wait(lock);
+                else
+                    changed.wait_until(lock, next);
+                const auto now = Clock::now();
+                for (auto& [id, w] : watched)
+                {
+                    if (w.closed || w.deadline > now)
+                        continue;
+                    const auto quiet = silence(w, now);
+                    if (quiet < w.limit)
+                    {
+                        w.deadline = now + (w.limit - quiet);
+                        continue;
+                    }
+                    w.closed = true;
+                    ::shutdown(w.socket, SHUT_RDWR);
+                }
+            }
+        }
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::map<std::uint64_t, Watched> watched;
+        std::uint64_t next_id = 1;
+        bool thread_started = false;
+    };
+
+    /// What a statement failed with once its server had stopped answering.
+    std::string silent_server_text(std::chrono::milliseconds limit)
+    {
+        return "The database server did not answer for "
+               + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count())
+               + " seconds, so the connection to it was closed.";
+    }
+
+    /// Runs `statement`, one round trip to the server of `db`, within the connection's answer limit
+    /// (see DatabaseAccess::AnswerLimit).
+    template <typename Statement>
+    auto answered(KV::DatabaseAccess& db, Statement&& statement) -> decltype(statement())
+    {
+        const auto limit = db.get_answer_limit();
+        const int socket = limit.count() > 0 ? db.sock() : -1;
+        const auto id = socket >= 0 ? SilenceWatch::get().watch(socket, limit) : 0;
+        struct End
+        {
+            std::uint64_t id;
+            bool closed = false;
+            bool ended = false;
+            bool end()
+            {
+                if (!ended && id != 0)
+                    closed = SilenceWatch::get().end(id);
+                ended = true;
+                return closed;
+            }
+            ~End() { end(); }
+        } watch{id};
+        try
+        {
+            return statement();
+        }
+        catch (...)
+        {
+            if (watch.end())
+            {
+                KV_LOG_ERROR << "SQL: the server sent nothing for " << limit.count() << " ms; the connection was closed";
+                throw pqxx::broken_connection(silent_server_text(limit));
+            }
+            throw;
+        }
+    }
+
     std::string sql_prefix(const std::string& name, const std::string& description)
     {
         return name + ": " + (description.empty() ? std::string() : description + ": ");
     }
 
-    pqxx::result run_logged(pqxx::transaction_base& t, const std::string& log_name, const std::string& sql,
-                            const std::string& description)
+    pqxx::result run_logged(KV::DatabaseAccess& db, pqxx::transaction_base& t, const std::string& log_name,
+                            const std::string& sql, const std::string& description)
     {
         KV_LOG_INFO << "SQL: " << sql_prefix(log_name, description) << KV::to_single_line(sql);
-        auto result = t.exec(sql, description);
+        auto result = answered(db, [&] { return t.exec(sql, description); });
         KV_LOG_TRACE << "SQL: " << log_name << ": total number of rows in the result: " << result.size();
         return result;
     }
@@ -273,6 +436,7 @@ KV::DatabaseAccess::DatabaseAccess(const Prepared& settings, const std::string& 
 
     try
     {
+        const AnswerLimit start_up(*this, start_up_answer_limit);
         KV_LOG_INFO << short_name << " connecting to the database " << database_name << " at " << where(settings)
                     << " with the username '" << settings.user << "'...";
         if (settings.lookup_failure)
@@ -411,6 +575,17 @@ bool KV::DatabaseAccess::renew_if_lost()
     return false;
 }
 
+KV::DatabaseAccess::AnswerLimit::AnswerLimit(DatabaseAccess& db, std::chrono::milliseconds limit)
+    : db(db), previous(db.answer_limit)
+{
+    db.answer_limit = limit;
+}
+
+KV::DatabaseAccess::AnswerLimit::~AnswerLimit()
+{
+    db.answer_limit = previous;
+}
+
 void KV::DatabaseAccess::close_lost()
 {
     disconnect();
@@ -479,7 +654,7 @@ KV::DBT::~DBT()
 pqxx::result KV::DBT::exec(const std::string& sql, const std::string& description)
 {
     return guarded("KV::DBT::exec", __FILE__, __LINE__,
-                   [&] { return run_logged(transaction, name, sql, description); });
+                   [&] { return run_logged(open.connection(), transaction, name, sql, description); });
 }
 
 pqxx::result KV::DBT::exec1(const std::string& sql, const std::string& description)
@@ -503,7 +678,7 @@ std::string KV::DBT::quote(const std::string& text)
 void KV::DBT::commit()
 {
     KV_LOG_INFO << "SQL: " << name << ": commit transaction";
-    guarded("KV::DBT::commit", __FILE__, __LINE__, [&] { transaction.commit(); });
+    guarded("KV::DBT::commit", __FILE__, __LINE__, [&] { answered(open.connection(), [&] { transaction.commit(); }); });
 }
 
 void KV::DBT::abort()
@@ -526,7 +701,7 @@ KV::DBNT::~DBNT() = default;
 pqxx::result KV::DBNT::exec(const std::string& sql, const std::string& description)
 {
     return guarded("KV::DBNT::exec", __FILE__, __LINE__,
-                   [&] { return run_logged(transaction, "non-transaction", sql, description); });
+                   [&] { return run_logged(open.connection(), transaction, "non-transaction", sql, description); });
 }
 
 pqxx::result KV::DBNT::exec1(const std::string& sql, const std::string& description)

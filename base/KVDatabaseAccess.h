@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -77,6 +78,26 @@ namespace KV
         /// waits for its next turn while this holds.
         bool has_open_transaction() const { return open_transactions > 0; }
 
+        /// While it lives, a statement of the connection fails once the server has sent nothing for
+        /// `limit` while the statement waited for its answer: the connection is closed under the
+        /// statement, which fails as on a lost connection, saying that the server stopped answering.
+        /// For statements nobody can call off (the start-up's). Made and ended on the thread that runs
+        /// the statements.
+        class AnswerLimit
+        {
+        public:
+            AnswerLimit(DatabaseAccess& db, std::chrono::milliseconds limit);
+            ~AnswerLimit();
+            AnswerLimit(const AnswerLimit&) = delete;
+            AnswerLimit& operator=(const AnswerLimit&) = delete;
+
+        private:
+            DatabaseAccess& db;
+            std::chrono::milliseconds previous;
+        };
+        /// The limit of the AnswerLimit in force, zero when none is.
+        std::chrono::milliseconds get_answer_limit() const { return answer_limit; }
+
         /// The connection settings as read and resolved before the connection object is made.
         struct Prepared
         {
@@ -94,6 +115,7 @@ namespace KV
         friend class OpenTransaction;
         int open_transactions = 0;
         int renewals = 0;
+        std::chrono::milliseconds answer_limit{0};
         bool closed_after_told_loss = false;
         /// Closes a connection found lost, so that the next use opens a new one.
         void close_lost();
@@ -102,6 +124,10 @@ namespace KV
         DatabaseAccess(const Prepared& prepared, const std::string& database_name, bool check_revision);
         DatabaseAccess(const Prepared& prepared, const std::string& database_name, const std::string& thread_name);
     };
+
+    /// How long a statement of the start-up waits without a byte of the server's answer before it
+    /// fails: a server that stopped answering is then said as a lost connection is.
+    constexpr std::chrono::seconds start_up_answer_limit{30};
 
     /// The program-wide connection; null until the first program-wide constructor has returned, and
     /// cleared by the start-up before an instance is deleted.
@@ -124,6 +150,8 @@ namespace KV
         ~OpenTransaction();
         OpenTransaction(const OpenTransaction&) = delete;
         OpenTransaction& operator=(const OpenTransaction&) = delete;
+
+        DatabaseAccess& connection() const { return db; }
 
     private:
         DatabaseAccess& db;

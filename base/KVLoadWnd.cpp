@@ -80,6 +80,8 @@ void KV::LoadWnd::run()
         if (database_access == nullptr)
             throw Vtl::Exception(VTL_HERE, "There is no database connection to load the lookup tables from.");
         auto& db = *database_access;
+        // Nobody can call the load off: a server that stops answering ends it as a lost connection.
+        const DatabaseAccess::AnswerLimit start_up(db, start_up_answer_limit);
         total = db.exec1("SELECT number_of_items_to_load_from_database FROM kelvane.default_values", "")[0]
                     ["number_of_items_to_load_from_database"]
                         .as<int>();

@@ -16,9 +16,11 @@ namespace KV::X
     /// Message thread only.
     Display* questions();
 
-    /// While it lives, a protocol error (a window that has gone while it was asked about) is ignored
-    /// rather than reaching Xlib's default handler, which ends the process. It ends with a round trip
-    /// on `connection`, so that the errors of the requests made meanwhile have come back.
+    /// While it lives, a protocol error on `connection` (a window that has gone while it was asked
+    /// about) is ignored rather than reaching Xlib's default handler, which ends the process; errors on
+    /// other connections (the framework's) go to the handler as before. It ends with a round trip on
+    /// `connection`, so that the errors of the requests made meanwhile have come back. Scopes end in
+    /// the reverse order they began. Message thread only.
     class ErrorScope
     {
     public:
@@ -29,7 +31,6 @@ namespace KV::X
 
     private:
         Display* connection;
-        XErrorHandler previous;
     };
 
     /// A request to the window manager about `window` (`type`, such as "_NET_WM_STATE", with its data
@@ -58,6 +59,12 @@ namespace KV::X
     {
         return static_cast<Window>(reinterpret_cast<std::uintptr_t>(peer.getNativeHandle()));
     }
+
+    /// window_manager_running and keyboard_free_or_ours, asked on the connection `d` (the framework's,
+    /// from the keyboard layer's hooks: no round trip on another connection while the framework holds
+    /// its lock).
+    bool window_manager_running_on(Display* d);
+    bool keyboard_free_or_ours_on(Display* d);
 
     /// The program's peer whose X window is `window`, null when none is.
     juce::ComponentPeer* peer_of(Window window);

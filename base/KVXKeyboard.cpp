@@ -13,6 +13,7 @@
 // Xlib's macros clash with the framework's names: it comes last.
 #include "KVXConnection.h"
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 namespace
@@ -45,12 +46,13 @@ namespace
     /// come back to the program, whatever had the keyboard before.
     bool handling_click = false;
 
-    /// Whether a window of the program may take the keyboard now.
-    bool may_take_keyboard()
+    /// Whether a window of the program may take the keyboard now; asked on `d`, the framework's
+    /// connection.
+    bool may_take_keyboard(Display* d)
     {
         if (keyboard_stays > 0)
             return false;
-        return !had_keyboard || handling_click || KV::keyboard_free_or_ours();
+        return !had_keyboard || handling_click || KV::X::keyboard_free_or_ours_on(d);
     }
 
     /// The program's window `window` as a window of the display a user sees (not a menu, bubble or
@@ -68,45 +70,62 @@ namespace
         return peer != nullptr ? "\"" + peer->getComponent().getName().toStdString() + "\"" : std::string("a window");
     }
 
-    /// Marks `window` for a window manager as wanting the user's attention: while it is mapped, by
-    /// asking the window manager; before, in its own state.
-    void demand_attention(Display* d, Window window, bool mapped)
+    /// Marks `window` for a window manager as wanting the user's attention, or no longer (`wanted`):
+    /// the urgency hint, which a window manager shows (and adds to the window's state) until the
+    /// window comes to the foreground, whether the window is mapped yet or not. Nothing without a
+    /// window manager: nobody would show it. False when nothing was asked.
+    bool demand_attention(Display* d, Window window, bool wanted = true)
     {
-        if (!KV::window_manager_running())
-            return;
-        const Atom attention = atom(d, "_NET_WM_STATE_DEMANDS_ATTENTION");
-        if (mapped)
+        if (wanted && !KV::X::window_manager_running_on(d))
+            return false;
+        XWMHints* hints = XGetWMHints(d, window);
+        XWMHints fresh{};
+        XWMHints* use = hints != nullptr ? hints : &fresh;
+        if (hints != nullptr || wanted)
         {
-            // Added, asked by a normal application; past our own hook.
-            XEvent event = KV::X::window_manager_request(d, window, "_NET_WM_STATE", {1, static_cast<long>(attention), 0, 1});
-            framework.send_event(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                                 &event);
-            return;
+            use->flags = wanted ? (use->flags | XUrgencyHint) : (use->flags & ~XUrgencyHint);
+            XSetWMHints(d, window, use);
         }
-        XChangeProperty(d, window, atom(d, "_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
-                        reinterpret_cast<const unsigned char*>(&attention), 1);
+        if (hints != nullptr)
+            XFree(hints);
+        return true;
     }
 
-    /// Reads the state of the modifier keys from the display and makes it the framework's: the
-    /// framework follows the presses and releases its windows get, and misses those made while
-    /// another window had the keyboard.
-    void read_modifiers_again()
+    /// The bit that Alt sets in an event's state (Mod1 on most keyboards), from the display's map of
+    /// modifier keys.
+    unsigned int alt_mask = Mod1Mask;
+
+    void read_alt_mask(Display* d)
     {
-        Display* d = KV::X::questions();
-        if (d == nullptr)
+        XModifierKeymap* map = XGetModifierMapping(d);
+        if (map == nullptr)
             return;
-        char keys[32] = {};
-        XQueryKeymap(d, keys);
-        const auto down = [&](KeySym symbol) {
-            const KeyCode code = XKeysymToKeycode(d, symbol);
-            return code != 0 && (keys[code >> 3] & (1 << (code & 7))) != 0;
-        };
+        const KeyCode left = XKeysymToKeycode(d, XK_Alt_L), right = XKeysymToKeycode(d, XK_Alt_R);
+        for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier)
+            for (int k = 0; k < map->max_keypermod; ++k)
+                if (const KeyCode code = map->modifiermap[modifier * map->max_keypermod + k];
+                    code != 0 && (code == left || code == right))
+                {
+                    alt_mask = 1U << modifier;
+                    XFreeModifiermap(map);
+                    return;
+                }
+        XFreeModifiermap(map);
+    }
+
+    /// Makes the modifier keys that `key` (a key press or release) says were held just before it the
+    /// framework's, which then adds the key's own change. The framework follows the presses and
+    /// releases its windows get, and misses those made while another window or a window manager's grab
+    /// had the keyboard (alt+Tab, ctrl+alt+arrow to another desktop): it would go on believing Alt or
+    /// Ctrl held, and Tab would act as CTRL+Tab.
+    void take_modifiers_of(const XKeyEvent& key)
+    {
         int flags = 0;
-        if (down(XK_Shift_L) || down(XK_Shift_R))
+        if ((key.state & ShiftMask) != 0)
             flags |= juce::ModifierKeys::shiftModifier;
-        if (down(XK_Control_L) || down(XK_Control_R))
+        if ((key.state & ControlMask) != 0)
             flags |= juce::ModifierKeys::ctrlModifier;
-        if (down(XK_Alt_L) || down(XK_Alt_R))
+        if ((key.state & alt_mask) != 0)
             flags |= juce::ModifierKeys::altModifier;
         constexpr int keyboard = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
                                  | juce::ModifierKeys::altModifier;
@@ -114,7 +133,7 @@ namespace
         const auto fresh = current.withoutFlags(keyboard).withFlags(flags);
         if (fresh == current)
             return;
-        KV_LOG_TRACE << "the modifier keys held are read again: " << (flags == 0 ? "none" : "")
+        KV_LOG_TRACE << "the modifier keys held are those the key says: " << (flags == 0 ? "none" : "")
                      << ((flags & juce::ModifierKeys::shiftModifier) != 0 ? "shift " : "")
                      << ((flags & juce::ModifierKeys::ctrlModifier) != 0 ? "ctrl " : "")
                      << ((flags & juce::ModifierKeys::altModifier) != 0 ? "alt " : "") << "(the framework had "
@@ -152,7 +171,7 @@ namespace
     void give_keyboard_before_click(Display* d, XEvent& event)
     {
         auto* peer = own_window(event.xbutton.window);
-        if (peer == nullptr || peer->isFocused() || KV::window_manager_running())
+        if (peer == nullptr || peer->isFocused() || KV::X::window_manager_running_on(d))
             return;
         auto* modal = juce::Component::getCurrentlyModalComponent();
         // A window that a box or another window's field holds is brought forward by the framework.
@@ -172,32 +191,83 @@ namespace
         event = focus_in;
     }
 
+    /// KeysWaitForModalEnd alive, and the input events held back, in the order they came.
+    std::vector<KV::KeysWaitForModalEnd*> key_waits;
+    std::vector<XEvent> waiting_keys;
+
+    /// Whether a scope holds the keys typed into `window` now (0: into any window).
+    bool keys_wait(Window window = 0)
+    {
+        bool wait = false;
+        for (auto* scope : key_waits)
+            wait = scope->holds(window) || wait;
+        return wait;
+    }
+
     /// The window whose report of getting the keyboard went to the framework last, and the field that
-    /// held the program's focus in it then; 0 and null once looked at (keep_focus_after_focus_in).
+    /// held the program's focus in it then, until the program has decided where the focus goes
+    /// (keep_focus_after_focus_in); 0 and null after that. The keys and clicks into that window wait
+    /// until then.
     Window focus_in_window = 0;
     juce::WeakReference<juce::Component> focus_in_field;
+
+    /// Whether the input events into `window` wait now.
+    bool input_waits(Window window)
+    {
+        return (focus_in_window != 0 && window == focus_in_window) || (!key_waits.empty() && keys_wait(window));
+    }
+
+    /// The events held back go to the framework again, in the order they came, ahead of what came
+    /// after them, once nothing holds them any more.
+    void release_waiting_keys()
+    {
+        if (waiting_keys.empty() || focus_in_window != 0 || keys_wait())
+            return;
+        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+        Display* d = system != nullptr ? system->getDisplay() : nullptr;
+        if (d == nullptr)
+        {
+            waiting_keys.clear();
+            return;
+        }
+        KV_LOG_TRACE << waiting_keys.size() << " key and button events held back go on";
+        {
+            const juce::XWindowSystemUtilities::ScopedXLock lock;
+            for (auto event = waiting_keys.rbegin(); event != waiting_keys.rend(); ++event)
+                XPutBackEvent(d, &*event);
+        }
+        const Window window = waiting_keys.front().xany.window;
+        waiting_keys.clear();
+        // Read at once when the framework is reading its events; else it is woken.
+        if (auto* peer = own_window(window))
+            KV::wake_framework(peer->getComponent());
+    }
 
     /// A window that gets the keyboard hands it to the field it had when it lost it, which the
     /// framework keeps from then on, though the program may have moved the focus to another field of
     /// the window meanwhile: the X server gives the window the keyboard as soon as a box over it
     /// closes, and the program puts the focus where it goes next (the first button of a call-out
     /// opened then) before the framework reads that report. The field chosen since then takes the
-    /// focus back, before any key typed after the report is handled.
+    /// focus back, before any key typed after the report is handled. Run from the message loop, once
+    /// the framework has handled the report, never while it reads its events.
     void keep_focus_after_focus_in()
     {
         const Window window = std::exchange(focus_in_window, 0);
         juce::Component* const field = focus_in_field.get();
         focus_in_field = nullptr;
-        if (window == 0 || field == nullptr)
-            return;
-        auto* const now = juce::Component::getCurrentlyFocusedComponent();
-        auto* const peer = own_window(window);
-        if (now == field || now == nullptr || peer == nullptr || !peer->getComponent().isParentOf(now)
-            || !field->isShowing() || field->isCurrentlyBlockedByAnotherModalComponent())
-            return;
-        KV_LOG_TRACE << name_of(peer)
-                     << " has got the keyboard: the focus goes back to where the program had put it meanwhile";
-        field->grabKeyboardFocus();
+        if (window != 0 && field != nullptr)
+        {
+            auto* const now = juce::Component::getCurrentlyFocusedComponent();
+            auto* const peer = own_window(window);
+            if (now != field && now != nullptr && peer != nullptr && peer->getComponent().isParentOf(now)
+                && field->isShowing() && !field->isCurrentlyBlockedByAnotherModalComponent())
+            {
+                KV_LOG_TRACE << name_of(peer)
+                             << " has got the keyboard: the focus goes back to where the program had put it meanwhile";
+                field->grabKeyboardFocus();
+            }
+        }
+        release_waiting_keys();
     }
 
     /// Notes the field that holds the focus in `window` as the framework is told that the window got
@@ -207,48 +277,12 @@ namespace
         auto* const focused = juce::Component::getCurrentlyFocusedComponent();
         if (focused == nullptr || focused == &peer.getComponent() || !peer.getComponent().isParentOf(focused))
             return;
+        const bool posted = focus_in_window != 0;
         focus_in_window = window;
         focus_in_field = focused;
-        // Looked at again once the report has been handled, when no further event has come by then.
-        juce::MessageManager::callAsync([] { keep_focus_after_focus_in(); });
-    }
-
-    /// KeysWaitForModalEnd alive, and the key events they hold back, in the order they came.
-    std::vector<KV::KeysWaitForModalEnd*> key_waits;
-    std::vector<XEvent> waiting_keys;
-
-    bool keys_wait()
-    {
-        bool wait = false;
-        for (auto* scope : key_waits)
-            wait = scope->ended() || wait;
-        return wait;
-    }
-
-    /// The keys held back go to the framework again, in the order they came, ahead of what came
-    /// after them.
-    void release_waiting_keys()
-    {
-        if (waiting_keys.empty())
-            return;
-        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-        Display* d = system != nullptr ? system->getDisplay() : nullptr;
-        if (d == nullptr)
-        {
-            waiting_keys.clear();
-            return;
-        }
-        KV_LOG_TRACE << waiting_keys.size() << " key events held while a box closed go on";
-        {
-            const juce::XWindowSystemUtilities::ScopedXLock lock;
-            for (auto event = waiting_keys.rbegin(); event != waiting_keys.rend(); ++event)
-                XPutBackEvent(d, &*event);
-        }
-        const Window window = waiting_keys.front().xkey.window;
-        waiting_keys.clear();
-        // Read at once when the framework is reading its events; else it is woken.
-        if (auto* peer = own_window(window))
-            KV::wake_framework(peer->getComponent());
+        // Looked at once the report has been handled, out of the framework's reading of its events.
+        if (!posted)
+            juce::MessageManager::callAsync([] { keep_focus_after_focus_in(); });
     }
 
     /// The window of the program that has just got the keyboard back from another program, before any
@@ -283,10 +317,25 @@ namespace
     {
         // The framework reads its next event once it has handled the last one.
         handling_click = false;
-        keep_focus_after_focus_in();
         const int result = framework.next_event(d, event);
         keep_menus_over_restacked_windows(d, *event);
         constexpr int key_press = 2; // Xlib's KeyPress, a name the framework takes for its own
+        // Each scope learns whether its call-out is modal from every event read, however the
+        // call-out is then closed (a key, a click on its button).
+        for (auto* scope : key_waits)
+            scope->ended();
+        // Keys into a window that has just got the keyboard, until the program has decided where its
+        // focus goes, and into the window of a call-out that has closed, wait; a click into it after
+        // them waits behind them, so that they reach the field the program gives the focus to next,
+        // not the field clicked after they were typed.
+        const bool key = event->type == key_press || event->type == KeyRelease;
+        const bool button = event->type == ButtonPress || event->type == ButtonRelease;
+        if ((key || (button && !waiting_keys.empty())) && input_waits(event->xany.window))
+        {
+            waiting_keys.push_back(*event);
+            make_nothing(d, *event);
+            return result;
+        }
         if (event->type == ButtonPress && event->xbutton.button >= Button1 && event->xbutton.button <= Button3)
         {
             // A window manager gives the window the keyboard before it passes the click on: the click
@@ -305,12 +354,8 @@ namespace
         }
         else if (event->type == key_press)
             back_from_other_program = 0;
-        if ((event->type == key_press || event->type == KeyRelease) && !key_waits.empty() && keys_wait())
-        {
-            waiting_keys.push_back(*event);
-            make_nothing(d, *event);
-            return result;
-        }
+        if (event->type == key_press || event->type == KeyRelease)
+            take_modifiers_of(event->xkey);
         if (event->type != FocusIn && event->type != FocusOut)
             return result;
         auto* const window = own_window(event->xfocus.window);
@@ -331,13 +376,12 @@ namespace
         if (event->xfocus.detail == NotifyPointer)
             return result;
         if (event->type == FocusOut)
-            lost_to_other_program = !KV::keyboard_free_or_ours();
+            lost_to_other_program = !KV::X::keyboard_free_or_ours_on(d);
         else
         {
             had_keyboard = true;
             back_from_other_program = lost_to_other_program ? event->xfocus.window : 0;
             lost_to_other_program = false;
-            read_modifiers_again();
             note_focus_in(event->xfocus.window, *window);
         }
         return result;
@@ -345,7 +389,7 @@ namespace
 
     void set_input_focus(Display* d, Window window, int revert, Time time)
     {
-        if (!may_take_keyboard())
+        if (!may_take_keyboard(d))
         {
             KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " does not take the keyboard: "
                          << (keyboard_stays > 0 ? "it stays where it is" : "another program has it");
@@ -358,29 +402,42 @@ namespace
     Status send_event(Display* d, Window to, Bool propagate, long mask, XEvent* event)
     {
         if (event->type == ClientMessage && event->xclient.message_type == atom(d, "_NET_ACTIVE_WINDOW")
-            && !may_take_keyboard())
+            && !may_take_keyboard(d))
         {
             const Window window = event->xclient.window;
             KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " is not activated: "
                          << (keyboard_stays > 0 ? "the keyboard stays where it is" : "another program has the keyboard");
             if (keyboard_stays == 0)
-                demand_attention(d, window, true);
+                demand_attention(d, window);
             return 1;
         }
         return framework.send_event(d, to, propagate, mask, event);
     }
 
+    /// The program's windows mapped without the keyboard: their last user input is said to be at time 0.
+    std::vector<Window> mapped_without_keyboard;
+
     void map_window(Display* d, Window window)
     {
-        if (own_window(window) != nullptr && !may_take_keyboard())
+        const auto without = std::find(mapped_without_keyboard.begin(), mapped_without_keyboard.end(), window);
+        if (own_window(window) != nullptr && !may_take_keyboard(d))
         {
             // A window manager gives no keyboard on the mapping to a window whose last user input was
             // at time 0.
             const long never = 0;
             XChangeProperty(d, window, atom(d, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&never), 1);
+            if (without == mapped_without_keyboard.end())
+                mapped_without_keyboard.push_back(window);
             if (keyboard_stays == 0)
-                demand_attention(d, window, false);
+                demand_attention(d, window);
+        }
+        else if (without != mapped_without_keyboard.end())
+        {
+            // Shown again when it may take the keyboard: a window manager that keeps windows from
+            // stealing the focus would never give it to a window whose last input stays at time 0.
+            XDeleteProperty(d, window, atom(d, "_NET_WM_USER_TIME"));
+            mapped_without_keyboard.erase(without);
         }
         framework.map_window(d, window);
     }
@@ -389,7 +446,7 @@ namespace
     {
         // The framework puts the window a box holds right under the box: over another program's
         // window, when the box came up while that program had the keyboard.
-        if (!may_take_keyboard())
+        if (!may_take_keyboard(d))
             return;
         framework.restack_windows(d, windows, count);
     }
@@ -403,6 +460,7 @@ KV::DisplayKeyboard::DisplayKeyboard()
     if (system == nullptr || system->getDisplay() == nullptr || symbols == nullptr || X::questions() == nullptr
         || framework.next_event != nullptr)
         return;
+    read_alt_mask(X::questions());
     framework = {symbols->xNextEvent, symbols->xSetInputFocus, symbols->xSendEvent, symbols->xMapWindow,
                  symbols->xRestackWindows};
     symbols->xNextEvent = next_event;
@@ -428,8 +486,64 @@ KV::DisplayKeyboard::~DisplayKeyboard()
     framework = {};
 }
 
+bool KV::bring_to_front(juce::Component& window, bool with_keyboard)
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* symbols = Symbols::getInstanceWithoutCreating();
+    auto* peer = window.getPeer();
+    Display* d = system != nullptr ? system->getDisplay() : nullptr;
+    if (d == nullptr || symbols == nullptr || peer == nullptr)
+        return false;
+    const Window native = X::window_of(*peer);
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    // Over another program's window while it has the keyboard: never, as the framework's restack.
+    const bool others_keyboard = had_keyboard && !handling_click && !X::keyboard_free_or_ours_on(d);
+    const bool keyboard = with_keyboard && !others_keyboard && may_take_keyboard(d);
+    const bool manager = X::window_manager_running_on(d);
+    if (others_keyboard)
+    {
+        KV_LOG_TRACE << name_of(peer) << " is not brought forward: another program has the keyboard";
+        if (keyboard_stays == 0)
+            demand_attention(d, native);
+        return false;
+    }
+    XRaiseWindow(d, native);
+    if (keyboard)
+    {
+        if (manager)
+        {
+            // The window manager restacks its frames and hands out the keyboard: it is asked to
+            // activate the window, as a pager would (a request it does not weigh against the user's
+            // last input).
+            XEvent event = X::window_manager_request(d, native, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
+            symbols->xSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                                &event);
+        }
+        else
+            symbols->xSetInputFocus(d, native, RevertToParent, CurrentTime);
+    }
+    else if (with_keyboard)
+        KV_LOG_TRACE << name_of(peer) << " is brought forward without the keyboard: it stays where it is";
+    symbols->xFlush(d);
+    return true;
+}
+
+bool KV::ask_for_attention(juce::Component& window, bool wanted)
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* peer = window.getPeer();
+    Display* d = system != nullptr ? system->getDisplay() : nullptr;
+    if (d == nullptr || peer == nullptr)
+        return false;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const bool asked = demand_attention(d, X::window_of(*peer), wanted);
+    XFlush(d);
+    return asked;
+}
+
 KV::KeysWaitForModalEnd::KeysWaitForModalEnd(juce::Component& modal_component)
-    : modal(&modal_component)
+    : modal(&modal_component),
+      window(modal_component.getTopLevelComponent())
 {
     ended();
     key_waits.push_back(this);
@@ -438,8 +552,7 @@ KV::KeysWaitForModalEnd::KeysWaitForModalEnd(juce::Component& modal_component)
 KV::KeysWaitForModalEnd::~KeysWaitForModalEnd()
 {
     key_waits.erase(std::remove(key_waits.begin(), key_waits.end(), this), key_waits.end());
-    if (!keys_wait())
-        release_waiting_keys();
+    release_waiting_keys();
 }
 
 bool KV::KeysWaitForModalEnd::ended()
@@ -447,6 +560,16 @@ bool KV::KeysWaitForModalEnd::ended()
     if (modal != nullptr && modal->isCurrentlyModal(false))
         was_modal = true;
     return was_modal && (modal == nullptr || !modal->isCurrentlyModal(false));
+}
+
+bool KV::KeysWaitForModalEnd::holds(unsigned long x_window)
+{
+    if (!ended())
+        return false;
+    if (x_window == 0)
+        return true;
+    auto* peer = window != nullptr ? window->getPeer() : nullptr;
+    return peer != nullptr && X::window_of(*peer) == x_window;
 }
 
 KV::KeyboardStays::KeyboardStays()

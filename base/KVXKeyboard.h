@@ -6,17 +6,17 @@
 // What the program does with the keyboard of the X display, beyond what the framework does: the
 // framework's own connection to the display is watched (its events read as they come, see
 // EventQueueWatch) and some of what passes over it is looked at or held back on the way:
-//  - whenever one of the program's windows gets the keyboard, the state of the modifier keys is read
-//    again from the display (a window manager that switches windows with alt+Tab keeps the release of
-//    Alt, and the framework would go on believing Alt is held: every CTRL shortcut would then be dead);
+//  - the modifier keys held are those each key event says (a window manager that switches windows
+//    with alt+Tab, or desktops with ctrl+alt+arrow, keeps the releases of its keys, and the framework
+//    would go on believing Alt or Ctrl held: Tab would act as CTRL+Tab);
 //  - without a window manager, a click into a window of the program that has not the keyboard gives
 //    it the keyboard before the click is handled, as a window manager does, so that the window hands
 //    the keyboard to the field it had before rather than to what was clicked;
 //  - a window of the program takes the keyboard (or asks the window manager to activate it, map it
 //    with the keyboard or restack it over other windows) only while the keyboard is with the program
 //    or with nobody: a window it shows while another program has the keyboard comes up without it,
-//    marked as wanting attention for a window manager, and gets it once the user comes back to the
-//    program;
+//    marked as wanting attention for a window manager (ask_for_attention), and gets it once the user
+//    comes back to the program;
 //  - while a KeyboardStays lives, no window of the program takes the keyboard at all.
 namespace KV
 {
@@ -35,11 +35,14 @@ namespace KV
         bool installed = false;
     };
 
-    /// While it lives, the keys typed once `modal` (a call-out inside a window) has left its modal
-    /// state wait in the display's queue, and go on to the window when the last such scope ends: the
-    /// framework reads the keys that came after the one that closed `modal` at once, before its modal
-    /// loop has returned, and would hand them to what holds the focus while the box closes, before
-    /// the program has put the focus where the next keys belong. Message thread only.
+    /// While it lives, the keys typed into the window of `modal` (a call-out inside a window) once
+    /// `modal` has left its modal state wait, with any click into that window after them, and go on
+    /// to the window in the order they came when the last such scope ends: the framework reads the
+    /// keys that came after the one that closed `modal` at once, before its modal loop has returned,
+    /// and would hand them to what holds the focus while the box closes (or to a field clicked after
+    /// them), before the program has put the focus where the next keys belong. It learns that `modal` is
+    /// modal from every event read while it is. Keys into other windows go on as they come. Message
+    /// thread only.
     class KeysWaitForModalEnd
     {
     public:
@@ -50,11 +53,27 @@ namespace KV
 
         /// Whether `modal` has been modal and is not any more (or is gone).
         bool ended();
+        /// Whether the keys typed into the X window `x_window` wait now (0: into any window).
+        bool holds(unsigned long x_window);
 
     private:
         juce::Component::SafePointer<juce::Component> modal;
+        /// The window `modal` is shown in.
+        juce::Component::SafePointer<juce::Component> window;
         bool was_modal = false;
     };
+
+    /// Brings `window` (one of the program's, on the screen) in front of the others, with the keyboard
+    /// when `with_keyboard`, on the framework's connection and by the rules above: not while another
+    /// program has the keyboard (it is marked as wanting attention then), and without the keyboard
+    /// while a KeyboardStays lives. False when it was left where it is. Message thread only.
+    bool bring_to_front(juce::Component& window, bool with_keyboard);
+
+    /// Asks the window manager for the user's attention to `window` (one of the program's), or stops
+    /// asking (`wanted` false): the one way the program asks, on the framework's connection; the
+    /// window manager shows it until the window comes to the foreground. False when nothing was asked
+    /// (no display, no window manager, no native window). Message thread only.
+    bool ask_for_attention(juce::Component& window, bool wanted);
 
     /// While it lives, no window of the program takes the X keyboard, from another program or from
     /// another of the program's windows: a window shown meanwhile (a chat message's window) comes up

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KVLogging.h"
+#include "KVXKeyboard.h"
 
 // Xlib's macros (None, Bool, Status ...) clash with the framework's names: it comes last.
 #include "KVXConnection.h"
@@ -16,9 +17,10 @@
 namespace
 {
     /// A connection of our own: the framework keeps its connection to itself, and this one also
-    /// hears of every window the display maps or restacks. Only the boxes' arranging makes requests
+    /// hears of every window the display maps or restacks. Only the boxes' arranging asks questions
     /// on it: a request reads the reports that came meanwhile into Xlib's queue, where the
-    /// connection no longer signals them, and only the arranging reads that queue.
+    /// connection no longer signals them, and only the arranging reads that queue. The boxes are
+    /// brought forward on the framework's connection, by the keyboard layer's rules (bring_to_front).
     Display* display()
     {
         static Display* const connection = XOpenDisplay(nullptr);
@@ -242,26 +244,6 @@ namespace
         static inline Repeat* instance = nullptr;
     };
 
-    /// Brings the window of `peer` to the top of the display, with the keyboard when `with_keyboard`
-    /// (the keyboard is not with another program then).
-    void raise(Display* d, const juce::ComponentPeer& peer, bool with_keyboard)
-    {
-        const Window window = window_of(peer);
-        XRaiseWindow(d, window);
-        if (!with_keyboard)
-            return;
-        if (window_manager_running_on(d))
-        {
-            // The window manager restacks its frames and hands out the keyboard: it is asked to
-            // activate the box, as a pager would (a request it does not weigh against the user's
-            // last input).
-            XEvent event = KV::X::window_manager_request(d, window, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
-            KV::X::send_to_window_manager(d, event);
-            return;
-        }
-        XSetInputFocus(d, window, RevertToParent, CurrentTime);
-    }
-
     /// Puts the boxes kept in front on top of the program's other windows, in their order, the
     /// last with the keyboard, whenever the display shows them otherwise; and once the X keyboard
     /// is with the top box, hands the framework's keyboard focus to its default button, which the
@@ -321,9 +303,9 @@ namespace
             }
             return;
         }
-        const bool keyboard = keyboard_free_or_ours_on(d);
-        // In front while another program has the keyboard: it keeps it.
-        if (in_front && !keyboard)
+        // While another program has the keyboard, it keeps it, and its windows stay over the program's:
+        // the boxes come forward once the user is back.
+        if (!keyboard_free_or_ours_on(d))
         {
             request = {};
             return;
@@ -344,12 +326,12 @@ namespace
                                   : "a box is not in front of the other windows: " + std::to_string(shown.size())
                                         + " brought forward")
                      << " (request " << request.made << ")";
+        // Through the framework's connection, by the keyboard layer's rules.
         if (in_front)
-            raise(d, *shown.back().second, true);
+            KV::bring_to_front(*shown.back().first, true);
         else
             for (std::size_t i = 0; i < shown.size(); ++i)
-                raise(d, *shown[i].second, keyboard && i + 1 == shown.size());
-        XFlush(d);
+                KV::bring_to_front(*shown[i].first, i + 1 == shown.size());
         Repeat::after(unanswered_ms);
     }
 
@@ -394,9 +376,17 @@ namespace
 
 namespace
 {
-    int ignore_error(Display*, XErrorEvent*)
+    /// The connections of the ErrorScopes alive, and the handler that was there before the first.
+    std::vector<Display*> scoped_connections;
+    XErrorHandler handler_outside_scopes = nullptr;
+
+    /// Errors on a connection of an ErrorScope are ignored; any other goes to the handler that was
+    /// there before (the framework's, for its own connection).
+    int error_in_scope(Display* d, XErrorEvent* error)
     {
-        return 0;
+        if (std::find(scoped_connections.begin(), scoped_connections.end(), d) != scoped_connections.end())
+            return 0;
+        return handler_outside_scopes != nullptr ? handler_outside_scopes(d, error) : 0;
     }
 }
 
@@ -406,13 +396,20 @@ Display* KV::X::questions()
     return connection;
 }
 
-KV::X::ErrorScope::ErrorScope(Display* d) : connection(d), previous(XSetErrorHandler(ignore_error)) {}
+KV::X::ErrorScope::ErrorScope(Display* d) : connection(d)
+{
+    if (scoped_connections.empty())
+        handler_outside_scopes = XSetErrorHandler(error_in_scope);
+    scoped_connections.push_back(connection);
+}
 
 KV::X::ErrorScope::~ErrorScope()
 {
     if (connection != nullptr)
         XSync(connection, False);
-    XSetErrorHandler(previous);
+    scoped_connections.erase(std::find(scoped_connections.begin(), scoped_connections.end(), connection));
+    if (scoped_connections.empty())
+        XSetErrorHandler(handler_outside_scopes);
 }
 
 juce::ComponentPeer* KV::X::peer_of(Window window)
@@ -443,6 +440,16 @@ bool KV::open_display()
         XInternAtom(d, name, False);
     XSync(d, False);
     return true;
+}
+
+bool KV::X::window_manager_running_on(Display* d)
+{
+    return d != nullptr && ::window_manager_running_on(d);
+}
+
+bool KV::X::keyboard_free_or_ours_on(Display* d)
+{
+    return d != nullptr && ::keyboard_free_or_ours_on(d);
 }
 
 bool KV::window_manager_running()

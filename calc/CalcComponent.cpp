@@ -63,6 +63,10 @@ namespace KVCalc
     {
         const Calculation result = KVCalc::calculate(editor.getText().toStdString());
         valid = result.valid;
+        // The framework's text editor does not repaint itself when its colours change, and the text's
+        // own repaint covers only the characters that changed: without this the editor could stay red
+        // after the sum became valid, or never turn red.
+        editor.repaint();
         if (!valid)
         {
             // The totals of the last valid input stay for the Return key.

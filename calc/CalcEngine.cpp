@@ -21,19 +21,9 @@ namespace
         return token == "+" || token == "-" || token == "/";
     }
 
-    // The length a formatted text stands for. The formatter writes negative lengths with a leading
-    // '-', which the parser does not accept, so the sign is taken off and put back here.
-    double signed_value_of(const std::string& text)
-    {
-        double mm = 0.0;
-        if (!text.empty() && text[0] == '-')
-        {
-            Vtl::measurementToMm(text.substr(1), mm);
-            return -mm;
-        }
-        Vtl::measurementToMm(text, mm);
-        return mm;
-    }
+    // The metric line's text of a length already rounded to 0.01 mm: millimetres at every size, as
+    // the line promises ("1000000.00 mm", never centimetres or inches).
+    std::string metric_text(double rounded_mm) { return Vtl::toString(rounded_mm, 2) + " mm"; }
 }
 
 namespace KVCalc
@@ -93,26 +83,24 @@ namespace KVCalc
             }
             double mm = 0.0;
             Vtl::measurementToMm(token, mm);
-            const std::string metric = Vtl::mmToRoundedText(mm, 3);
-            const std::string imperial = Vtl::mmToRoundedText(mm, 1);
+            const double metric = Vtl::roundMm(mm, 3);
+            const double imperial = Vtl::roundMm(mm, 1);
             const double sign = subtract ? -1.0 : 1.0;
             result.exact_mm += sign * mm;
-            result.metric_mm += sign * signed_value_of(metric);
-            result.imperial_mm += sign * signed_value_of(imperial);
-            result.metric_line += metric;
-            result.imperial_line += imperial;
+            result.metric_mm += sign * metric;
+            result.imperial_mm += sign * imperial;
+            result.metric_line += metric_text(metric);
+            result.imperial_line += Vtl::mmToText(imperial, 4);
         }
 
-        const std::string metric_total = Vtl::mmToRoundedText(result.metric_mm, 3);
-        const std::string imperial_total = Vtl::mmToRoundedText(result.imperial_mm, 1);
+        // The totals are the rounded sums their texts show, so the colours judge what the user sees.
+        result.metric_mm = Vtl::roundMm(result.metric_mm, 3);
+        result.imperial_mm = Vtl::roundMm(result.imperial_mm, 1);
         if (tokens.size() >= 3)
         {
-            result.metric_line += " = " + metric_total;
-            result.imperial_line += " = " + imperial_total;
+            result.metric_line += " = " + metric_text(result.metric_mm);
+            result.imperial_line += " = " + Vtl::mmToText(result.imperial_mm, 4);
         }
-        // The totals are what their texts say, so the colours judge what the user sees.
-        result.metric_mm = signed_value_of(metric_total);
-        result.imperial_mm = signed_value_of(imperial_total);
         result.imperial_close = Vtl::mmApproximatelyEqual(result.exact_mm, result.imperial_mm);
         result.metric_close = Vtl::mmApproximatelyEqual(result.exact_mm, result.metric_mm);
         return result;

@@ -14,6 +14,15 @@ namespace
         return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
     }
 
+    bool has_decimal_comma(const std::string& word)
+    {
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        for (std::size_t i = 1; i + 1 < word.size(); ++i)
+            if (word[i] == ',' && digit(word[i - 1]) && digit(word[i + 1]))
+                return true;
+        return false;
+    }
+
     std::string join_words(const std::vector<std::string>& words)
     {
         std::string text;
@@ -63,6 +72,13 @@ namespace KV
                 break;
         }
         std::reverse(result.shortcuts.begin(), result.shortcuts.end());
+        // A length typed with a decimal comma ("381,5" from a keypad's decimal key) is no code: taken
+        // for one, the field would be emptied and what was typed lost. It stays whole, to be mended.
+        if (result.text.empty() && !result.shortcuts.empty() && has_decimal_comma(result.shortcuts.front()))
+        {
+            result.text = join_words(Vtl::splitWords(text));
+            result.shortcuts.clear();
+        }
         return result;
     }
 

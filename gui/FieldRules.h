@@ -39,7 +39,9 @@ namespace KV
 
     /// While the text is no length, takes its last word off and keeps it as a shortcut: "12 1/2 TN"
     /// leaves "12 1/2" and ["TN"], "15 x2 sh" leaves "15" and ["x2", "sh"], "TN" leaves "" and
-    /// ["TN"]. A text that is a length comes back unchanged with no shortcuts. Logs each word kept.
+    /// ["TN"]. A text that is a length comes back unchanged with no shortcuts. A text that holds no
+    /// length and whose first word has a decimal comma ("381,5", "381,5 TN") is no code either: it
+    /// comes back whole (its words joined by single blanks) with no shortcuts. Logs each word kept.
     ShortcutSplit split_shortcuts(const std::string& text);
 
     /// Whether a whole-number field's trimmed text holds only the digits 0 to 9 (the empty text does).

@@ -18,7 +18,9 @@ namespace KV
         auto text = get_shown_text().toStdString();
         if (text.empty())
             text = "0";
-        const auto formatted = Vtl::Money(text).to_string() + suffix;
+        // A text that is no amount stays as typed, for the user to mend: rewritten it would be taken.
+        Vtl::Money amount;
+        const auto formatted = Vtl::Money::read_typed(text, amount) ? amount.to_string() + suffix : text;
         if (formatted == text)
             set_text(juce::String(formatted + " "));
         set_text(juce::String(formatted));
@@ -26,8 +28,35 @@ namespace KV
 
     bool PriceLabel::is_valid()
     {
-        return Vtl::Money::is_valid(get_shown_text().toStdString())
-               && is_within_optional_limits(get_value(), min_value, max_value);
+        Vtl::Money amount;
+        return Vtl::Money::read_typed(get_shown_text().toStdString(), amount)
+               && is_within_optional_limits(amount.amount, min_value, max_value);
+    }
+
+    bool PriceLabel::holds_amount() const
+    {
+        const auto text = get_shown_text().trim().toStdString();
+        Vtl::Money amount;
+        return text.empty() || Vtl::Money::read_typed(text, amount);
+    }
+
+    std::string PriceLabel::refusal(const std::string& name) const
+    {
+        if (holds_amount())
+            return {};
+        return Vtl::notAnAmountText(name, get_shown_text().toStdString());
+    }
+
+    std::string amount_refusals(const std::vector<std::pair<std::string, const PriceLabel*>>& fields)
+    {
+        std::string text;
+        for (const auto& [name, field] : fields)
+        {
+            const auto refused = field->refusal(name);
+            if (!refused.empty())
+                text += (text.empty() ? "" : "\n") + refused;
+        }
+        return text;
     }
 
     void PriceLabel::set_value(double value)
@@ -52,6 +81,8 @@ namespace KV
 
     double PriceLabel::get_value()
     {
-        return Vtl::roundToCents(Vtl::Money(get_shown_text().toStdString()).amount);
+        Vtl::Money amount;
+        Vtl::Money::read_typed(get_shown_text().toStdString(), amount);
+        return amount.amount;
     }
 }

@@ -124,7 +124,10 @@ namespace KV
         // window has the keyboard back, before the framework has handed the focus round again. What
         // the window system says now would then close the editor, and the framework would find no
         // field to hand the focus to.
-        if (window_lost_keyboard && keyboard_in_no_field_of_this_window() && isShowing())
+        const bool stays = window_lost_keyboard && keyboard_in_no_field_of_this_window() && shown_but_for_its_window();
+        KV_LOG_TRACE << "the field's editor lost the keyboard: "
+                     << (stays ? "it stays open with what was typed" : "what was typed is taken");
+        if (stays)
             return;
         juce::Label::textEditorFocusLost(editor);
     }
@@ -154,7 +157,17 @@ namespace KV
     bool TextLabel::editor_waits_for_window() const
     {
         return window_lost_keyboard && getCurrentTextEditor() != nullptr && keyboard_in_no_field_of_this_window()
-               && isShowing();
+               && shown_but_for_its_window();
+    }
+
+    bool TextLabel::shown_but_for_its_window() const
+    {
+        // Not isShowing(): that is false while the window is minimised, or hidden by the window
+        // manager on another desktop, which is how the user leaves it, not how a field goes away.
+        for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+            if (!c->isVisible())
+                return false;
+        return getTopLevelComponent()->isOnDesktop();
     }
 
     bool TextLabel::in_other_window(const juce::Component* component) const

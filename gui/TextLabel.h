@@ -111,6 +111,9 @@ namespace KV
         /// window: the editor is to stay open with what was typed, neither read nor rewritten, since it
         /// takes the focus again with the window.
         bool editor_waits_for_window() const;
+        /// Whether the field and what holds it are visible in a window on the desktop, minimised or on
+        /// another desktop as that window may be.
+        bool shown_but_for_its_window() const;
         /// Whether `component` is in another window than the field.
         bool in_other_window(const juce::Component* component) const;
         /// Nothing holds the keyboard focus, or a component of another window does.

@@ -1,5 +1,7 @@
 #include "WindowFlash.h"
 
+#include "KVXKeyboard.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Xlib's macros (None, Bool, Status ...) clash with the framework's names: it comes last.
@@ -15,36 +17,16 @@ namespace
         auto* peer = component.getPeer();
         return peer == nullptr ? 0 : KV::X::window_of(*peer);
     }
-
-    bool set_urgency(juce::Component& component, bool urgent)
-    {
-        Display* d = questions();
-        const Window window = native_window(component);
-        if (d == nullptr || window == 0)
-            return false;
-        const KV::X::ErrorScope errors(d);
-        XWMHints* hints = XGetWMHints(d, window);
-        XWMHints fresh{};
-        XWMHints* use = hints != nullptr ? hints : &fresh;
-        if (hints != nullptr || urgent)
-        {
-            use->flags = urgent ? (use->flags | XUrgencyHint) : (use->flags & ~XUrgencyHint);
-            XSetWMHints(d, window, use);
-        }
-        if (hints != nullptr)
-            XFree(hints);
-        return true;
-    }
 }
 
 bool KV::flash_window(juce::Component& window)
 {
-    return window_manager_running() && set_urgency(window, true);
+    return ask_for_attention(window, true);
 }
 
 void KV::stop_flashing_window(juce::Component& window)
 {
-    set_urgency(window, false);
+    ask_for_attention(window, false);
 }
 
 bool KV::is_window_flashing(juce::Component& window)

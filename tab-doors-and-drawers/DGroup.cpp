@@ -280,6 +280,12 @@ void KV::DGroup<Rec, Detail>::add_row()
     append_row(std::make_unique<Row>(order, *this, record, sub_tab.get_rails_and_stiles()));
     // A stored line outside the typing limits is not complete, but the keys typed next must not
     // overwrite it: they go to the first line still to be typed, at the latest the new one.
+    focus_unfinished_row();
+}
+
+template <typename Rec, typename Detail>
+bool KV::DGroup<Rec, Detail>::focus_unfinished_row()
+{
     Row* focused = nullptr;
     for (const auto& row : rows)
         if (row->is_unfinished())
@@ -292,6 +298,14 @@ void KV::DGroup<Rec, Detail>::add_row()
     // The row knows its place inside the group; the view scrolls to the group's place plus that.
     if (focused != nullptr)
         sub_tab.setViewPosition(getX() + focused->getX(), getY() + focused->getY());
+    return focused != nullptr;
+}
+
+template <typename Rec, typename Detail>
+void KV::DGroup<Rec, Detail>::focus_next_line()
+{
+    if (!focus_unfinished_row())
+        add_row();
 }
 
 template <typename Rec, typename Detail>

@@ -56,6 +56,9 @@ namespace KV
         virtual void refresh_rows();
         /// Lets the user type a new height in a call-out.
         virtual void edit_dimension();
+        /// The keys go on in this group: on its first unfinished row (Row::is_unfinished), else on a
+        /// new row, as CTRL+W adds it.
+        void focus_next_line();
         /// Some complete row has custom details with mullions.
         virtual bool has_mullions();
 
@@ -101,6 +104,9 @@ namespace KV
         /// The Add action: a new default row of the group's height, focus on the first unfinished row
         /// (Row::is_unfinished), at the latest the new one.
         virtual void add_row();
+        /// Lays the rows out and gives the focus to the first unfinished row, scrolled into view;
+        /// false when there is none.
+        bool focus_unfinished_row();
         /// The Erase action.
         virtual void erase();
         /// The height as the order shows it ("removed" for a removed group).

@@ -67,6 +67,9 @@ namespace KV
     {
         double height_mm = 0.0;
         std::vector<DRowModel<Rec>> rows;
+        /// The height was changed since the load: every piece is written at it. Otherwise each stored
+        /// piece goes back at its own stored height (DRowModel::pieces_to_write).
+        bool height_changed = false;
     };
 
     /// Where a stored piece went when it was added to groups by add_piece.
@@ -82,8 +85,9 @@ namespace KV
     /// the piece's (else a new group of the piece's height at the end), there to the first row whose
     /// record matches the piece (KV::pieces_equal) and whose quantity can take the piece's
     /// (KV::quantity_can_take; its quantity grows by the piece's) or else to a new row of the piece's
-    /// record at the end. The piece id joins the row's line ids and its quantity the row's stored
-    /// quantities; the quantity and width texts follow the row's record.
+    /// record at the end. The piece id joins the row's line ids, its quantity the row's stored
+    /// quantities and its height the row's stored heights; the quantity and width texts follow the
+    /// row's record.
     template <typename Rec>
     DPiecePlace add_piece(std::vector<DLineGroup<Rec>>& groups, std::uint64_t piece_id, const Rec& piece);
 }
@@ -127,6 +131,7 @@ KV::DPiecePlace KV::add_piece(std::vector<DLineGroup<Rec>>& groups, std::uint64_
     auto& row = rows[place.row];
     row.line_ids.insert(piece_id);
     row.stored_quantities.push_back(piece.quantity);
+    row.stored_heights.push_back(piece.height_mm);
     row.quantity_text = std::to_string(row.record.quantity);
     return place;
 }

@@ -66,6 +66,9 @@ namespace KV
         /// The quantities of those stored lines, in the order they loaded (their sum is the loaded
         /// quantity); empty for a row the user made.
         std::vector<std::int32_t> stored_quantities;
+        /// The heights of those stored lines, in the same order: a group holds every piece within 1/48
+        /// inch of its height, and each piece keeps its own until the group's height is changed.
+        std::vector<double> stored_heights;
         /// The line: width and quantity follow the fields; the height is the group's, not this one.
         Rec record;
         /// The texts the two fields show (the quantity's and the width's).
@@ -95,6 +98,50 @@ namespace KV
             if (!stored_quantities.empty() && stored == record.quantity)
                 return stored_quantities;
             return {record.quantity};
+        }
+        /// One piece row a save writes.
+        struct Piece
+        {
+            std::int32_t quantity = 0;
+            double height_mm = 0.0;
+        };
+        /// The piece rows a save writes for the row in a group of `group_height_mm`: the quantities of
+        /// piece_quantities, each piece at the height of the stored piece it stands for, in load order
+        /// (a piece of 1 unrolled from a typed quantity stands for the stored piece that held that
+        /// unit), while `keep_stored_heights`; at the group's height when it stands for no stored piece
+        /// or the group's height was changed.
+        std::vector<Piece> pieces_to_write(double group_height_mm, bool keep_stored_heights) const
+        {
+            const std::vector<std::int32_t> quantities = piece_quantities();
+            std::vector<Piece> pieces;
+            for (const std::int32_t quantity : quantities)
+                pieces.push_back({quantity, group_height_mm});
+            if (!keep_stored_heights)
+                return pieces;
+            const auto stored_height = [this, group_height_mm](std::size_t i) {
+                return i < stored_heights.size() ? stored_heights[i] : group_height_mm;
+            };
+            if (quantities == stored_quantities)
+            {
+                for (std::size_t i = 0; i < pieces.size(); ++i)
+                    pieces[i].height_mm = stored_height(i);
+                return pieces;
+            }
+            // Pieces of 1: the units of the stored pieces, in load order, until they run out.
+            std::size_t stored = 0;
+            std::int64_t units_left = 0;
+            for (Piece& piece : pieces)
+            {
+                if (piece.quantity != 1)
+                    break;
+                while (units_left <= 0 && stored < stored_quantities.size())
+                    units_left = stored_quantities[stored++];
+                if (units_left <= 0)
+                    break;
+                piece.height_mm = stored_height(stored - 1);
+                --units_left;
+            }
+            return pieces;
         }
         /// Custom details with a mullion count other than 0.
         bool has_mullions() const { return record.has_detail && record.detail.mullions_count != 0; }

@@ -112,10 +112,11 @@ std::uint64_t KV::save_shape_lines(DBT& t, const DShapeSave<Rec>& save, std::set
         {
             if (messages != nullptr)
                 messages->insert(row.messages.begin(), row.messages.end());
-            for (const std::int32_t quantity : row.piece_quantities())
+            for (const auto& piece : row.pieces_to_write(group.height_mm, !group.height_changed))
             {
                 const std::uint64_t piece_id
-                    = t.exec1(DSql::insert_piece(kind, shape_order_id, quantity, group.height_mm, row.record.width_mm),
+                    = t.exec1(DSql::insert_piece(kind, shape_order_id, piece.quantity, piece.height_mm,
+                                                 row.record.width_mm),
                               "creating " + kind)[0]["id"]
                           .template as<std::uint64_t>();
                 if (row.record.has_rails_and_stiles)

@@ -54,9 +54,9 @@ namespace KV
     /// Replaces the order's lines of one shape inside `transaction`: the shape's rail-and-stile rows,
     /// pieces and shape order row (found by order and shape) are deleted; then, when the sub-tab holds
     /// groups, a new shape order row with a new default rail-and-stile row, and for every row its piece
-    /// rows (DRowModel::piece_quantities: one of quantity 1 for every unit of a typable quantity, else
-    /// the stored pieces as they were), each with its own custom rail-and-stile row and detail row when
-    /// the row has them. The rows' messages join `messages` (when given). Returns the new shape order id,
+    /// rows (DRowModel::pieces_to_write: one of quantity 1 for every unit of a typable quantity, else
+    /// the stored pieces as they were; each stored piece at its stored height unless the group's height
+    /// was changed), each with its own custom rail-and-stile row and detail row when the row has them. The rows' messages join `messages` (when given). Returns the new shape order id,
     /// or the old one when nothing was written. Throws what the statements throw.
     template <typename Rec>
     std::uint64_t save_shape_lines(DBT& transaction, const DShapeSave<Rec>& save, std::set<std::string>* messages);

@@ -11,6 +11,7 @@
 #include "KVNamedValues.h"
 #include "KVPictures.h"
 #include "TabbedComponent2.h"
+#include "VtlMeasurement.h"
 #include "VtlException.h"
 
 namespace
@@ -106,6 +107,7 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::load_order(std::uint64_t order_id)
             auto row = std::make_unique<Row>(order_component, *group, line.record, rails_and_stiles.record);
             row->model.line_ids = line.line_ids;
             row->model.stored_quantities = line.stored_quantities;
+            row->model.stored_heights = line.stored_heights;
             row->set_saved_values(line.record.quantity, line.record.width_mm);
             row->update_summary();
             group->append_row(std::move(row));
@@ -133,7 +135,7 @@ std::vector<KV::DLineGroup<Rec>> KV::DoorAndDrawerBaseTab<Rec, Detail>::line_gro
     std::vector<DLineGroup<Rec>> lines;
     for (const auto& group : groups)
     {
-        DLineGroup<Rec> line_group{group->get_height(), {}};
+        DLineGroup<Rec> line_group{group->get_height(), {}, !group->model.shows_stored_height()};
         for (const auto& row : group->get_rows())
             if (row->is_written())
                 line_group.rows.push_back(row->model);
@@ -488,6 +490,22 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::buttonClicked(juce::Button* button)
     Group* group = add_group(0.0);
     group->buttonClicked(&group->add_button);
     group->edit_dimension();
+    // A stored piece loads into the first group within 1/48 inch of its height, so a second group that
+    // close would be merged into the first at the next load: the clerk is taken to that group instead.
+    if (!group->model.is_height_set())
+        return;
+    for (const auto& other : groups)
+        if (other.get() != group && !other->model.removed
+            && Vtl::mmApproximatelyEqual(other->get_height(), group->get_height()))
+        {
+            Group* same = other.get();
+            KV_LOG_DEBUG << order_component.get_order_id() << ": the new " << model.shape_name << " group of "
+                         << Vtl::mmToText(group->get_height(), 4) << " goes to the group of "
+                         << Vtl::mmToText(same->get_height(), 4);
+            remove_group(group);
+            same->focus_next_line();
+            return;
+        }
 }
 
 template <typename Rec, typename Detail>

@@ -146,6 +146,9 @@ void KV::InvoiceRecordEditor::buttonClicked(juce::Button* button)
 
 void KV::InvoiceRecordEditor::recompute_cost()
 {
+    // An amount that is no amount stays as typed; the cost is not made from it as if it were $0.00.
+    if (!unit_price.holds_amount() || !adjustment_per_unit.holds_amount() || !adjustment.holds_amount())
+        return;
     const auto computed = invoice_editor_cost(deleted.get_state(), quantity.get_value(),
                                               Vtl::Money(unit_price.get_value()),
                                               Vtl::Money(adjustment_per_unit.get_value()),
@@ -178,6 +181,15 @@ bool KV::InvoiceRecordEditor::save()
     {
         try
         {
+            const auto refused = amount_refusals({{lunit_price.getText().toStdString(), &unit_price},
+                                                  {ladjustment_per_unit.getText().toStdString(), &adjustment_per_unit},
+                                                  {ladjustment.getText().toStdString(), &adjustment},
+                                                  {lcost.getText().toStdString(), &cost}});
+            if (!refused.empty())
+            {
+                show_message_box_async(BoxIcon::warning, "Invoice record not saved", refused);
+                return false;
+            }
             if (write_check && !write_check())
                 return false;
             if (database_access == nullptr)

@@ -70,13 +70,14 @@ namespace KV
         void buttonClicked(juce::Button* button) override;
 
         /// The cost from the current fields (invoice_editor_cost) into the cost field; nothing when the
-        /// rule gives nothing.
+        /// rule gives nothing or an amount field holds text that is no amount.
         void recompute_cost();
         /// What the fields hold now.
         InvoiceRecordEdit current_edit();
-        /// Writes the row; true when it was written and the box closes. A failure is logged and told
-        /// in a box, and the editor stays open with the user's input (false); so does a write that
-        /// `write_check` refuses.
+        /// Writes the row; true when it was written and the box closes. An amount field holding text
+        /// that is no amount is named in a box "Invoice record not saved" and nothing is written. A
+        /// failure is logged and told in a box. Either way the editor stays open with the user's input
+        /// (false); so does a write that `write_check` refuses.
         bool save();
 
         /// When set, asked right before the row is written: false (the check has told the user why)

@@ -30,6 +30,7 @@ void KV::BoxGroup::add_loaded_row(const BoxRec& line)
 {
     auto row = std::make_unique<BoxRow>(order, *this, line);
     row->set_saved_values(line.quantity, line.depth_mm, line.width_mm);
+    row->stored_dimension_mm = line.height_mm;
     row->update_summary();
     append_row(std::move(row));
 }

@@ -117,8 +117,9 @@ void KV::BoxTab::save_order(DBT& transaction)
         for (ProductRow* row : lines_to_write(*group))
         {
             const BoxRec& line = static_cast<const BoxRow&>(*row).record;
-            const auto box_id = transaction.exec(BoxSql::insert_box(box_orders_id, line.quantity, group->get_dimension(),
-                                                                    line.depth_mm, line.width_mm),
+            const auto box_id = transaction.exec(BoxSql::insert_box(box_orders_id, line.quantity,
+                                                                    group->dimension_to_write(*row), line.depth_mm,
+                                                                    line.width_mm),
                                                  "creating box")[0]["id"]
                                     .as<std::uint64_t>();
             if (line.has_detail)

@@ -31,6 +31,7 @@ void KV::ButcherBlockGroup::add_loaded_row(const ButcherBlockRec& line)
 {
     auto row = std::make_unique<ButcherBlockRow>(order, *this, line);
     row->set_saved_values(line.quantity, line.length_mm);
+    row->stored_dimension_mm = line.width_mm;
     row->update_summary();
     append_row(std::move(row));
 }

@@ -116,7 +116,8 @@ void KV::ButcherBlockTab::save_order(DBT& transaction)
             const ButcherBlockRec& line = static_cast<const ButcherBlockRow&>(*row).record;
             const auto line_id =
                 transaction
-                    .exec(ButcherBlockSql::insert_line(header_id, line.quantity, group->get_dimension(), line.length_mm),
+                    .exec(ButcherBlockSql::insert_line(header_id, line.quantity, group->dimension_to_write(*row),
+                                                       line.length_mm),
                           "creating butcher block")[0]["id"]
                     .as<std::uint64_t>();
             if (line.has_detail)

@@ -65,6 +65,7 @@ KV::MiscItemEditor::MiscItemEditor(MiscOrderRec& line_) : line(line_), item(line
     unit_text.set_default_text(line.unit_text);
     quantity.allow_decimals();
     quantity.set_default_value(line.quantity);
+    text_quantity = quantity.get_value();
     unit_price.set_default_value(Vtl::roundToCents(line.unit_price.to_double()));
     cost.set_default_value(Vtl::roundToCents(line.subtotal.to_double()));
 
@@ -104,17 +105,14 @@ void KV::MiscItemEditor::labelTextChanged(juce::Label* changed)
         category.setText(find_misc_category(misc_categories, find_misc_item(misc_items, item.get_current_id())),
                          juce::dontSendNotification);
 
-    if (changed == &quantity)
+    // The quantity field tells of its quantity also when nothing was typed (Return or the focus
+    // leaving it): the text follows only a quantity that differs from the one it was last made or
+    // stored for, so that "ok" on an untouched line writes the stored text back, and a quantity of 1
+    // takes one trailing "s" away, not one more each time.
+    if (changed == &quantity && q != text_quantity)
     {
-        // The field tells of its quantity once more when the focus leaves it: a text already made for
-        // this quantity is left alone, so that a quantity of 1 takes one trailing "s" away, not more.
-        const auto shown = quantity_text.get_shown_text().toStdString();
-        if (!(adjusted_quantity && *adjusted_quantity == q && adjusted_text == shown))
-        {
-            adjusted_quantity = q;
-            adjusted_text = invoice_quantity_text(q, shown);
-            quantity_text.set_text(adjusted_text);
-        }
+        text_quantity = q;
+        quantity_text.set_text(invoice_quantity_text(q, quantity_text.get_shown_text().toStdString()));
     }
 
     cost.set_disagrees(!misc_cost_agrees(q, price, Vtl::Money(cost.get_value())));

@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,9 +89,9 @@ namespace KV
         /// The fields the editor listens to.
         std::vector<juce::Label*> listened();
 
-        /// The quantity the quantity text was last made for, and the text made.
-        std::optional<double> adjusted_quantity;
-        std::string adjusted_text;
+        /// The quantity the quantity text belongs to: the one the field showed when it opened, then the
+        /// last one the text was made for.
+        double text_quantity = 0.0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MiscItemEditor)
     };

@@ -24,6 +24,7 @@ void KV::PlywoodGroup::add_loaded_row(const PlywoodRec& line)
 {
     auto row = std::make_unique<PlywoodRow>(order, *this, line);
     row->set_saved_values(line.quantity, line.length_mm);
+    row->stored_dimension_mm = line.width_mm;
     row->update_summary();
     append_row(std::move(row));
 }

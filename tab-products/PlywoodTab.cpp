@@ -125,8 +125,8 @@ void KV::PlywoodTab::save_order(DBT& transaction)
             const PlywoodRec& line = static_cast<const PlywoodRow&>(*row).record;
             const auto plywood_id =
                 transaction
-                    .exec(PlywoodSql::insert_plywood(plywood_orders_id, type, line.quantity, group->get_dimension(),
-                                                     line.length_mm, esc),
+                    .exec(PlywoodSql::insert_plywood(plywood_orders_id, type, line.quantity,
+                                                     group->dimension_to_write(*row), line.length_mm, esc),
                           "creating plywood")[0]["id"]
                     .as<std::uint64_t>();
             if (line.has_detail)

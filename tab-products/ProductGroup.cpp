@@ -178,6 +178,14 @@ void KV::ProductGroup::add_row()
     ProductRow* added = &append_row(make_row());
     // A stored line outside the typing limits is not complete, but the keys typed next must not
     // overwrite it: they go to the first line still to be typed, at the latest the new one.
+    const ProductRow* focused = focus_unfinished_row();
+    // The row knows its place inside the group; the view scrolls to the group's place plus that.
+    const ProductRow* shown = focused != nullptr ? focused : added;
+    tab.setViewPosition(getX() + shown->getX(), getY() + shown->getY());
+}
+
+KV::ProductRow* KV::ProductGroup::focus_unfinished_row()
+{
     ProductRow* focused = nullptr;
     for (const auto& row : rows)
         if (row->is_unfinished())
@@ -187,9 +195,20 @@ void KV::ProductGroup::add_row()
             break;
         }
     layout_rows();
-    // The row knows its place inside the group; the view scrolls to the group's place plus that.
-    const ProductRow* shown = focused != nullptr ? focused : added;
-    tab.setViewPosition(getX() + shown->getX(), getY() + shown->getY());
+    return focused;
+}
+
+void KV::ProductGroup::focus_next_line()
+{
+    if (const ProductRow* focused = focus_unfinished_row())
+        tab.setViewPosition(getX() + focused->getX(), getY() + focused->getY());
+    else
+        add_row();
+}
+
+bool KV::ProductGroup::holds_lines_of(const ProductGroup& other) const
+{
+    return Vtl::mmApproximatelyEqual(dimension_mm, other.dimension_mm);
 }
 
 void KV::ProductGroup::erase()

@@ -65,6 +65,9 @@ namespace KV
         /// (accept_dimension_text) becomes the dimension and the title, the first row focused.
         /// Returns the text taken.
         std::string set_dimension_text(const std::string& text);
+        /// Gives the focus to the first unfinished row (ProductRow::is_unfinished) after laying the
+        /// rows out; null when there is none.
+        ProductRow* focus_unfinished_row();
         /// Appends a row made for this group.
         ProductRow& append_row(std::unique_ptr<ProductRow> row);
 
@@ -76,6 +79,18 @@ namespace KV
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
         double get_dimension() const { return dimension_mm; }
+        /// The dimension a save writes for `row`: the stored line's own while the group shows its
+        /// stored size, else the group's.
+        double dimension_to_write(const ProductRow& row) const
+        {
+            return shows_stored_size() && row.stored_dimension_mm ? *row.stored_dimension_mm : dimension_mm;
+        }
+        /// Whether the load would put the lines of `other` into this group: their dimensions within
+        /// 1/48 inch. A width-and-type group compares its type too.
+        virtual bool holds_lines_of(const ProductGroup& other) const;
+        /// The keys go on in this group: on its first unfinished row (ProductRow::is_unfinished), else
+        /// on a new row, as CTRL+W adds it.
+        void focus_next_line();
         /// The group's size is still the one it was made with: a loaded group's stored size, which its
         /// stored lines count as one of their values. A width-and-type group compares its type too.
         virtual bool shows_stored_size() const { return is_same_size(dimension_mm, stored_dimension_mm); }

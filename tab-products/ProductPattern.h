@@ -67,9 +67,10 @@ namespace KV
 
     /// Groups stored lines as the tab shows them. Each line goes to the first group for which
     /// `same_group(first record of the group, line)` holds, or to a new group of `dimension(line)` at
-    /// the end. Within it, the first row for which `same_line(row, line)` holds and whose quantity can
-    /// take the line's (KV::quantity_can_take) takes the line's quantity added to its own; otherwise
-    /// the line becomes a row of its own at the end. Server order is kept.
+    /// the end. Within it, the first row of the same dimension for which `same_line(row, line)` holds
+    /// and whose quantity can take the line's (KV::quantity_can_take) takes the line's quantity added
+    /// to its own; otherwise the line becomes a row of its own at the end, so that each row keeps the
+    /// dimension its stored lines hold. Server order is kept.
     template <typename Rec, typename Dimension, typename SameGroup, typename SameLine>
     std::vector<LoadedGroup<Rec>> merge_loaded_lines(const std::vector<Rec>& lines, Dimension dimension,
                                                      SameGroup same_group, SameLine same_line)
@@ -91,7 +92,8 @@ namespace KV
             }
             bool merged = false;
             for (Rec& row : group->rows)
-                if (same_line(row, line) && quantity_can_take(row.quantity, line.quantity))
+                if (dimension(row) == dimension(line) && same_line(row, line)
+                    && quantity_can_take(row.quantity, line.quantity))
                 {
                     row.quantity += line.quantity;
                     merged = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ namespace KV
 
         /// The lines under the labels, as update_summary built them.
         std::vector<std::string> summary_lines;
+        /// The group dimension the stored line itself holds (a group holds every line within 1/48 inch
+        /// of its dimension); none for a line the user added.
+        std::optional<double> stored_dimension_mm;
 
     protected:
         /// The row's editable labels in order: the first is the quantity, the last the one at which

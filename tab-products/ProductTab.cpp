@@ -5,6 +5,7 @@
 #include "KVLogging.h"
 #include "KVPictures.h"
 #include "VtlException.h"
+#include "VtlMeasurement.h"
 
 namespace
 {
@@ -207,6 +208,30 @@ void KV::ProductTab::add_new_group()
     ProductGroup* group = add_group(0.0);
     group->add_row();
     group->edit_dimension();
+    // A stored line loads into the first group that holds lines of its size (within 1/48 inch), so a
+    // second group that close would be merged into the first at the next load: the user is taken to
+    // that group instead.
+    if (!Vtl::mmGreaterThan(group->get_dimension(), 0.0))
+        return;
+    for (const auto& other : groups)
+        if (other.get() != group && !other->is_removed() && other->holds_lines_of(*group))
+        {
+            ProductGroup* same = other.get();
+            remove_group(group);
+            same->focus_next_line();
+            return;
+        }
+}
+
+void KV::ProductTab::remove_group(ProductGroup* group)
+{
+    const auto found = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.get() == group; });
+    if (found == groups.end())
+        return;
+    std::unique_ptr<ProductGroup> doomed = std::move(*found);
+    groups.erase(found);
+    doomed.reset();
+    layout_groups();
 }
 
 void KV::ProductTab::buttonClicked(juce::Button* button)

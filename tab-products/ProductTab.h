@@ -64,8 +64,11 @@ namespace KV
         /// The tab holds at least one group (emptied ones count until the next load).
         bool has_groups() const { return !groups.empty(); }
         /// The add-group action: the tab modified, a group of dimension 0 with one empty row, its
-        /// dimension editor open.
+        /// dimension editor open. A size that a group of the tab holds lines of (within 1/48 inch)
+        /// takes the user to that group instead (ProductGroup::focus_next_line).
         void add_new_group();
+        /// Deletes `group`, one of the tab's, and lays out the others.
+        void remove_group(ProductGroup* group);
         /// "remove all" without its menu: every row's quantity 0, the rows erased; the groups stay.
         void remove_all();
         /// Runs update_summary on every row with custom details and lays out every group: the

@@ -25,6 +25,7 @@ void KV::SolidGroup::add_loaded_row(const SolidRec& line)
 {
     auto row = std::make_unique<SolidRow>(order, *this, line);
     row->set_saved_values(line.quantity, line.length_mm);
+    row->stored_dimension_mm = line.width_mm;
     row->update_summary();
     append_row(std::move(row));
 }

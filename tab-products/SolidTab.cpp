@@ -87,7 +87,8 @@ void KV::SolidTab::save_order(DBT& transaction)
         {
             const SolidRec& line = static_cast<const SolidRow&>(*row).record;
             const auto solid_id = transaction.exec(SolidSql::insert_solid(header, type, line.quantity,
-                                                                          group->get_dimension(), line.length_mm, esc),
+                                                                          group->dimension_to_write(*row),
+                                                                          line.length_mm, esc),
                                                    "creating solid")[0]["id"]
                                       .as<std::uint64_t>();
             if (line.has_detail)

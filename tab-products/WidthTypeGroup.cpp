@@ -17,6 +17,12 @@ bool KV::WidthTypeGroup::shows_stored_size() const
     return ProductGroup::shows_stored_size() && type == stored_type;
 }
 
+bool KV::WidthTypeGroup::holds_lines_of(const ProductGroup& other) const
+{
+    const auto* same_kind = dynamic_cast<const WidthTypeGroup*>(&other);
+    return same_kind != nullptr && ProductGroup::holds_lines_of(other) && type == same_kind->type;
+}
+
 std::string KV::WidthTypeGroup::title_text()
 {
     return width_type_title(order.format_length(dimension_mm), type);

@@ -34,6 +34,8 @@ namespace KV
         const std::string& get_type() const { return type; }
         /// The width and the type are still those the group was made with.
         bool shows_stored_size() const override;
+        /// Widths within 1/48 inch and the same type.
+        bool holds_lines_of(const ProductGroup& other) const override;
 
     protected:
         std::string title_text() override;

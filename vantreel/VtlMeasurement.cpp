@@ -195,6 +195,24 @@ namespace
         return text;
     }
 
+    // Lengths are typed as millimetres or inches with at most six decimals, or as 64ths of an inch;
+    // their doubles lie a few units in the last place off the typed value, often on the wrong side
+    // of a rounding edge (1/64 inch × 32 is 0.49999999999999994). A length this close to an edge, in
+    // millimetres, is taken as lying on it: far below the smallest typed step (a millionth of a
+    // millimetre) and far above the binary error, also at a million inches.
+    double edgeToleranceMm(double mm) { return 1e-8 + std::fabs(mm) * 1e-14; }
+
+    // The nearest whole number of steps of `step_mm` millimetres each, an exact half away from zero.
+    double nearestSteps(double steps, double step_mm)
+    {
+        const double magnitude = std::fabs(steps);
+        double whole = std::floor(magnitude);
+        if (magnitude - whole >= 0.5 - edgeToleranceMm(steps * step_mm) / step_mm)
+            whole += 1;
+        // "+ 0.0" keeps a negative length that rounds to nothing from becoming -0.
+        return std::copysign(whole, steps) + 0.0;
+    }
+
     // Reads the integer at the start of a text, clamped to the int range.
     int leadingInt(const char* text)
     {
@@ -436,31 +454,35 @@ bool Vtl::isMmText(const std::string& text)
     return t.size() >= 4 && t.compare(t.size() - 3, 3, " mm") == 0;
 }
 
+// Nearest rounds halves away from zero, and the edges (halves; 0.3 and 0.7 of mode 5) are judged on
+// the typed value, not on its binary error: 1/64 inch gives 1/32 inch and 1.005 mm gives 1.01 mm,
+// while 0.396874 mm (a millionth below 1/64 inch) gives 0.
 double Vtl::roundMm(double mm, int mode)
 {
     const double inches = mm * mm_to_inches;
     switch (mode)
     {
     case 1:
-        return std::round(inches * 32) * 0.03125 * inches_to_mm;
+        return nearestSteps(inches * 32, inches_to_mm / 32) * 0.03125 * inches_to_mm;
     case 2:
-        return std::round(inches * 100) / 100 * inches_to_mm;
+        return nearestSteps(inches * 100, inches_to_mm / 100) / 100 * inches_to_mm;
     case 3:
-        return std::round(mm * 100) / 100;
+        return nearestSteps(mm * 100, 0.01) / 100;
     case 4:
-        return std::round(mm * 10) / 10;
+        return nearestSteps(mm * 10, 0.1) / 10;
     case 5:
     {
         const double whole = std::floor(mm);
         const double fraction = mm - whole;
-        if (fraction < 0.3)
+        const double tolerance = edgeToleranceMm(mm);
+        if (fraction < 0.3 - tolerance)
             return whole;
-        if (fraction > 0.7)
+        if (fraction > 0.7 + tolerance)
             return whole + 1;
         return whole + 0.5;
     }
     case 6:
-        return std::round(mm);
+        return nearestSteps(mm, 1);
     case 7:
         return std::ceil(inches * 4) / 4 * inches_to_mm;
     case 8:

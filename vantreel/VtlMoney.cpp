@@ -85,6 +85,26 @@ namespace
         return true;
     }
 
+    // The cents of a typed amount's digits: the whole part, the first two decimals, and the rest
+    // deciding the last cent exactly as written (an exact half goes towards positive infinity).
+    long long typedCents(const std::string& whole, const std::string& decimals, bool negative)
+    {
+        long long cents = 0;
+        for (char c : whole)
+            cents = cents * 10 + (c - '0');
+        for (std::size_t i = 0; i < 2; ++i)
+            cents = cents * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
+        if (decimals.size() > 2)
+        {
+            const std::string rest = decimals.substr(2);
+            const bool beyond_half = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
+            const bool exact_half = rest[0] == '5' && !beyond_half;
+            if (beyond_half || (exact_half && !negative))
+                ++cents;
+        }
+        return cents;
+    }
+
     // The digits of a whole, non-negative number with a ',' between groups of three.
     std::string groupedDigits(double whole)
     {
@@ -179,6 +199,55 @@ bool Vtl::Money::is_valid(const std::string& text)
     return readMoneyText(text, ignored);
 }
 
+bool Vtl::Money::read_typed(const std::string& text, Money& amount)
+{
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isBlankChar(text[begin]))
+        ++begin;
+    while (end > begin && isBlankChar(text[end - 1]))
+        --end;
+    std::size_t i = begin;
+    bool negative = false, dollar = false;
+    for (int sign_places = 0; sign_places < 2 && i < end; ++sign_places)
+    {
+        if (text[i] == '-' && !negative)
+            negative = true;
+        else if (text[i] == '$' && !dollar)
+            dollar = true;
+        else
+            break;
+        ++i;
+    }
+    // The whole part: plain digits, or groups of three after a first group of one to three.
+    std::string whole;
+    std::size_t group = 0;
+    bool grouped = false;
+    for (; i < end && (isDigit(text[i]) || text[i] == ','); ++i)
+    {
+        if (text[i] == ',')
+        {
+            if (whole.empty() || (grouped ? group != 3 : group > 3))
+                return false;
+            grouped = true;
+            group = 0;
+            continue;
+        }
+        whole += text[i];
+        ++group;
+    }
+    if (grouped && group != 3)
+        return false;
+    std::string decimals;
+    if (i < end && text[i] == '.')
+        for (++i; i < end && isDigit(text[i]); ++i)
+            decimals += text[i];
+    if (i != end || (whole.empty() && decimals.empty()) || whole.size() > 13)
+        return false;
+    const long long cents = typedCents(whole, decimals, negative);
+    amount = Money(static_cast<double>(negative ? -cents : cents) / 100.0);
+    return true;
+}
+
 void Vtl::Money::clear() { amount = 0.0; }
 
 Vtl::Money Vtl::Money::operator+(const Money& other) const { return Money(amount + other.amount); }
@@ -212,3 +281,8 @@ Vtl::Money& Vtl::Money::operator*=(double factor)
 }
 
 Vtl::Money Vtl::operator*(double factor, const Money& money) { return money * factor; }
+
+std::string Vtl::notAnAmountText(const std::string& field, const std::string& text)
+{
+    return "The " + field + " \"" + text + "\" is not an amount: type it as 1234.56 or $1,234.56.";
+}

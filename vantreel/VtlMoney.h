@@ -62,6 +62,15 @@ namespace Vtl
         /// "0x10" are not.
         static bool is_valid(const std::string& text);
 
+        /// Reads an amount a person typed, which is taken only when the whole text is one: blanks
+        /// around it, then an optional '-' and '$' in either order ("-$5", "$-5"), digits with ','
+        /// only between groups of three ("1,234", not "1,5" or "12,34"), and an optional '.' with
+        /// decimals. Rounded to cents on the digits typed, an exact half towards positive infinity
+        /// as roundToCents does. At most 13 digits before the point. True and `amount` set when
+        /// taken; false and `amount` untouched for anything else ("abc", "12abc", "7 dollars",
+        /// "1.234,56", the empty text). Unlike is_valid, which reads the database's own text.
+        static bool read_typed(const std::string& text, Money& amount);
+
         void clear();
 
         Money operator+(const Money& other) const;
@@ -83,4 +92,8 @@ namespace Vtl
     };
 
     Money operator*(double factor, const Money& money);
+
+    /// The refusal of a typed text that Money::read_typed does not take, naming the field and the
+    /// text: "The cost \"1,5\" is not an amount: type it as 1234.56 or $1,234.56."
+    std::string notAnAmountText(const std::string& field, const std::string& text);
 }

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <future>
+#include <thread>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -392,6 +396,51 @@ TEST_F(DatabaseAccessTest, TheConnectionNoticesADeadServer)
         EXPECT_EQ(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 60000);
     }
     EXPECT_TRUE(boxes.requests().empty());
+}
+
+// A server that stops answering (its process stopped here): a statement under an answer limit fails
+// once the server has sent nothing for the limit, as on a lost connection, instead of waiting for it
+// without end; the connection opens again for the next statement.
+TEST_F(DatabaseAccessTest, AServerThatStopsAnsweringFailsTheStatementUnderAnAnswerLimit)
+{
+    using namespace std::chrono_literals;
+    KV::ScopedBoxResponder boxes(0);
+    KV::DatabaseAccess db(KVTest::db_name(), "answer limit");
+    {
+        const KV::DatabaseAccess::AnswerLimit limit(db, 2s);
+        EXPECT_EQ(count(db, "SELECT 7"), 7);
+        const int backend = db.backendpid();
+        ASSERT_GT(backend, 0);
+        ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+        // Lets the server go on once the statement has ended, or when it waits for good: the statement
+        // then ends, unfailed.
+        std::promise<void> statement_ended;
+        auto ended = statement_ended.get_future();
+        std::thread resume([&ended, backend] {
+            ended.wait_for(120s);
+            ::kill(backend, SIGCONT);
+        });
+        try
+        {
+            db.exec("SELECT 8", "to a silent server");
+            ADD_FAILURE() << "the statement ended without failing";
+        }
+        catch (const Vtl::Exception& e)
+        {
+            EXPECT_EQ(e.error_type, "pqxx::broken_connection");
+            EXPECT_NE(e.text.find("The database server did not answer for 2 seconds, so the connection to it was "
+                                  "closed."),
+                      std::string::npos)
+                << e.text;
+            EXPECT_FALSE(e.needs_reporting);
+        }
+        statement_ended.set_value();
+        resume.join();
+        EXPECT_EQ(boxes.requests().size(), 1u);
+    }
+    EXPECT_EQ(db.get_answer_limit(), std::chrono::milliseconds::zero());
+    EXPECT_TRUE(db.renew_if_lost());
+    EXPECT_EQ(count(db, "SELECT 9"), 9);
 }
 
 TEST_F(DatabaseAccessTest, TransactionsRollBackUnlessCommitted)

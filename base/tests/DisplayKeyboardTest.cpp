@@ -7,6 +7,7 @@
 #include <string>
 
 #include "KVChildProcess.h"
+#include "LogCapture.h"
 #include "MessageLoop.h"
 #include "KVXKeyboard.h"
 
@@ -41,6 +42,7 @@ namespace
         KV::ChildProcess focus;
         return focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) == 0 && focus.wait() == 0;
     }
+
 }
 
 // A box in a window of its own closes: the display gives the window below the keyboard back at once,
@@ -70,9 +72,15 @@ TEST(DisplayKeyboard, AWindowGettingTheKeyboardBackKeepsTheFieldTheProgramChoseM
     box.first.grabKeyboardFocus();
     ASSERT_TRUE(pump_until([&] { return box.first.hasKeyboardFocus(false); }, 2s));
 
+    KVTest::LogCapture log;
     ASSERT_TRUE(give_keyboard(window));
     window.second.grabKeyboardFocus();
     ASSERT_TRUE(window.second.hasKeyboardFocus(false));
-    pump_until([] { return false; }, 500ms);
+    // Once the framework has read that the window got the keyboard back (and handed it to the field
+    // it knew before), the program answers with what it posted meanwhile.
+    ASSERT_TRUE(pump_until([&] { return log.text().find(" got the keyboard") != std::string::npos; }, 30s))
+        << "the window's getting the keyboard back was never read";
+    ASSERT_TRUE(KVTest::pump_posted(2));
     EXPECT_TRUE(window.second.hasKeyboardFocus(false));
+    EXPECT_FALSE(window.first.hasKeyboardFocus(false));
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "CalcEngine.h"
 #include "VtlMeasurement.h"
 
@@ -10,6 +13,9 @@ namespace
     protected:
         void SetUp() override { Vtl::setMetricLimit(120.0); }
     };
+
+    // The tolerance of a length in the table: a billionth, of a millimetre or of the length.
+    double near(double mm) { return 1e-9 * std::max(1.0, std::fabs(mm)); }
 
     std::string joined(const std::vector<std::string>& tokens)
     {
@@ -72,6 +78,18 @@ TEST_F(CalcEngineTest, SumsAreWrittenInBothUnitsWithTheirTotals)
          true, false},
         // a slash alone is accepted but changes nothing
         {"/", " / ", " / ", 0.0, 0.0, 0.0, true, true},
+        // an exact half of a step rounds away from zero, on the value typed
+        {"15 1/32\" + 3/64\"", "381.79 mm + 1.19 mm = 382.98 mm", "15 1/32\" + 1/16\" = 15 3/32\"", 382.984375,
+         382.98, 383.38125, true, true},
+        {"7/8 + 5/8 + 63/64", "22.23 mm + 15.88 mm + 25.00 mm = 63.11 mm", "7/8\" + 5/8\" + 1\" = 2 1/2\"", 63.103125,
+         63.11, 63.5, true, true},
+        {"1/64", "0.40 mm", "1/32\"", 0.396875, 0.4, 0.79375, true, true},
+        {"1/64 - 1/32", "0.40 mm - 0.79 mm = -0.39 mm", "1/32\" - 1/32\" = 0\"", -0.396875, -0.39, 0.0, true, true},
+        {"1.005 mm", "1.01 mm", "1/32\"", 1.005, 1.01, 0.79375, true, true},
+        // the metric line stays in millimetres past six whole digits
+        {"999999.999999 mm", "1000000.00 mm", "39370 3/32\"", 999999.999999, 1000000.0, 1000000.38125, true, true},
+        {"999999\" + 999999\"", "25399974.60 mm + 25399974.60 mm = 50799949.20 mm",
+         "999999\" + 999999\" = 50799949.2 mm", 50799949.2, 50799949.2, 50799949.2, true, true},
     };
     for (const auto& c : cases)
     {
@@ -80,9 +98,9 @@ TEST_F(CalcEngineTest, SumsAreWrittenInBothUnitsWithTheirTotals)
         ASSERT_TRUE(result.valid);
         EXPECT_EQ(result.metric_line, c.metric);
         EXPECT_EQ(result.imperial_line, c.imperial);
-        EXPECT_NEAR(result.exact_mm, c.exact_mm, 1e-9);
-        EXPECT_NEAR(result.metric_mm, c.metric_mm, 1e-9);
-        EXPECT_NEAR(result.imperial_mm, c.imperial_mm, 1e-9);
+        EXPECT_NEAR(result.exact_mm, c.exact_mm, near(c.exact_mm));
+        EXPECT_NEAR(result.metric_mm, c.metric_mm, near(c.metric_mm));
+        EXPECT_NEAR(result.imperial_mm, c.imperial_mm, near(c.imperial_mm));
         EXPECT_EQ(result.metric_close, c.metric_close);
         EXPECT_EQ(result.imperial_close, c.imperial_close);
     }

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Starts the calculator program on the display, finds its window by its title, checks the coloured
-# result lines of the sample sum, types an invalid and then a valid sum and checks the colours again.
+# result lines of the sample sum, types invalid and valid sums and checks the colours again.
 # Usage: calc_program_test.sh <path of KVCalc>
 set -u
 calc=$1
@@ -13,15 +13,15 @@ trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf "$scratch"' EXIT
 
 fail() { echo "FAILED: $*"; [ -f "$scratch/shot.png" ] && cp "$scratch/shot.png" "$PWD/calc_program_test_failed.png"; exit 1; }
 
-# Waits up to 30 s until the shell condition in "$1" holds.
+# Waits up to 30 s (by the clock: a screenshot can take a while on a loaded machine) until the shell
+# condition in "$1" holds.
 eventually() {
-  i=0
-  while [ $i -lt 300 ]; do
+  deadline=$(($(date +%s) + 30))
+  while :; do
     eval "$1" && return 0
+    [ "$(date +%s)" -lt $deadline ] || return 1
     sleep 0.1
-    i=$((i + 1))
   done
-  return 1
 }
 
 window=""
@@ -51,4 +51,13 @@ eventually "shows $red && lacks $green" || fail "typing 1 +2 did not mark the in
 xdotool key BackSpace
 xdotool type --delay 30 ' 2'
 eventually "shows $green && lacks $red" || fail "typing 1 + 2 did not give a valid sum"
+# The editor's colour follows each sum typed, also where the last key changes only a few pixels.
+for input in '1/64' '1 + ' '1 1/2" + 30 mm - 1/4' '1 99/64'; do
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$input"
+  eventually "lacks $red" || fail "typing $input left the editor red"
+done
+xdotool key ctrl+a
+xdotool type --delay 30 '1 1/2 m'
+eventually "shows $red" || fail "typing 1 1/2 m did not mark the input invalid"
 echo "passed"

@@ -189,16 +189,19 @@ namespace
         ~DisplayWindow() override { removeFromDesktop(); }
     };
 
-    /// Return closes the call-out as it is typed, as the program's fields do, after a while, as on a
-    /// busy machine: the keys typed after it are waiting by then.
+    /// Return closes the call-out as it is typed, as the program's fields do, once `before_closing` has
+    /// returned, as on a busy machine: the keys typed after it are waiting by then.
     struct SlowNoteEditor : NoteEditor, juce::KeyListener
     {
+        std::function<void()> before_closing;
+
         SlowNoteEditor() { text.addKeyListener(this); }
         bool keyPressed(const juce::KeyPress& key, juce::Component*) override
         {
             if (key != juce::KeyPress::returnKey)
                 return false;
-            juce::Thread::sleep(400);
+            if (before_closing)
+                before_closing();
             KV::close_call_out(*this, accepted);
             return true;
         }
@@ -230,6 +233,10 @@ TEST(CallOut, KeysTypedAfterTheClosingKeyReachTheFieldTheProgramFocusesNext)
 
     SlowNoteEditor editor;
     KV::ChildProcess typing;
+    // Return is handled once the typing has ended: the display has taken the keys after it by then,
+    // and they wait for the program to read them.
+    int typing_code = -1;
+    editor.before_closing = [&] { typing_code = typing.wait(); };
     // Keys that do not close the call-out fail the test rather than leave it open.
     struct Watchdog : juce::Timer
     {
@@ -254,8 +261,183 @@ TEST(CallOut, KeysTypedAfterTheClosingKeyReachTheFieldTheProgramFocusesNext)
     EXPECT_EQ(KV::run_call_out(editor, window.target, shown), NoteEditor::accepted);
     // The program goes on to the next field.
     window.next.grabKeyboardFocus();
-    EXPECT_EQ(typing.wait(), 0);
+    EXPECT_EQ(typing_code, 0);
     KVTest::pump_until([&] { return window.next.getText() == "12"; }, 3s);
     EXPECT_EQ(editor.text.getText(), "4");
     EXPECT_EQ(window.next.getText(), "12");
+}
+
+namespace
+{
+    /// A window of the display's own with a third field, away from where the call-out shows.
+    struct WindowWithClickedField : DisplayWindow
+    {
+        juce::TextEditor clicked;
+
+        WindowWithClickedField()
+        {
+            clicked.setBounds(260, 150, 100, 24);
+            addAndMakeVisible(clicked);
+        }
+
+        /// Gives the window the display's keyboard and waits until the program has heard it.
+        bool takes_keyboard()
+        {
+            const auto id = std::to_string(reinterpret_cast<std::uintptr_t>(getWindowHandle()));
+            return KVTest::pump_until(
+                [&] {
+                    KV::ChildProcess focus;
+                    return focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) == 0
+                           && focus.wait() == 0 && KVTest::pump_until([&] { return getPeer()->isFocused(); }, 1s);
+                },
+                5s);
+        }
+    };
+
+    /// A call-out's content whose button closes it when clicked, after a while, as on a busy machine:
+    /// the input that came after the click is waiting by then.
+    struct SlowButton : juce::Component
+    {
+        juce::TextButton ok{"OK"};
+
+        SlowButton()
+        {
+            setSize(120, 30);
+            ok.setBounds(getLocalBounds());
+            addAndMakeVisible(ok);
+            ok.onClick = [this] {
+                juce::Thread::sleep(400);
+                KV::close_call_out(*this, NoteEditor::accepted);
+            };
+        }
+    };
+
+    /// Fails the test rather than leave a call-out open that the input did not close.
+    struct CallOutWatchdog : juce::Timer
+    {
+        juce::Component::SafePointer<juce::Component> box;
+        void watch()
+        {
+            box = juce::Component::getCurrentlyModalComponent();
+            startTimer(10000);
+        }
+        void timerCallback() override
+        {
+            stopTimer();
+            if (box != nullptr && box->isCurrentlyModal())
+            {
+                ADD_FAILURE() << "the call-out stayed open";
+                box->exitModalState(0);
+            }
+        }
+    };
+}
+
+// A key typed after the one that closes a call-out and before a click waits with the click behind it:
+// it reaches the field the focus goes back to once the call-out has closed, and the click then moves
+// the focus to the field clicked.
+TEST(CallOut, AKeyTypedBeforeAClickReachesTheFieldTheFocusGoesBackToNotTheFieldClicked)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    WindowWithClickedField window;
+    ASSERT_TRUE(window.takes_keyboard());
+    window.next.grabKeyboardFocus();
+    const auto id = std::to_string(reinterpret_cast<std::uintptr_t>(window.getWindowHandle()));
+
+    SlowNoteEditor editor;
+    KV::ChildProcess typing;
+    CallOutWatchdog watchdog;
+    const auto shown = [&] {
+        editor.text.grabKeyboardFocus();
+        EXPECT_EQ(typing.start_searching_path("xdotool", {"key", "--delay", "0", "4", "Return", "a", "mousemove",
+                                                          "--window", id, "300", "160", "click", "1"}),
+                  0);
+        watchdog.watch();
+    };
+    EXPECT_EQ(KV::run_call_out(editor, window.target, shown), NoteEditor::accepted);
+    EXPECT_EQ(typing.wait(), 0);
+    KVTest::pump_until([&] { return window.clicked.hasKeyboardFocus(false); }, 3s);
+    EXPECT_EQ(window.next.getText(), "a");
+    EXPECT_EQ(window.clicked.getText(), "");
+    EXPECT_TRUE(window.clicked.hasKeyboardFocus(false)) << "the click did not reach its field";
+}
+
+// A call-out closed by a click on its button, with no key typed while it was open: the keys typed
+// right after the click still wait for the field the program focuses next.
+TEST(CallOut, KeysTypedAfterAClickThatClosesItReachTheFieldTheProgramFocusesNext)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    WindowWithClickedField window;
+    ASSERT_TRUE(window.takes_keyboard());
+    window.target.setWantsKeyboardFocus(true);
+    window.target.grabKeyboardFocus();
+
+    SlowButton content;
+    KV::ChildProcess typing;
+    CallOutWatchdog watchdog;
+    const auto shown = [&] {
+        const auto at = content.ok.getScreenBounds().getCentre();
+        EXPECT_EQ(typing.start_searching_path("xdotool", {"mousemove", std::to_string(at.x), std::to_string(at.y),
+                                                          "click", "1", "key", "--delay", "0", "1", "2"}),
+                  0);
+        watchdog.watch();
+    };
+    EXPECT_EQ(KV::run_call_out(content, window.target, shown), NoteEditor::accepted);
+    window.next.grabKeyboardFocus();
+    EXPECT_EQ(typing.wait(), 0);
+    KVTest::pump_until([&] { return window.next.getText() == "12"; }, 3s);
+    EXPECT_EQ(window.next.getText(), "12");
+}
+
+namespace
+{
+    /// Return closes the call-out once `typing` has ended: the keys it sent after Return are waiting.
+    struct NoteEditorWaitingFor : NoteEditor, juce::KeyListener
+    {
+        KV::ChildProcess& typing;
+        explicit NoteEditorWaitingFor(KV::ChildProcess& process) : typing(process) { text.addKeyListener(this); }
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+        {
+            if (key != juce::KeyPress::returnKey)
+                return false;
+            EXPECT_EQ(typing.wait(), 0);
+            KV::close_call_out(*this, accepted);
+            return true;
+        }
+    };
+}
+
+// Keys typed into another window of the program after a call-out has closed go there as they come:
+// only the keys of the call-out's window wait.
+TEST(CallOut, KeysIntoAnotherWindowDoNotWaitForTheCallOut)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    WindowWithClickedField window;
+    DisplayWindow other;
+    other.setTopLeftPosition(500, 300);
+    ASSERT_TRUE(window.takes_keyboard());
+    window.target.setWantsKeyboardFocus(true);
+    window.target.grabKeyboardFocus();
+    const auto other_id = std::to_string(reinterpret_cast<std::uintptr_t>(other.getWindowHandle()));
+
+    KV::ChildProcess typing;
+    NoteEditorWaitingFor editor(typing);
+    CallOutWatchdog watchdog;
+    const auto shown = [&] {
+        editor.text.grabKeyboardFocus();
+        EXPECT_EQ(typing.start_searching_path("xdotool", {"key", "--delay", "0", "4", "Return", "windowfocus",
+                                                          "--sync", other_id, "key", "--delay", "0", "b"}),
+                  0);
+        watchdog.watch();
+    };
+    EXPECT_EQ(KV::run_call_out(editor, window.target, shown), NoteEditor::accepted);
+    // Read with the keys typed after Return, and handled before the call-out's caller goes on.
+    EXPECT_EQ(other.next.getText(), "b");
+    EXPECT_EQ(window.next.getText(), "");
 }

@@ -83,6 +83,12 @@ TEST(GuiFieldRules, ShortcutWordsAreTakenOffTheEndOfALengthInTypedOrder)
         {"", "", {}},
         {"  24   3/4  BX  ", "24 3/4", {"BX"}},
         {"abc def", "", {"abc", "def"}},
+        // A decimal comma makes no code of a length: the text stays, and the field keeps it.
+        {"381,5", "381,5", {}},
+        {" 381,5  TN", "381,5 TN", {}},
+        {"15,25\"", "15,25\"", {}},
+        {"1,5 mm", "1,5 mm", {}},
+        {"a,b", "", {"a,b"}},
     };
     for (const auto& c : cases)
     {

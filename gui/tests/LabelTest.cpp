@@ -6,6 +6,7 @@
 #include "EditLabelMultiLine.h"
 #include "GuiTestSupport.h"
 #include "KVKeyPresses.h"
+#include "MessageLoop.h"
 #include "TextLabel.h"
 
 using KV::test::FakeOrderEditor;
@@ -248,7 +249,9 @@ TEST_F(GuiLabel, KeysTypedRightAfterReturnOrEscapeGoWhereThoseSentThem)
     label.setBounds(10, 10, 100, 20);
     window.addAndMakeVisible(label);
     const auto key = [](char c) { return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)); };
-    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(50); };
+    // The framework tells a field of Return and Escape by a message: once every message the keys left
+    // has been delivered, the field shows whatever that message would have done.
+    const auto settle = [] { ASSERT_TRUE(KVTest::pump_posted(2)); };
 
     KV::edit_with_keyboard(label);
     auto* editor = label.getCurrentTextEditor();

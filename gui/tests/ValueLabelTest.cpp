@@ -239,17 +239,38 @@ TEST_F(GuiValueLabel, PriceIsRewrittenAsMoney)
     {
         const char* typed;
         const char* shown;
-    } cases[] = {{"", "$0.00"}, {"1234.5", "$1,234.50"}, {"$1,234.50", "$1,234.50"}, {"abc", "$0.00"}, {"-5", "-$5.00"}};
+        double value;
+    } cases[] = {{"", "$0.00", 0},
+                 {"1234.5", "$1,234.50", 1234.5},
+                 {"$1,234.56", "$1,234.56", 1234.56},
+                 {"-5", "-$5.00", -5},
+                 {"12.34", "$12.34", 12.34},
+                 {"2.675", "$2.68", 2.68},
+                 // Text that is no amount as a whole stays as typed, invalid, and reads as nothing.
+                 {"abc", nullptr, 0},
+                 {"12abc", nullptr, 0},
+                 {"7 dollars", nullptr, 0},
+                 {"1.234,56", nullptr, 0},
+                 {"1,5", nullptr, 0},
+                 {"27,50", nullptr, 0},
+                 {"$27junk.5", nullptr, 0}};
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
         KV::PriceLabel price;
         ChangeCounter counter;
         price.addListener(&counter);
         price.set_text(c.typed);
         counter.changes = 0;
         price.focusLost(lost);
-        EXPECT_EQ(price.getText(), c.shown) << "\"" << c.typed << "\"";
-        EXPECT_GE(counter.changes, 1) << "\"" << c.typed << "\"";
+        EXPECT_EQ(price.getText(), c.shown != nullptr ? c.shown : c.typed);
+        EXPECT_GE(counter.changes, 1);
+        EXPECT_EQ(price.is_valid(), c.shown != nullptr);
+        EXPECT_EQ(price.holds_amount(), c.shown != nullptr);
+        EXPECT_DOUBLE_EQ(price.get_value(), c.value);
+        EXPECT_EQ(price.refusal("cost"), c.shown != nullptr ? std::string()
+                                                             : std::string("The cost \"") + c.typed
+                                                                   + "\" is not an amount: type it as 1234.56 or $1,234.56.");
         price.removeListener(&counter);
     }
 
@@ -298,23 +319,44 @@ TEST_F(GuiValueLabel, ALengthNobodyChangedKeepsItsSavedMillimetresExactly)
         tab.get_canvas().addAndMakeVisible(field);
         field.shortcuts_enabled = true;
         field.set_limits(25.4, 3657.6);
-        ChangeCounter counter;
-        field.addListener(&counter);
+        // What the field's listeners read when they are told of its text (a line reads its lengths
+        // then, and a leave always tells them, changed or not).
+        struct ValuesHeard : juce::Label::Listener
+        {
+            KV::MeasurementLabel& field;
+            std::vector<double> values;
+            explicit ValuesHeard(KV::MeasurementLabel& f) : field(f) {}
+            void labelTextChanged(juce::Label*) override { values.push_back(field.get_value()); }
+        } heard(field);
+        field.addListener(&heard);
         field.set_default_value(c.mm);
         const auto saved = field.getText();
         EXPECT_EQ(field.get_value(), c.mm);
 
-        const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-            {"left with TAB", [&] { field.focusLost(lost); }},
-            {"editor opened and closed", [&] { field.showEditor(); field.hideEditor(false); field.focusLost(lost); }},
-            {"editor opened and escaped", [&] { field.showEditor(); field.hideEditor(true); field.focusLost(lost); }},
-            {"the saved text typed again", [&] { field.set_text(saved + " "); field.focusLost(lost); }},
-            {"committed after a save", [&] { field.commit_text(); }},
-        };
-        for (const auto& [what, step] : steps)
+        const struct
         {
-            counter.changes = 0;
+            const char* what;
+            std::function<void()> step;
+            /// The field was left: its listeners are told of it.
+            bool left;
+        } steps[] = {
+            {"left with TAB", [&] { field.focusLost(lost); }, true},
+            {"editor opened and closed", [&] { field.showEditor(); field.hideEditor(false); field.focusLost(lost); }, true},
+            {"editor opened and escaped", [&] { field.showEditor(); field.hideEditor(true); field.focusLost(lost); }, true},
+            {"the saved text typed again", [&] { field.set_text(saved + " "); field.focusLost(lost); }, true},
+            {"committed after a save", [&] { field.commit_text(); }, false},
+        };
+        for (const auto& [what, step, left] : steps)
+        {
+            heard.values.clear();
             step();
+            if (left)
+                EXPECT_FALSE(heard.values.empty()) << what << ": the listeners were not told";
+            std::string values;
+            for (const double mm : heard.values)
+                values += " " + juce::String(mm, 6).toStdString();
+            for (const double mm : heard.values)
+                EXPECT_EQ(mm, c.mm) << what << ": the listeners read" << values;
             EXPECT_EQ(field.getText(), saved) << what;
             EXPECT_EQ(field.get_value(), c.mm) << what;
             EXPECT_TRUE(field.line_field("length").as_loaded) << what;
@@ -327,7 +369,34 @@ TEST_F(GuiValueLabel, ALengthNobodyChangedKeepsItsSavedMillimetresExactly)
         EXPECT_FALSE(field.line_field("length").as_loaded);
         field.set_text(saved);
         EXPECT_EQ(field.get_value(), c.mm);
-        field.removeListener(&counter);
+        field.removeListener(&heard);
+    }
+}
+
+// A length typed with a decimal comma (a keypad's decimal key) is no code: the field keeps the text,
+// glows invalid and reads no length, so that its line is refused naming what was typed.
+TEST_F(GuiValueLabel, ALengthWithADecimalCommaStaysAsTyped)
+{
+    for (const char* typed : {"381,5", "381,5 TN", "15,25\""})
+    {
+        SCOPED_TRACE(std::string("typed \"") + typed + "\"");
+        FakeOrderEditor editor;
+        FakeTab tab(editor, "doors");
+        KV::MeasurementLabel field;
+        tab.get_canvas().addAndMakeVisible(field);
+        field.shortcuts_enabled = true;
+        field.set_limits(25.4, 3657.6);
+        field.set_default_value(300.0);
+        field.set_text(typed);
+        field.focusLost(lost);
+        EXPECT_EQ(field.getText(), typed);
+        EXPECT_TRUE(field.shortcuts.empty());
+        EXPECT_FALSE(field.is_valid());
+        const auto line = field.line_field("width");
+        EXPECT_EQ(line.shown, typed);
+        EXPECT_TRUE(line.unreadable);
+        EXPECT_EQ(KV::line_problem_text("doors", 1, {line}, ""), std::string("doors: line 1 (") + typed
+                                                                      + ") is incomplete: width 1\" to 144\".");
     }
 }
 

@@ -49,6 +49,8 @@ namespace
     /// "{seen}" checks that no other window of kv's lies over its main window (where a call-out is open);
     /// "{activate}" makes kv's main window the active one through the window manager;
     /// "{ahead KEYS}" types the key names KEYS one right after the other (typed ahead);
+    /// "{leave WAY}" leaves kv's main window and comes back to it by WAY (under the window manager:
+    /// "minimise", "desktop-key", "desktop-pager"; see leave_and_come_back);
     /// "{pause MS}" waits MS milliseconds, as a clerk reads a box before answering it (between boxes,
     /// never inside a typed line);
     /// "{saved}" waits until a save begun by the keys before it is over (the script's CTRL+S then
@@ -220,6 +222,22 @@ namespace
          doors,
          {"{ctrl+h}{=length}30{Return}", "2{Tab}12{other alttab}{ctrl+w}5{Tab}8{Tab}"},
          {"door 2 x 30 x 12", "door 5 x 30 x 8"}, ""},
+        // Leaving kv mid-line and coming back: the field keeps what was typed and takes the next keys,
+        // and the modifier keys are those of each key (the window manager keeps the releases of the
+        // ctrl+alt it switches desktops with).
+        {Session::window_manager, "a door width half typed goes on after kv is minimised and brought back",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}1{leave minimise}{=width}5{Tab}"},
+         {"door 2 x 30 x 15"}, ""},
+        {Session::window_manager, "a drawer quantity half typed goes on after ctrl+alt+Right and ctrl+alt+Left; Tab "
+                                  "is no CTRL+Tab then",
+         drawers,
+         {"{ctrl+h}{=length}6{Return}", "{=quantity}4{leave desktop-key}{=quantity}1{Tab}10{Tab}"},
+         {"drawer 41 x 6 x 10"}, ""},
+        {Session::window_manager, "a solid length half typed goes on after a pager switches the desktop away and back",
+         solids,
+         {"{ctrl+h}{=A}6\"{Return}", "1{Tab}{=length}4{leave desktop-pager}{=length}0 1/2{Tab}"},
+         {"solid 1 x 6 x 40.5 @ 3/4\""}, ""},
         // A call-out opens in the window of what it points at, and kv's main window keeps the keyboard,
         // its place and its size. The chat window stays open (always on top): these scripts come last.
         {Session::window_manager, "\"add item\" again and again, the chat window over the table: the item's editor "
@@ -399,6 +417,33 @@ namespace
          "WITH u AS (UPDATE kelvane.doors d SET height_mm = 609.6 FROM kelvane.door_orders o WHERE "
          "d.door_orders_id = o.id AND o.orders_id = $1) INSERT INTO kelvane.doors (door_orders_id, quantity, height_mm, "
          "width_mm) SELECT o.id, 1, 609.6, 4000 FROM kelvane.door_orders o, generate_series(1, 2) WHERE o.orders_id = $1"},
+        // A group size within 1/48 inch of a group of the tab: the load would put its lines into that
+        // group, so CTRL+H takes the clerk there (762.4 mm is 30 1/64"), and the line typed next is one
+        // of that group's, at its height.
+        {Session::lengths, "CTRL+H to a size within 1/48 inch of a door group goes on in that group",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "3{Tab}15{Tab}", "{ctrl+h}{=length}762.4{Return}", "1{Tab}10{Tab}"},
+         {"door 1 x 30 x 10", "door 3 x 30 x 15"}, ""},
+        {Session::lengths, "CTRL+H to a size within 1/48 inch of a drawer group goes on in that group",
+         drawers,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}10{Tab}", "{ctrl+h}{=length}6 1/64{Return}", "1{Tab}12{Tab}"},
+         {"drawer 1 x 6 x 12", "drawer 2 x 6 x 10"}, ""},
+        {Session::lengths, "CTRL+H to a width within 1/48 inch of a butcher-block group goes on in that group",
+         blocks,
+         {"{ctrl+h}{=length}25{Return}", "1{Tab}60{Tab}", "{ctrl+h}{=length}25 1/64{Return}", "2{Tab}30{Tab}"},
+         {"block 1 x 25 x 60", "block 2 x 25 x 30"}, ""},
+        // The misc item editor opened on a stored line and closed with "ok" (Return, Return) without
+        // typing: the line's quantity text stays as stored, not made singular once more.
+        {Session::lengths, "a misc line that the next script finds with the quantity text \"glass\"",
+         misc,
+         {"{click 481 165}{=J}1{Return}"},
+         {"misc 1 x Soft-close hinge"}, ""},
+        {Session::lengths, "Return on a stored misc line, then Return (ok) keeps its quantity text",
+         shown_order,
+         {"{ctrl+F4}{open 1}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}",
+          "{click 200 222}{Return}{=J}{Return}"},
+         {"misc 1 x Soft-close hinge (glass)"}, "",
+         "UPDATE kelvane.misc_orders SET quantity_text = 'glass' WHERE orders_id = $1"},
         // CTRL+E erases the empty row that holds the focus, or closes the line being typed: the keys
         // typed next go on in the group, on its last row (CTRL+W adds the next one).
         {Session::focus_kept, "CTRL+E in a solid's empty row; CTRL+W and the next line follow", solids,
@@ -461,7 +506,8 @@ namespace
          {"misc 0 x Soft-close hinge", "misc 2 x Soft-close hinge"}, ""},
     };
 
-    /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted.
+    /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
+    /// misc line's extra is its quantity text in brackets, when it has one.
     std::vector<std::string> order_lines(const KVTest::PrivateCluster& cluster, long long order_id)
     {
         // Sizes in inches without trailing zeros; pieces of one size and kind add up.
@@ -501,6 +547,7 @@ SELECT line FROM (
    WHERE o.orders_id = $1 GROUP BY p.width_mm, p.length_mm
   UNION ALL
   SELECT 'misc ' || p.quantity || ' x ' || m.name
+         || CASE WHEN p.quantity_text <> '' THEN ' (' || p.quantity_text || ')' ELSE '' END
     FROM kelvane.misc_orders p JOIN kelvane.misc_items m ON m.id = p.misc_items_id
    WHERE p.orders_id = $1
 ) lines ORDER BY line
@@ -1013,6 +1060,11 @@ SELECT line FROM (
                         return false;
                     EXPECT_EQ(newest_order(cluster), newest_before) << "a refused save wrote an order";
                 }
+                else if (token.rfind("leave ", 0) == 0)
+                {
+                    if (!leave_and_come_back(token.substr(6)))
+                        return false;
+                }
                 else if (token == "other" || token.rfind("other ", 0) == 0)
                 {
                     if (!other_program_types(token == "other" ? std::string() : token.substr(6)))
@@ -1197,6 +1249,58 @@ SELECT line FROM (
                 return false;
             }
             return reached;
+        }
+
+        /// The desktop the window manager shows (as a pager reads it); -1 when it says none.
+        static int current_desktop()
+        {
+            const auto text = juce::String(program_output({"xdotool", "get_desktop"}, false));
+            return text.containsOnly("0123456789") && text.isNotEmpty() ? text.getIntValue() : -1;
+        }
+
+        /// Under the window manager, kv's main window is left as a user leaves it mid-line, by `way`
+        /// ("minimise": minimised then activated from outside, as a task bar does; "desktop-key":
+        /// ctrl+alt+Right then ctrl+alt+Left; "desktop-pager": the same desktop switch asked of the
+        /// window manager from outside, as a pager does). kv has handled the loss of the keyboard
+        /// while away, and has the keyboard back when this returns.
+        bool leave_and_come_back(const std::string& way)
+        {
+            if (!window_manager)
+            {
+                ADD_FAILURE() << "\"leave " << way << "\" needs a window manager";
+                return false;
+            }
+            const std::string main = window_id();
+            const auto on_desktop = [&](int desktop) {
+                const bool there = KVTest::wait_for([&] { return current_desktop() == desktop; }, 10s);
+                EXPECT_TRUE(there) << "the window manager shows desktop " << current_desktop() << ", not " << desktop;
+                return there;
+            };
+            if (way == "minimise")
+                EXPECT_EQ(KVTest::run_program("xdotool", {"windowminimize", "--sync", main}), 0);
+            else if (way == "desktop-key")
+                keys("ctrl+alt+Right");
+            else if (way == "desktop-pager")
+                EXPECT_EQ(KVTest::run_program("xdotool", {"set_desktop", "1"}), 0);
+            else
+            {
+                ADD_FAILURE() << "no way \"" << way << "\" to leave kv";
+                return false;
+            }
+            if (way != "minimise" && !on_desktop(1))
+                return false;
+            // The field's editor has been told that the keyboard went while kv's window is away.
+            if (!wait_for_log("the field's editor lost the keyboard"))
+                return false;
+            if (way == "minimise")
+                focus_window(main);
+            else if (way == "desktop-key")
+                keys("ctrl+alt+Left");
+            else
+                EXPECT_EQ(KVTest::run_program("xdotool", {"set_desktop", "0"}), 0);
+            if (way != "minimise" && !on_desktop(0))
+                return false;
+            return expected(keyboard_with(main)) && wait_for_log("\" got the keyboard");
         }
 
         /// Closes the other program's window left open by "{other WAY X Y}"; the keyboard goes back to

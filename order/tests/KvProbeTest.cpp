@@ -547,6 +547,65 @@ TEST_F(KvProbe, SaveKeepsTheDoorAndDrawerLinesOfTheOrder)
     EXPECT_EQ(sql(lines), before) << "the same lines, each once, and no rail and stile row left behind";
 }
 
+// A group holds every line within 1/48 inch of its size (30" and 30 1/64" load as one group of 30"),
+// but a save writes each stored line back at its own size while nobody changed the group's size: door
+// and drawer pieces of one row (equal widths), of other rows and of a stored quantity above 1, and the
+// lines of the product tabs grouped by a height or width.
+TEST_F(KvProbe, SaveWritesEveryStoredLineBackAtItsOwnGroupSize)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    sql("WITH o AS (INSERT INTO kelvane.door_orders (orders_id, shapes_id) VALUES (" + ids
+        + ", (SELECT id FROM kelvane.door_shapes WHERE name='Square')) RETURNING id) INSERT INTO kelvane.doors "
+          "(door_orders_id, quantity, height_mm, width_mm) SELECT o.id, q, h, w FROM o, (VALUES (1, 1, 762, 381), "
+          "(2, 1, 762.4, 381), (3, 1, 762.4, 381), (4, 1, 762.2, 300), (5, 2, 762.3, 300), (6, 1, 600, 300)) "
+          "v(n, q, h, w) ORDER BY n");
+    sql("WITH o AS (INSERT INTO kelvane.drawer_orders (orders_id, shapes_id) VALUES (" + ids
+        + ", (SELECT id FROM kelvane.drawer_shapes WHERE name='Flat Panel')) RETURNING id) INSERT INTO "
+          "kelvane.drawers (drawer_orders_id, quantity, height_mm, width_mm) SELECT o.id, q, h, w FROM o, "
+          "(VALUES (1, 1, 152.6, 450), (2, 1, 152.4, 450), (3, 3, 152.5, 450)) v(n, q, h, w) ORDER BY n");
+    sql("WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+        "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
+        "SELECT o.id, 1, h, 300, 400 FROM o, (VALUES (1, 107.95), (2, 108.1)) v(n, h) ORDER BY n");
+    sql("WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
+        + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, width_mm, "
+          "length_mm) SELECT o.id, 1, w, 1219.2 FROM o, (VALUES (1, 609.6), (2, 609.9)) v(n, w) ORDER BY n");
+    sql("WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+        "INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, length_mm) "
+        "SELECT o.id, '3/4\"', 1, w, 600 FROM o, (VALUES (1, 88.9), (2, 89.1)) v(n, w) ORDER BY n");
+    sql("WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+        "INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, width_mm, length_mm) "
+        "SELECT o.id, '3/4\"', 1, w, 609.6 FROM o, (VALUES (1, 609.6), (2, 609.8)) v(n, w) ORDER BY n");
+    // Units per size of each kind: a save writes a typed door or drawer quantity as pieces of 1.
+    const std::string lines = "SELECT string_agg(line, ', ' ORDER BY line) FROM ("
+        "SELECT 'door ' || d.height_mm || 'x' || d.width_mm || ':' || sum(d.quantity) AS line FROM kelvane.doors d "
+        "JOIN kelvane.door_orders o ON o.id=d.door_orders_id WHERE o.orders_id=" + ids
+        + " GROUP BY d.height_mm, d.width_mm UNION ALL SELECT 'drawer ' || d.height_mm || 'x' || d.width_mm || ':' "
+          "|| sum(d.quantity) FROM kelvane.drawers d JOIN kelvane.drawer_orders o ON o.id=d.drawer_orders_id WHERE "
+          "o.orders_id=" + ids
+        + " GROUP BY d.height_mm, d.width_mm UNION ALL SELECT 'box ' || b.height_mm || ':' || sum(b.quantity) FROM "
+          "kelvane.boxes b JOIN kelvane.box_orders o ON o.id=b.box_orders_id WHERE o.orders_id=" + ids
+        + " GROUP BY b.height_mm UNION ALL SELECT 'block ' || b.width_mm || ':' || sum(b.quantity) FROM "
+          "kelvane.butcher_blocks b JOIN kelvane.butcher_block_orders o ON o.id=b.butcher_block_orders_id WHERE "
+          "o.orders_id=" + ids
+        + " GROUP BY b.width_mm UNION ALL SELECT 'solid ' || s.width_mm || ':' || sum(s.quantity) FROM kelvane.solid s "
+          "JOIN kelvane.solid_orders o ON o.id=s.solid_orders_id WHERE o.orders_id=" + ids
+        + " GROUP BY s.width_mm UNION ALL SELECT 'plywood ' || p.width_mm || ':' || sum(p.quantity) FROM "
+          "kelvane.plywood p JOIN kelvane.plywood_orders o ON o.id=p.plywood_orders_id WHERE o.orders_id=" + ids
+        + " GROUP BY p.width_mm) l";
+    const std::string before = sql(lines);
+    EXPECT_EQ(before, "block 609.6:1, block 609.9:1, box 107.95:1, box 108.1:1, door 600x300:1, door 762.2x300:1, "
+                      "door 762.3x300:2, door 762.4x381:2, door 762x381:1, drawer 152.4x450:1, drawer 152.5x450:3, "
+                      "drawer 152.6x450:1, plywood 609.6:1, plywood 609.8:1, solid 88.9:1, solid 89.1:1");
+
+    const auto saved = run_probe({ids, "save", "2"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(saved.out_lines(), (std::vector<std::string>{"save 1: saved order #" + ids, "save 2: saved order #" + ids}));
+    EXPECT_EQ(sql(lines), before);
+}
+
 TEST_F(KvProbe, InvoiceGeneratesTheInvoiceAndPrintsItsRowsInTheTabsOrder)
 {
     auto& c = cluster();
@@ -1738,68 +1797,89 @@ namespace
     }
 }
 
+namespace
+{
+    /// One of the writes of another program that act at once, without a save.
+    struct ActedAtOnce
+    {
+        const char* name;
+        /// The case's part of the test's name.
+        const char* label;
+        std::vector<std::string> b_action;
+        /// Run before anything else: the order's links.
+        bool linked;
+    };
+
+    void PrintTo(const ActedAtOnce& write, std::ostream* out)
+    {
+        *out << write.name;
+    }
+
+    const ActedAtOnce acted_at_once[] = {
+        {"the cost of an invoice row", "InvoiceRowCost", {"write", "invoice-row"}, false},
+        {"a new invoice row", "InvoiceRowAdded", {"write", "invoice-add"}, false},
+        {"an invoice row deleted", "InvoiceRowDeleted", {"write", "invoice-toggle"}, false},
+        {"the invoice recalculated", "InvoiceRecalculated", {"write", "invoice-recalculate"}, false},
+        {"the invoice removed", "InvoiceRemoved", {"write", "invoice-remove"}, false},
+        {"a new invoice", "NewInvoice", {"invoice"}, false},
+        {"Set status now!", "StatusSetNow", {"write", "status-now"}, false},
+        {"a clone", "Clone", {"write", "clone"}, false},
+        {"a link", "Link", {"write", "link:"}, false},
+        {"an unlink", "Unlink", {"write", "unlink"}, true},
+    };
+
+    /// Each write a test of its own: three programs run for each, which under the sanitizers takes
+    /// long.
+    class KvProbeActedAtOnce : public KvProbe, public ::testing::WithParamInterface<ActedAtOnce>
+    {
+    };
+}
+
 // Program A has the order open with its invoice when its connection is ended, which frees the order's
 // editing lock. Program B opens the order, makes one of the writes that act at once and closes it.
 // A's invoice generation then finds the lock free, but the order changed: it is refused as a save
 // would be, and B's write stays.
-TEST_F(KvProbe, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatActedAtOnce)
+TEST_P(KvProbeActedAtOnce, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatActedAtOnce)
 {
     auto& c = cluster();
     point_at(c);
-    const struct
-    {
-        const char* name;
-        std::vector<std::string> b_action;
-        /// Run before anything else: the order's links.
-        bool linked;
-    } cases[] = {
-        {"the cost of an invoice row", {"write", "invoice-row"}, false},
-        {"a new invoice row", {"write", "invoice-add"}, false},
-        {"an invoice row deleted", {"write", "invoice-toggle"}, false},
-        {"the invoice recalculated", {"write", "invoice-recalculate"}, false},
-        {"the invoice removed", {"write", "invoice-remove"}, false},
-        {"a new invoice", {"invoice"}, false},
-        {"Set status now!", {"write", "status-now"}, false},
-        {"a clone", {"write", "clone"}, false},
-        {"a link", {"write", "link:"}, false},
-        {"an unlink", {"write", "unlink"}, true},
-    };
-    for (const auto& one : cases)
-    {
-        const auto ids = insert_priced_order(c, "standard");
-        const auto other = std::to_string(insert_order(c, "NULL"));
-        if (one.linked)
-            run_sql(c, "INSERT INTO kelvane.order_links (link, orders_id) VALUES (77" + ids + ", " + ids + "), (77"
-                           + ids + ", " + other + ")");
-        const auto generated = run_probe({ids, "invoice"});
-        ASSERT_EQ(generated.code, 0) << one.name << "\n" << generated.err;
-        auto b_action = one.b_action;
-        if (b_action.back() == "link:")
-            b_action.back() += other;
-        b_action.insert(b_action.begin(), ids);
+    const auto& one = GetParam();
+    const auto ids = insert_priced_order(c, "standard");
+    const auto other = std::to_string(insert_order(c, "NULL"));
+    if (one.linked)
+        run_sql(c, "INSERT INTO kelvane.order_links (link, orders_id) VALUES (77" + ids + ", " + ids + "), (77" + ids
+                       + ", " + other + ")");
+    const auto generated = run_probe({ids, "invoice"});
+    ASSERT_EQ(generated.code, 0) << one.name << "\n" << generated.err;
+    auto b_action = one.b_action;
+    if (b_action.back() == "link:")
+        b_action.back() += other;
+    b_action.insert(b_action.begin(), ids);
 
-        auto a = start_paused({ids, "invoice"});
-        ASSERT_FALSE(a.backend.empty()) << one.name;
-        end_backend(c, a.backend);
-        const auto before = run_sql(c, order_writes_state(ids));
-        setenv("KV_BOX_ANSWERS", ("Unlink order #" + ids + "=Yes").c_str(), 1);
-        const auto b = run_probe(b_action);
-        unsetenv("KV_BOX_ANSWERS");
-        EXPECT_EQ(b.code, 0) << one.name << "\n" << b.err;
-        const auto written = run_sql(c, order_writes_state(ids));
-        EXPECT_NE(written, before) << one.name << ": B wrote nothing";
+    auto a = start_paused({ids, "invoice"});
+    ASSERT_FALSE(a.backend.empty()) << one.name;
+    end_backend(c, a.backend);
+    const auto before = run_sql(c, order_writes_state(ids));
+    setenv("KV_BOX_ANSWERS", ("Unlink order #" + ids + "=Yes").c_str(), 1);
+    const auto b = run_probe(b_action);
+    unsetenv("KV_BOX_ANSWERS");
+    EXPECT_EQ(b.code, 0) << one.name << "\n" << b.err;
+    const auto written = run_sql(c, order_writes_state(ids));
+    EXPECT_NE(written, before) << one.name << ": B wrote nothing";
 
-        const auto refused = resume(a);
-        EXPECT_EQ(refused.code, 1) << one.name << "\n" << refused.err;
-        EXPECT_TRUE(refused.out.empty()) << one.name << "\n" << refused.out;
-        EXPECT_NE(refused.err.find("box: Cannot change order #" + ids + "!: This program lost the editing lock of this "
-                                   "order.\r\nThe order was changed by another program meanwhile. Nothing was changed."),
-                  std::string::npos)
-            << one.name << "\n" << refused.err;
-        EXPECT_EQ(refused.err.find("Kelvane problem detected!"), std::string::npos) << one.name << "\n" << refused.err;
-        EXPECT_EQ(run_sql(c, order_writes_state(ids)), written) << one.name << ": B's write stays";
-    }
+    const auto refused = resume(a);
+    EXPECT_EQ(refused.code, 1) << one.name << "\n" << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << one.name << "\n" << refused.out;
+    EXPECT_NE(refused.err.find("box: Cannot change order #" + ids + "!: This program lost the editing lock of this "
+                               "order.\r\nThe order was changed by another program meanwhile. Nothing was changed."),
+              std::string::npos)
+        << one.name << "\n" << refused.err;
+    EXPECT_EQ(refused.err.find("Kelvane problem detected!"), std::string::npos) << one.name << "\n" << refused.err;
+    EXPECT_EQ(run_sql(c, order_writes_state(ids)), written) << one.name << ": B's write stays";
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, KvProbeActedAtOnce, ::testing::ValuesIn(acted_at_once),
+                         [](const ::testing::TestParamInfo<ActedAtOnce>& info) { return std::string(info.param.label); });
 
 // The first save after the connection was ended opens it again and saves; the order's lock, lost
 // with the connection, is taken again. When the connection cannot be opened again, the save says so

@@ -10,6 +10,7 @@
 #include "GuiTestSupport.h"
 #include "KVConfig.h"
 #include "MainComponent.h"
+#include "MessageLoop.h"
 #include "OrderComponent.h"
 
 namespace
@@ -26,10 +27,10 @@ namespace
         return true;
     }
 
+    /// Delivers what the step before posted, and what that posts in turn, however slow the machine.
     void settle()
     {
-        for (int i = 0; i < 10; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        ASSERT_TRUE(KVTest::pump_posted(3));
     }
 
     /// The widths of the visible columns, for a failure's message.

@@ -151,8 +151,14 @@ TEST(PagePrinting, ACommandThatWillNotEndIsStoppedWithWhatItStartedAndNothingIsO
     };
     const std::vector<std::string> render = {"kv-render", "a.html", "a.pdf"};
 
-    // Past its time limit: it fails with a line that says so.
-    auto outcome = KV::run_and_wait_until(render, {}, std::chrono::seconds(1));
+    // Past its time limit: it fails with a line that says so. The wait is held at its first look until
+    // the renderer has noted both process ids, however slowly it starts on a busy machine, so that the
+    // limit runs out on both.
+    const auto both_noted = [&] {
+        KVTest::wait_for([&] { return stand_ins.process_ids("pids").size() == 2; }, std::chrono::seconds(60));
+        return false;
+    };
+    auto outcome = KV::run_and_wait_until(render, both_noted, std::chrono::seconds(1));
     EXPECT_NE(outcome.status, 0);
     EXPECT_FALSE(outcome.stopped);
     EXPECT_EQ(outcome.error_line, "kv-render did not end within 1 second and was stopped.");

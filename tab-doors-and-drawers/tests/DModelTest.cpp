@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DGroupModel.h"
@@ -173,6 +174,51 @@ TEST(DGroupModel, MergesOnlyWhatAQuantityHoldsAndWritesUntypableRowsAsStored)
     DRowModel<DoorRec> typed(door(762.0, 381.0, 0));
     typed.stored_quantities = {5, 7};
     EXPECT_EQ(typed.piece_quantities(), std::vector<std::int32_t>{0}) << "no longer the stored pieces";
+}
+
+// Pieces within 1/48 inch of a group's height load into it; a save writes each back at its own stored
+// height, also when the row's quantity was typed anew (the first units keep the stored pieces'
+// heights in load order, units beyond them take the group's), and every piece at the group's height
+// once the group's height was changed.
+TEST(DGroupModel, StoredPiecesAreWrittenAtTheirOwnHeightsUntilTheGroupsHeightChanges)
+{
+    std::vector<DLineGroup<DoorRec>> groups;
+    add_piece(groups, 1, door(762.4, 381.0, 1));
+    add_piece(groups, 2, door(762.0, 381.0, 2));
+    add_piece(groups, 3, door(762.2, 381.0, 1));
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].rows.size(), 1u);
+    const DRowModel<DoorRec> loaded = groups[0].rows[0];
+    const struct
+    {
+        std::int32_t quantity;
+        bool keep;
+        std::vector<double> heights;
+    } cases[] = {
+        {4, true, {762.4, 762.0, 762.0, 762.2}},
+        {2, true, {762.4, 762.0}},
+        {6, true, {762.4, 762.0, 762.0, 762.2, 762.4, 762.4}},
+        {4, false, {762.4, 762.4, 762.4, 762.4}},
+        {12000, true, {762.4}},
+    };
+    for (const auto& c : cases)
+    {
+        DRowModel<DoorRec> row = loaded;
+        row.record.quantity = c.quantity;
+        std::vector<double> heights;
+        for (const auto& piece : row.pieces_to_write(groups[0].height_mm, c.keep))
+            heights.push_back(piece.height_mm);
+        EXPECT_EQ(heights, c.heights) << "quantity " << c.quantity << (c.keep ? "" : ", height changed");
+    }
+
+    // Stored pieces whose quantities cannot be typed go back as they were, each at its height.
+    DRowModel<DoorRec> untypable(door(762.0, 381.0, 12001));
+    untypable.stored_quantities = {12000, 1};
+    untypable.stored_heights = {762.0, 762.3};
+    std::vector<std::pair<std::int32_t, double>> pieces;
+    for (const auto& piece : untypable.pieces_to_write(762.0, true))
+        pieces.emplace_back(piece.quantity, piece.height_mm);
+    EXPECT_EQ(pieces, (std::vector<std::pair<std::int32_t, double>>{{12000, 762.0}, {1, 762.3}}));
 }
 
 TEST(DGroupModel, SortsGroupsByHeightWithUnsetHeightsLast)

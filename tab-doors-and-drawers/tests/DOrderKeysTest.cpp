@@ -424,16 +424,7 @@ TEST_F(DoorOrderKeys, TabFromACompleteLineOpensTheNextLineBeforeAnyLaterKey)
     type("2");
     tab();
     type("15");
-    // Before any message is handled.
-    juce::Component::getCurrentlyFocusedComponent()->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::tabKey));
-    ASSERT_EQ(group.get_rows().size(), 2u) << "the next line is there";
-    int open = 0;
-    for (const auto& row : group.get_rows())
-        if (row->quantity.getCurrentTextEditor() != nullptr)
-            ++open;
-    EXPECT_EQ(open, 1) << "the next line's quantity is open";
-    dispatch();
-    EXPECT_EQ(group.get_rows().size(), 2u);
+    expect_tab_opens_the_next_line_before_any_message(group, [](auto& row) -> auto& { return row.quantity; });
 }
 
 // A line typed outside the limits, or without its width, stops CTRL+S before anything is asked or

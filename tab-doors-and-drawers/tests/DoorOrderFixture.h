@@ -16,6 +16,7 @@
 #include "KVDatabaseAccess.h"
 #include "KVLookupCaches.h"
 #include "MainComponent.h"
+#include "MessageLoop.h"
 #include "OrderComponent.h"
 
 namespace KVTest
@@ -66,6 +67,27 @@ namespace KVTest
             KV::DBT t(*db, "test lines");
             KV::save_shape_lines(t, save, nullptr);
             t.commit();
+        }
+
+        /// TAB pressed in the last field of `group`'s complete last line, as the window system delivers
+        /// it: before any message has been handled the next line is there with its quantity open (the
+        /// only field open), and nothing posted meanwhile adds another line. `quantity` gives a row's
+        /// quantity field.
+        template <typename Group, typename Quantity>
+        void expect_tab_opens_the_next_line_before_any_message(Group& group, Quantity quantity)
+        {
+            const auto lines = group.get_rows().size();
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            auto* peer = focused != nullptr ? focused->getPeer() : nullptr;
+            (peer != nullptr ? peer : window.getPeer())->handleKeyPress(juce::KeyPress(juce::KeyPress::tabKey));
+            ASSERT_EQ(group.get_rows().size(), lines + 1) << "the next line is there";
+            int open = 0;
+            for (const auto& row : group.get_rows())
+                if (quantity(*row).getCurrentTextEditor() != nullptr)
+                    ++open;
+            EXPECT_EQ(open, 1) << "the next line's quantity is open";
+            ASSERT_TRUE(KVTest::pump_posted(2));
+            EXPECT_EQ(group.get_rows().size(), lines + 1);
         }
 
         KV::test::FocusWindow window;

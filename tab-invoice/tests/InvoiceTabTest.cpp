@@ -395,6 +395,73 @@ TEST_F(InvoiceTabTest, TheRowEditorRecomputesTheCostAndSavesEveryColumn)
     EXPECT_EQ(value("SELECT manual_delete::text FROM kelvane.invoice_records WHERE id=" + door), "false");
 }
 
+// An amount is taken only when the whole text is one: "12abc" is not $12.00, "1.234,56" not $1.23 and
+// "abc" not $0.00. A text that is no amount stays in its field, glowing invalid, and the save names
+// the field and the text and writes nothing.
+TEST_F(InvoiceTabTest, TheRowEditorTakesAnAmountOnlyWhenTheWholeTextIsOne)
+{
+    make_invoice();
+    const auto door = value("SELECT id FROM kelvane.invoice_records WHERE invoice_record_type='door' AND invoices_id="
+                            + invoice);
+    const auto stored = [&] {
+        return value("SELECT unit_price || ' ' || adjustment || ' ' || subtotal || ' ' || manual_edit FROM "
+                      "kelvane.invoice_records WHERE id=" + door);
+    };
+    const auto before = stored();
+    const struct
+    {
+        const char* typed;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {"abc", nullptr},     {"12abc", nullptr},        {"7 dollars", nullptr}, {"1.234,56", nullptr},
+        {"1,5", nullptr},     {"27,50", nullptr},        {"$27junk.5", nullptr}, {"$1,234.56", "$1,234.56"},
+        {"-5", "-$5.00"},     {"12.34", "$12.34"},
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto* field : {"cost", "unit price"})
+        {
+            SCOPED_TRACE(std::string(field) + " typed \"" + c.typed + "\"");
+            run("UPDATE kelvane.invoice_records SET unit_price='$10.00', adjustment='$0.00', subtotal='$30.00', "
+                "manual_edit=FALSE WHERE id=" + door);
+            KV::InvoiceRecordEditor editor(std::stoull(door));
+            auto& typed_into = std::string(field) == "cost" ? editor.cost : editor.unit_price;
+            typed_into.setText(c.typed, juce::sendNotificationSync);
+            typed_into.focusLost(juce::Component::focusChangedByTabKey);
+            boxes->clear();
+            const bool saved = editor.save();
+            if (c.stored == nullptr)
+            {
+                EXPECT_FALSE(saved);
+                EXPECT_EQ(typed_into.getText(), c.typed) << "the field keeps what was typed";
+                EXPECT_FALSE(typed_into.is_valid());
+                ASSERT_EQ(boxes->requests().size(), 1u);
+                EXPECT_EQ(boxes->requests()[0].title, "Invoice record not saved");
+                EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+                          "The " + std::string(field) + " \"" + c.typed
+                              + "\" is not an amount: type it as 1234.56 or $1,234.56.");
+                EXPECT_EQ(stored(), before);
+                if (std::string(field) == "unit price")
+                {
+                    EXPECT_EQ(editor.cost.getText(), "$30.00") << "no cost is made of a text that is no amount";
+                }
+            }
+            else
+            {
+                EXPECT_TRUE(saved);
+                EXPECT_TRUE(boxes->requests().empty());
+                const std::string amount = c.stored;
+                // A typed unit price makes the cost: three doors.
+                const auto cost = std::string(field) == "cost" ? amount
+                                                               : KV::invoice_editor_cost(false, 3, Vtl::Money(
+                                                                     editor.unit_price.get_value()), Vtl::Money(0),
+                                                                     Vtl::Money(0))->to_string();
+                EXPECT_EQ(stored(), (std::string(field) == "cost" ? "$10.00" : amount) + " $0.00 " + cost + " true");
+            }
+        }
+    }
+}
+
 TEST_F(InvoiceTabTest, EditingARowOpensTheEditorInACallOutAndReloadsAfterwards)
 {
     make_invoice();

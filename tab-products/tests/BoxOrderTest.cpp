@@ -146,16 +146,8 @@ TEST_F(BoxOrder, TabFromACompleteLineOpensTheNextLineBeforeAnyLaterKey)
     type_and_tab("2");
     type_and_tab("18");
     type("14");
-    window.press(juce::KeyPress(juce::KeyPress::tabKey));
-    // Before any message is handled.
-    ASSERT_EQ(group.get_rows().size(), 2u) << "the next line is there";
-    int open = 0;
-    for (const auto& row : group.get_rows())
-        if (static_cast<BoxRow&>(*row).quantity.getCurrentTextEditor() != nullptr)
-            ++open;
-    EXPECT_EQ(open, 1) << "the next line's quantity is open";
-    run_messages();
-    EXPECT_EQ(group.get_rows().size(), 2u);
+    expect_tab_opens_the_next_line_before_any_message(
+        group, [](KV::ProductRow& row) -> juce::Label& { return static_cast<BoxRow&>(row).quantity; });
 }
 
 TEST_F(BoxOrder, PictureOfThreeGroupsWithSummariesAndAnOpenDetailEditor)

@@ -160,15 +160,16 @@ TEST_F(MiscOrder, TheEditorKeepsTheCostAndMakesTheQuantityTextFitTheQuantityAsTh
     EXPECT_STREQ(glow_name(editor->cost.getComponentEffect()), "changed");
     write_picture(*editor, "misc-item-editor.png");
 
-    // The quantity text follows the quantity typed; at 1 it loses one trailing "s" at most.
+    // The quantity text follows a changed quantity; at 1 it loses one trailing "s" at most. The same
+    // quantity typed again is no change: a text typed meanwhile stays as typed.
     const struct
     {
         const char* text;
         const char* quantity;
         const char* becomes;
     } cases[] = {
-        {"box", "2", "boxs"}, {"pieces", "1", "piece"}, {"glass", "1", "glas"}, {"sq ft", "1", "sq ft"},
-        {"hinges", "4", "hinges"},
+        {"box", "2", "boxs"},   {"pieces", "1", "piece"}, {"sq ft", "2", "sq ft"},
+        {"glass", "1", "glas"}, {"glass", "1", "glass"},  {"hinges", "4", "hinges"},
     };
     for (const auto& c : cases)
     {
@@ -196,6 +197,38 @@ TEST_F(MiscOrder, TheEditorKeepsTheCostAndMakesTheQuantityTextFitTheQuantityAsTh
     EXPECT_EQ(line.unit_price.to_string(), "$5.00");
     EXPECT_EQ(line.quantity_text, "hinges");
     EXPECT_TRUE(boxes->requests().empty());
+}
+
+// The quantity's editor opened and left without typing (Return presses "ok" at once; TAB goes on to
+// the quantity text, whose Return presses "ok") tells of the quantity the line already has: "ok" then
+// writes the stored quantity text back as it was, not made singular or plural once more.
+TEST_F(MiscOrder, OkOnALineNobodyChangedKeepsItsStoredQuantityText)
+{
+    const struct
+    {
+        double quantity;
+        const char* text;
+        bool tab_first;
+    } cases[] = {
+        {1, "glass", false}, {1, "glass", true}, {1, "pieces", false}, {3, "box", true}, {2, "sheet", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.quantity) + (c.tab_first ? ", TAB" : ""));
+        auto line = line_of("Soft-close hinge", c.quantity, "6.50", "6.50", c.text);
+        line.subtotal = line.unit_price * c.quantity;
+        auto editor = show_editor(line);
+        if (c.tab_first)
+        {
+            type_into(editor->quantity, "", tab_key());
+            EXPECT_EQ(editor->quantity_text.get_shown_text(), c.text);
+            press_in(editor->quantity_text, return_key());
+        }
+        else
+            type_into(editor->quantity, "", return_key());
+        EXPECT_EQ(line.quantity_text, c.text);
+        EXPECT_EQ(line.quantity, c.quantity);
+    }
 }
 
 TEST_F(MiscOrder, TheEditorMarksACostWithoutQuantityRefusesALineWithoutAnItemAndKeepsTheItemsPrices)

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include <juce_events/juce_events.h>
 
@@ -14,5 +15,22 @@ namespace KVTest
         while (!condition() && std::chrono::steady_clock::now() < end)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         return condition();
+    }
+
+    /// Delivers every message posted before the call (a posted click, the framework's later notice of
+    /// a key), and, `rounds` deep, what those post in turn: the queue is first in, first out, so a
+    /// mark posted now comes after them, however slow the machine. False when a mark did not come
+    /// within `limit`.
+    inline bool pump_posted(int rounds = 1, std::chrono::milliseconds limit = std::chrono::seconds(30))
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            // Shared with the mark, which may come after a failed wait has returned.
+            auto arrived = std::make_shared<bool>(false);
+            juce::MessageManager::callAsync([arrived] { *arrived = true; });
+            if (!pump_until([arrived] { return *arrived; }, limit))
+                return false;
+        }
+        return true;
     }
 }

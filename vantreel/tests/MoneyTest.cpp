@@ -199,3 +199,40 @@ TEST(VtlMoney, ValidityAgreesWithThePattern)
         ASSERT_EQ(Vtl::Money::is_valid(text), expected) << "text: \"" << text << "\"";
     }
 }
+
+// A typed amount is the whole text or nothing: a text that only starts with an amount, or that uses
+// the comma as a decimal point, is refused rather than taken in part.
+TEST(VtlMoney, ReadsTypedAmountsWhole)
+{
+    const struct
+    {
+        const char* text;
+        bool taken;
+        double amount;
+    } cases[] = {
+        {"$1,234.56", true, 1234.56}, {"-5", true, -5},          {"12.34", true, 12.34},
+        {"-$1,234.56", true, -1234.56}, {"$-5", true, -5},       {" 27.50 ", true, 27.5},
+        {"1,234,567", true, 1234567}, {".5", true, 0.5},          {"5.", true, 5},
+        {"$0.00", true, 0},           {"1234", true, 1234},       {"9999999999999.99", true, 9999999999999.99},
+        // Cents are decided on the digits typed: an exact half goes up, as roundToCents does.
+        {"2.675", true, 2.68},        {"-2.675", true, -2.67},    {"1.005", true, 1.01},
+        {"-1.0051", true, -1.01},     {"0.0049999", true, 0},     {"8.345", true, 8.35},
+        {"abc", false, 0},            {"12abc", false, 0},        {"7 dollars", false, 0},
+        {"1.234,56", false, 0},       {"1,5", false, 0},          {"27,50", false, 0},
+        {"$27junk.5", false, 0},      {"", false, 0},             {"  ", false, 0},
+        {"$", false, 0},              {"-", false, 0},            {".", false, 0},
+        {"12,34", false, 0},          {"1234,567", false, 0},     {",123", false, 0},
+        {"1,234,", false, 0},         {"1,,234", false, 0},       {"-$-5", false, 0},
+        {"--5", false, 0},            {"$$5", false, 0},          {"1e3", false, 0},
+        {"0x10", false, 0},           {"NaN", false, 0},          {"Infinity", false, 0},
+        {"5 5", false, 0},            {"$ 5", false, 0},          {"+5", false, 0},
+        {"1.2.3", false, 0},          {"12\n", true, 12},         {"10000000000000", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Vtl::Money read(-999);
+        const bool taken = Vtl::Money::read_typed(c.text, read);
+        EXPECT_EQ(taken, c.taken) << "text: \"" << c.text << "\" read as " << read.to_string();
+        EXPECT_DOUBLE_EQ(read.amount, c.taken ? c.amount : -999) << "text: \"" << c.text << "\"";
+    }
+}

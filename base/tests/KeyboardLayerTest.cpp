@@ -1,0 +1,248 @@
+// The keyboard layer's part of the framework's Xlib calls, seen from another program on the same display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "KVChildProcess.h"
+#include "KVXKeyboard.h"
+#include "LogCapture.h"
+#include "MessageLoop.h"
+
+// Xlib's macros clash with the framework's names: it comes last.
+#include "KVXConnection.h"
+#include <X11/Xatom.h>
+
+namespace
+{
+    using namespace std::chrono_literals;
+    using KVTest::pump_until;
+
+    bool no_display()
+    {
+        return juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+    }
+
+    /// A window of the program with one field.
+    struct OwnWindow : juce::Component
+    {
+        juce::TextEditor field;
+
+        explicit OwnWindow(int x, bool shown = true)
+        {
+            field.setBounds(10, 10, 120, 24);
+            addAndMakeVisible(field);
+            setBounds(x, 60, 240, 100);
+            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+            setVisible(shown);
+        }
+        ~OwnWindow() override { removeFromDesktop(); }
+
+        Window x_window() const { return KV::X::window_of(*getPeer()); }
+    };
+
+    /// Another program on the display: a connection and a window of its own.
+    struct OtherProgram
+    {
+        Display* d = XOpenDisplay(nullptr);
+        Window window = 0;
+
+        OtherProgram()
+        {
+            if (d == nullptr)
+                return;
+            window = XCreateSimpleWindow(d, DefaultRootWindow(d), 700, 400, 200, 100, 0, 0, 0);
+            XMapWindow(d, window);
+            XSync(d, False);
+        }
+        ~OtherProgram()
+        {
+            if (d != nullptr)
+                XCloseDisplay(d);
+        }
+
+        /// The other program takes the display's keyboard.
+        void takes_keyboard()
+        {
+            XSetInputFocus(d, window, RevertToParent, CurrentTime);
+            XSync(d, False);
+        }
+
+        Window focus() const
+        {
+            Window focused = 0;
+            int revert = 0;
+            XGetInputFocus(d, &focused, &revert);
+            return focused;
+        }
+
+        /// The value of `window`'s _NET_WM_USER_TIME, empty when it has none.
+        std::optional<long> user_time(Window of) const
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            std::optional<long> time;
+            if (XGetWindowProperty(d, of, XInternAtom(d, "_NET_WM_USER_TIME", False), 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &count, &remaining, &data)
+                    == Success
+                && type == XA_CARDINAL && count == 1 && data != nullptr)
+                time = *reinterpret_cast<long*>(data);
+            if (data != nullptr)
+                XFree(data);
+            return time;
+        }
+    };
+
+    /// Shows the program's `window` and reads its _NET_WM_USER_TIME as `other` sees it once the layer
+    /// has `marked` it (or not) on the mapping.
+    std::optional<long> shown_user_time(OwnWindow& window, const OtherProgram& other, bool marked)
+    {
+        window.setVisible(true);
+        KVTest::pump_until([&] { return other.user_time(window.x_window()).has_value() == marked; }, 2s);
+        return other.user_time(window.x_window());
+    }
+
+    /// Hands the display's keyboard to the program's `window` and waits until the program has heard it.
+    bool keyboard_to(juce::Component& window)
+    {
+        const auto id = std::to_string(reinterpret_cast<std::uintptr_t>(window.getWindowHandle()));
+        return pump_until(
+            [&] {
+                KV::ChildProcess focus;
+                return focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) == 0 && focus.wait() == 0
+                       && pump_until([&] { return window.getPeer()->isFocused(); }, 1s);
+            },
+            5s);
+    }
+}
+
+// A window shown while another program has the keyboard is marked as having had no user input, so
+// that a window manager does not give it the keyboard; shown again once the program has the keyboard
+// back, it is not kept from it for good.
+TEST(DisplayKeyboard, AWindowShownWithoutTheKeyboardMayHaveItWhenShownAgain)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    OtherProgram other;
+    ASSERT_NE(other.d, nullptr);
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+
+    other.takes_keyboard();
+    ASSERT_TRUE(pump_until([&] { return !main.getPeer()->isFocused(); }, 5s));
+    OwnWindow chat(300, false);
+    EXPECT_EQ(shown_user_time(chat, other, true), std::optional<long>(0)) << "shown while another program types";
+    EXPECT_EQ(other.focus(), other.window) << "the window took the keyboard from the other program";
+
+    chat.setVisible(false);
+    ASSERT_TRUE(keyboard_to(main));
+    EXPECT_NE(shown_user_time(chat, other, false), std::optional<long>(0)) << "shown again while the program types";
+}
+
+// The layer sees what the framework reads and asks of the display only while the framework calls the
+// entries of its Xlib table that the layer put there: a framework that calls Xlib itself would leave
+// the layer out without a word.
+TEST(DisplayKeyboard, TheFrameworkCallsTheLayerForItsEventsAndItsKeyboardRequests)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    OtherProgram other;
+    ASSERT_NE(other.d, nullptr);
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+    // Events: the framework's reading of its events goes through the layer.
+    EXPECT_TRUE(pump_until([&] { return log.text().find("\" got the keyboard") != std::string::npos; }, 2s))
+        << log.text();
+
+    // The keyboard requests: the window asks for the keyboard while another program has it, and the
+    // layer refuses.
+    other.takes_keyboard();
+    ASSERT_TRUE(pump_until([&] { return !main.getPeer()->isFocused(); }, 5s));
+    main.getPeer()->grabFocus();
+    main.toFront(true);
+    XSync(other.d, False);
+    EXPECT_EQ(other.focus(), other.window) << "the framework set the keyboard past the layer";
+    EXPECT_NE(log.text().find("does not take the keyboard: another program has it"), std::string::npos)
+        << log.text();
+
+    // The mapping: a window shown meanwhile is marked by the layer.
+    OwnWindow shown(300, false);
+    EXPECT_EQ(shown_user_time(shown, other, true), std::optional<long>(0)) << "the framework mapped past the layer";
+}
+
+// The box keeper brings a box forward by the layer's rules: while a KeyboardStays lives (a chat
+// message shown while the user types) the box comes up without the keyboard.
+TEST(DisplayKeyboard, ABoxKeptInFrontLeavesTheKeyboardWhereItStays)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    OtherProgram display;
+    ASSERT_NE(display.d, nullptr);
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+    {
+        const KV::KeyboardStays stays;
+        OwnWindow box(300, false);
+        KV::keep_in_front(box);
+        box.setVisible(true);
+        // The keeper has seen the box on the screen and asked for it to come forward.
+        EXPECT_TRUE(pump_until([&] { return log.text().find("(request 1)") != std::string::npos; }, 5s)) << log.text();
+        XSync(display.d, False);
+        EXPECT_EQ(display.focus(), main.x_window()) << "the box took the keyboard\n" << log.text();
+    }
+}
+
+namespace
+{
+    int errors_outside = 0;
+    int count_error(Display*, XErrorEvent*)
+    {
+        ++errors_outside;
+        return 0;
+    }
+}
+
+// An ErrorScope ignores the errors of its own connection only: an error on another connection (the
+// framework's) goes to the handler that was there, as without the scope.
+TEST(DisplayKeyboard, AnErrorScopeLeavesTheErrorsOfOtherConnectionsToTheirHandler)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    Display* scoped = XOpenDisplay(nullptr);
+    Display* outside = XOpenDisplay(nullptr);
+    ASSERT_NE(scoped, nullptr);
+    ASSERT_NE(outside, nullptr);
+    const XErrorHandler before = XSetErrorHandler(count_error);
+    errors_outside = 0;
+    // A window that does not exist.
+    const Window gone = 0x3fffff;
+    {
+        const KV::X::ErrorScope errors(scoped);
+        XRaiseWindow(scoped, gone);
+        XSync(scoped, False);
+        XRaiseWindow(outside, gone);
+        XSync(outside, False);
+        {
+            const KV::X::ErrorScope inner(scoped);
+            XRaiseWindow(outside, gone);
+            XSync(outside, False);
+        }
+        XRaiseWindow(scoped, gone);
+    }
+    EXPECT_EQ(errors_outside, 2) << "errors of the other connection that reached its handler";
+    XRaiseWindow(outside, gone);
+    XSync(outside, False);
+    EXPECT_EQ(errors_outside, 3) << "the handler is back once the scopes end";
+    XSetErrorHandler(before);
+    XCloseDisplay(scoped);
+    XCloseDisplay(outside);
+}
