@@ -5,6 +5,7 @@
 #include "AdminApp.h"
 #include "KVDialogs.h"
 #include "KVLogging.h"
+#include "KVXWindows.h"
 
 int main(int argc, char* argv[])
 {
@@ -13,7 +14,8 @@ int main(int argc, char* argv[])
     int rc = 0;
     try
     {
-        rc = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+        // Without a display the program would run on without a window (and fail at its first).
+        rc = KV::open_display() ? juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv)) : 2;
     }
     catch (...)
     {

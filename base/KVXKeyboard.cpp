@@ -3,9 +3,11 @@
 #include "KVXKeyboard.h"
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -318,11 +320,34 @@ namespace
     /// Whether the keyboard went to another program when a window of the program lost it last.
     bool lost_to_other_program = false;
 
+    /// The place and size of each of the program's windows and of each window around one (a window
+    /// manager's frame), as the last report of a change to it gave them: the window manager's own
+    /// reports (sent events, in root coordinates) apart from the display's.
+    std::map<std::pair<Window, bool>, std::array<int, 5>> reported_geometry;
+
+    /// The framework takes any report of a change to one of its windows with a title bar, or to a frame
+    /// around one, as the window being dragged, and closes the menu (or other temporary window) open in
+    /// front of it: a window manager that raises the window a click went into reports such a change,
+    /// and the menu that the click has just opened closes before it is seen. A report that gives the
+    /// window the place and size it had (a restacking) goes no further.
+    void keep_menus_over_restacked_windows(Display* d, XEvent& event)
+    {
+        if (event.type != ConfigureNotify)
+            return;
+        const auto& c = event.xconfigure;
+        const std::array<int, 5> geometry{c.x, c.y, c.width, c.height, c.border_width};
+        const auto [known, added] = reported_geometry.emplace(std::make_pair(c.window, c.send_event != 0), geometry);
+        if (!added && known->second == geometry)
+            make_nothing(d, event);
+        known->second = geometry;
+    }
+
     int next_event(Display* d, XEvent* event)
     {
         // The framework reads its next event once it has handled the last one.
         handling_click = false;
         const int result = framework.next_event(d, event);
+        keep_menus_over_restacked_windows(d, *event);
         constexpr int key_press = 2; // Xlib's KeyPress, a name the framework takes for its own
         // Each scope learns whether its call-out is modal from every event read, however the
         // call-out is then closed (a key, a click on its button).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "KVLogging.h"
@@ -426,6 +427,28 @@ juce::ComponentPeer* KV::X::peer_of(Window window)
         if (auto* peer = juce::ComponentPeer::getPeer(i); peer != nullptr && window_of(*peer) == window)
             return peer;
     return nullptr;
+}
+
+bool KV::open_display()
+{
+    Display* d = KV::X::questions();
+    if (d == nullptr)
+    {
+        const char* name = std::getenv("DISPLAY");
+        if (name == nullptr || *name == 0)
+            KV_LOG_ERROR << "cannot open the display: DISPLAY is not set; the program needs a graphical display";
+        else
+            KV_LOG_ERROR << "cannot open the display \"" << name << "\" (DISPLAY); the program needs a graphical display";
+        return false;
+    }
+    // The names the framework looks up without creating them, for the protocols and states it puts on
+    // its windows. Names stay known to the display while any client is connected: this connection
+    // lives as long as the program.
+    for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                             "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
+        XInternAtom(d, name, False);
+    XSync(d, False);
+    return true;
 }
 
 bool KV::X::window_manager_running_on(Display* d)

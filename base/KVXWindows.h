@@ -6,6 +6,16 @@
 // function does nothing (and reports false).
 namespace KV
 {
+    /// Opens the program's connection to the X display (DISPLAY) before the framework opens its own,
+    /// and makes sure the display knows the names of the window manager's protocols (WM_PROTOCOLS,
+    /// WM_DELETE_WINDOW, _NET_WM_PING ...): the framework names on its windows only the protocols
+    /// whose names the display knows already, and a display that no window manager has run on yet
+    /// knows none of them. A window that names no protocol is one that a window manager started later
+    /// cannot ask to close: it cuts the program's connection instead. Called once, at the start of
+    /// main(). False, with the reason in the log, when the display cannot be opened: the program cannot
+    /// show a window then.
+    bool open_display();
+
     /// Whether a window manager runs on the display: the root window names a check window
     /// (_NET_SUPPORTING_WM_CHECK) that exists and names itself the same way.
     bool window_manager_running();

@@ -12,6 +12,7 @@
 #include "KVLogging.h"
 #include "HighriseThreads.h"
 #include "KVReport.h"
+#include "KVXWindows.h"
 #include "Kelvane.h"
 
 int main(int argc, char* argv[])
@@ -26,7 +27,8 @@ int main(int argc, char* argv[])
             KV::initialize_logging("KV");
             KV::answer_boxes_from_environment();
             juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
-            rc = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+            // Without a display the program would run on without a window (and fail at its first).
+            rc = KV::open_display() ? juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv)) : 2;
         }
         catch (...)
         {

@@ -1944,3 +1944,223 @@ namespace
         return holds;
     }
 }
+
+// kv and kv-admin on a desktop of their own, clicked and closed as a user does it, under a window manager
+// that ran from the start or came later.
+namespace
+{
+    /// kv or kv-admin on a display of its own (with openbox when `window_manager`) against a cluster of
+    /// its own.
+    class DesktopProgram
+    {
+    public:
+        DesktopProgram(const char* binary_, bool window_manager) : display(window_manager), binary(binary_) {}
+
+        ~DesktopProgram()
+        {
+            if (program.is_running())
+            {
+                const int pid = program.process_id();
+                ::kill(pid, SIGKILL);
+                program.wait();
+            }
+            if (late_manager.is_running())
+            {
+                ::kill(late_manager.process_id(), SIGTERM);
+                late_manager.wait();
+            }
+            home.deleteRecursively();
+        }
+
+        /// Starts the program and waits for its main window.
+        ::testing::AssertionResult start()
+        {
+            KVTest::set_up_kv_home("kvdesktop", cluster, home);
+            if (program.start(binary) != 0)
+                return ::testing::AssertionFailure() << "the program did not start";
+            const std::string title = "^Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST") + "$";
+            if (!KVTest::wait_for(
+                    [&] {
+                        window = first_window(title);
+                        return !window.empty() && log().find("exiting main()") == std::string::npos;
+                    },
+                    120s))
+                return ::testing::AssertionFailure() << "no main window\n" << log();
+            // kv's start-up picture lies over the main window for two seconds.
+            if (!KVTest::wait_for([] { return first_window("^Ostravik Kelvane$").empty(); }, 60s))
+                return ::testing::AssertionFailure() << "the start-up picture stayed";
+            return ::testing::AssertionSuccess();
+        }
+
+        /// Starts openbox on the display now, and waits until it manages the screen and has framed the
+        /// program's window.
+        ::testing::AssertionResult start_window_manager_later()
+        {
+            const auto ready = home.getChildFile("openbox-ready");
+            if (late_manager.start_searching_path("openbox", {"--startup", "touch " + ready.getFullPathName().toStdString()})
+                != 0)
+                return ::testing::AssertionFailure() << "openbox did not start";
+            if (!KVTest::wait_for([&] { return ready.existsAsFile(); }, 60s))
+                return ::testing::AssertionFailure() << "openbox did not take the screen";
+            return framed();
+        }
+
+        /// Waits until the window manager has framed the program's window: the window names its frame's
+        /// extents then.
+        ::testing::AssertionResult framed() const
+        {
+            if (!KVTest::wait_for(
+                    [&] {
+                        return KVTest::run_program("sh", {"-c", "xprop -id " + window + " _NET_FRAME_EXTENTS | grep -q ="})
+                               == 0;
+                    },
+                    60s))
+                return ::testing::AssertionFailure() << "the window manager did not frame the program's window";
+            return ::testing::AssertionSuccess();
+        }
+
+        /// Closes the main window with alt+F4, as the window manager's key; the program's exit code
+        /// (-1 when it did not end within two minutes, and then it is killed).
+        int close_with_alt_f4()
+        {
+            EXPECT_EQ(KVTest::run_program("xdotool", {"windowactivate", "--sync", window}), 0);
+            EXPECT_EQ(KVTest::run_program("xdotool", {"key", "--clearmodifiers", "alt+F4"}), 0);
+            const auto deadline = std::chrono::steady_clock::now() + 120s;
+            const int pid = program.process_id();
+            bool killed = false;
+            const int code = program.wait([&] {
+                if (std::chrono::steady_clock::now() <= deadline)
+                    return false;
+                ::kill(pid, SIGKILL);
+                killed = true;
+                return true;
+            });
+            return killed ? -1 : code;
+        }
+
+        /// The descriptions of the program's start and stop rows, oldest first.
+        std::vector<std::string> running_rows()
+        {
+            pqxx::connection c(cluster.get("CONNINFO"));
+            pqxx::nontransaction t(c);
+            std::vector<std::string> rows;
+            for (const auto& row : t.exec("SELECT description FROM kelvane.order_history WHERE event='running' ORDER BY id"))
+                rows.push_back(row[0].c_str());
+            return rows;
+        }
+
+        std::string log() const
+        {
+            return home.getChildFile("tmp/kelvane-" + juce::String(geteuid()) + "/kv.log").loadFileAsString().toStdString();
+        }
+
+        /// The first window whose name matches `pattern`, only a mapped one when `mapped`; empty when none.
+        static std::string first_window(const std::string& pattern, bool mapped = false)
+        {
+            juce::StringArray command{"xdotool", "search"};
+            if (mapped)
+                command.add("--onlyvisible");
+            command.addArray(juce::StringArray{"--name", juce::String(pattern)});
+            juce::ChildProcess search;
+            if (!search.start(command, juce::ChildProcess::wantStdOut))
+                return {};
+            const auto first = search.readAllProcessOutput().trim().upToFirstOccurrenceOf("\n", false, false);
+            return first.isNotEmpty() && first.containsOnly("0123456789") ? first.toStdString() : std::string();
+        }
+
+        /// The width and height of X window `id`.
+        static std::pair<int, int> size_of(const std::string& id)
+        {
+            juce::ChildProcess geometry;
+            if (!geometry.start(juce::StringArray{"xdotool", "getwindowgeometry", "--shell", juce::String(id)},
+                                juce::ChildProcess::wantStdOut))
+                return {0, 0};
+            juce::StringArray lines;
+            lines.addLines(geometry.readAllProcessOutput());
+            int width = 0, height = 0;
+            for (const auto& l : lines)
+            {
+                if (l.startsWith("WIDTH="))
+                    width = l.fromFirstOccurrenceOf("=", false, false).getIntValue();
+                if (l.startsWith("HEIGHT="))
+                    height = l.fromFirstOccurrenceOf("=", false, false).getIntValue();
+            }
+            return {width, height};
+        }
+
+        /// Clicks at X, Y inside X window `id` (placed relative to the window, whatever frame it has).
+        static void click_in(const std::string& id, int x, int y)
+        {
+            EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", id, std::to_string(x), std::to_string(y),
+                                                      "click", "1"}),
+                      0);
+        }
+
+        KVTest::OwnDisplay display;
+        KVTest::PrivateCluster cluster;
+        juce::File home;
+        KV::ChildProcess program;
+        KV::ChildProcess late_manager;
+        std::string window;
+
+    private:
+        const char* binary;
+    };
+}
+
+// kv-admin's tab bar holds more tabs than fit at 1280 × 800: the rest are reached through the menu of
+// the button at the bar's right end. Under a window manager the first click into the window is the one
+// that opens that menu, and the window manager raises the window as it passes the click on.
+TEST(KeyboardEntry, KvAdminsMenuOfTheTabsThatDoNotFitReachesAHiddenTabUnderAWindowManager)
+{
+    DesktopProgram admin(KV_ADMIN_BINARY, true);
+    ASSERT_TRUE(admin.start());
+    ASSERT_TRUE(admin.framed());
+    const auto [width, height] = DesktopProgram::size_of(admin.window);
+    ASSERT_GT(width, 0);
+    // The extra-tabs button is centred 11 pixels from the bar's right end, in the middle of its 28 pixels.
+    std::string menu;
+    DesktopProgram::click_in(admin.window, width - 11, 14);
+    const bool shown = KVTest::wait_for(
+        [&] {
+            menu = DesktopProgram::first_window("^menu$", true);
+            return !menu.empty();
+        },
+        10s);
+    ASSERT_TRUE(shown) << "the menu of the tabs that do not fit did not show\n" << admin.log();
+    // Its last item is the last tab, "highrise".
+    const auto [menu_width, menu_height] = DesktopProgram::size_of(menu);
+    DesktopProgram::click_in(menu, menu_width / 3, menu_height - 14);
+    ASSERT_TRUE(KVTest::wait_for([&] { return DesktopProgram::first_window("^menu$", true).empty(); }, 10s))
+        << "the menu stayed open";
+    // The tab shown takes the next click: its Reload button, 93 pixels from the right and 21 from the
+    // bottom of the window.
+    const auto mark = admin.log().size();
+    DesktopProgram::click_in(admin.window, width - 93, height - 21);
+    EXPECT_TRUE(KVTest::wait_for(
+        [&] { return admin.log().find("reloading data for admin tab \"highrise\"", mark) != std::string::npos; }, 20s))
+        << "the highrise tab did not take the click on its Reload button\n" << admin.log().substr(mark);
+}
+
+// Started on a display without a window manager, then one starts, then the main window is closed with
+// the window manager's key: the program ends through its shutdown, with its stop row and the log's last
+// line, as it does under a window manager that ran from the start.
+TEST(KeyboardEntry, KvAdminAndKvClosedAfterAWindowManagerStartedLaterEndCleanly)
+{
+    const struct
+    {
+        const char* binary;
+        const char* name;
+    } programs[] = {{KV_ADMIN_BINARY, "KV-Admin"}, {KV_BINARY, "KV"}};
+    for (const auto& p : programs)
+    {
+        SCOPED_TRACE(p.name);
+        DesktopProgram program(p.binary, false);
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.start_window_manager_later());
+        EXPECT_EQ(program.close_with_alt_f4(), 0) << program.log();
+        EXPECT_EQ(program.running_rows(), (std::vector<std::string>{std::string("starting ") + p.name + " v7.0.1-2382",
+                                                                      std::string("stopping ") + p.name + " v7.0.1-2382"}));
+        EXPECT_NE(program.log().find("exiting main() with rc=0"), std::string::npos) << program.log();
+    }
+}

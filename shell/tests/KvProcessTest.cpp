@@ -274,6 +274,32 @@ TEST_F(KvProcessTest, UnreachableServerAndCancelEndsWithCodeOne)
     EXPECT_TRUE(show_config);
 }
 
+TEST_F(KvProcessTest, ADisplayThatCannotBeOpenedIsNamedAndNothingIsRecorded)
+{
+    KVTest::PrivateCluster cluster;
+    write_settings(cluster);
+    setenv("KV_BOX_ANSWERS", "-=-", 1);
+    // No X server listens on display 64999; the display the tests run on comes back afterwards.
+    const std::string shared_display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", ":64999", 1);
+    KV::ChildProcess kv;
+    const int started = kv.start(KV_BINARY);
+    if (shared_display.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", shared_display.c_str(), 1);
+    ASSERT_EQ(started, 0);
+    EXPECT_EQ(wait_for_end(kv), 2) << log_text();
+
+    const auto log = log_text();
+    EXPECT_NE(log.find("cannot open the display \":64999\" (DISPLAY); the program needs a graphical display"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("exiting main() with rc=2"), std::string::npos) << log;
+    // It stops before it connects: no start row without a window.
+    EXPECT_EQ(running_rows(cluster), std::vector<std::string>{});
+}
+
 TEST_F(KvProcessTest, RevisionMismatchAndQuitEndsWithCodeOne)
 {
     KVTest::PrivateCluster cluster;
