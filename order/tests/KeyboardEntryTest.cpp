@@ -1789,6 +1789,8 @@ TEST(KeyboardEntry, ASecondStartSaysSoAndBringsTheFirstKvForwardWithoutAWindowMa
 TEST(KeyboardEntry, ASecondStartSaysSoAndBringsTheFirstKvForwardUnderAWindowManager)
 {
     a_second_start_brings_the_first_kv_forward(true);
+}
+
 // kv started with no locale in its environment (LANG unset, as a session started by hand may have
 // it): the text typed into the order's comments, umlauts and all, is stored whole.
 TEST(KeyboardEntry, TextTypedWithoutALocaleIsStoredWhole)
