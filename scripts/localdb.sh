@@ -97,7 +97,8 @@ start() {
     cluster_running "$dir" || cluster_start "$dir"
     # Made before orders had their revision column (the lock check's): it is added, starting at 0.
     . "$dir/connection.env"
-    psql -q -h "$dir" -p "$KV_LOCAL_PORT" -U postgres -d ostravik -v ON_ERROR_STOP=1 >/dev/null \
+    PGOPTIONS=--client-min-messages=warning psql -q -h "$dir" -p "$KV_LOCAL_PORT" -U postgres -d ostravik \
+      -v ON_ERROR_STOP=1 >/dev/null \
       -c 'ALTER TABLE kelvane.orders ADD COLUMN IF NOT EXISTS revision bigint NOT NULL DEFAULT 0'
   fi
   write_settings
