@@ -30,7 +30,7 @@ if [ "${KV_SOAK_BUILT:-0}" != 1 ]; then
   KV_BUILD_DIR=$build "$here/build.sh" kv key_catcher keyboard_entry_tests
 fi
 
-logs=$build/keyboard-soak/$(date +%Y%m%d-%H%M%S)
+logs=$build/keyboard-soak/$(date +%Y%m%d-%H%M%S)-core$core-$$
 mkdir -p "$logs"
 envfile=$(mktemp /tmp/kvtestdb.XXXXXX)
 busy=""

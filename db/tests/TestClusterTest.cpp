@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,54 +78,136 @@ namespace
     {
         return std::filesystem::exists("/proc/" + std::to_string(pid));
     }
-}
 
-TEST(TestCluster, AnOwnerKilledWithSigkillLeavesNoServerRunning)
-{
-    const std::string testdb = KV_SOURCE_DIR "/scripts/testdb.sh";
-    const std::string envfile = std::filesystem::temp_directory_path() / ("kvowner." + std::to_string(getpid()));
+    /// The owners of the cases: a test process and a script, each started by `prefix` (a program and
+    /// its arguments before the owner's own words; none when empty).
     struct Case
     {
         const char* owner;
         std::vector<std::string> words;
     };
-    const Case cases[] = {
-        {"a test process holding a KVTest::PrivateCluster", {CLUSTER_HOLDER}},
-        {"a script, as scripts/test.sh starts its cluster",
-         {"/bin/sh", "-c",
-          "\"$0\" start \"$1\" >/dev/null && . \"$1\" && echo \"cluster: $PGTMP_DIR\" && exec sleep 600",
-          testdb, envfile}},
-    };
-    for (const auto& c : cases)
+    std::vector<Case> cluster_owners(const std::string& envfile, const std::vector<std::string>& prefix = {})
     {
-        const Owner owner = start(c.words);
-        ASSERT_GT(owner.pid, 0) << c.owner;
-        const std::string dir = cluster_folder(owner.output);
-        pid_t server = -1;
-        std::ifstream(dir + "/data/postmaster.pid") >> server;
-        const bool up = server > 0 && process_exists(server);
+        std::vector<Case> cases = {
+            {"a test process holding a KVTest::PrivateCluster", {CLUSTER_HOLDER}},
+            {"a script, as scripts/test.sh starts its cluster",
+             {"/bin/sh", "-c",
+              "\"$0\" start \"$1\" >/dev/null && . \"$1\" && echo \"cluster: $PGTMP_DIR\" && exec sleep 600",
+              KV_SOURCE_DIR "/scripts/testdb.sh", envfile}},
+        };
+        for (auto& c : cases)
+            c.words.insert(c.words.begin(), prefix.begin(), prefix.end());
+        return cases;
+    }
 
+    /// The cluster of a started owner: its folder and its server's process id (-1 when none came up).
+    struct Started
+    {
+        std::string dir;
+        pid_t server = -1;
+    };
+    Started started_cluster(const Owner& owner)
+    {
+        Started started{cluster_folder(owner.output)};
+        std::ifstream(started.dir + "/data/postmaster.pid") >> started.server;
+        if (started.server > 0 && !process_exists(started.server))
+            started.server = -1;
+        return started;
+    }
+
+    /// Kills the owner with SIGKILL and waits for it.
+    void kill_owner(const Owner& owner)
+    {
         kill(owner.pid, SIGKILL);
         int status = 0;
         waitpid(owner.pid, &status, 0);
         close(owner.input);
         close(owner.output);
-        if (!up)
+    }
+
+    /// Stops what the owner's end left behind, so that a failing run leaves no server either.
+    void remove_leftovers(const Started& started)
+    {
+        if (started.server > 0 && process_exists(started.server))
+            kill(started.server, SIGQUIT);
+        std::error_code ignored;
+        std::filesystem::remove_all(started.dir, ignored);
+    }
+
+    /// The cores a process may run on, as "0-2,5"-like text of their numbers.
+    std::string cores_of(pid_t pid, cpu_set_t& set)
+    {
+        CPU_ZERO(&set);
+        if (sched_getaffinity(pid, sizeof set, &set) != 0)
+            return "(unknown)";
+        std::string text;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                text += (text.empty() ? "" : ",") + std::to_string(cpu);
+        return text;
+    }
+}
+
+TEST(TestCluster, AnOwnerKilledWithSigkillLeavesNoServerRunning)
+{
+    const std::string envfile = std::filesystem::temp_directory_path() / ("kvowner." + std::to_string(getpid()));
+    for (const auto& c : cluster_owners(envfile))
+    {
+        const Owner owner = start(c.words);
+        ASSERT_GT(owner.pid, 0) << c.owner;
+        const Started started = started_cluster(owner);
+        kill_owner(owner);
+        if (started.server <= 0)
         {
-            ADD_FAILURE() << c.owner << ": no server came up in '" << dir << "'";
+            ADD_FAILURE() << c.owner << ": no server came up in '" << started.dir << "'";
             continue;
         }
-        if (KVTest::wait_for([&] { return !process_exists(server); }, std::chrono::minutes(1)))
-            EXPECT_TRUE(KVTest::wait_for([&] { return !std::filesystem::exists(dir); }, std::chrono::minutes(1)))
-                << c.owner << ": " << dir << " is still there";
+        if (KVTest::wait_for([&] { return !process_exists(started.server); }, std::chrono::minutes(1)))
+            EXPECT_TRUE(
+                KVTest::wait_for([&] { return !std::filesystem::exists(started.dir); }, std::chrono::minutes(1)))
+                << c.owner << ": " << started.dir << " is still there";
         else
-            ADD_FAILURE() << c.owner << ": the server " << server << " still runs";
-        // What the watch left behind goes, so that a failing run leaves no server either.
-        if (server > 0 && process_exists(server))
-            kill(server, SIGQUIT);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
+            ADD_FAILURE() << c.owner << ": the server " << started.server << " still runs";
+        remove_leftovers(started);
     }
     EXPECT_FALSE(std::filesystem::exists(envfile)) << "the script's settings file is removed with its cluster";
+    std::filesystem::remove(envfile);
+}
+
+// A test held to one busy core (as the keyboard soak holds its suite) must not hold the server there
+// too: the server's processes, each leading a session of its own, then waited behind the core's busy
+// loop for tens of seconds while runnable, and kv's start-up with them.
+TEST(TestCluster, AServerStartedByAnOwnerHeldToOneCoreMayRunOnEveryCore)
+{
+    cpu_set_t own;
+    const std::string own_cores = cores_of(0, own);
+    if (CPU_COUNT(&own) < 2)
+        GTEST_SKIP() << "this test may run on one core only (" << own_cores << ")";
+    int last = CPU_SETSIZE - 1;
+    while (!CPU_ISSET(last, &own))
+        --last;
+    const std::string envfile = std::filesystem::temp_directory_path() / ("kvpinned." + std::to_string(getpid()));
+    for (const auto& c : cluster_owners(envfile, {"/usr/bin/taskset", "-c", std::to_string(last)}))
+    {
+        const Owner owner = start(c.words);
+        ASSERT_GT(owner.pid, 0) << c.owner;
+        const Started started = started_cluster(owner);
+        if (started.server <= 0)
+            ADD_FAILURE() << c.owner << " on core " << last << ": no server came up in '" << started.dir << "'";
+        else
+        {
+            cpu_set_t server;
+            const std::string server_cores = cores_of(started.server, server);
+            bool every_core = true;
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                every_core = every_core && (!CPU_ISSET(cpu, &own) || CPU_ISSET(cpu, &server));
+            EXPECT_TRUE(every_core) << c.owner << " on core " << last << ": the server may run on cores "
+                                    << server_cores << ", the test on " << own_cores;
+        }
+        kill_owner(owner);
+        if (started.server > 0)
+            KVTest::wait_for([&] { return !process_exists(started.server); }, std::chrono::minutes(1));
+        remove_leftovers(started);
+    }
     std::filesystem::remove(envfile);
 }

@@ -71,8 +71,20 @@ SQL
     cat "$dir/install.log" >&2; echo "loading the schema failed" >&2; return 1; }
 }
 
+# The server runs on every core of the machine, whichever cores the process that starts it is held
+# to: it stands for a server on a machine of its own. A test pinned to one busy core (the keyboard
+# soak) would otherwise pass that core on to every server process. Each of them leads a session of
+# its own, and the kernel's per-session scheduling groups then left a backend runnable but unrun
+# behind the core's busy loop for 10 to 60 s at a time, so that kv's start-up statements waited that
+# long for their answers.
 cluster_start() {
-  as_server "$PGBIN/pg_ctl" -D "$1/data" -l "$1/server.log" -w -t 60 start >/dev/null
+  local cores
+  cores=$(cat /sys/devices/system/cpu/online 2>/dev/null || true)
+  if [ -n "$cores" ] && command -v taskset >/dev/null; then
+    as_server taskset -c "$cores" "$PGBIN/pg_ctl" -D "$1/data" -l "$1/server.log" -w -t 60 start >/dev/null
+  else
+    as_server "$PGBIN/pg_ctl" -D "$1/data" -l "$1/server.log" -w -t 60 start >/dev/null
+  fi
 }
 
 cluster_running() {
