@@ -170,7 +170,9 @@ TEST(TestCluster, AnOwnerKilledWithSigkillLeavesNoServerRunning)
             ADD_FAILURE() << c.owner << ": the server " << started.server << " still runs";
         remove_leftovers(started);
     }
-    EXPECT_FALSE(std::filesystem::exists(envfile)) << "the script's settings file is removed with its cluster";
+    // The watch removes the settings file after the cluster's folder.
+    EXPECT_TRUE(KVTest::wait_for([&] { return !std::filesystem::exists(envfile); }, std::chrono::minutes(1)))
+        << "the script's settings file is removed with its cluster";
     std::filesystem::remove(envfile);
 }
 
