@@ -1837,6 +1837,36 @@ TEST(KeyboardEntry, TextTypedWithoutALocaleIsStoredWhole)
     EXPECT_EQ(row[0].as<std::string>(""), typed) << session.log();
 }
 
+// A customer field typed into and undone with CTRL+Z shows its placeholder again, selected: what the
+// clerk types next takes its place, with and without a window manager. The fields are clicked as a
+// clerk does on a new order's customer tab.
+TEST(KeyboardEntry, UndoBackToAPlaceholderLetsTheNextKeysReplaceIt)
+{
+    const struct
+    {
+        const char* field;
+        const char* click;
+        const char* column;
+    } fields[] = {{"po", "{click 210 235}", "purchase_order"}, {"shipto", "{click 210 205}", "ship_to"}};
+    for (const bool window_manager : {false, true})
+    {
+        SCOPED_TRACE(window_manager ? "under a window manager" : "without a window manager");
+        KeyboardSession session(window_manager, false);
+        ASSERT_TRUE(session.start());
+        ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}"));
+        for (const auto& f : fields)
+            ASSERT_TRUE(session.act(std::string(f.click) + "{=" + f.field + "}abc{ctrl+z}PO 4411{Tab}")) << f.field;
+        ASSERT_TRUE(session.act("{ctrl+s}{saved}"));
+        pqxx::connection c(session.cluster.get("CONNINFO"));
+        pqxx::nontransaction t(c);
+        for (const auto& f : fields)
+        {
+            const auto row = t.exec1("SELECT " + std::string(f.column) + " FROM kelvane.orders ORDER BY id DESC LIMIT 1");
+            EXPECT_EQ(row[0].as<std::string>(""), "PO 4411") << f.field;
+        }
+    }
+}
+
 // Xlib comes after everything else: its macros clash with the framework's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
