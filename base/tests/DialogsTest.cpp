@@ -143,9 +143,10 @@ namespace
                 EXPECT_TRUE(KVTest::on_screen("the box", *box));
                 EXPECT_TRUE(KVTest::buttons_reachable("the box", *box));
                 auto* field = text_field_of(*box);
-                if (c.scrolls)
+                if (c.scrolls && field == nullptr)
+                    ADD_FAILURE() << "the box draws the text itself: " << c.text.length() << " characters";
+                else if (c.scrolls)
                 {
-                    ASSERT_NE(field, nullptr) << "the box draws the text itself: " << c.text.length() << " characters";
                     EXPECT_EQ(field->getText(), c.text);
                     EXPECT_TRUE(field->isReadOnly());
                     EXPECT_TRUE(KVTest::shows_whole("the text", *field));
