@@ -114,7 +114,8 @@ namespace KV
         void show_text_scrolled(Box& box, const juce::String& text)
         {
             auto& field = box.text_field;
-            field = std::make_unique<juce::TextEditor>("box text");
+            // Nameless: the box would write a field's name above it.
+            field = std::make_unique<juce::TextEditor>();
             field->setMultiLine(true, true);
             field->setReadOnly(true);
             field->setScrollbarsShown(true);
