@@ -33,7 +33,8 @@ namespace
     /// tab (or on the order shown), then the lines of keys, then CTRL+S. In a line, text is typed; "{...}" holds key names
     /// (xdotool's, separated by spaces), "{=field}" waits until the field holds the focus (as the
     /// focus trace names it), "{refused}" presses CTRL+S and waits for the box that refuses the save,
-    /// "{click X Y}" clicks at X, Y inside kv's window and "{open N}" opens the
+    /// "{click X Y}" clicks at X, Y inside kv's window, "{press X Y}" presses the mouse button there and
+    /// lets it go off what it pressed (a click given up), and "{open N}" opens the
     /// order saved by the N-th script before this one (1 = the last) through the find field;
     /// "{xfocus}" waits until the display's keyboard is with kv's main window, "{bounds}" checks that
     /// the main window has the place and size it had when the script's keys began, "{chat X Y}"
@@ -340,6 +341,13 @@ namespace
          {"{ctrl+h}{=length}6{Return}", "2{ctrl+9}{ctrl+0}{ctrl+8}{Tab}9{Tab}", "3{Tab}1{ctrl+8}2{ctrl+0}{ctrl+9}{Tab}",
           "4{Tab}5{ctrl+1}{=pbsave}{ctrl+2}{=pbsave}"},
          {"drawer 2 x 6 x 9", "drawer 3 x 6 x 12", "drawer 4 x 6 x 5"}, ""},
+
+        // A clerk reaches for the settings button on the main window's toolbar, thinks better of it and
+        // lets go off the button: the focus stays on the button, outside the order, and the script's
+        // CTRL+S from there saves the order in front.
+        {Session::shortcuts, "CTRL+S with the focus on the main window's toolbar saves the order in front", doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}", "{press 810 18}{=settings}"},
+         {"door 1 x 30 x 20"}, "settings"},
 
         // Boxes and windows closed with keys on a display without a window manager: the keys typed
         // next go on into the order.
@@ -922,6 +930,19 @@ SELECT line FROM (
                         }
                         at = close + 1;
                     }
+                }
+                else if (token.rfind("press ", 0) == 0)
+                {
+                    // The button goes down at X, Y and comes up 200 pixels below, off what it pressed.
+                    std::istringstream in(token.substr(6));
+                    int x = 0, y = 0;
+                    in >> x >> y;
+                    EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(), std::to_string(x),
+                                                              std::to_string(y), "mousedown", "1"}),
+                              0);
+                    EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(), std::to_string(x),
+                                                              std::to_string(y + 200), "mouseup", "1"}),
+                              0);
                 }
                 else if (token.rfind("chat ", 0) == 0)
                 {
@@ -1816,6 +1837,36 @@ TEST(KeyboardEntry, TextTypedWithoutALocaleIsStoredWhole)
     EXPECT_EQ(row[0].as<std::string>(""), typed) << session.log();
 }
 
+// A customer field typed into and undone with CTRL+Z shows its placeholder again, selected: what the
+// clerk types next takes its place, with and without a window manager. The fields are clicked as a
+// clerk does on a new order's customer tab.
+TEST(KeyboardEntry, UndoBackToAPlaceholderLetsTheNextKeysReplaceIt)
+{
+    const struct
+    {
+        const char* field;
+        const char* click;
+        const char* column;
+    } fields[] = {{"po", "{click 210 235}", "purchase_order"}, {"shipto", "{click 210 205}", "ship_to"}};
+    for (const bool window_manager : {false, true})
+    {
+        SCOPED_TRACE(window_manager ? "under a window manager" : "without a window manager");
+        KeyboardSession session(window_manager, false);
+        ASSERT_TRUE(session.start());
+        ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}"));
+        for (const auto& f : fields)
+            ASSERT_TRUE(session.act(std::string(f.click) + "{=" + f.field + "}abc{ctrl+z}PO 4411{Tab}")) << f.field;
+        ASSERT_TRUE(session.act("{ctrl+s}{saved}"));
+        pqxx::connection c(session.cluster.get("CONNINFO"));
+        pqxx::nontransaction t(c);
+        for (const auto& f : fields)
+        {
+            const auto row = t.exec1("SELECT " + std::string(f.column) + " FROM kelvane.orders ORDER BY id DESC LIMIT 1");
+            EXPECT_EQ(row[0].as<std::string>(""), "PO 4411") << f.field;
+        }
+    }
+}
+
 // Xlib comes after everything else: its macros clash with the framework's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -1960,6 +2011,8 @@ namespace
 
         ~DesktopProgram()
         {
+            if (other != nullptr)
+                other->kill();
             if (program.is_running())
             {
                 const int pid = program.process_id();
@@ -1983,7 +2036,8 @@ namespace
             const std::string title = "^Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST") + "$";
             if (!KVTest::wait_for(
                     [&] {
-                        window = first_window(title);
+                        // The program may make its window again before it maps it: the mapped one.
+                        window = first_window(title, true);
                         return !window.empty() && log().find("exiting main()") == std::string::npos;
                     },
                     120s))
@@ -2038,6 +2092,38 @@ namespace
                 return true;
             });
             return killed ? -1 : code;
+        }
+
+        /// Maps another program's small window over the program's and waits until it has the keyboard;
+        /// it stays open until the test ends.
+        ::testing::AssertionResult open_other_window()
+        {
+            other = std::make_unique<juce::ChildProcess>();
+            if (!other->start(juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program",
+                                                home.getChildFile("caught.txt").getFullPathName()}))
+                return ::testing::AssertionFailure() << "the other program did not start";
+            std::string other_window;
+            if (!KVTest::wait_for(
+                    [&] {
+                        other_window = first_window("^kvtest other program$", true);
+                        return !other_window.empty();
+                    },
+                    30s))
+                return ::testing::AssertionFailure() << "the other program's window did not appear";
+            std::string focused;
+            if (!KVTest::wait_for(
+                    [&] {
+                        juce::ChildProcess ask;
+                        if (ask.start(juce::StringArray{"xdotool", "getwindowfocus"}))
+                            focused = ask.readAllProcessOutput().trim().toStdString();
+                        return focused == other_window;
+                    },
+                    10s))
+                return ::testing::AssertionFailure() << "the keyboard is with window " << focused
+                                                     << ", not with the other program's";
+            if (display_stacking().back() != std::stoul(other_window))
+                return ::testing::AssertionFailure() << "the other program's window is not in front";
+            return ::testing::AssertionSuccess();
         }
 
         /// The descriptions of the program's start and stop rows, oldest first.
@@ -2104,6 +2190,8 @@ namespace
         KV::ChildProcess program;
         KV::ChildProcess late_manager;
         std::string window;
+        /// Another program's window (open_other_window).
+        std::unique_ptr<juce::ChildProcess> other;
 
     private:
         const char* binary;
@@ -2111,16 +2199,18 @@ namespace
 }
 
 // kv-admin's tab bar holds more tabs than fit at 1280 × 800: the rest are reached through the menu of
-// the button at the bar's right end. Under a window manager the first click into the window is the one
-// that opens that menu, and the window manager raises the window as it passes the click on. Off: the
-// menu stays open after its item is picked here, and the script does not yet catch the fault it is for.
-TEST(KeyboardEntry, DISABLED_KvAdminsMenuOfTheTabsThatDoNotFitReachesAHiddenTabUnderAWindowManager)
+// the button at the bar's right end. The user comes to kv-admin from another program's window, which
+// lies over it and has the keyboard: the first click into kv-admin is the one that opens that menu,
+// and the window manager gives kv-admin the keyboard and raises it as it passes the click on (and
+// again when the framework asks for it on the click).
+TEST(KeyboardEntry, KvAdminsMenuOfTheTabsThatDoNotFitReachesAHiddenTabUnderAWindowManager)
 {
     DesktopProgram admin(KV_ADMIN_BINARY, true);
     ASSERT_TRUE(admin.start());
     ASSERT_TRUE(admin.framed());
     const auto [width, height] = DesktopProgram::size_of(admin.window);
     ASSERT_GT(width, 0);
+    ASSERT_TRUE(admin.open_other_window());
     // The extra-tabs button is centred 11 pixels from the bar's right end, in the middle of its 28 pixels.
     std::string menu;
     DesktopProgram::click_in(admin.window, width - 11, 14);
@@ -2131,6 +2221,10 @@ TEST(KeyboardEntry, DISABLED_KvAdminsMenuOfTheTabsThatDoNotFitReachesAHiddenTabU
         },
         10s);
     ASSERT_TRUE(shown) << "the menu of the tabs that do not fit did not show\n" << admin.log();
+    ASSERT_EQ(display_stacking().back(), std::stoul(admin.window)) << "kv-admin was not raised by the click";
+    // The user reads the menu before picking: the framework takes no release of the button within a
+    // quarter of a second of the menu's opening (it would be the release of the click that opened it).
+    std::this_thread::sleep_for(500ms);
     // Its last item is the last tab, "highrise".
     const auto [menu_width, menu_height] = DesktopProgram::size_of(menu);
     DesktopProgram::click_in(menu, menu_width / 3, menu_height - 14);
