@@ -1,7 +1,9 @@
 #include "KVDialogs.h"
 #include "KVUnaskedBoxes.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -49,13 +51,111 @@ namespace KV
             return juce::MessageBoxIconType::NoIcon;
         }
 
+        /// The program's box: the framework's, with the field that shows a text too long for it.
+        class Box final : public juce::AlertWindow
+        {
+        public:
+            using juce::AlertWindow::AlertWindow;
+            ~Box() override
+            {
+                if (text_field != nullptr)
+                    removeChildComponent(text_field.get());
+            }
+
+            std::unique_ptr<juce::TextEditor> text_field;
+        };
+
+        /// The height of the box's buttons (all alike), 0 without any.
+        int button_height(juce::AlertWindow& box)
+        {
+            for (auto* child : box.getChildren())
+                if (auto* button = dynamic_cast<juce::Button*>(child))
+                    return button->getHeight();
+            return 0;
+        }
+
+        /// Where the framework's layout puts the top of a box's buttons when the box asks for
+        /// `height`: at 95% of that height, the box no taller than its screen less 50 pixels.
+        int button_top(juce::AlertWindow& box, int height)
+        {
+            return static_cast<int>(std::min(height, box.getParentHeight() - 50) * 0.95f) - button_height(box);
+        }
+
+        /// Whether the framework's layout shows `text` in the box whole and clear of its buttons. It
+        /// wraps the text at a width of its own choosing, then narrows the box to 70% of the screen's
+        /// width (its icon's room counted on top), cuts it to the screen's height less 50 pixels and
+        /// keeps only the text's first 2048 characters: what does not fit is drawn off the box or
+        /// under the buttons.
+        bool text_fits_box(juce::AlertWindow& box, const juce::String& title, const juce::String& text, bool icon)
+        {
+            constexpr int max_text = 2048, title_room = 16 + 24, icon_room = 80, edges = 20;
+            if (text.length() > max_text)
+                return false;
+            auto& look = box.getLookAndFeel();
+            const auto font = look.getAlertWindowMessageFont();
+            const float widest = static_cast<float>(std::max(font.getStringWidth(text), font.getStringWidth(title)));
+            const int most_width = static_cast<int>(static_cast<float>(box.getParentWidth()) * 0.7f);
+            const int wrap = std::min(300 + static_cast<int>(std::sqrt(font.getHeight() * widest)) * 2, most_width);
+            juce::AttributedString shown;
+            shown.append(title, look.getAlertWindowTitleFont());
+            if (text.isNotEmpty())
+                shown.append("\n\n" + text, font);
+            juce::TextLayout layout;
+            layout.createLayoutWithBalancedLineLengths(shown, static_cast<float>(wrap));
+            const int text_bottom = title_room + static_cast<int>(layout.getHeight());
+            return static_cast<int>(layout.getWidth()) + (icon ? icon_room : 0) + edges <= most_width
+                   && text_bottom <= button_top(box, text_bottom + 20 + button_height(box));
+        }
+
+        /// Shows `text`, which the box's own layout would cut, whole in a box as wide as the
+        /// framework makes one, as tall as the screen allows and no taller than the text: in a
+        /// read-only field that scrolls, between the title and the buttons. The field takes no
+        /// keyboard focus, so that Return and Escape still answer the box.
+        void show_text_scrolled(Box& box, const juce::String& text)
+        {
+            auto& field = box.text_field;
+            // Nameless: the box would write a field's name above it.
+            field = std::make_unique<juce::TextEditor>();
+            field->setMultiLine(true, true);
+            field->setReadOnly(true);
+            field->setScrollbarsShown(true);
+            field->setCaretVisible(false);
+            field->setWantsKeyboardFocus(false);
+            field->setMouseClickGrabsKeyboardFocus(false);
+            field->setFont(box.getLookAndFeel().getAlertWindowMessageFont());
+            for (const auto colour : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                                      juce::TextEditor::focusedOutlineColourId})
+                field->setColour(colour, juce::Colours::transparentBlack);
+            field->setColour(juce::TextEditor::textColourId, box.findColour(juce::AlertWindow::textColourId));
+            field->setText(text, false);
+
+            box.setMessage({});
+            // The framework puts a field at a tenth of the box's width and widens the box to 1.25
+            // times the field, up to 70% of the screen's width.
+            const int width = static_cast<int>(static_cast<float>(box.getParentWidth()) * 0.7f * 0.8f);
+            field->setSize(width, 10);
+            const int wanted = field->getTextHeight() + 8;
+            juce::TextLayout title;
+            juce::AttributedString title_text;
+            title_text.append(box.getName(), box.getLookAndFeel().getAlertWindowTitleFont());
+            title.createLayoutWithBalancedLineLengths(title_text, static_cast<float>(width));
+            const int top = 16 + 24 + static_cast<int>(title.getHeight());
+            // The tallest field that ends above the buttons, as the framework lays them out.
+            int height = std::max(40, std::min(wanted, box.getParentHeight() - 50 - top - 30 - button_height(box)));
+            while (height > 40 && top + height + 6 > button_top(box, top + 10 + height + 20 + button_height(box)))
+                --height;
+            field->setSize(width, height);
+            box.addCustomComponent(field.get());
+        }
+
         /// A box with its buttons, left to right: Return picks the first, Escape the last of two or more,
         /// and both close a box with one button. It stays in front of the program's other windows
-        /// (the always-on-top ones too) while it shows.
+        /// (the always-on-top ones too) while it shows. A text the box cannot show whole on its screen
+        /// shows in a field that scrolls.
         std::unique_ptr<juce::AlertWindow> make_box(BoxIcon icon, const juce::String& title, const juce::String& text,
                                                     const juce::StringArray& buttons, juce::Component* owner)
         {
-            auto box = std::make_unique<juce::AlertWindow>(title, text, to_icon_type(icon), owner);
+            auto box = std::make_unique<Box>(title, text, to_icon_type(icon), owner);
             for (int i = 0; i < buttons.size(); ++i)
             {
                 const auto return_key = i == 0 ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress();
@@ -64,6 +164,9 @@ namespace KV
                                             : juce::KeyPress();
                 box->addButton(buttons[i], i + 1, return_key, escape_key);
             }
+            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
+                && !text_fits_box(*box, title, text, icon != BoxIcon::none))
+                show_text_scrolled(*box, text);
             box->setAlwaysOnTop(true);
             keep_on_screen(*box);
             keep_in_front(*box);

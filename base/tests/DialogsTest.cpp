@@ -6,6 +6,8 @@
 #include "DesktopBoxes.h"
 #include "KVUnaskedBoxes.h"
 #include "MessageLoop.h"
+#include "PrivateDisplay.h"
+#include "ShownOnScreen.h"
 
 namespace
 {
@@ -93,4 +95,90 @@ TEST(RealBoxes, OneUnaskedBoxAtATimePerTopic)
     ASSERT_TRUE(KVTest::pump_until([&] { return KVTest::boxes_titled(title).size() == 1; }, 5s));
     shown_box()->exitModalState(0);
     KVTest::pump_until([&] { return KVTest::boxes_titled(title).empty(); }, 5s);
+}
+
+namespace
+{
+    /// The read-only field that shows a box's text, or null.
+    juce::TextEditor* text_field_of(juce::Component& box)
+    {
+        for (auto* child : box.getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*>(child); field != nullptr && field->isVisible())
+                return field;
+        return nullptr;
+    }
+
+    /// Boxes with texts of each kind on a small screen: each lies on the screen with its buttons
+    /// reachable, and its whole text can be read: as the box draws it when it fits, else in a field
+    /// that scrolls, above the buttons.
+    void boxes_on_a_small_screen()
+    {
+        using namespace std::chrono_literals;
+        juce::String paragraph, lines;
+        for (int i = 1; i <= 150; ++i)
+            paragraph << "word" << i << (i % 12 == 0 ? ". " : " ");
+        for (int i = 1; i <= 120; ++i)
+            lines << "line " << i << " of the failure: SELECT id FROM kelvane.orders WHERE id=" << i << "\n";
+        const struct
+        {
+            const char* kind;
+            KV::BoxIcon icon;
+            juce::String text;
+            juce::StringArray buttons;
+            bool scrolls;
+        } cases[] = {
+            {"a short text", KV::BoxIcon::info, "Order #12 was saved.", {"OK"}, false},
+            {"a paragraph wider than the box with its icon", KV::BoxIcon::warning, paragraph, {"OK"}, true},
+            {"a failure taller than the screen", KV::BoxIcon::warning, lines, {"Print Anyway", "Cancel"}, true},
+            {"a long line without a space", KV::BoxIcon::none, "/tmp/" + juce::String::repeatedString("folder/", 60),
+             {"OK"}, true},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.kind);
+            int answer = -1;
+            juce::MessageManager::callAsync([&] {
+                auto* box = shown_box();
+                ASSERT_NE(box, nullptr);
+                EXPECT_TRUE(KVTest::on_screen("the box", *box));
+                EXPECT_TRUE(KVTest::buttons_reachable("the box", *box));
+                auto* field = text_field_of(*box);
+                if (c.scrolls && field == nullptr)
+                    ADD_FAILURE() << "the box draws the text itself: " << c.text.length() << " characters";
+                else if (c.scrolls)
+                {
+                    EXPECT_EQ(field->getText(), c.text);
+                    EXPECT_TRUE(field->isReadOnly());
+                    EXPECT_TRUE(KVTest::shows_whole("the text", *field));
+                    for (auto* child : box->getChildren())
+                        if (auto* button = dynamic_cast<juce::Button*>(child))
+                            EXPECT_LT(field->getBottom(), button->getY())
+                                << "the text at " << field->getBounds().toString() << ", the button \""
+                                << button->getButtonText() << "\" at " << button->getBounds().toString();
+                }
+                else
+                {
+                    EXPECT_EQ(field, nullptr);
+                    // What the box draws itself, as it tells it to the accessibility layer.
+                    EXPECT_EQ(box->getDescription(), box->getName() + ". " + c.text);
+                }
+                // Return still answers the box, whatever shows the text.
+                EXPECT_TRUE(static_cast<juce::Component*>(box)->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+            });
+            answer = KV::ask(c.icon, "Kelvane problem detected!", c.text, c.buttons);
+            EXPECT_EQ(answer, 0);
+        }
+    }
+}
+
+TEST(RealBoxes, ATextTooLongForA800x600ScreenScrollsAboveTheButtons)
+{
+    if (KVTest::runs_on_screen("800x600", false))
+        boxes_on_a_small_screen();
+}
+
+TEST(RealBoxes, ATextTooLongForA800x600ScreenScrollsAboveTheButtonsUnderAWindowManager)
+{
+    if (KVTest::runs_on_screen("800x600", true))
+        boxes_on_a_small_screen();
 }

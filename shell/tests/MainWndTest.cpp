@@ -20,6 +20,7 @@
 #include "KVLookAndFeel.h"
 #include "ListWnd.h"
 #include "MainComponent.h"
+#include "MainWindowFixture.h"
 #include "MainWnd.h"
 #include "ProdSchedComponent.h"
 #include "PlantedLogFolder.h"
@@ -99,33 +100,9 @@ namespace
     };
 
     /// The settings and the program-wide connection that the main window expects, every box answered.
-    class MainWndTest : public ::testing::Test
+    class MainWndTest : public KVShellTest::MainWindowFixture
     {
     protected:
-        void SetUp() override
-        {
-            scratch = std::make_unique<KVTest::ScratchDatabase>(true);
-            settings = std::make_unique<KVShellTest::ScopedSettings>();
-            KV::config->set_bool(KV::key::ShowGreetingMessage, false);
-            db = KVShellTest::connect(scratch->name());
-            // The start row the program writes before its main window opens.
-            db->exec("INSERT INTO kelvane.order_history (username, event, version, description) VALUES "
-                     "('anna@office-2', 'running', '7.0.1-2382', 'starting KV v7.0.1-2382')", "");
-            KV::database_access = db.get();
-            KV::initialize_look_and_feel();
-        }
-
-        void TearDown() override
-        {
-            window.reset();
-            // Greeting bubbles outlive their window for a minute; kv deletes them at its shutdown.
-            KV::delete_transient_windows();
-            KV::database_access = nullptr;
-            db.reset();
-            settings.reset();
-            scratch.reset();
-        }
-
         void open()
         {
             window = std::make_unique<KV::MainWnd>();
@@ -155,8 +132,6 @@ namespace
             return seen;
         }
 
-        std::unique_ptr<KVTest::ScratchDatabase> scratch;
-        std::unique_ptr<KVShellTest::ScopedSettings> settings;
         /// Whether a call-out box holding the find box ("orderid") is on the desktop; it is closed and
         /// gone before this returns.
         static bool close_find_box()
@@ -176,9 +151,7 @@ namespace
             return box == nullptr;
         }
 
-        std::unique_ptr<KV::DatabaseAccess> db;
         KV::ScopedBoxResponder boxes{1};
-        std::unique_ptr<KV::MainWnd> window;
     };
 
     juce::Rectangle<int> bounds_in_window(juce::Component& c)
