@@ -235,10 +235,13 @@ namespace
 
     /// The window whose report of getting the keyboard went to the framework last, and the field that
     /// held the program's focus in it then, until the program has decided where the focus goes
-    /// (keep_focus_after_focus_in); 0 and null after that. The keys and clicks into that window wait
-    /// until then.
+    /// (focus_after_focus_in); 0 and null after that. The keys and clicks into that window wait until
+    /// then.
     Window focus_in_window = 0;
     juce::WeakReference<juce::Component> focus_in_field;
+
+    /// Where the program last had the focus in each of its windows (KV::FocusOwner::remember_with).
+    KV::FocusOwner::Memory focus_memory;
 
     /// Whether the input events into `window` wait now.
     bool input_waits(Window window)
@@ -272,35 +275,67 @@ namespace
             KV::wake_framework(peer->getComponent());
     }
 
-    /// A window that gets the keyboard hands it to the field it had when it lost it, which the
-    /// framework keeps from then on, though the program may have moved the focus to another field of
-    /// the window meanwhile: the X server gives the window the keyboard as soon as a box over it
-    /// closes, and the program puts the focus where it goes next (the first button of a call-out
-    /// opened then) before the framework reads that report. The field chosen since then takes the
-    /// focus back, before any key typed after the report is handled. Run from the message loop, once
-    /// the framework has handled the report, never while it reads its events.
-    void keep_focus_after_focus_in()
+    /// Whether `c` is a field of the window `top` that can take the focus now.
+    bool takes_focus_in(const juce::Component& top, juce::Component* c)
+    {
+        return c != nullptr && c != &top && top.isParentOf(c) && c->isShowing() && c->isEnabled()
+               && !c->isCurrentlyBlockedByAnotherModalComponent();
+    }
+
+    /// The field the program last had the focus on in `top`, when it can take it again; else null.
+    juce::Component* remembered_field(juce::Component& top)
+    {
+        auto* const field = focus_memory ? focus_memory(top) : nullptr;
+        return takes_focus_in(top, field) ? field : nullptr;
+    }
+
+    /// The one answer to a window of the program getting the keyboard. The framework hands the focus
+    /// to the field the window had when it lost the keyboard, or to the bare window when it knows
+    /// none; the program may have moved the focus to another field of the window meanwhile (the X
+    /// server gives the window the keyboard as soon as a box over it closes, and the program puts the
+    /// focus where it goes next before the framework reads that report). So: the field the program
+    /// had chosen when the report came takes the focus; failing that, when the bare window holds it,
+    /// the field the program last had in the window. Decided once, before any key typed after the
+    /// report is handled; run from the message loop once the framework has handled the report, never
+    /// while it reads its events.
+    void focus_after_focus_in()
     {
         const Window window = std::exchange(focus_in_window, 0);
-        juce::Component* const field = focus_in_field.get();
+        juce::Component* const chosen = focus_in_field.get();
         focus_in_field = nullptr;
-        if (window != 0 && field != nullptr)
+        auto* const peer = window != 0 ? own_window(window) : nullptr;
+        if (peer != nullptr)
         {
+            auto& top = peer->getComponent();
             auto* const now = juce::Component::getCurrentlyFocusedComponent();
-            auto* const peer = own_window(window);
-            if (now != field && now != nullptr && peer != nullptr && peer->getComponent().isParentOf(now)
-                && field->isShowing() && !field->isCurrentlyBlockedByAnotherModalComponent())
+            juce::Component* target = nullptr;
+            const char* why = "";
+            // Only while the focus is still in the window: another window may have taken it since.
+            if (now != nullptr && (now == &top || top.isParentOf(now)))
             {
-                KV_LOG_TRACE << name_of(peer)
-                             << " has got the keyboard: the focus goes back to where the program had put it meanwhile";
-                field->grabKeyboardFocus();
+                if (takes_focus_in(top, chosen))
+                {
+                    target = chosen;
+                    why = "where the program had put it meanwhile";
+                }
+                else if (now == &top)
+                {
+                    target = remembered_field(top);
+                    why = "to the field it had";
+                }
+            }
+            if (target != nullptr && target != now)
+            {
+                KV_LOG_TRACE << name_of(peer) << " has got the keyboard: the focus goes " << why;
+                target->grabKeyboardFocus();
             }
         }
         release_waiting_keys();
     }
 
     /// Notes the field that holds the focus in `window` as the framework is told that the window got
-    /// the keyboard: the framework may hand it on to the field it knew before (keep_focus_after_focus_in).
+    /// the keyboard: the framework may hand the focus on to the field it knew before. The keys into
+    /// the window wait until the program has decided where the focus goes (focus_after_focus_in).
     void note_focus_in(Window window, juce::ComponentPeer& peer)
     {
         auto* const focused = juce::Component::getCurrentlyFocusedComponent();
@@ -309,9 +344,9 @@ namespace
         const bool posted = focus_in_window != 0;
         focus_in_window = window;
         focus_in_field = focused;
-        // Looked at once the report has been handled, out of the framework's reading of its events.
+        // Decided once the report has been handled, out of the framework's reading of its events.
         if (!posted)
-            juce::MessageManager::callAsync([] { keep_focus_after_focus_in(); });
+            juce::MessageManager::callAsync([] { focus_after_focus_in(); });
     }
 
     /// The window of the program that has just got the keyboard back from another program, before any
@@ -640,6 +675,26 @@ bool KV::KeysWaitForModalEnd::holds(unsigned long x_window)
         return true;
     auto* peer = window != nullptr ? window->getPeer() : nullptr;
     return peer != nullptr && X::window_of(*peer) == x_window;
+}
+
+void KV::FocusOwner::remember_with(Memory memory)
+{
+    focus_memory = std::move(memory);
+}
+
+void KV::FocusOwner::window_took_focus(juce::Component& window)
+{
+    auto* const peer = window.getPeer();
+    if (peer == nullptr || juce::Component::getCurrentlyFocusedComponent() != &window)
+        return;
+    // The window is getting the keyboard: the focus is decided once that report has been handled.
+    if (focus_in_window != 0 && focus_in_window == X::window_of(*peer))
+        return;
+    if (auto* const field = remembered_field(window))
+    {
+        KV_LOG_TRACE << name_of(peer) << " has the focus itself: it goes to the field it had";
+        field->grabKeyboardFocus();
+    }
 }
 
 KV::KeyboardStays::KeyboardStays()

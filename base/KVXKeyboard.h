@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "KVXWindows.h"
@@ -35,6 +37,25 @@ namespace KV
     private:
         EventQueueWatch watch;
         bool installed = false;
+    };
+
+    /// The one place that decides where the program's keyboard focus goes when one of its windows gets
+    /// the display's keyboard (back from another program, or after a box over it closed): the field
+    /// the program had put the focus on in that window by the time the report came, or, when the
+    /// framework leaves the focus on the bare window, the field the program last had in it (as the
+    /// memory given here says). The keys typed into the window meanwhile wait for that decision.
+    /// Message thread only.
+    class FocusOwner
+    {
+    public:
+        /// The field to give the focus back to in `window` (one of the program's), null when none.
+        using Memory = std::function<juce::Component*(juce::Component& window)>;
+        /// Where the program remembers its fields (the focus return); null for nowhere.
+        static void remember_with(Memory memory);
+        /// `window` itself has just taken the focus (the framework found no field of it to give it to):
+        /// the field the program last had in it takes it, at once, unless the window is getting the
+        /// keyboard, whose report decides.
+        static void window_took_focus(juce::Component& window);
     };
 
     /// While it lives, the keys typed into the window of `modal` (a call-out inside a window) once

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "KVLogging.h"
+#include "KVXKeyboard.h"
 #include "KVXWindows.h"
 
 namespace KV
@@ -10,10 +11,12 @@ namespace KV
     FocusReturn::FocusReturn()
     {
         juce::Desktop::getInstance().addFocusChangeListener(this);
+        FocusOwner::remember_with([this](juce::Component& window) { return showing_field(place_of(&window)); });
     }
 
     FocusReturn::~FocusReturn()
     {
+        FocusOwner::remember_with(nullptr);
         juce::Desktop::getInstance().removeFocusChangeListener(this);
     }
 
@@ -25,13 +28,15 @@ namespace KV
             return;
         }
         auto* window = focused->getTopLevelComponent();
-        // A window that gets the keyboard back from the X server hands it to itself when the
-        // framework has lost track of its field: the field it had takes it again.
+        // The bare window holds the focus on its way back to a field, which the keyboard layer's
+        // FocusOwner decides: where its field was stays known.
         if (focused == window)
-            if (auto* field = showing_field(place_of(window)); field != nullptr && field != window)
+            if (const auto* known = place_of(window); known != nullptr && showing_field(known) != nullptr)
             {
-                KV_LOG_TRACE << "the window has the focus itself: its field takes it";
-                field->grabKeyboardFocus();
+                Place kept = *known;
+                places.erase(places.begin() + (known - places.data()));
+                places.push_back(std::move(kept));
+                FocusOwner::window_took_focus(*window);
                 return;
             }
         places.erase(std::remove_if(places.begin(), places.end(),
@@ -45,17 +50,6 @@ namespace KV
         for (auto* c = focused; c != nullptr; c = c->getParentComponent())
             place.chain.emplace_back(c);
         places.push_back(std::move(place));
-    }
-
-    void FocusReturn::window_focused(juce::Component& window)
-    {
-        if (juce::Component::getCurrentlyFocusedComponent() != &window)
-            return;
-        if (auto* field = showing_field(place_of(&window)); field != nullptr && field != &window)
-        {
-            KV_LOG_TRACE << "the window got the focus: its field takes it";
-            field->grabKeyboardFocus();
-        }
     }
 
     const FocusReturn::Place* FocusReturn::place_of(const juce::Component* window) const

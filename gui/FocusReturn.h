@@ -12,8 +12,9 @@ namespace KV
     /// and takes the focus (the shown page of the order). Without a window manager nobody else does:
     /// the X server leaves the keyboard on the root window, and the keys typed next reach no field.
     /// The focus is only given back while the keyboard is with one of the program's windows or with
-    /// none, never taken from another program. Registered with the desktop while it lives. Message
-    /// thread only.
+    /// none, never taken from another program. Registered with the desktop while it lives, and as the
+    /// memory of the keyboard layer's FocusOwner: a window that gets the keyboard back with the focus on
+    /// itself hands it to the field kept here. Message thread only.
     class FocusReturn : public juce::FocusChangeListener
     {
     public:
@@ -21,10 +22,6 @@ namespace KV
         ~FocusReturn() override;
 
         void globalFocusChanged(juce::Component* focused) override;
-        /// For a window that has just taken the keyboard focus itself: the field it had in it takes it
-        /// now, as globalFocusChanged does once the framework tells of the change, and no key typed
-        /// meanwhile reaches the bare window.
-        void window_focused(juce::Component& window);
 
     private:
         /// Where the focus last was in one window: the field, then each component that holds it, up

@@ -178,7 +178,7 @@ KV::MainComponent& KV::MainWnd::get_main_component() const
 void KV::MainWnd::focusGained(FocusChangeType cause)
 {
     juce::DocumentWindow::focusGained(cause);
-    focus_return.window_focused(*this);
+    FocusOwner::window_took_focus(*this);
 }
 
 std::array<KV::ImagePushbutton*, 6> KV::MainWnd::get_toolbar_buttons()

@@ -55,9 +55,8 @@ namespace KV
         void timerCallback() override;
         /// Quits the program once confirm_quit agrees.
         void closeButtonPressed() override;
-        /// The window itself took the keyboard focus (the window system gave the window the keyboard
-        /// back after a box, and the framework found no field to give it to): the field that had it
-        /// takes it at once, before the next key arrives.
+        /// The window itself took the keyboard focus (the framework found no field to give it to): the
+        /// keyboard layer's FocusOwner decides where it goes, at once, before the next key arrives.
         void focusGained(FocusChangeType cause) override;
         /// True when nothing unsaved would be lost, or when the user chose "Quit" after being told which
         /// open orders have unsaved changes; false on "Cancel".

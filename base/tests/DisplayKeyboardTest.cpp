@@ -59,6 +59,7 @@ TEST(DisplayKeyboard, AWindowGettingTheKeyboardBackKeepsTheFieldTheProgramChoseM
     KV::DisplayKeyboard keyboard;
     using KVTest::pump_until;
     TwoFields window(40);
+    window.setName("window");
     ASSERT_TRUE(pump_until([&] { return give_keyboard(window) && pump_until([&] { return window.getPeer()->isFocused(); }, 1s); },
                            5s));
     window.first.grabKeyboardFocus();
@@ -81,8 +82,9 @@ TEST(DisplayKeyboard, AWindowGettingTheKeyboardBackKeepsTheFieldTheProgramChoseM
     ASSERT_TRUE(window.second.hasKeyboardFocus(false));
     // Once the framework has read that the window got the keyboard back (and handed it to the field
     // it knew before), the program answers with what it posted meanwhile.
-    ASSERT_TRUE(pump_until([&] { return log.text().find(" got the keyboard") != std::string::npos; }, 30s))
-        << "the window's getting the keyboard back was never read";
+    ASSERT_TRUE(pump_until([&] { return log.text().find("X: \"window\" got the keyboard") != std::string::npos; }, 30s))
+        << "the window's getting the keyboard back was never read\n"
+        << log.text();
     ASSERT_TRUE(KVTest::pump_posted(2));
     EXPECT_TRUE(window.second.hasKeyboardFocus(false));
     EXPECT_FALSE(window.first.hasKeyboardFocus(false));

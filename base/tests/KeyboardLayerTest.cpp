@@ -106,7 +106,10 @@ namespace
         return other.user_time(window.x_window());
     }
 
-    /// Hands the display's keyboard to the program's `window` and waits until the program has heard it.
+    /// Hands the display's keyboard to the program's `window` and waits until the program has heard it:
+    /// the framework has read the report and put its focus into the window. (The display's own answer
+    /// comes sooner: the report may still wait unread, and the layer would not know yet that the
+    /// program has had the keyboard.)
     bool keyboard_to(juce::Component& window)
     {
         const auto id = std::to_string(reinterpret_cast<std::uintptr_t>(window.getWindowHandle()));
@@ -114,17 +117,22 @@ namespace
             [&] {
                 KV::ChildProcess focus;
                 return focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) == 0 && focus.wait() == 0
-                       && pump_until([&] { return window.getPeer()->isFocused(); }, 1s);
+                       && pump_until([&] { return window.getPeer()->isFocused() && window.hasKeyboardFocus(true); }, 1s);
             },
             5s);
+    }
+
+    /// Whether the program has heard that `window` lost the display's keyboard.
+    bool heard_keyboard_lost(juce::Component& window)
+    {
+        return pump_until([&] { return !window.getPeer()->isFocused() && !window.hasKeyboardFocus(true); }, 5s);
     }
 }
 
 // A window shown while another program has the keyboard is marked as having had no user input, so
 // that a window manager does not give it the keyboard; shown again once the program has the keyboard
-// back, it is not kept from it for good. Off: run alone (its own process, as CTest runs it) the
-// framework's keyboard request for the hidden window fails with BadMatch and the window is not marked.
-TEST(DisplayKeyboard, DISABLED_AWindowShownWithoutTheKeyboardMayHaveItWhenShownAgain)
+// back, it is not kept from it for good.
+TEST(DisplayKeyboard, AWindowShownWithoutTheKeyboardMayHaveItWhenShownAgain)
 {
     if (no_display())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
@@ -135,7 +143,7 @@ TEST(DisplayKeyboard, DISABLED_AWindowShownWithoutTheKeyboardMayHaveItWhenShownA
     ASSERT_TRUE(keyboard_to(main));
 
     other.takes_keyboard();
-    ASSERT_TRUE(pump_until([&] { return !main.getPeer()->isFocused(); }, 5s));
+    ASSERT_TRUE(heard_keyboard_lost(main));
     OwnWindow chat(300, false);
     EXPECT_EQ(shown_user_time(chat, other, true), std::optional<long>(0)) << "shown while another program types";
     EXPECT_EQ(other.focus(), other.window) << "the window took the keyboard from the other program";
@@ -165,7 +173,7 @@ TEST(DisplayKeyboard, TheFrameworkCallsTheLayerForItsEventsAndItsKeyboardRequest
     // The keyboard requests: the window asks for the keyboard while another program has it, and the
     // layer refuses.
     other.takes_keyboard();
-    ASSERT_TRUE(pump_until([&] { return !main.getPeer()->isFocused(); }, 5s));
+    ASSERT_TRUE(heard_keyboard_lost(main));
     main.getPeer()->grabFocus();
     main.toFront(true);
     XSync(other.d, False);

@@ -1,3 +1,5 @@
+// The framework's X headers, for its connection to the display: asked for before its header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,9 +12,26 @@
 #include "KVChildProcess.h"
 #include "MessageLoop.h"
 #include "KVXKeyboard.h"
+#include "LogCapture.h"
 
 namespace
 {
+    /// Waits for `typing` (an xdotool run) to end, then until the program has received what it sent:
+    /// a round trip on the framework's connection brings every event the display made of the keys in
+    /// ahead of its answer. The keys typed after the one being handled are then waiting to be read in
+    /// the same pass, as on a busy machine, not only when the program looks again.
+    int typed_and_received(KV::ChildProcess& typing)
+    {
+        const int code = typing.wait();
+        if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating(); system != nullptr
+            && system->getDisplay() != nullptr)
+        {
+            const juce::XWindowSystemUtilities::ScopedXLock lock;
+            juce::X11Symbols::getInstance()->xSync(system->getDisplay(), False);
+        }
+        return code;
+    }
+
     /// The watchdogs still waiting; the test waits for them before it ends, so that none outlives it.
     int watchdogs = 0;
 
@@ -236,7 +255,7 @@ TEST(CallOut, KeysTypedAfterTheClosingKeyReachTheFieldTheProgramFocusesNext)
     // Return is handled once the typing has ended: the display has taken the keys after it by then,
     // and they wait for the program to read them.
     int typing_code = -1;
-    editor.before_closing = [&] { typing_code = typing.wait(); };
+    editor.before_closing = [&] { typing_code = typed_and_received(typing); };
     // Keys that do not close the call-out fail the test rather than leave it open.
     struct Watchdog : juce::Timer
     {
@@ -280,25 +299,32 @@ namespace
             addAndMakeVisible(clicked);
         }
 
-        /// Gives the window the display's keyboard and waits until the program has heard it.
+        /// Gives the window the display's keyboard and waits until the program has heard it: the
+        /// framework has read the report and put its focus into the window, and what the report left
+        /// to the message loop has run. (The display's own answer comes sooner; the report, read
+        /// later, would make the keys typed next wait while the focus is decided.)
         bool takes_keyboard()
         {
             const auto id = std::to_string(reinterpret_cast<std::uintptr_t>(getWindowHandle()));
             return KVTest::pump_until(
-                [&] {
-                    KV::ChildProcess focus;
-                    return focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) == 0
-                           && focus.wait() == 0 && KVTest::pump_until([&] { return getPeer()->isFocused(); }, 1s);
-                },
-                5s);
+                       [&] {
+                           KV::ChildProcess focus;
+                           return focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) == 0
+                                  && focus.wait() == 0
+                                  && KVTest::pump_until([&] { return getPeer()->isFocused() && hasKeyboardFocus(true); },
+                                                        1s);
+                       },
+                       5s)
+                   && KVTest::pump_posted();
         }
     };
 
-    /// A call-out's content whose button closes it when clicked, after a while, as on a busy machine:
-    /// the input that came after the click is waiting by then.
+    /// A call-out's content whose button closes it when clicked, once `before_closing` has returned, as
+    /// on a busy machine: the input that came after the click is waiting by then.
     struct SlowButton : juce::Component
     {
         juce::TextButton ok{"OK"};
+        std::function<void()> before_closing;
 
         SlowButton()
         {
@@ -306,7 +332,8 @@ namespace
             ok.setBounds(getLocalBounds());
             addAndMakeVisible(ok);
             ok.onClick = [this] {
-                juce::Thread::sleep(400);
+                if (before_closing)
+                    before_closing();
                 KV::close_call_out(*this, NoteEditor::accepted);
             };
         }
@@ -348,6 +375,8 @@ TEST(CallOut, AKeyTypedBeforeAClickReachesTheFieldTheFocusGoesBackToNotTheFieldC
 
     SlowNoteEditor editor;
     KV::ChildProcess typing;
+    int typing_code = -1;
+    editor.before_closing = [&] { typing_code = typed_and_received(typing); };
     CallOutWatchdog watchdog;
     const auto shown = [&] {
         editor.text.grabKeyboardFocus();
@@ -357,7 +386,7 @@ TEST(CallOut, AKeyTypedBeforeAClickReachesTheFieldTheFocusGoesBackToNotTheFieldC
         watchdog.watch();
     };
     EXPECT_EQ(KV::run_call_out(editor, window.target, shown), NoteEditor::accepted);
-    EXPECT_EQ(typing.wait(), 0);
+    EXPECT_EQ(typing_code, 0);
     KVTest::pump_until([&] { return window.clicked.hasKeyboardFocus(false); }, 3s);
     EXPECT_EQ(window.next.getText(), "a");
     EXPECT_EQ(window.clicked.getText(), "");
@@ -378,6 +407,8 @@ TEST(CallOut, KeysTypedAfterAClickThatClosesItReachTheFieldTheProgramFocusesNext
 
     SlowButton content;
     KV::ChildProcess typing;
+    int typing_code = -1;
+    content.before_closing = [&] { typing_code = typed_and_received(typing); };
     CallOutWatchdog watchdog;
     const auto shown = [&] {
         const auto at = content.ok.getScreenBounds().getCentre();
@@ -388,7 +419,7 @@ TEST(CallOut, KeysTypedAfterAClickThatClosesItReachTheFieldTheProgramFocusesNext
     };
     EXPECT_EQ(KV::run_call_out(content, window.target, shown), NoteEditor::accepted);
     window.next.grabKeyboardFocus();
-    EXPECT_EQ(typing.wait(), 0);
+    EXPECT_EQ(typing_code, 0);
     KVTest::pump_until([&] { return window.next.getText() == "12"; }, 3s);
     EXPECT_EQ(window.next.getText(), "12");
 }
@@ -404,7 +435,7 @@ namespace
         {
             if (key != juce::KeyPress::returnKey)
                 return false;
-            EXPECT_EQ(typing.wait(), 0);
+            EXPECT_EQ(typed_and_received(typing), 0);
             KV::close_call_out(*this, accepted);
             return true;
         }
@@ -412,15 +443,17 @@ namespace
 }
 
 // Keys typed into another window of the program after a call-out has closed go there as they come:
-// only the keys of the call-out's window wait. Off: run alone (its own process, as CTest runs it) the
-// other window's "b" is not read before the caller goes on.
-TEST(CallOut, DISABLED_KeysIntoAnotherWindowDoNotWaitForTheCallOut)
+// only the keys of the call-out's window wait.
+TEST(CallOut, KeysIntoAnotherWindowDoNotWaitForTheCallOut)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
     KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
     WindowWithClickedField window;
     DisplayWindow other;
+    window.setName("window");
+    other.setName("other");
     other.setTopLeftPosition(500, 300);
     ASSERT_TRUE(window.takes_keyboard());
     window.target.setWantsKeyboardFocus(true);
@@ -432,13 +465,17 @@ TEST(CallOut, DISABLED_KeysIntoAnotherWindowDoNotWaitForTheCallOut)
     CallOutWatchdog watchdog;
     const auto shown = [&] {
         editor.text.grabKeyboardFocus();
-        EXPECT_EQ(typing.start_searching_path("xdotool", {"key", "--delay", "0", "4", "Return", "windowfocus",
-                                                          "--sync", other_id, "key", "--delay", "0", "b"}),
-                  0);
-        watchdog.watch();
+        // Typed once the call-out's modal loop runs: the box takes the focus as it begins, and would
+        // take the display's keyboard back from the other window.
+        juce::MessageManager::callAsync([&] {
+            EXPECT_EQ(typing.start_searching_path("xdotool", {"key", "--delay", "0", "4", "Return", "windowfocus",
+                                                              "--sync", other_id, "key", "--delay", "0", "b"}),
+                      0);
+            watchdog.watch();
+        });
     };
     EXPECT_EQ(KV::run_call_out(editor, window.target, shown), NoteEditor::accepted);
     // Read with the keys typed after Return, and handled before the call-out's caller goes on.
-    EXPECT_EQ(other.next.getText(), "b");
+    EXPECT_EQ(other.next.getText(), "b") << log.text();
     EXPECT_EQ(window.next.getText(), "");
 }

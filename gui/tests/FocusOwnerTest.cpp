@@ -1,0 +1,128 @@
+// Where the keyboard focus goes when a window of the program gets the display's keyboard back, with
+// real windows on the display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "FocusReturn.h"
+#include "KVChildProcess.h"
+#include "KVXKeyboard.h"
+#include "LogCapture.h"
+#include "MessageLoop.h"
+
+namespace
+{
+    using namespace std::chrono_literals;
+
+    /// A field that counts the times it got the focus.
+    struct CountingField : juce::TextEditor
+    {
+        int gains = 0;
+        void focusGained(FocusChangeType cause) override
+        {
+            ++gains;
+            juce::TextEditor::focusGained(cause);
+        }
+    };
+
+    /// Runs `on_return` as Return is handled, not later as the field's own return notice is.
+    struct ReturnKey : juce::KeyListener
+    {
+        std::function<void()> on_return;
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+        {
+            if (key != juce::KeyPress::returnKey || !on_return)
+                return false;
+            on_return();
+            return true;
+        }
+    };
+
+    /// A window of the display's own, taking the focus itself as the program's windows do.
+    struct ProgramWindow : juce::Component
+    {
+        CountingField first, second;
+
+        ProgramWindow(const char* name, int x, int y)
+        {
+            setName(name);
+            setWantsKeyboardFocus(true);
+            first.setBounds(10, 10, 120, 24);
+            second.setBounds(10, 50, 120, 24);
+            addAndMakeVisible(first);
+            addAndMakeVisible(second);
+            setBounds(x, y, 240, 100);
+            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+            setVisible(true);
+        }
+        ~ProgramWindow() override { removeFromDesktop(); }
+
+        std::string id() const { return std::to_string(reinterpret_cast<std::uintptr_t>(getWindowHandle())); }
+    };
+
+    /// Hands the display's keyboard to `window` and waits until the program has heard it.
+    bool keyboard_to(ProgramWindow& window)
+    {
+        return KVTest::pump_until(
+            [&] {
+                KV::ChildProcess focus;
+                return focus.start_searching_path("xdotool", {"windowfocus", "--sync", window.id()}) == 0
+                       && focus.wait() == 0
+                       && KVTest::pump_until([&] { return window.getPeer()->isFocused() && window.hasKeyboardFocus(true); },
+                                             1s);
+            },
+            5s)
+               && KVTest::pump_posted();
+    }
+}
+
+// A box closed by its key while the program puts the focus on another field of the window behind it:
+// the window gets the display's keyboard back with the focus on that field, and the focus goes there
+// alone. Before, the program answered that one report twice: the field the window had before the box
+// took the focus, then the field the program had chosen; which came last depended on the order of
+// the program's messages, and the first lost its typing on the way.
+TEST(FocusOwner, AWindowGettingTheKeyboardBackGivesTheFocusToOneField)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    KV::FocusReturn focus_return;
+    ProgramWindow main("main", 40, 60);
+    ASSERT_TRUE(keyboard_to(main));
+    main.first.grabKeyboardFocus();
+    ASSERT_TRUE(main.first.hasKeyboardFocus(false));
+    // The program has heard where the focus is.
+    ASSERT_TRUE(KVTest::pump_posted(2));
+
+    ProgramWindow box("box", 320, 60);
+    box.first.grabKeyboardFocus();
+    // The program has heard that the box got the keyboard, and has placed the focus after it.
+    ASSERT_TRUE(KVTest::pump_until([&] { return log.text().find("X: \"box\" got the keyboard") != std::string::npos; },
+                                   5s))
+        << log.text();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    ASSERT_TRUE(box.first.hasKeyboardFocus(false));
+    // Return closes the box and the program goes on in the window's other field; the keys typed after
+    // Return belong there.
+    ReturnKey closes;
+    closes.on_return = [&] {
+        box.setVisible(false);
+        main.second.grabKeyboardFocus();
+    };
+    box.first.addKeyListener(&closes);
+    main.first.gains = main.second.gains = 0;
+    KV::ChildProcess typing;
+    ASSERT_EQ(typing.start_searching_path("xdotool", {"key", "--delay", "0", "Return", "x"}), 0);
+    ASSERT_EQ(typing.wait(), 0);
+    ASSERT_TRUE(KVTest::pump_until([&] { return main.second.getText() == "x"; }, 5s))
+        << "box: \"" << box.first.getText() << "\", first: \"" << main.first.getText() << "\", second: \"" << main.second.getText() << "\"\n" << log.text();
+    ASSERT_TRUE(KVTest::pump_posted(3));
+    EXPECT_EQ(main.first.gains, 0) << "the field the window had before the box got the focus on the way\n"
+                                   << log.text();
+    EXPECT_TRUE(main.second.hasKeyboardFocus(false));
+    EXPECT_EQ(main.first.getText(), "");
+}
