@@ -2222,6 +2222,9 @@ TEST(KeyboardEntry, KvAdminsMenuOfTheTabsThatDoNotFitReachesAHiddenTabUnderAWind
         10s);
     ASSERT_TRUE(shown) << "the menu of the tabs that do not fit did not show\n" << admin.log();
     ASSERT_EQ(display_stacking().back(), std::stoul(admin.window)) << "kv-admin was not raised by the click";
+    // On a busy machine the window manager's raise for the click can come after the press that opened
+    // the menu: asked for again now, it restacks the window under the open menu, which stays open.
+    ASSERT_EQ(KVTest::run_program("xdotool", {"windowraise", admin.window}), 0);
     // The user reads the menu before picking: the framework takes no release of the button within a
     // quarter of a second of the menu's opening (it would be the release of the click that opened it).
     std::this_thread::sleep_for(500ms);
