@@ -16,7 +16,8 @@ namespace
 {
     /// Looks at the next modal editor dialog from the message loop that the dialog's own modal loop
     /// runs, once per turn (never from a loop of its own inside it): once the dialog lies on the
-    /// screen as the X server shows it, or after 20 seconds, checks it and its buttons and closes it.
+    /// screen as the X server shows it with its buttons reachable, or after 20 seconds, checks it and
+    /// its buttons and closes it.
     class EditorOnScreen final : private juce::Timer
     {
     public:
@@ -33,13 +34,16 @@ namespace
                                              : nullptr;
             if (editor == nullptr)
                 return;
+            // A window manager may still move the dialog after it first lies on the screen (placed,
+            // then centred): its buttons are looked at again until both hold on one turn.
             auto placed = KVTest::on_screen_now(name.c_str(), *dialog, pass++);
-            if (!placed && pass < 1000)
+            auto reachable = placed ? KVTest::buttons_reachable(name.c_str(), *editor) : ::testing::AssertionFailure();
+            if ((!placed || !reachable) && pass < 1000)
                 return;
             stopTimer();
             looked = true;
             EXPECT_TRUE(placed);
-            EXPECT_TRUE(KVTest::buttons_reachable(name.c_str(), *editor));
+            EXPECT_TRUE(reachable);
             dialog->exitModalState(KVAdmin::edit_closed);
         }
 
