@@ -78,10 +78,11 @@ start() {
     rm -rf "$dir"
     mkdir -p "$dir"
     local port password
-    port=$(free_port)
     password=$(openssl rand -hex 16)
-    echo "localdb: creating the local database in $dir (port $port)"
-    cluster_create "$dir" "$port" "$password"
+    echo "localdb: creating the local database in $dir"
+    cluster_create "$dir" "$password"
+    port=$cluster_port
+    echo "localdb: the local database listens on port $port"
     (
       umask 077
       printf 'KV_LOCAL_PORT=%s\nKV_LOCAL_PASSWORD=%s\n' "$port" "$password" >"$dir/connection.env"

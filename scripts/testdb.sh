@@ -51,12 +51,12 @@ start() {
   # A start that fails half-way (the server up, the schema not loaded) leaves nothing running.
   trap "cluster_stop '$dir' immediate; rm -rf '$dir'" EXIT
   watch_owner "$dir" "$envfile"
-  port=$(free_port)
   password=$(openssl rand -hex 16)
   # Speed over durability: the cluster lives for one test run.
-  cluster_create "$dir" "$port" "$password" "fsync = off
+  cluster_create "$dir" "$password" "fsync = off
 synchronous_commit = off
 full_page_writes = off"
+  port=$cluster_port
 
   umask 077
   cat >"$envfile" <<ENV

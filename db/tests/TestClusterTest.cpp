@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,5 +214,42 @@ TEST(TestCluster, AServerStartedByAnOwnerHeldToOneCoreMayRunOnEveryCore)
             KVTest::wait_for([&] { return !process_exists(started.server); }, std::chrono::minutes(1));
         remove_leftovers(started);
     }
+    std::filesystem::remove(envfile);
+}
+
+// Clusters started side by side look for a free port at the same moment: a port found free can be bound
+// by another program before the server binds it, and that server then ends at once. The start goes on
+// with another port instead of failing the test that asked for the cluster.
+TEST(TestCluster, AStartWhosePortIsTakenMeanwhileGoesOnWithAnother)
+{
+    const int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string taken = std::to_string(ntohs(address.sin_port));
+
+    const std::string envfile = std::filesystem::temp_directory_path() / ("kvport." + std::to_string(getpid()));
+    setenv("KV_CLUSTER_FIRST_PORT", taken.c_str(), 1);
+    const Owner owner = start(cluster_owners(envfile)[1].words);
+    unsetenv("KV_CLUSTER_FIRST_PORT");
+    ASSERT_GT(owner.pid, 0);
+    const Started started = started_cluster(owner);
+    EXPECT_GT(started.server, 0) << "no server came up with the port " << taken << " taken";
+    std::string line, port;
+    for (std::ifstream settings(envfile); std::getline(settings, line);)
+        if (line.rfind("export PGTMP_PORT='", 0) == 0)
+            port = line.substr(19, line.size() - 20);
+    EXPECT_FALSE(port.empty());
+    EXPECT_NE(port, taken);
+
+    kill_owner(owner);
+    close(holder);
+    if (started.server > 0)
+        KVTest::wait_for([&] { return !process_exists(started.server); }, std::chrono::minutes(1));
+    remove_leftovers(started);
     std::filesystem::remove(envfile);
 }
