@@ -10,6 +10,7 @@
 #include "KVXKeyboard.h"
 #include "LogCapture.h"
 #include "MessageLoop.h"
+#include "WindowManagerStandIn.h"
 
 // Xlib's macros clash with the framework's names: it comes last.
 #include "KVXConnection.h"
@@ -254,4 +255,33 @@ TEST(DisplayKeyboard, AnErrorScopeLeavesTheErrorsOfOtherConnectionsToTheirHandle
     XSetErrorHandler(before);
     XCloseDisplay(scoped);
     XCloseDisplay(outside);
+}
+
+// A window manager that does not grant what the program asks of a window answers with the place and
+// size the window still has, the same as its last report. The framework takes its own request as
+// granted until a report comes: that answer is the one that tells it where the window really is.
+TEST(DisplayKeyboard, AWindowManagersAnswerThatChangesNothingTellsTheProgramWhereItsWindowIs)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    OwnWindow main(40);
+    ASSERT_TRUE(pump_until([&] { return main.isShowing(); }, 5s));
+    KVTest::WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.managing()) << "another window manager runs on the display";
+
+    // The window manager puts the window at a place of its own and says so.
+    const juce::Rectangle<int> placed(100, 150, 240, 100);
+    manager.tell(main.x_window(), placed);
+    manager.put(main.x_window(), placed);
+    ASSERT_TRUE(pump_until([&] { return main.getScreenBounds() == placed; }, 5s))
+        << "the program holds " << main.getScreenBounds().toString();
+
+    // The program asks for a larger window elsewhere; the window manager keeps it as it is.
+    main.setBounds(300, 200, 320, 140);
+    ASSERT_TRUE(pump_until([&] { return !manager.requests(main.x_window()).empty(); }, 5s))
+        << "the program's request did not reach the window manager";
+    manager.tell(main.x_window(), placed);
+    EXPECT_TRUE(pump_until([&] { return main.getScreenBounds() == placed; }, 5s))
+        << "the program holds " << main.getScreenBounds().toString() << ", the window is at " << placed.toString();
 }
