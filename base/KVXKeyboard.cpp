@@ -775,7 +775,8 @@ bool KV::ask_for_attention(juce::Component& window, bool wanted)
         return false;
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     const bool asked = demand_attention(d, X::window_of(*peer), wanted);
-    XFlush(d);
+    // Done when it returns: a question about the window on another connection sees it.
+    XSync(d, False);
     return asked;
 }
 

@@ -26,6 +26,7 @@ namespace
 // Xlib's macros clash with the framework's names: it comes last.
 #include "KVXConnection.h"
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -481,4 +482,119 @@ TEST(DisplayKeyboard, NoProgramCodeRunsWhileTheFrameworkHoldsItsLockOnTheDisplay
     EXPECT_NE(text.find("\" got the keyboard"), std::string::npos) << text;
     ASSERT_FALSE(noted.keys.empty());
     EXPECT_TRUE(noted.keys.front()) << "the first key reached the field before the program noted the typing";
+}
+
+namespace
+{
+    /// A window manager announced on the display the way real ones do, on `other`'s connection, and a
+    /// watch on what the program asks of it: `other` hears every request sent to the root window.
+    struct AnnouncedWindowManager
+    {
+        const OtherProgram& other;
+        Window check = 0;
+
+        explicit AnnouncedWindowManager(const OtherProgram& program) : other(program)
+        {
+            Display* d = other.d;
+            const Window root = DefaultRootWindow(d);
+            check = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+            const Atom atom = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+            for (const Window target : {root, check})
+                XChangeProperty(d, target, atom, XA_WINDOW, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&check), 1);
+            XSelectInput(d, root, SubstructureNotifyMask);
+            XSync(d, False);
+        }
+        ~AnnouncedWindowManager()
+        {
+            XSelectInput(other.d, DefaultRootWindow(other.d), NoEventMask);
+            XDeleteProperty(other.d, DefaultRootWindow(other.d), XInternAtom(other.d, "_NET_SUPPORTING_WM_CHECK", False));
+            XDestroyWindow(other.d, check);
+            XSync(other.d, False);
+        }
+
+        /// Whether `window`'s hints carry the urgency hint.
+        bool urgent(Window window) const
+        {
+            XSync(other.d, False);
+            XWMHints* hints = XGetWMHints(other.d, window);
+            const bool set = hints != nullptr && (hints->flags & XUrgencyHint) != 0;
+            if (hints != nullptr)
+                XFree(hints);
+            return set;
+        }
+
+        /// The ways other than the urgency hint that the program has asked for attention to `window`
+        /// since the last call: in the window's own state, or by a request to the window manager.
+        std::vector<std::string> other_requests(Window window) const
+        {
+            Display* d = other.d;
+            XSync(d, False);
+            const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+            const Atom attention = XInternAtom(d, "_NET_WM_STATE_DEMANDS_ATTENTION", False);
+            std::vector<std::string> found;
+            while (XPending(d) > 0)
+            {
+                XEvent event{};
+                XNextEvent(d, &event);
+                if (event.type == ClientMessage && event.xclient.window == window
+                    && event.xclient.message_type == state
+                    && (static_cast<Atom>(event.xclient.data.l[1]) == attention
+                        || static_cast<Atom>(event.xclient.data.l[2]) == attention))
+                    found.push_back("a request to the window manager for _NET_WM_STATE_DEMANDS_ATTENTION");
+            }
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining, &data)
+                    == Success
+                && data != nullptr && format == 32)
+                for (unsigned long i = 0; i < count; ++i)
+                    if (reinterpret_cast<Atom*>(data)[i] == attention)
+                        found.push_back("_NET_WM_STATE_DEMANDS_ATTENTION in the window's own state");
+            if (data != nullptr)
+                XFree(data);
+            return found;
+        }
+    };
+
+    std::string joined(const std::vector<std::string>& texts)
+    {
+        std::string all;
+        for (const auto& text : texts)
+            all += (all.empty() ? "" : "; ") + text;
+        return all;
+    }
+}
+
+// The program asks for the user's attention one way, the urgency hint, and takes it back the same way:
+// a window manager turns the hint into its own attention state, and a request for that state besides
+// would be a second request that nothing takes back.
+TEST(DisplayKeyboard, AttentionIsAskedOneWay)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    OtherProgram other;
+    ASSERT_NE(other.d, nullptr);
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+    const AnnouncedWindowManager manager(other);
+    other.takes_keyboard();
+    ASSERT_TRUE(heard_keyboard_lost(main));
+    manager.other_requests(main.x_window());
+
+    // A window shown while another program has the keyboard.
+    OwnWindow shown(300, false);
+    shown.setVisible(true);
+    EXPECT_TRUE(pump_until([&] { return manager.urgent(shown.x_window()); }, 5s)) << "a window shown";
+    EXPECT_EQ(joined(manager.other_requests(shown.x_window())), "") << "a window shown";
+
+    // A window on the screen asked to come forward meanwhile.
+    EXPECT_FALSE(KV::bring_to_front(main, true));
+    EXPECT_TRUE(pump_until([&] { return manager.urgent(main.x_window()); }, 5s)) << "a window brought forward";
+    EXPECT_EQ(joined(manager.other_requests(main.x_window())), "") << "a window brought forward";
+    EXPECT_TRUE(KV::ask_for_attention(main, false));
+    EXPECT_TRUE(pump_until([&] { return !manager.urgent(main.x_window()); }, 5s)) << "the request taken back";
 }
