@@ -291,9 +291,18 @@ namespace
         event = focus_in;
     }
 
+    /// An input event held back; `behind_report`: held for a window's report of getting the keyboard,
+    /// or typed after such an event, and waiting until the program has decided where that window's
+    /// focus goes.
+    struct HeldEvent
+    {
+        XEvent event;
+        bool behind_report;
+    };
+
     /// KeysWaitForModalEnd alive, and the input events held back, in the order they came.
     std::vector<KV::KeysWaitForModalEnd*> key_waits;
-    std::vector<XEvent> waiting_keys;
+    std::vector<HeldEvent> waiting_keys;
 
     /// Whether a scope holds the keys typed into `window` now (0: into any window).
     bool keys_wait(Window window = 0)
@@ -325,11 +334,33 @@ namespace
         return (focus_in_window != 0 && window == focus_in_window) || (!key_waits.empty() && keys_wait(window));
     }
 
-    /// The events held back go to the framework again, in the order they came, ahead of what came
-    /// after them, once nothing holds them any more.
+    /// Whether keys are held for a window's report of getting the keyboard that the program has not
+    /// decided yet: every key and click after them, into any window, waits behind them.
+    bool keys_wait_for_report()
+    {
+        return focus_in_window != 0
+               && std::any_of(waiting_keys.begin(), waiting_keys.end(), [](const HeldEvent& held) {
+                      return held.behind_report;
+                  });
+    }
+
+    /// The events held back that nothing holds any more go to the framework again, in the order they
+    /// came, ahead of what came after them. Those into a window whose input still waits (a call-out's)
+    /// stay; they hold no other window's events.
     void release_waiting_keys()
     {
-        if (waiting_keys.empty() || focus_in_window != 0 || keys_wait())
+        std::vector<XEvent> going;
+        const bool report_pending = focus_in_window != 0;
+        auto stays = waiting_keys.begin();
+        for (auto& held : waiting_keys)
+        {
+            if ((report_pending && held.behind_report) || input_waits(held.event.xany.window))
+                *stays++ = {held.event, report_pending && held.behind_report};
+            else
+                going.push_back(held.event);
+        }
+        waiting_keys.erase(stays, waiting_keys.end());
+        if (going.empty())
             return;
         auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
         Display* d = system != nullptr ? system->getDisplay() : nullptr;
@@ -338,14 +369,13 @@ namespace
             waiting_keys.clear();
             return;
         }
-        KV_LOG_TRACE << waiting_keys.size() << " key and button events held back go on";
+        KV_LOG_TRACE << going.size() << " key and button events held back go on";
         {
             const juce::XWindowSystemUtilities::ScopedXLock lock;
-            for (auto event = waiting_keys.rbegin(); event != waiting_keys.rend(); ++event)
+            for (auto event = going.rbegin(); event != going.rend(); ++event)
                 XPutBackEvent(d, &*event);
         }
-        const Window window = waiting_keys.front().xany.window;
-        waiting_keys.clear();
+        const Window window = going.front().xany.window;
         // Read at once when the framework is reading its events; else it is woken.
         if (auto* peer = own_window(window))
             KV::wake_framework(peer->getComponent());
@@ -498,12 +528,16 @@ namespace
         // Keys into a window that has just got the keyboard, until the program has decided where its
         // focus goes, and into the window of a call-out that has closed, wait; a click into it after
         // them waits behind them, so that they reach the field the program gives the focus to next,
-        // not the field clicked after they were typed.
+        // not the field clicked after they were typed. Keys and clicks into any window wait behind
+        // the keys held for a window's report: a report read late holds the keys typed into that
+        // window before the user went on in another, and those go on first.
         const bool key = event->type == key_press || event->type == KeyRelease;
         const bool button = event->type == ButtonPress || event->type == ButtonRelease;
-        if ((key || (button && !waiting_keys.empty())) && input_waits(event->xany.window))
+        const Window into = event->xany.window;
+        const bool behind_report = (key || button) && keys_wait_for_report();
+        if (behind_report || ((key || (button && !waiting_keys.empty())) && input_waits(into)))
         {
-            waiting_keys.push_back(*event);
+            waiting_keys.push_back({*event, behind_report || (focus_in_window != 0 && into == focus_in_window)});
             make_nothing(d, *event);
             return result;
         }

@@ -43,8 +43,8 @@ namespace KV
     /// the display's keyboard (back from another program, or after a box over it closed): the field
     /// the program had put the focus on in that window by the time the report came, or, when the
     /// framework leaves the focus on the bare window, the field the program last had in it (as the
-    /// memory given here says). The keys typed into the window meanwhile wait for that decision.
-    /// Message thread only.
+    /// memory given here says). The keys typed into the window meanwhile wait for that decision, and
+    /// the keys and clicks into any window after them wait behind them. Message thread only.
     class FocusOwner
     {
     public:
@@ -64,8 +64,8 @@ namespace KV
     /// keys that came after the one that closed `modal` at once, before its modal loop has returned,
     /// and would hand them to what holds the focus while the box closes (or to a field clicked after
     /// them), before the program has put the focus where the next keys belong. It learns that `modal` is
-    /// modal from every event read while it is. Keys into other windows go on as they come. Message
-    /// thread only.
+    /// modal from every event read while it is. Keys into other windows go on as they come, however
+    /// long those of `modal`'s window wait. Message thread only.
     class KeysWaitForModalEnd
     {
     public:

@@ -1,10 +1,15 @@
 // What the program does with the keyboard of the display beyond what the framework does.
+//
+// The framework's table of Xlib functions comes with its X headers: asked for before its header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KVChildProcess.h"
@@ -143,4 +148,134 @@ TEST(DisplayKeyboard, AnUnaskedBoxWaitsForTheTypingToEnd)
     EXPECT_TRUE(KV::box_may_take_keyboard(*box));
     box->exitModalState(0);
     pump_until([] { return KVTest::boxes_titled("Kelvane problem detected!").empty(); }, 5s);
+}
+
+namespace
+{
+    /// Records the characters of the keys its fields are given, in the order the program handles them.
+    struct KeyOrder : juce::KeyListener
+    {
+        std::string typed;
+        std::vector<juce::Component*> fields;
+
+        explicit KeyOrder(std::vector<juce::Component*> listened) : fields(std::move(listened))
+        {
+            for (auto* field : fields)
+                field->addKeyListener(this);
+        }
+        ~KeyOrder() override
+        {
+            for (auto* field : fields)
+                field->removeKeyListener(this);
+        }
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+        {
+            if (key.getTextCharacter() != 0)
+                typed += static_cast<char>(key.getTextCharacter());
+            return false;
+        }
+    };
+
+    bool xdotool(const std::vector<std::string>& args)
+    {
+        KV::ChildProcess run;
+        return run.start_searching_path("xdotool", args) == 0 && run.wait() == 0;
+    }
+
+    /// Gives `window` the display's keyboard and its first field the focus, and waits until the
+    /// program has read and answered all of it.
+    void keyboard_read_in(TwoFields& window, KVTest::LogCapture& log)
+    {
+        using KVTest::pump_until;
+        ASSERT_TRUE(pump_until(
+            [&] { return give_keyboard(window) && pump_until([&] { return window.getPeer()->isFocused(); }, 1s); },
+            5s));
+        const std::string got = "X: \"" + window.getName().toStdString() + "\" got the keyboard";
+        ASSERT_TRUE(pump_until([&] { return log.text().find(got) != std::string::npos; }, 30s)) << log.text();
+        window.first.grabKeyboardFocus();
+        ASSERT_TRUE(pump_until([&] { return window.first.hasKeyboardFocus(false); }, 2s));
+        ASSERT_TRUE(KVTest::pump_posted(2));
+    }
+
+    /// The program puts the focus on the second field of `window`, which gets the keyboard; the user
+    /// types `a` there, goes on into `other` and types `b` there. The program reads none of it until
+    /// all of it waits in its queue: it reads the window's report late, after both keys.
+    void a_into_window_then_b_into_other(TwoFields& window, TwoFields& other)
+    {
+        window.second.grabKeyboardFocus();
+        ASSERT_TRUE(window.second.hasKeyboardFocus(false));
+        ASSERT_TRUE(xdotool({"key", "--delay", "0", "a"}));
+        ASSERT_TRUE(give_keyboard(other));
+        ASSERT_TRUE(xdotool({"key", "--delay", "0", "b"}));
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        juce::X11Symbols::getInstance()->xSync(display, 0);
+    }
+}
+
+// A box over a window closes, the keyboard comes back to the window and the user types on in another
+// window at once. The first key waits for the program's decision on the window's focus; the key typed
+// later into the other window must not pass it.
+TEST(DisplayKeyboard, KeysHeldForAWindowGoOnBeforeKeysTypedLaterIntoAnotherWindow)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    using KVTest::pump_until;
+    TwoFields window(40), other(400);
+    window.setName("window");
+    other.setName("other");
+    KeyOrder order({&window.first, &window.second, &other.first, &other.second});
+    keyboard_read_in(other, log);
+    if (HasFatalFailure())
+        return;
+    a_into_window_then_b_into_other(window, other);
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_TRUE(pump_until([&] { return order.typed.size() >= 2; }, 10s))
+        << "typed: \"" << order.typed << "\"\n" << log.text();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    EXPECT_EQ(order.typed, "ab") << "the key held for the window went on after the key typed later\n" << log.text();
+}
+
+// The same, while a call-out in a third window has closed and its caller has not gone on: the key
+// typed into that window waits for the caller, but holds neither the window's nor the other's keys.
+TEST(DisplayKeyboard, KeysHeldForACallOutHoldNoKeysOfAnotherWindow)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    using KVTest::pump_until;
+    TwoFields window(40), other(400), called(760);
+    window.setName("window");
+    other.setName("other");
+    called.setName("called");
+    KeyOrder order({&window.first, &window.second, &other.first, &other.second, &called.first, &called.second});
+    keyboard_read_in(called, log);
+    if (HasFatalFailure())
+        return;
+
+    juce::Component call_out;
+    call_out.setBounds(140, 10, 100, 60);
+    called.addAndMakeVisible(call_out);
+    call_out.enterModalState(false);
+    auto caller_waits = std::make_unique<KV::KeysWaitForModalEnd>(call_out);
+    call_out.exitModalState(0);
+    ASSERT_TRUE(xdotool({"key", "--delay", "0", "x"}));
+    a_into_window_then_b_into_other(window, other);
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_TRUE(pump_until([&] { return order.typed.size() >= 2; }, 10s))
+        << "the keys of the other windows waited for the call-out; typed: \"" << order.typed << "\"\n"
+        << log.text();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    EXPECT_EQ(order.typed, "ab") << log.text();
+    caller_waits.reset();
+    ASSERT_TRUE(pump_until([&] { return order.typed.size() >= 3; }, 10s))
+        << "typed: \"" << order.typed << "\"\n" << log.text();
+    EXPECT_EQ(order.typed, "abx") << log.text();
 }
