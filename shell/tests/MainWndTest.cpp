@@ -271,6 +271,11 @@ TEST_F(MainWndTest, AStoredNearEmptyPlaceOpensAtTheLeastSize)
 
 TEST_F(MainWndTest, KeysOfTheWindowAreHandledAndOthersPassedOn)
 {
+    // A key not the window's goes to the order in front when the focus is outside it: the keys passed
+    // on are pressed inside the new order, which needs the display's keyboard, and on the display all
+    // tests share another test's window can have it.
+    if (!KVTest::runs_on_screen("1280x800", false))
+        return;
     // A new order's editor reads the default shift counts from the caches.
     db->load_all_lookup_tables();
     open();
