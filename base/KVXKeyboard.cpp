@@ -240,6 +240,11 @@ namespace
     Window focus_in_window = 0;
     juce::WeakReference<juce::Component> focus_in_field;
 
+    /// The window of the program that a click went into since it last lost the keyboard; 0 when none.
+    /// What the click focused is the user's choice: the decision for the window getting the keyboard
+    /// back, when it comes after the click, leaves it there.
+    Window clicked_since_loss = 0;
+
     /// Where the program last had the focus in each of its windows (KV::FocusOwner::remember_with).
     KV::FocusOwner::Memory focus_memory;
 
@@ -313,7 +318,9 @@ namespace
             // Only while the focus is still in the window: another window may have taken it since.
             if (now != nullptr && (now == &top || top.isParentOf(now)))
             {
-                if (takes_focus_in(top, chosen))
+                if (clicked_since_loss == window && now != &top)
+                    KV_LOG_TRACE << name_of(peer) << " has got the keyboard: the focus stays where the click put it";
+                else if (takes_focus_in(top, chosen))
                 {
                     target = chosen;
                     why = "where the program had put it meanwhile";
@@ -415,6 +422,8 @@ namespace
                 give_keyboard_before_click(d, *event);
             back_from_other_program = 0;
             handling_click = event->type == ButtonPress && own_window(event->xbutton.window) != nullptr;
+            if (handling_click)
+                clicked_since_loss = event->xbutton.window;
         }
         else if (event->type == key_press)
         {
@@ -443,7 +452,11 @@ namespace
         if (event->xfocus.detail == NotifyPointer)
             return result;
         if (event->type == FocusOut)
+        {
             lost_to_other_program = !KV::X::keyboard_free_or_ours_on(d);
+            if (clicked_since_loss == event->xfocus.window)
+                clicked_since_loss = 0;
+        }
         else
         {
             had_keyboard = true;

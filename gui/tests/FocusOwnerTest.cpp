@@ -126,3 +126,111 @@ TEST(FocusOwner, AWindowGettingTheKeyboardBackGivesTheFocusToOneField)
     EXPECT_TRUE(main.second.hasKeyboardFocus(false));
     EXPECT_EQ(main.first.getText(), "");
 }
+
+// Xlib's macros (KeyPress, None, Bool ...) clash with the framework's names: it comes after the code
+// that uses them.
+#include "KVXConnection.h"
+
+namespace
+{
+    /// A window of the display's own that stands for another program's: it takes the keyboard from the
+    /// program's window and gives it back, on a connection the program does not read.
+    struct OtherProgram
+    {
+        Display* d = XOpenDisplay(nullptr);
+        Window window = 0;
+
+        OtherProgram()
+        {
+            if (d == nullptr)
+                return;
+            window = XCreateSimpleWindow(d, DefaultRootWindow(d), 600, 400, 120, 80, 0, 0, 0);
+            XMapWindow(d, window);
+            XSync(d, False);
+        }
+        ~OtherProgram()
+        {
+            if (d == nullptr)
+                return;
+            XDestroyWindow(d, window);
+            XCloseDisplay(d);
+        }
+
+        /// The keyboard goes here and back to `to` at once: both reports wait unread for the program.
+        void take_and_give_back(Window to)
+        {
+            take();
+            give_back(to);
+        }
+        void take() { focus(window); }
+        void give_back(Window to) { focus(to); }
+        void focus(Window to)
+        {
+            XSetInputFocus(d, to, RevertToParent, CurrentTime);
+            XSync(d, False);
+        }
+    };
+
+    Window x_window_of(const juce::Component& window)
+    {
+        return static_cast<Window>(reinterpret_cast<std::uintptr_t>(window.getWindowHandle()));
+    }
+
+    /// A window with a field and a button.
+    struct WindowWithButton : ProgramWindow
+    {
+        juce::TextButton button{"settings"};
+
+        WindowWithButton() : ProgramWindow("main", 40, 60)
+        {
+            first.setName("first");
+            second.setName("second");
+            button.setBounds(150, 10, 80, 24);
+            addAndMakeVisible(button);
+        }
+    };
+}
+
+// A click into a window that has lost the display's keyboard and got it back, both reports still
+// unread when the click comes (as a window manager's answer to the click reads on a loaded machine):
+// what the click focuses keeps the focus. Before, the decision for the window getting the keyboard
+// back came after the click and handed the focus to the field the window had at the report.
+TEST(FocusOwner, AClickAfterTheWindowGotTheKeyboardBackKeepsWhatItFocused)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    KV::FocusReturn focus_return;
+    WindowWithButton main;
+    OtherProgram other;
+    ASSERT_NE(other.d, nullptr);
+    ASSERT_TRUE(keyboard_to(main));
+    main.first.grabKeyboardFocus();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    ASSERT_TRUE(main.first.hasKeyboardFocus(false));
+    main.first.gains = 0;
+
+    // Nothing is read meanwhile: the loss, the return and the click wait in that order.
+    const auto before = log.text().size();
+    other.take_and_give_back(x_window_of(main));
+    KV::ChildProcess click;
+    const auto at = main.button.getBounds().getCentre();
+    ASSERT_EQ(click.start_searching_path("xdotool", {"mousemove", "--sync", "--window", main.id(), std::to_string(at.x),
+                                                     std::to_string(at.y), "click", "1"}),
+              0);
+    ASSERT_EQ(click.wait(), 0);
+
+    // The program has decided where the focus goes for the window getting the keyboard back, and
+    // whatever it posted on the way has run.
+    ASSERT_TRUE(KVTest::pump_until(
+        [&] { return log.text().find("\"main\" has got the keyboard: the focus", before) != std::string::npos; }, 5s))
+        << log.text();
+    ASSERT_TRUE(KVTest::pump_posted(3));
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_EQ(focused, &main.button) << "the focus is on "
+                                     << (focused != nullptr ? focused->getName() : juce::String("nothing")) << "\n"
+                                     << log.text();
+    EXPECT_EQ(main.first.gains, 0) << "the field the window had took the focus after the click\n" << log.text();
+}
+
