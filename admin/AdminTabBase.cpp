@@ -17,12 +17,13 @@ bool KVAdmin::configuration_changed = false;
 
 namespace
 {
-    /// The editor's dialog: the close button ends it with 0, Escape does nothing.
+    /// The editor's dialog: the close button ends it with 0, Escape does nothing. Its native window is
+    /// made only once it has its content, size and place (AdminTabBase::edit_id).
     class EditDialog : public juce::DialogWindow
     {
     public:
         explicit EditDialog(const juce::String& title)
-            : juce::DialogWindow(title, KV::get_background_colour(), false, true)
+            : juce::DialogWindow(title, KV::get_background_colour(), false, false)
         {
         }
         void closeButtonPressed() override { exitModalState(KVAdmin::edit_closed); }
@@ -379,6 +380,12 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
         auto* shown_editor = editor.release();
         dialog->setContentOwned(shown_editor, true);
         KV::centre_on_screen(*dialog, dialog->getWidth(), dialog->getHeight());
+        // Each style given to a native window makes a new one, and each size and place asked of it
+        // before it is shown is reported back later. A window manager slow to grant the requests
+        // leaves the window at an earlier size meanwhile, and the framework, reading it there, lays
+        // the editor out at it (and the window manager keeps the window's least size). Made now, the
+        // window asks for its one size and place.
+        dialog->addToDesktop();
         dialog->setVisible(true);
 
         // A typed value the editor refuses is told, and the dialog opens again with what was typed.

@@ -387,11 +387,28 @@ namespace
     /// reports (sent events, in root coordinates) apart from the display's.
     std::map<std::pair<Window, bool>, std::array<int, 5>> reported_geometry;
 
+    /// Whether the framework already holds the size and place that the report `c` gives its window.
+    /// The framework takes its own requests for a window's geometry as granted until a report comes,
+    /// and reads the geometry from the display when one does, not from the report.
+    bool framework_holds(const XConfigureEvent& c)
+    {
+        auto* peer = KV::X::peer_of(c.window);
+        if (peer == nullptr)
+            return true;
+        const auto held = juce::Desktop::getInstance().getDisplays().logicalToPhysical(peer->getBounds());
+        // A window manager's report gives the place on the screen; the display's own gives it in the
+        // window's parent, the frame once the window manager has framed it.
+        return held.getWidth() == c.width && held.getHeight() == c.height
+               && (c.send_event == 0 || (held.getX() == c.x && held.getY() == c.y));
+    }
+
     /// The framework takes any report of a change to one of its windows with a title bar, or to a frame
     /// around one, as the window being dragged, and closes the menu (or other temporary window) open in
     /// front of it: a window manager that raises the window a click went into reports such a change,
     /// and the menu that the click has just opened closes before it is seen. A report that gives the
-    /// window the place and size it had (a restacking) goes no further.
+    /// window the place and size it had (a restacking) goes no further, unless the framework holds
+    /// another: a window manager that does not grant a request answers with the geometry unchanged,
+    /// and only that answer tells the framework where the window really is.
     void keep_menus_over_restacked_windows(Display* d, XEvent& event)
     {
         if (event.type != ConfigureNotify)
@@ -399,9 +416,15 @@ namespace
         const auto& c = event.xconfigure;
         const std::array<int, 5> geometry{c.x, c.y, c.width, c.height, c.border_width};
         const auto [known, added] = reported_geometry.emplace(std::make_pair(c.window, c.send_event != 0), geometry);
-        if (!added && known->second == geometry)
-            make_nothing(d, event);
+        const bool unchanged = !added && known->second == geometry;
         known->second = geometry;
+        if (!unchanged)
+            return;
+        if (framework_holds(c))
+            make_nothing(d, event);
+        else
+            KV_LOG_TRACE << "a report of window " << c.window << " at " << c.x << " " << c.y << " " << c.width << " x "
+                         << c.height << " changes nothing, but the program holds another geometry: it goes on";
     }
 
     int next_event(Display* d, XEvent* event)

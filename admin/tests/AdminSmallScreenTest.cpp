@@ -3,6 +3,8 @@
 // an editor can be reached.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,6 +13,7 @@
 #include "AdminWnd.h"
 #include "PrivateDisplay.h"
 #include "ShownOnScreen.h"
+#include "WindowManagerStandIn.h"
 
 namespace
 {
@@ -51,6 +54,56 @@ namespace
         int pass = 0;
     };
 
+    /// Plays a window manager slow to grant what the program asks of the next modal editor's window:
+    /// it grants the window's first request for a place or size only, and once the program holds where
+    /// the window then is (or after 20 seconds), looks at that request and the editor's size and
+    /// closes the dialog.
+    class SlowWindowManager final : private juce::Timer
+    {
+    public:
+        explicit SlowWindowManager(KVTest::WindowManagerStandIn& manager) : manager(manager) { startTimer(20); }
+        ~SlowWindowManager() override { stopTimer(); }
+
+        bool looked = false;
+
+    private:
+        void timerCallback() override
+        {
+            auto* dialog = dynamic_cast<juce::DialogWindow*>(juce::Component::getCurrentlyModalComponent());
+            auto* editor = dialog != nullptr ? dialog->getContentComponent() : nullptr;
+            auto* peer = dialog != nullptr ? dialog->getPeer() : nullptr;
+            if (editor == nullptr || peer == nullptr || ++pass > 1000)
+                return;
+            if (asked.isEmpty())
+                asked = editor->getBounds();
+            if (!granted)
+            {
+                const auto requests = manager.requests(reinterpret_cast<std::uintptr_t>(dialog->getWindowHandle()));
+                if (requests.empty())
+                    return;
+                granted = requests.front();
+                manager.grant(*granted);
+                return;
+            }
+            if (peer->getBounds() != granted->geometry && pass < 1000)
+                return;
+            stopTimer();
+            looked = true;
+            EXPECT_EQ(granted->geometry.getWidth(), asked.getWidth()) << "the window's first request";
+            EXPECT_EQ(granted->geometry.getHeight(), asked.getHeight()) << "the window's first request";
+            EXPECT_EQ(peer->getBounds().toString(), granted->geometry.toString())
+                << "the program holds another geometry than its window's";
+            EXPECT_EQ(editor->getBounds().toString(), asked.toString())
+                << "the editor laid out at another size, its window granted at " << granted->geometry.toString();
+            dialog->exitModalState(KVAdmin::edit_closed);
+        }
+
+        KVTest::WindowManagerStandIn& manager;
+        juce::Rectangle<int> asked;
+        std::optional<KVTest::WindowManagerStandIn::Request> granted;
+        int pass = 0;
+    };
+
     class AdminSmallScreen : public KVAdminTest::AdminTabFixture
     {
     protected:
@@ -85,11 +138,7 @@ TEST_F(AdminSmallScreen, TheWindowAndItsEditorsLieOnA1024x600Screen)
         window_and_editors();
 }
 
-// Off under a window manager: on a loaded machine an editor now and then keeps the size or the place
-// its window had before the program sized it (the images editor at 128 x 128 with its buttons laid out
-// to nothing, the other values editor where the window manager had first put it), 1 run in 2 of the
-// whole suite. Open: whether the program or the test takes a stale report of the window's geometry.
-TEST_F(AdminSmallScreen, DISABLED_TheWindowAndItsEditorsLieOnA1024x600ScreenUnderAWindowManager)
+TEST_F(AdminSmallScreen, TheWindowAndItsEditorsLieOnA1024x600ScreenUnderAWindowManager)
 {
     if (KVTest::runs_on_screen("1024x600", true))
         window_and_editors();
@@ -101,8 +150,30 @@ TEST_F(AdminSmallScreen, TheWindowAndItsEditorsLieOnA800x600Screen)
         window_and_editors();
 }
 
-TEST_F(AdminSmallScreen, DISABLED_TheWindowAndItsEditorsLieOnA800x600ScreenUnderAWindowManager)
+TEST_F(AdminSmallScreen, TheWindowAndItsEditorsLieOnA800x600ScreenUnderAWindowManager)
 {
     if (KVTest::runs_on_screen("800x600", true))
         window_and_editors();
+}
+
+// A window manager grants a new window's requests in their order, and on a loaded machine the program
+// reads a report of an early one before the later ones are granted. The editor's window asks for its
+// own size and place first, so the editor is never laid out at a size its window had before.
+TEST_F(AdminSmallScreen, AnEditorIsLaidOutAtItsOwnSizeWhenItsWindowIsFirstGranted)
+{
+    if (!KVTest::runs_on_screen("1024x600", false))
+        return;
+    KVAdmin::AdminWnd window;
+    ASSERT_TRUE(KVTest::on_screen("kv-admin's window", window));
+    KVTest::WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.managing()) << "another window manager runs on the display";
+    auto& tabs = window.get_tabs();
+    const int images = tabs.getTabNames().indexOf("images");
+    ASSERT_GE(images, 0);
+    tabs.setCurrentTabIndex(images);
+    auto* tab = dynamic_cast<KVAdmin::AdminTabBase*>(tabs.getTabContentComponent(images));
+    ASSERT_NE(tab, nullptr);
+    SlowWindowManager slow(manager);
+    tab->edit_id(-1, 0);
+    EXPECT_TRUE(slow.looked);
 }

@@ -5,11 +5,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "KVChildProcess.h"
 #include "KVXKeyboard.h"
 #include "LogCapture.h"
 #include "MessageLoop.h"
+#include "WindowManagerStandIn.h"
+
+namespace
+{
+    /// The framework's key, named before Xlib's macro of the same name comes in.
+    using FrameworkKey = juce::KeyPress;
+}
 
 // Xlib's macros clash with the framework's names: it comes last.
 #include "KVXConnection.h"
@@ -254,4 +262,75 @@ TEST(DisplayKeyboard, AnErrorScopeLeavesTheErrorsOfOtherConnectionsToTheirHandle
     XSetErrorHandler(before);
     XCloseDisplay(scoped);
     XCloseDisplay(outside);
+}
+
+// A window manager that does not grant what the program asks of a window answers with the place and
+// size the window still has, the same as its last report. The framework takes its own request as
+// granted until a report comes: that answer is the one that tells it where the window really is.
+TEST(DisplayKeyboard, AWindowManagersAnswerThatChangesNothingTellsTheProgramWhereItsWindowIs)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    OwnWindow main(40);
+    ASSERT_TRUE(pump_until([&] { return main.isShowing(); }, 5s));
+    KVTest::WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.managing()) << "another window manager runs on the display";
+
+    // The window manager puts the window at a place of its own and says so.
+    const juce::Rectangle<int> placed(100, 150, 240, 100);
+    manager.tell(main.x_window(), placed);
+    manager.put(main.x_window(), placed);
+    ASSERT_TRUE(pump_until([&] { return main.getScreenBounds() == placed; }, 5s))
+        << "the program holds " << main.getScreenBounds().toString();
+
+    // The program asks for a larger window elsewhere; the window manager keeps it as it is.
+    main.setBounds(300, 200, 320, 140);
+    ASSERT_TRUE(pump_until([&] { return !manager.requests(main.x_window()).empty(); }, 5s))
+        << "the program's request did not reach the window manager";
+    manager.tell(main.x_window(), placed);
+    EXPECT_TRUE(pump_until([&] { return main.getScreenBounds() == placed; }, 5s))
+        << "the program holds " << main.getScreenBounds().toString() << ", the window is at " << placed.toString();
+}
+
+namespace
+{
+    /// The key presses a component gets, with the modifier keys the framework says were held.
+    struct KeysSeen : juce::KeyListener
+    {
+        std::vector<FrameworkKey> keys;
+        bool keyPressed(const FrameworkKey& key, juce::Component*) override
+        {
+            keys.push_back(key);
+            return false;
+        }
+    };
+}
+
+// A window manager's grab (ctrl+alt+arrow to another desktop, alt+Tab) takes the releases of the keys
+// it was called with: the framework, which follows the presses and releases its windows get, would go
+// on believing them held. Each key's own report says which are held.
+TEST(DisplayKeyboard, TheModifierKeysOfAKeyAreThoseItsReportSays)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+    main.field.grabKeyboardFocus();
+    KeysSeen seen;
+    main.field.addKeyListener(&seen);
+    // Ctrl and Alt went down into the window, and came up while another grab had the keyboard.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withFlags(
+        juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+    KV::ChildProcess typing;
+    ASSERT_EQ(typing.start_searching_path("xdotool", {"type", "--delay", "40", "ab"}), 0);
+    EXPECT_EQ(typing.wait(), 0);
+    EXPECT_TRUE(pump_until([&] { return seen.keys.size() >= 2; }, 5s)) << seen.keys.size() << " keys came";
+    for (const auto& key : seen.keys)
+        EXPECT_EQ(key.getModifiers().getRawFlags() & (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier),
+                  0)
+            << "the key \"" << key.getTextDescription() << "\" came with Ctrl or Alt held";
+    EXPECT_EQ(main.field.getText(), "ab");
+    main.field.removeKeyListener(&seen);
 }

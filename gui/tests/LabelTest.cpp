@@ -141,12 +141,12 @@ TEST_F(GuiLabel, KeysTypedIntoTheEditorRefreshTheGlowAndGoOn)
     ASSERT_TRUE(editor->hasKeyboardFocus(false));
 
     // The glow follows the text as it is after each key, not before it (the editor reports its
-    // change through the message loop).
+    // change by a message: every message the key left is delivered before the glow is looked at).
     const auto before = label.get_last_changed();
     juce::Thread::sleep(2);
     auto type = [&](char c) {
         window.press(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        ASSERT_TRUE(KVTest::pump_posted(2));
     };
     type('1');
     EXPECT_EQ(editor->getText(), "1"); // the key reached the editor

@@ -576,6 +576,9 @@ SELECT line FROM (
     }
 
     std::vector<unsigned long> stacked_windows_of(int process);
+    /// Gives the display's keyboard a key for each character of `text` it has none for, as a keyboard
+    /// of the user's language has them.
+    bool keyboard_has_keys_for(const std::string& text);
     /// Every mapped top-level window of the display, bottom first (see stacked_windows_of).
     std::vector<unsigned long> display_stacking();
     /// Whether the window manager's state of `window` (_NET_WM_STATE) holds `state`.
@@ -1830,6 +1833,10 @@ TEST(KeyboardEntry, TextTypedWithoutALocaleIsStoredWhole)
     setenv("LC_CTYPE", "C.UTF-8", 1);
     ASSERT_TRUE(started);
     const std::string typed = "Küche: Maß ändern, grün";
+    // Without a key for a character, xdotool binds a spare key to it for the moment of one keystroke
+    // and then takes it back: a kv that reads its keyboard map after that, as a busy one does, finds
+    // no character on the key. A real keyboard has its umlauts on keys that stay.
+    ASSERT_TRUE(keyboard_has_keys_for(typed));
     ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{click 450 70}{=comment}" + typed + "{Tab}{ctrl+s}{saved}"));
     pqxx::connection c(session.cluster.get("CONNINFO"));
     pqxx::nontransaction t(c);
@@ -2262,5 +2269,51 @@ TEST(KeyboardEntry, KvAdminAndKvClosedAfterAWindowManagerStartedLaterEndCleanly)
         EXPECT_EQ(program.running_rows(), (std::vector<std::string>{std::string("starting ") + p.name + " v7.0.1-2382",
                                                                       std::string("stopping ") + p.name + " v7.0.1-2382"}));
         EXPECT_NE(program.log().find("exiting main() with rc=0"), std::string::npos) << program.log();
+    }
+}
+
+namespace
+{
+    bool keyboard_has_keys_for(const std::string& text)
+    {
+        Display* d = XOpenDisplay(nullptr);
+        if (d == nullptr)
+            return false;
+        int first = 0, last = 0, per_key = 0;
+        XDisplayKeycodes(d, &first, &last);
+        KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(first), last - first + 1, &per_key);
+        const auto has = [&](KeySym wanted) {
+            for (int i = 0; i < (last - first + 1) * per_key; ++i)
+                if (map[i] == wanted)
+                    return true;
+            return false;
+        };
+        int spare = last;
+        bool ok = map != nullptr;
+        const juce::String characters = juce::String::fromUTF8(text.c_str());
+        for (int c = 0; ok && c < characters.length(); ++c)
+        {
+            const auto code = static_cast<unsigned long>(characters[c]);
+            if (code < 0x80)
+                continue;
+            // Latin-1 characters are their own key symbols; the others are Unicode's plus 0x01000000.
+            const KeySym wanted = code < 0x100 ? code : 0x01000000 + code;
+            if (has(wanted))
+                continue;
+            while (spare >= first && map[(spare - first) * per_key] != NoSymbol)
+                --spare;
+            ok = spare >= first;
+            if (ok)
+            {
+                KeySym symbols[2] = {wanted, wanted};
+                XChangeKeyboardMapping(d, spare, 2, symbols, 1);
+                map[(spare - first) * per_key] = wanted;
+            }
+        }
+        if (map != nullptr)
+            XFree(map);
+        XSync(d, False);
+        XCloseDisplay(d);
+        return ok;
     }
 }

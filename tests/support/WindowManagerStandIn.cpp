@@ -1,0 +1,89 @@
+#include "WindowManagerStandIn.h"
+
+// Xlib comes after everything else: its macros clash with the framework's names.
+#include <X11/Xlib.h>
+
+namespace
+{
+    Display* as_display(void* display)
+    {
+        return static_cast<Display*>(display);
+    }
+}
+
+KVTest::WindowManagerStandIn::WindowManagerStandIn() : display(XOpenDisplay(nullptr))
+{
+    auto* d = as_display(display);
+    if (d == nullptr)
+        return;
+    // Another window manager holding the requests already makes the selection fail.
+    const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+    XSync(d, False);
+    XSetErrorHandler(before);
+    XWindowAttributes root{};
+    XGetWindowAttributes(d, DefaultRootWindow(d), &root);
+    is_managing = (root.your_event_mask & SubstructureRedirectMask) != 0;
+}
+
+KVTest::WindowManagerStandIn::~WindowManagerStandIn()
+{
+    if (display != nullptr)
+        XCloseDisplay(as_display(display));
+}
+
+void KVTest::WindowManagerStandIn::put(unsigned long window, juce::Rectangle<int> place)
+{
+    auto* d = as_display(display);
+    XMoveResizeWindow(d, window, place.getX(), place.getY(), static_cast<unsigned>(place.getWidth()),
+                      static_cast<unsigned>(place.getHeight()));
+    XSync(d, False);
+}
+
+void KVTest::WindowManagerStandIn::tell(unsigned long window, juce::Rectangle<int> place)
+{
+    auto* d = as_display(display);
+    XEvent notice{};
+    notice.xconfigure.type = ConfigureNotify;
+    notice.xconfigure.display = d;
+    notice.xconfigure.event = window;
+    notice.xconfigure.window = window;
+    notice.xconfigure.x = place.getX();
+    notice.xconfigure.y = place.getY();
+    notice.xconfigure.width = place.getWidth();
+    notice.xconfigure.height = place.getHeight();
+    XSendEvent(d, window, False, StructureNotifyMask, &notice);
+    XSync(d, False);
+}
+
+std::vector<KVTest::WindowManagerStandIn::Request> KVTest::WindowManagerStandIn::requests(unsigned long window)
+{
+    auto* d = as_display(display);
+    while (XPending(d) > 0)
+    {
+        XEvent event{};
+        XNextEvent(d, &event);
+        const auto& r = event.xconfigurerequest;
+        if (event.type != ConfigureRequest || (r.value_mask & (CWX | CWY | CWWidth | CWHeight)) == 0)
+            continue;
+        received.push_back({r.window, {r.x, r.y, r.width, r.height}, r.value_mask});
+    }
+    std::vector<Request> of_window;
+    for (const auto& request : received)
+        if (request.window == window)
+            of_window.push_back(request);
+    return of_window;
+}
+
+void KVTest::WindowManagerStandIn::grant(const Request& request)
+{
+    auto* d = as_display(display);
+    XWindowChanges changes{};
+    changes.x = request.geometry.getX();
+    changes.y = request.geometry.getY();
+    changes.width = request.geometry.getWidth();
+    changes.height = request.geometry.getHeight();
+    XConfigureWindow(d, request.window, static_cast<unsigned>(request.changes & (CWX | CWY | CWWidth | CWHeight)),
+                     &changes);
+    XSync(d, False);
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace KVTest
+{
+    /// A window manager on a connection of its own, for a display where none runs: every request of
+    /// the program to change a window of the root (its place, size or stacking, its mapping) comes to
+    /// it, and it grants none of itself; what it does and says is up to the test. Windows are X window
+    /// ids. Message thread only.
+    class WindowManagerStandIn
+    {
+    public:
+        /// A program's request to change a window's place or size (root coordinates).
+        struct Request
+        {
+            unsigned long window = 0;
+            juce::Rectangle<int> geometry;
+            unsigned long changes = 0;
+        };
+
+        WindowManagerStandIn();
+        ~WindowManagerStandIn();
+        WindowManagerStandIn(const WindowManagerStandIn&) = delete;
+        WindowManagerStandIn& operator=(const WindowManagerStandIn&) = delete;
+
+        /// Whether the requests come to it (no other window manager held them already).
+        bool managing() const { return is_managing; }
+
+        /// Puts `window` at `place` itself.
+        void put(unsigned long window, juce::Rectangle<int> place);
+
+        /// Tells `window` that it is at `place`, as a window manager does after a request, granted or
+        /// not.
+        void tell(unsigned long window, juce::Rectangle<int> place);
+
+        /// The requests to change the place or size of `window` that have come so far, oldest first.
+        std::vector<Request> requests(unsigned long window);
+
+        /// Does what `request` asked.
+        void grant(const Request& request);
+
+    private:
+        void* display = nullptr;
+        bool is_managing = false;
+        std::vector<Request> received;
+    };
+}
