@@ -118,18 +118,35 @@ namespace KV
 
     void TextLabel::textEditorFocusLost(juce::TextEditor& editor)
     {
-        // The window lost the keyboard to another program, not to another field: the editor stays open
-        // with what was typed, and the framework hands it the focus again when the window is active
-        // once more. Told after the loss, by a message: a slow process may handle it only once the
-        // window has the keyboard back, before the framework has handed the focus round again. What
-        // the window system says now would then close the editor, and the framework would find no
-        // field to hand the focus to.
-        const bool stays = window_lost_keyboard && keyboard_in_no_field_of_this_window() && shown_but_for_its_window();
+        // Told after the loss, by a message: on a loaded machine the window may have the keyboard back
+        // by now, the framework having handed the focus back to the editor, or having left it on
+        // nothing while it still took the window for minimised. Why the focus
+        // left decides, as it was when the framework handled the loss (window_lost_keyboard): the
+        // window lost the keyboard to another program or another window, not to another field, and
+        // the editor stays open with what was typed.
+        if (editor.hasKeyboardFocus(false))
+        {
+            KV_LOG_TRACE << "the field's editor lost the keyboard and has it again: the typing goes on";
+            return;
+        }
+        const bool stays = editor_waits_for_window();
         KV_LOG_TRACE << "the field's editor lost the keyboard: "
                      << (stays ? "it stays open with what was typed" : "what was typed is taken");
-        if (stays)
+        if (!stays)
+        {
+            juce::Label::textEditorFocusLost(editor);
             return;
-        juce::Label::textEditorFocusLost(editor);
+        }
+        // The program has heard that the window has the keyboard back already, and nothing holds the
+        // focus: the next keys belong in the editor, and nothing else will hand it the focus (the
+        // window's report has been handled).
+        auto* peer = getPeer();
+        if (juce::Component::getCurrentlyFocusedComponent() == nullptr && juce::Process::isForegroundProcess()
+            && peer != nullptr && peer->isFocused() && editor.isShowing())
+        {
+            KV_LOG_TRACE << "the field's window has the keyboard back: the typing goes on in the field";
+            editor.grabKeyboardFocus();
+        }
     }
 
     void TextLabel::inputAttemptWhenModal()

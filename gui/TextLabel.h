@@ -98,8 +98,10 @@ namespace KV
         /// (the framework discarding on a focus loss) the framework's handling.
         void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
         /// While the field's window has lost the keyboard to another program or another window of this
-        /// one, nothing: the editor stays open, and takes the focus again with the window. Otherwise the framework's handling
-        /// (the typed text taken, the editor closed).
+        /// one (as the framework handled the loss, whenever this notice comes), nothing is taken: the
+        /// editor stays open, and takes the focus again with the window, at once when the window has
+        /// the keyboard back already. Otherwise the framework's handling (the typed text taken, the
+        /// editor closed).
         void textEditorFocusLost(juce::TextEditor& editor) override;
         /// The framework's handling of a click or TAB elsewhere while the editor is open (the typed
         /// text taken, the editor closed); the focus goes on where the input went.

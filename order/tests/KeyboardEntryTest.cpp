@@ -1313,9 +1313,13 @@ SELECT line FROM (
             }
             if (way != "minimise" && !on_desktop(1))
                 return false;
-            // The field's editor has been told that the keyboard went while kv's window is away.
+            // The field's editor has been told that the keyboard went. On a loaded machine the window
+            // manager may have handed the keyboard back already, before kv told the editor: kv's report
+            // of getting it back is looked for from the leaving on.
+            const std::size_t left = mark;
             if (!wait_for_log("the field's editor lost the keyboard"))
                 return false;
+            const std::size_t told = mark;
             if (way == "minimise")
                 focus_window(main);
             else if (way == "desktop-key")
@@ -1324,7 +1328,10 @@ SELECT line FROM (
                 EXPECT_EQ(KVTest::run_program("xdotool", {"set_desktop", "0"}), 0);
             if (way != "minimise" && !on_desktop(0))
                 return false;
-            return expected(keyboard_with(main)) && wait_for_log("\" got the keyboard");
+            mark = left;
+            const bool back = expected(keyboard_with(main)) && wait_for_log("\" got the keyboard");
+            mark = std::max(mark, told);
+            return back;
         }
 
         /// Closes the other program's window left open by "{other WAY X Y}"; the keyboard goes back to

@@ -1,0 +1,269 @@
+// A field being typed in while its window loses the display's keyboard and gets it back, with a real
+// window on the display and the reports read in the order a loaded machine reads them.
+//
+// The framework's X headers come with its table of Xlib functions: asked for before its header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "KVChildProcess.h"
+#include "KVXKeyboard.h"
+#include "LogCapture.h"
+#include "MeasurementLabel.h"
+#include "MessageLoop.h"
+
+// Xlib's macros clash with the framework's names: it comes last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace
+{
+    using namespace std::chrono_literals;
+    using Symbols = juce::X11Symbols;
+
+    /// The framework reads whether a window is minimised (WM_STATE) only when that atom exists as it
+    /// opens the display, as it does under any window manager: it is made before the test program
+    /// starts the framework, on a connection kept open (a display whose last client leaves starts
+    /// afresh, without it).
+    const bool window_state_known = [] {
+        Display* d = XOpenDisplay(nullptr);
+        return d != nullptr && XInternAtom(d, "WM_STATE", False) != 0;
+    }();
+
+    /// A window of the display's own with two length fields.
+    struct FieldWindow : juce::Component
+    {
+        KV::MeasurementLabel field, next;
+
+        FieldWindow()
+        {
+            setName("field window");
+            setWantsKeyboardFocus(true);
+            field.setBounds(10, 10, 120, 24);
+            next.setBounds(10, 50, 120, 24);
+            addAndMakeVisible(field);
+            addAndMakeVisible(next);
+            setBounds(40, 60, 240, 100);
+            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+            setVisible(true);
+        }
+        ~FieldWindow() override { removeFromDesktop(); }
+
+        Window id() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(getWindowHandle())); }
+    };
+
+    bool run_xdotool(const std::vector<std::string>& args)
+    {
+        KV::ChildProcess xdotool;
+        return xdotool.start_searching_path("xdotool", args) == 0 && xdotool.wait() == 0;
+    }
+
+    /// While it lives, the framework reads `window`'s loss of the keyboard and its getting it back in
+    /// one go, before the program's messages run, as on a loaded machine whose window manager hands the
+    /// keyboard back at once: the keyboard goes to another window (a window manager's, on a connection
+    /// of the test's own); once the framework has read that report, the keyboard comes back before it
+    /// asks whether more events wait, and the report of that is waiting for it. With `minimised`, the
+    /// window is marked minimised while it is away, as a window manager marks it, until the framework
+    /// has read its getting the keyboard back.
+    class AwayAndBackInOneReading
+    {
+    public:
+        AwayAndBackInOneReading(Window window, bool minimised)
+            : window(window), minimised(minimised)
+        {
+            manager = XOpenDisplay(nullptr);
+            if (manager == nullptr)
+                return;
+            elsewhere = XCreateSimpleWindow(manager, DefaultRootWindow(manager), 400, 60, 100, 100, 0, 0, 0);
+            XMapWindow(manager, elsewhere);
+            XSync(manager, False);
+            auto* symbols = Symbols::getInstanceWithoutCreating();
+            next = symbols->xNextEvent;
+            pending = symbols->xPending;
+            symbols->xNextEvent = next_event;
+            symbols->xPending = events_pending;
+            active = this;
+        }
+
+        ~AwayAndBackInOneReading()
+        {
+            if (active == this)
+            {
+                auto* symbols = Symbols::getInstanceWithoutCreating();
+                symbols->xNextEvent = next;
+                symbols->xPending = pending;
+                active = nullptr;
+            }
+            if (manager != nullptr)
+            {
+                XDestroyWindow(manager, elsewhere);
+                XCloseDisplay(manager);
+            }
+        }
+
+        bool ready() const { return active == this; }
+
+        /// The keyboard goes to the other window; the rest happens as the framework reads the report.
+        void take_keyboard()
+        {
+            set_state(minimised ? IconicState : NormalState);
+            XSetInputFocus(manager, elsewhere, RevertToParent, CurrentTime);
+            XSync(manager, False);
+        }
+
+        bool back() const { return step == Step::done; }
+
+    private:
+        enum class Step
+        {
+            away,
+            loss_read,
+            coming_back,
+            done
+        };
+
+        void set_state(long state)
+        {
+            const Atom wm_state = XInternAtom(manager, "WM_STATE", False);
+            const long data[2] = {state, 0};
+            XChangeProperty(manager, window, wm_state, wm_state, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(data), 2);
+            XSync(manager, False);
+        }
+
+        /// Notes whether the window's report of getting the keyboard is in the queue; takes nothing.
+        static Bool note_focus_in(Display*, XEvent* event, XPointer found)
+        {
+            if (event->type == FocusIn && event->xfocus.window == active->window && event->xfocus.mode == NotifyNormal)
+                *reinterpret_cast<bool*>(found) = true;
+            return False;
+        }
+
+        /// Reads the framework's connection until the window's report of getting the keyboard waits in
+        /// its queue (at most 5 s).
+        void wait_for_focus_in(Display* d)
+        {
+            const auto end = std::chrono::steady_clock::now() + 5s;
+            bool found = false;
+            while (!found && std::chrono::steady_clock::now() < end)
+            {
+                XSync(d, False);
+                XEvent none;
+                XCheckIfEvent(d, &none, note_focus_in, reinterpret_cast<XPointer>(&found));
+            }
+        }
+
+        static int next_event(Display* d, XEvent* event)
+        {
+            auto& self = *active;
+            const int result = self.next(d, event);
+            if ((event->type == FocusIn || event->type == FocusOut) && event->xfocus.window == self.window
+                && event->xfocus.mode == NotifyNormal)
+            {
+                if (event->type == FocusOut && self.step == Step::away)
+                    self.step = Step::loss_read;
+                else if (event->type == FocusIn && self.step == Step::coming_back)
+                    self.step = Step::done;
+            }
+            return result;
+        }
+
+        static int events_pending(Display* d)
+        {
+            auto& self = *active;
+            if (self.step == Step::loss_read)
+            {
+                // The framework has handled the loss: the keyboard is back before it reads on, and the
+                // report of that waits in its queue.
+                self.step = Step::coming_back;
+                XSetInputFocus(self.manager, self.window, RevertToParent, CurrentTime);
+                XSync(self.manager, False);
+                self.wait_for_focus_in(d);
+            }
+            else if (self.step == Step::done && self.minimised)
+            {
+                self.minimised = false;
+                self.set_state(NormalState);
+            }
+            return self.pending(d);
+        }
+
+        static inline AwayAndBackInOneReading* active = nullptr;
+        Window window;
+        bool minimised;
+        Display* manager = nullptr;
+        Window elsewhere = 0;
+        Symbols::XNextEvent next = nullptr;
+        Symbols::XPending pending = nullptr;
+        Step step = Step::away;
+    };
+}
+
+// A length half typed when the window manager takes the keyboard from the field's window and, on a
+// loaded machine, hands it straight back (a minimising it undoes, a desktop switch there and back):
+// the program reads both reports before the field hears of its loss. The field keeps its editor and
+// what was typed, the typing goes on in it, and TAB takes the whole length. Before, the field, told
+// of the loss only after the window had the keyboard back, either closed with the half-typed length
+// or stayed open without the focus, so that the next keys went nowhere.
+TEST(FieldKeyboard, ALengthHalfTypedGoesOnWhenItsWindowGetsTheKeyboardBackBeforeTheFieldHearsOfTheLoss)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::test::ensure_look_and_feel();
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    struct Case
+    {
+        const char* what;
+        bool minimised;
+    };
+    const Case cases[] = {
+        {"the window is shown again as it gets the keyboard back", false},
+        {"the window is still marked minimised as it gets the keyboard back", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        FieldWindow window;
+        ASSERT_TRUE(KVTest::pump_until(
+            [&] {
+                return run_xdotool({"windowfocus", "--sync", std::to_string(window.id())})
+                       && KVTest::pump_until([&] { return window.getPeer()->isFocused(); }, 1s);
+            },
+            5s));
+        KV::edit_with_keyboard(window.field);
+        ASSERT_NE(window.field.getCurrentTextEditor(), nullptr);
+        ASSERT_TRUE(run_xdotool({"key", "--delay", "0", "1"}));
+        ASSERT_TRUE(KVTest::pump_until([&] { return window.field.get_shown_text() == "1"; }, 5s)) << log.text();
+        ASSERT_TRUE(KVTest::pump_posted(2));
+
+        {
+            AwayAndBackInOneReading away(window.id(), c.minimised);
+            ASSERT_TRUE(away.ready());
+            away.take_keyboard();
+            ASSERT_TRUE(KVTest::pump_until([&] { return away.back(); }, 5s)) << log.text();
+            // The field hears of its loss, and whatever that posts runs.
+            ASSERT_TRUE(KVTest::pump_posted(3));
+        }
+        ASSERT_NE(window.field.getCurrentTextEditor(), nullptr)
+            << "the field closed with \"" << window.field.getText() << "\"\n" << log.text();
+        EXPECT_EQ(window.field.get_shown_text(), "1");
+        EXPECT_TRUE(window.field.getCurrentTextEditor()->hasKeyboardFocus(false))
+            << "the typing does not go on in the field; the focus is on "
+            << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                    ? juce::Component::getCurrentlyFocusedComponent()->getName()
+                    : juce::String("nothing"))
+            << "\n" << log.text();
+
+        ASSERT_TRUE(run_xdotool({"key", "--delay", "0", "5", "Tab"}));
+        EXPECT_TRUE(KVTest::pump_until([&] { return window.field.getCurrentTextEditor() == nullptr; }, 5s))
+            << "shown: \"" << window.field.get_shown_text() << "\"\n" << log.text();
+        EXPECT_EQ(window.field.getText(), "15\"") << log.text();
+    }
+}
