@@ -16,9 +16,11 @@ namespace KV::X
     /// Message thread only.
     Display* questions();
 
-    /// While it lives, a protocol error on `connection` (a window that has gone while it was asked
-    /// about) is ignored rather than reaching Xlib's default handler, which ends the process; errors on
-    /// other connections (the framework's) go to the handler as before. It ends with a round trip on
+    /// While it lives, a protocol error of a request made on `connection` (a window that has gone while
+    /// it was asked about) is ignored rather than reaching Xlib's default handler, which ends the
+    /// process; the errors of the requests made on `connection` before it began, which its round trips
+    /// read in, and errors on other connections go to the handler as before (the framework's, for the
+    /// framework's connection). It ends with a round trip on
     /// `connection`, so that the errors of the requests made meanwhile have come back. Scopes end in
     /// the reverse order they began. Message thread only.
     class ErrorScope

@@ -6,8 +6,10 @@
 #include <array>
 #include <clocale>
 #include <cstring>
+#include <functional>
 #include <langinfo.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,9 +35,78 @@ namespace
         Symbols::XSendEvent send_event = nullptr;
         Symbols::XMapWindow map_window = nullptr;
         Symbols::XRestackWindows restack_windows = nullptr;
+        Symbols::XLockDisplay lock_display = nullptr;
+        Symbols::XUnlockDisplay unlock_display = nullptr;
     };
 
     Framework framework;
+
+    /// How deep the calling thread holds the framework's lock on its connection, as counted through
+    /// the framework's table (the framework takes it around its own Xlib calls, its reading of its
+    /// events among them).
+    thread_local int framework_lock_depth = 0;
+    /// The layer's work that waits until the calling thread holds the framework's lock no more, in
+    /// the order it was asked for.
+    thread_local std::vector<std::function<void()>> after_the_lock;
+    thread_local bool running_after_the_lock = false;
+
+    /// Runs the work that waited for the framework's lock, unless the lock is still held.
+    void run_after_the_lock()
+    {
+        if (framework_lock_depth > 0 || running_after_the_lock)
+            return;
+        running_after_the_lock = true;
+        // Work may ask for more; it runs after the work asked for before it.
+        while (!after_the_lock.empty())
+            for (auto& work : std::exchange(after_the_lock, {}))
+                work();
+        running_after_the_lock = false;
+    }
+
+    /// Runs `work` (the program's code: the log, the note of a key, a question on another connection)
+    /// once the framework has let go of its lock, before it handles the event it has just read: the
+    /// entries of its table that the layer swapped run while it holds the lock, where nothing of the
+    /// program's may run (it would wait on the program's locks, or run the program's listeners,
+    /// while the framework's other threads wait for the display). Now when the lock is not held.
+    void once_unlocked(std::function<void()> work)
+    {
+        after_the_lock.push_back(std::move(work));
+        run_after_the_lock();
+    }
+
+    void lock_display(Display* d)
+    {
+        framework.lock_display(d);
+        ++framework_lock_depth;
+    }
+
+    void unlock_display(Display* d)
+    {
+        framework.unlock_display(d);
+        // A lock taken before the layer was put in its place is let go through it.
+        framework_lock_depth = std::max(0, framework_lock_depth - 1);
+        run_after_the_lock();
+    }
+
+    /// A line of the layer's log, written once the framework has let go of its lock (once_unlocked).
+    class Trace
+    {
+    public:
+        Trace() = default;
+        Trace(const Trace&) = delete;
+        Trace& operator=(const Trace&) = delete;
+        ~Trace() { once_unlocked([text = stream.str()] { KV::log_message(KV::Severity::trace, text); }); }
+
+        template <typename T>
+        Trace& operator<<(const T& value)
+        {
+            stream << value;
+            return *this;
+        }
+
+    private:
+        std::ostringstream stream;
+    };
     /// KeyboardStays alive.
     int keyboard_stays = 0;
     /// Whether a window of the program has had the keyboard: until then the program's first window,
@@ -206,7 +277,7 @@ namespace
         // A window that a box or another window's field holds is brought forward by the framework.
         if (modal != nullptr && modal->getTopLevelComponent() != &peer->getComponent())
             return;
-        KV_LOG_TRACE << "a click into " << name_of(peer) << ", which has not the keyboard: it gets it first";
+        Trace() << "a click into " << name_of(peer) << ", which has not the keyboard: it gets it first";
         const Window clicked = event.xbutton.window;
         framework.set_input_focus(d, clicked, RevertToParent, event.xbutton.time);
         XSync(d, False);
@@ -216,7 +287,7 @@ namespace
         if (!field_open_in(*peer))
             XPutBackEvent(d, &event);
         else
-            KV_LOG_TRACE << "the click brings the keyboard back to \"" << modal->getName() << "\", which is being typed in";
+            Trace() << "the click brings the keyboard back to \"" << modal->getName() << "\", which is being typed in";
         event = focus_in;
     }
 
@@ -423,11 +494,17 @@ namespace
         if (framework_holds(c))
             make_nothing(d, event);
         else
-            KV_LOG_TRACE << "a report of window " << c.window << " at " << c.x << " " << c.y << " " << c.width << " x "
-                         << c.height << " changes nothing, but the program holds another geometry: it goes on";
+            Trace() << "a report of window " << c.window << " at " << c.x << " " << c.y << " " << c.width << " x "
+                    << c.height << " changes nothing, but the program holds another geometry: it goes on";
     }
 
-    int next_event(Display* d, XEvent* event)
+    /// What the layer does with each event the framework reads, as it reads it, while it holds its
+    /// lock: the event is let through, held back or changed by the layer's own state, what the
+    /// framework's windows are and what the display says on the framework's connection. The rest
+    /// (the log, the program's note of a key, the modifier keys, the question of who has the keyboard
+    /// on the program's own connection, the note of the focus) waits until the lock is let go
+    /// (once_unlocked), and is done before the framework handles the event.
+    int read_event(Display* d, XEvent* event)
     {
         // The framework reads its next event once it has handled the last one.
         handling_click = false;
@@ -457,8 +534,8 @@ namespace
             auto* peer = own_window(event->xbutton.window);
             if (peer != nullptr && back_from_other_program == event->xbutton.window && field_open_in(*peer))
             {
-                KV_LOG_TRACE << "the click into " << name_of(peer)
-                             << " brings the keyboard back to the field being typed in";
+                Trace() << "the click into " << name_of(peer)
+                        << " brings the keyboard back to the field being typed in";
                 make_nothing(d, *event);
             }
             else
@@ -471,10 +548,10 @@ namespace
         else if (event->type == key_press)
         {
             back_from_other_program = 0;
-            KV::note_key_pressed();
+            once_unlocked(KV::note_key_pressed);
         }
         if (event->type == key_press || event->type == KeyRelease)
-            take_modifiers_of(event->xkey);
+            once_unlocked([key = event->xkey] { take_modifiers_of(key); });
         if (event->type != FocusIn && event->type != FocusOut)
             return result;
         auto* const window = own_window(event->xfocus.window);
@@ -490,13 +567,14 @@ namespace
             make_nothing(d, *event);
             return result;
         }
-        KV_LOG_TRACE << "X: " << name_of(window) << (event->type == FocusIn ? " got" : " lost")
-                     << " the keyboard (mode " << event->xfocus.mode << ", detail " << event->xfocus.detail << ")";
+        Trace() << "X: " << name_of(window) << (event->type == FocusIn ? " got" : " lost")
+                << " the keyboard (mode " << event->xfocus.mode << ", detail " << event->xfocus.detail << ")";
         if (event->xfocus.detail == NotifyPointer)
             return result;
         if (event->type == FocusOut)
         {
-            lost_to_other_program = !KV::X::keyboard_free_or_ours_on(d);
+            // Asked before the framework handles the loss, and so before it reads the next event.
+            once_unlocked([] { lost_to_other_program = !KV::keyboard_free_or_ours(); });
             if (clicked_since_loss == event->xfocus.window)
                 clicked_since_loss = 0;
         }
@@ -505,8 +583,21 @@ namespace
             had_keyboard = true;
             back_from_other_program = lost_to_other_program ? event->xfocus.window : 0;
             lost_to_other_program = false;
-            note_focus_in(event->xfocus.window, *window);
+            once_unlocked(
+                [focused = event->xfocus.window]
+                {
+                    if (auto* const peer = own_window(focused))
+                        note_focus_in(focused, *peer);
+                });
         }
+        return result;
+    }
+
+    int next_event(Display* d, XEvent* event)
+    {
+        const int result = read_event(d, event);
+        // Read without the lock (the framework's reading of the exposures that follow one): done now.
+        run_after_the_lock();
         return result;
     }
 
@@ -514,11 +605,11 @@ namespace
     {
         if (!may_take_keyboard(d, window))
         {
-            KV_LOG_TRACE << name_of(KV::X::peer_of(window))
-                         << " does not take the keyboard: " << kept_from_keyboard(window);
+            Trace() << name_of(KV::X::peer_of(window))
+                    << " does not take the keyboard: " << kept_from_keyboard(window);
             return;
         }
-        KV_LOG_TRACE << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";
+        Trace() << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";
         framework.set_input_focus(d, window, revert, time);
     }
 
@@ -528,7 +619,7 @@ namespace
             && !may_take_keyboard(d, event->xclient.window))
         {
             const Window window = event->xclient.window;
-            KV_LOG_TRACE << name_of(KV::X::peer_of(window)) << " is not activated: " << kept_from_keyboard(window);
+            Trace() << name_of(KV::X::peer_of(window)) << " is not activated: " << kept_from_keyboard(window);
             if (keyboard_stays == 0)
                 demand_attention(d, window);
             return 1;
@@ -620,13 +711,15 @@ KV::DisplayKeyboard::DisplayKeyboard()
         || framework.next_event != nullptr)
         return;
     read_alt_mask(X::questions());
-    framework = {symbols->xNextEvent, symbols->xSetInputFocus, symbols->xSendEvent, symbols->xMapWindow,
-                 symbols->xRestackWindows};
+    framework = {symbols->xNextEvent,      symbols->xSetInputFocus, symbols->xSendEvent,    symbols->xMapWindow,
+                 symbols->xRestackWindows, symbols->xLockDisplay,   symbols->xUnlockDisplay};
     symbols->xNextEvent = next_event;
     symbols->xSetInputFocus = set_input_focus;
     symbols->xSendEvent = send_event;
     symbols->xMapWindow = map_window;
     symbols->xRestackWindows = restack_windows;
+    symbols->xLockDisplay = lock_display;
+    symbols->xUnlockDisplay = unlock_display;
     install_key_text_lookup(*symbols);
     installed = true;
 }
@@ -642,9 +735,13 @@ KV::DisplayKeyboard::~DisplayKeyboard()
         symbols->xSendEvent = framework.send_event;
         symbols->xMapWindow = framework.map_window;
         symbols->xRestackWindows = framework.restack_windows;
+        symbols->xLockDisplay = framework.lock_display;
+        symbols->xUnlockDisplay = framework.unlock_display;
         remove_key_text_lookup(*symbols);
     }
     framework = {};
+    // What the last events left to do is done: the lock is let go through the layer no more.
+    run_after_the_lock();
 }
 
 bool KV::bring_to_front(juce::Component& window, bool with_keyboard)
@@ -663,7 +760,7 @@ bool KV::bring_to_front(juce::Component& window, bool with_keyboard)
     const bool manager = X::window_manager_running_on(d);
     if (others_keyboard)
     {
-        KV_LOG_TRACE << name_of(peer) << " is not brought forward: another program has the keyboard";
+        Trace() << name_of(peer) << " is not brought forward: another program has the keyboard";
         if (keyboard_stays == 0)
             demand_attention(d, native);
         return false;
@@ -684,7 +781,7 @@ bool KV::bring_to_front(juce::Component& window, bool with_keyboard)
             symbols->xSetInputFocus(d, native, RevertToParent, CurrentTime);
     }
     else if (with_keyboard)
-        KV_LOG_TRACE << name_of(peer) << " is brought forward without the keyboard: it stays where it is";
+        Trace() << name_of(peer) << " is brought forward without the keyboard: it stays where it is";
     symbols->xFlush(d);
     return true;
 }
@@ -698,7 +795,8 @@ bool KV::ask_for_attention(juce::Component& window, bool wanted)
         return false;
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     const bool asked = demand_attention(d, X::window_of(*peer), wanted);
-    XFlush(d);
+    // Done when it returns: a question about the window on another connection sees it.
+    XSync(d, False);
     return asked;
 }
 

@@ -101,7 +101,8 @@ namespace KV
     bool bring_to_front(juce::Component& window, bool with_keyboard);
 
     /// Asks the window manager for the user's attention to `window` (one of the program's), or stops
-    /// asking (`wanted` false): the one way the program asks, on the framework's connection; the
+    /// asking (`wanted` false): the one way the program asks, on the framework's connection, after
+    /// the framework's own requests for the window, and done with the display when it returns; the
     /// window manager shows it until the window comes to the foreground. False when nothing was asked
     /// (no display, no window manager, no native window). Message thread only.
     bool ask_for_attention(juce::Component& window, bool wanted);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "KVLogging.h"
@@ -383,16 +384,25 @@ namespace
 
 namespace
 {
-    /// The connections of the ErrorScopes alive, and the handler that was there before the first.
-    std::vector<Display*> scoped_connections;
+    /// The ErrorScopes alive: each one's connection and the first request made on it while the scope
+    /// lives; and the handler that was there before the first.
+    struct ScopedRequests
+    {
+        Display* connection;
+        unsigned long first;
+    };
+    std::vector<ScopedRequests> error_scopes;
     XErrorHandler handler_outside_scopes = nullptr;
 
-    /// Errors on a connection of an ErrorScope are ignored; any other goes to the handler that was
-    /// there before (the framework's, for its own connection).
+    /// Errors of the requests made on a connection while an ErrorScope of it lives are ignored; any
+    /// other goes to the handler that was there before (the framework's, for its own connection): the
+    /// error of a request the framework made before the scope began, which the scope's round trip
+    /// reads in, is the framework's own.
     int error_in_scope(Display* d, XErrorEvent* error)
     {
-        if (std::find(scoped_connections.begin(), scoped_connections.end(), d) != scoped_connections.end())
-            return 0;
+        for (const auto& scope : error_scopes)
+            if (scope.connection == d && error->serial >= scope.first)
+                return 0;
         return handler_outside_scopes != nullptr ? handler_outside_scopes(d, error) : 0;
     }
 }
@@ -405,17 +415,20 @@ Display* KV::X::questions()
 
 KV::X::ErrorScope::ErrorScope(Display* d) : connection(d)
 {
-    if (scoped_connections.empty())
+    if (error_scopes.empty())
         handler_outside_scopes = XSetErrorHandler(error_in_scope);
-    scoped_connections.push_back(connection);
+    error_scopes.push_back({connection, connection != nullptr ? NextRequest(connection) : 0});
 }
 
 KV::X::ErrorScope::~ErrorScope()
 {
     if (connection != nullptr)
         XSync(connection, False);
-    scoped_connections.erase(std::find(scoped_connections.begin(), scoped_connections.end(), connection));
-    if (scoped_connections.empty())
+    const auto mine = std::find_if(error_scopes.rbegin(), error_scopes.rend(),
+                                   [this](const ScopedRequests& scope) { return scope.connection == connection; });
+    if (mine != error_scopes.rend())
+        error_scopes.erase(std::next(mine).base());
+    if (error_scopes.empty())
         XSetErrorHandler(handler_outside_scopes);
 }
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
+#include <map>
+#include <vector>
 
 #include "KVConfig.h"
 #include "KVLogging.h"
@@ -139,15 +140,17 @@ namespace
 
         ~FramedFit() override
         {
-            for (auto* window : waiting)
+            for (auto& [window, framed] : waiting)
                 window->removeComponentListener(this);
         }
 
         void watch(juce::Component& window)
         {
-            if (waiting.insert(&window).second)
+            if (waiting.emplace(&window, false).second)
                 window.addComponentListener(this);
             check(window);
+            if (waiting.count(&window) > 0 && !waiting[&window])
+                FrameWatch::start();
         }
 
         void forget(juce::Component& window)
@@ -156,8 +159,53 @@ namespace
                 window.removeComponentListener(this);
         }
 
+        /// Puts each window whose frame the window manager has told since the last look on the screen
+        /// with it; false once no window waits for its frame.
+        bool look_at_frames()
+        {
+            std::vector<juce::Component*> unframed;
+            for (const auto& [window, framed] : waiting)
+                if (!framed)
+                    unframed.push_back(window);
+            for (auto* window : unframed)
+                if (waiting.count(window) > 0)
+                    check(*window);
+            return std::any_of(waiting.begin(), waiting.end(), [](const auto& w) { return !w.second; });
+        }
+
     private:
         FramedFit() = default;
+
+        /// The framework learns a window's frame from a report that moves nothing: a window that the
+        /// window manager put where the program asked, with the frame round it, hears of no move
+        /// afterwards, and its frame may lie off the screen. The frames are looked at until each
+        /// window waiting for one has it. Deleted when the framework shuts down, with the timer.
+        class FrameWatch final : public juce::Timer, private juce::DeletedAtShutdown
+        {
+        public:
+            static void start()
+            {
+                if (instance == nullptr)
+                    instance = new FrameWatch();
+                if (!instance->isTimerRunning())
+                    instance->startTimer(50);
+            }
+
+            ~FrameWatch() override
+            {
+                stopTimer();
+                instance = nullptr;
+            }
+
+        private:
+            void timerCallback() override
+            {
+                if (!FramedFit::get().look_at_frames())
+                    stopTimer();
+            }
+
+            static inline FrameWatch* instance = nullptr;
+        };
 
         void componentMovedOrResized(juce::Component& window, bool, bool) override { check(window); }
         void componentVisibilityChanged(juce::Component& window) override { check(window); }
@@ -168,6 +216,7 @@ namespace
             auto* peer = window.getPeer();
             if (fitting || peer == nullptr || !window.isShowing() || !peer->getFrameSizeIfPresent())
                 return;
+            waiting[&window] = true;
             // Watched until the window manager shows it on the screen: it may still apply a place it
             // had been asked for before.
             const bool noted = window.getProperties().contains(fitted_place);
@@ -184,7 +233,8 @@ namespace
                                                              + window.getBounds().toString());
         }
 
-        std::set<juce::Component*> waiting;
+        /// The windows watched, each with whether it has been put on the screen with its frame.
+        std::map<juce::Component*, bool> waiting;
         /// While a window is being put on the screen: the move it makes is no news.
         bool fitting = false;
     };

@@ -290,7 +290,13 @@ TEST(ChildProcessTest, AStopEndsAChildThatIgnoresItAndWhatItStarted)
         watchdog.join();
         EXPECT_EQ(code, 128 + SIGKILL) << own_group;
         EXPECT_FALSE(forced) << own_group << ": the child was not stopped";
-        EXPECT_EQ(KVTest::has_ended(grandchild), own_group) << "what the child started goes with its own group, and only then";
+        // A process killed is gone only once the kernel has run it again: on a busy machine that can
+        // be after the wait has returned.
+        if (own_group)
+            EXPECT_TRUE(eventually([grandchild] { return KVTest::has_ended(grandchild); }))
+                << "what the child started goes with its own group";
+        else
+            EXPECT_FALSE(KVTest::has_ended(grandchild)) << "what the child started outside its own group stays";
         if (!KVTest::has_ended(grandchild))
             ::kill(grandchild, SIGKILL);
     }

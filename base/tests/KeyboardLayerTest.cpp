@@ -1,13 +1,17 @@
 // The keyboard layer's part of the framework's Xlib calls, seen from another program on the same display.
+// The framework's table of Xlib functions comes with its X headers: asked for before its header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KVChildProcess.h"
+#include "KVUnaskedBoxes.h"
 #include "KVXKeyboard.h"
 #include "LogCapture.h"
 #include "MessageLoop.h"
@@ -22,6 +26,7 @@ namespace
 // Xlib's macros clash with the framework's names: it comes last.
 #include "KVXConnection.h"
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -174,7 +179,8 @@ TEST(DisplayKeyboard, TheFrameworkCallsTheLayerForItsEventsAndItsKeyboardRequest
     ASSERT_NE(other.d, nullptr);
     OwnWindow main(40);
     ASSERT_TRUE(keyboard_to(main));
-    // Events: the framework's reading of its events goes through the layer.
+    // Events: the framework's reading of its events goes through the layer, and so does its letting
+    // go of its lock afterwards, which the layer's work on each event waits for.
     EXPECT_TRUE(pump_until([&] { return log.text().find("\" got the keyboard") != std::string::npos; }, 2s))
         << log.text();
 
@@ -187,6 +193,9 @@ TEST(DisplayKeyboard, TheFrameworkCallsTheLayerForItsEventsAndItsKeyboardRequest
     XSync(other.d, False);
     EXPECT_EQ(other.focus(), other.window) << "the framework set the keyboard past the layer";
     EXPECT_NE(log.text().find("does not take the keyboard: another program has the keyboard"), std::string::npos)
+        << log.text();
+    // The request to activate the window, which the framework sends when it brings the window forward.
+    EXPECT_NE(log.text().find("is not activated: another program has the keyboard"), std::string::npos)
         << log.text();
 
     // The mapping: a window shown meanwhile is marked by the layer.
@@ -264,6 +273,32 @@ TEST(DisplayKeyboard, AnErrorScopeLeavesTheErrorsOfOtherConnectionsToTheirHandle
     XCloseDisplay(outside);
 }
 
+// The layer asks the display about windows on the framework's own connection, in an ErrorScope: an
+// error of a request the framework made before, which the scope's round trip reads in, is the
+// framework's and goes to its handler; only the errors of the scope's own requests are ignored.
+TEST(DisplayKeyboard, AnErrorScopeLeavesTheErrorsOfEarlierRequestsOnItsConnectionToTheirHandler)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    Display* framework = XOpenDisplay(nullptr);
+    ASSERT_NE(framework, nullptr);
+    const XErrorHandler before = XSetErrorHandler(count_error);
+    errors_outside = 0;
+    const Window gone = 0x3fffff;
+    // The framework's request, not yet answered when the scope begins.
+    XRaiseWindow(framework, gone);
+    {
+        const KV::X::ErrorScope errors(framework);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(framework, &focus, &revert);
+        XRaiseWindow(framework, gone);
+    }
+    EXPECT_EQ(errors_outside, 1) << "errors of the framework's connection that reached its handler";
+    XSetErrorHandler(before);
+    XCloseDisplay(framework);
+}
+
 // A window manager that does not grant what the program asks of a window answers with the place and
 // size the window still has, the same as its last report. The framework takes its own request as
 // granted until a report comes: that answer is the one that tells it where the window really is.
@@ -333,4 +368,233 @@ TEST(DisplayKeyboard, TheModifierKeysOfAKeyAreThoseItsReportSays)
             << "the key \"" << key.getTextDescription() << "\" came with Ctrl or Alt held";
     EXPECT_EQ(main.field.getText(), "ab");
     main.field.removeKeyListener(&seen);
+}
+
+namespace
+{
+    /// Watches the framework's lock on its connection to the display through the entries of its table
+    /// that take the lock and let it go, and notes what the program did on the message thread while
+    /// the lock was held: the lines it logged, a key it noted as typed. Made before the layer is put in
+    /// its place, gone after it has been taken out.
+    class LockWatch
+    {
+    public:
+        explicit LockWatch(const KVTest::LogCapture& log) : log(log)
+        {
+            auto* symbols = juce::X11Symbols::getInstance();
+            lock = std::exchange(symbols->xLockDisplay, locked);
+            unlock = std::exchange(symbols->xUnlockDisplay, unlocked);
+            current = this;
+        }
+        ~LockWatch()
+        {
+            auto* symbols = juce::X11Symbols::getInstance();
+            symbols->xLockDisplay = lock;
+            symbols->xUnlockDisplay = unlock;
+            current = nullptr;
+        }
+        LockWatch(const LockWatch&) = delete;
+        LockWatch& operator=(const LockWatch&) = delete;
+
+        /// What the program did while the framework held its lock, one entry each time.
+        std::vector<std::string> done_under_lock;
+
+    private:
+        static void locked(Display* d)
+        {
+            current->lock(d);
+            if (!juce::MessageManager::existsAndIsCurrentThread() || current->depth++ > 0)
+                return;
+            current->logged = current->log.text().size();
+            current->typing = KV::user_is_typing();
+        }
+
+        static void unlocked(Display* d)
+        {
+            // Looked at while the lock is still held.
+            if (juce::MessageManager::existsAndIsCurrentThread() && current->depth > 0 && --current->depth == 0)
+            {
+                const auto text = current->log.text();
+                if (text.size() > current->logged)
+                    current->done_under_lock.push_back("logged: " + text.substr(current->logged));
+                if (!current->typing && KV::user_is_typing())
+                    current->done_under_lock.push_back("a key noted as typed");
+            }
+            current->unlock(d);
+        }
+
+        static inline LockWatch* current = nullptr;
+        const KVTest::LogCapture& log;
+        juce::X11Symbols::XLockDisplay lock = nullptr;
+        juce::X11Symbols::XUnlockDisplay unlock = nullptr;
+        int depth = 0;
+        std::size_t logged = 0;
+        bool typing = false;
+    };
+
+    /// Whether the program had noted the user's typing when each key reached a component.
+    struct TypingNoted : juce::KeyListener
+    {
+        std::vector<bool> keys;
+        bool keyPressed(const FrameworkKey&, juce::Component*) override
+        {
+            keys.push_back(KV::user_is_typing());
+            return false;
+        }
+    };
+}
+
+// The layer sees each event as the framework reads it, while the framework holds its lock on the
+// display: the program's code never runs then (it would wait on the program's own locks, or run its
+// listeners, while every other user of the display waits). What the layer does for the program (its
+// log, the note of a key typed, who has the keyboard, the focus) waits until the framework has let
+// go of the lock, and is done before the framework hands the event on.
+TEST(DisplayKeyboard, NoProgramCodeRunsWhileTheFrameworkHoldsItsLockOnTheDisplay)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KVTest::LogCapture log;
+    LockWatch watch(log);
+    KV::DisplayKeyboard keyboard;
+    OtherProgram other;
+    ASSERT_NE(other.d, nullptr);
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+    main.field.grabKeyboardFocus();
+    TypingNoted noted;
+    main.field.addKeyListener(&noted);
+    KV::ChildProcess typing;
+    ASSERT_EQ(typing.start_searching_path("xdotool", {"type", "--delay", "40", "ab"}), 0);
+    EXPECT_EQ(typing.wait(), 0);
+    EXPECT_TRUE(pump_until([&] { return main.field.getText() == "ab"; }, 5s)) << main.field.getText();
+    main.field.removeKeyListener(&noted);
+    other.takes_keyboard();
+    ASSERT_TRUE(heard_keyboard_lost(main));
+    ASSERT_TRUE(keyboard_to(main));
+
+    std::string done;
+    for (const auto& entry : watch.done_under_lock)
+        done += entry + "\n";
+    EXPECT_TRUE(watch.done_under_lock.empty()) << "done while the framework held its lock:\n" << done;
+    // The layer's work is done, before the framework hands each event on.
+    const auto text = log.text();
+    EXPECT_NE(text.find("\" lost the keyboard"), std::string::npos) << text;
+    EXPECT_NE(text.find("\" got the keyboard"), std::string::npos) << text;
+    ASSERT_FALSE(noted.keys.empty());
+    EXPECT_TRUE(noted.keys.front()) << "the first key reached the field before the program noted the typing";
+}
+
+namespace
+{
+    /// A window manager announced on the display the way real ones do, on `other`'s connection, and a
+    /// watch on what the program asks of it: `other` hears every request sent to the root window.
+    struct AnnouncedWindowManager
+    {
+        const OtherProgram& other;
+        Window check = 0;
+
+        explicit AnnouncedWindowManager(const OtherProgram& program) : other(program)
+        {
+            Display* d = other.d;
+            const Window root = DefaultRootWindow(d);
+            check = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+            const Atom atom = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+            for (const Window target : {root, check})
+                XChangeProperty(d, target, atom, XA_WINDOW, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&check), 1);
+            XSelectInput(d, root, SubstructureNotifyMask);
+            XSync(d, False);
+        }
+        ~AnnouncedWindowManager()
+        {
+            XSelectInput(other.d, DefaultRootWindow(other.d), NoEventMask);
+            XDeleteProperty(other.d, DefaultRootWindow(other.d), XInternAtom(other.d, "_NET_SUPPORTING_WM_CHECK", False));
+            XDestroyWindow(other.d, check);
+            XSync(other.d, False);
+        }
+
+        /// Whether `window`'s hints carry the urgency hint.
+        bool urgent(Window window) const
+        {
+            XSync(other.d, False);
+            XWMHints* hints = XGetWMHints(other.d, window);
+            const bool set = hints != nullptr && (hints->flags & XUrgencyHint) != 0;
+            if (hints != nullptr)
+                XFree(hints);
+            return set;
+        }
+
+        /// The ways other than the urgency hint that the program has asked for attention to `window`
+        /// since the last call: in the window's own state, or by a request to the window manager.
+        std::vector<std::string> other_requests(Window window) const
+        {
+            Display* d = other.d;
+            XSync(d, False);
+            const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+            const Atom attention = XInternAtom(d, "_NET_WM_STATE_DEMANDS_ATTENTION", False);
+            std::vector<std::string> found;
+            while (XPending(d) > 0)
+            {
+                XEvent event{};
+                XNextEvent(d, &event);
+                if (event.type == ClientMessage && event.xclient.window == window
+                    && event.xclient.message_type == state
+                    && (static_cast<Atom>(event.xclient.data.l[1]) == attention
+                        || static_cast<Atom>(event.xclient.data.l[2]) == attention))
+                    found.push_back("a request to the window manager for _NET_WM_STATE_DEMANDS_ATTENTION");
+            }
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining, &data)
+                    == Success
+                && data != nullptr && format == 32)
+                for (unsigned long i = 0; i < count; ++i)
+                    if (reinterpret_cast<Atom*>(data)[i] == attention)
+                        found.push_back("_NET_WM_STATE_DEMANDS_ATTENTION in the window's own state");
+            if (data != nullptr)
+                XFree(data);
+            return found;
+        }
+    };
+
+    std::string joined(const std::vector<std::string>& texts)
+    {
+        std::string all;
+        for (const auto& text : texts)
+            all += (all.empty() ? "" : "; ") + text;
+        return all;
+    }
+}
+
+// The program asks for the user's attention one way, the urgency hint, and takes it back the same way:
+// a window manager turns the hint into its own attention state, and a request for that state besides
+// would be a second request that nothing takes back.
+TEST(DisplayKeyboard, AttentionIsAskedOneWay)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    OtherProgram other;
+    ASSERT_NE(other.d, nullptr);
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+    const AnnouncedWindowManager manager(other);
+    other.takes_keyboard();
+    ASSERT_TRUE(heard_keyboard_lost(main));
+    manager.other_requests(main.x_window());
+
+    // A window shown while another program has the keyboard.
+    OwnWindow shown(300, false);
+    shown.setVisible(true);
+    EXPECT_TRUE(pump_until([&] { return manager.urgent(shown.x_window()); }, 5s)) << "a window shown";
+    EXPECT_EQ(joined(manager.other_requests(shown.x_window())), "") << "a window shown";
+
+    // A window on the screen asked to come forward meanwhile.
+    EXPECT_FALSE(KV::bring_to_front(main, true));
+    EXPECT_TRUE(pump_until([&] { return manager.urgent(main.x_window()); }, 5s)) << "a window brought forward";
+    EXPECT_EQ(joined(manager.other_requests(main.x_window())), "") << "a window brought forward";
+    EXPECT_TRUE(KV::ask_for_attention(main, false));
+    EXPECT_TRUE(pump_until([&] { return !manager.urgent(main.x_window()); }, 5s)) << "the request taken back";
 }

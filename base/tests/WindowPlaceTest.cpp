@@ -1,6 +1,13 @@
-// Where a window goes on a screen smaller than the place it asks for: the plain rule, no window.
+// Where a window goes on a screen smaller than the place it asks for: the plain rule, and a window
+// whose frame the window manager tells late.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+
+#include "KVXWindows.h"
+#include "MessageLoop.h"
+#include "WindowManagerStandIn.h"
 #include "WindowPlace.h"
 
 TEST(WindowPlace, AWindowLiesWhollyOnTheScreenShrunkNoFurtherThanItsLeastSize)
@@ -30,4 +37,45 @@ TEST(WindowPlace, AWindowLiesWhollyOnTheScreenShrunkNoFurtherThanItsLeastSize)
     // A screen whose usable area does not start at the corner (a panel on the left and at the top).
     EXPECT_EQ(KV::fit_on_area({0, 0, 500, 300}, {40, 24, 984, 576}, 0, 0), juce::Rectangle<int>(40, 24, 500, 300));
     EXPECT_EQ(KV::fit_on_area({600, 400, 500, 300}, {40, 24, 984, 576}, 0, 0), juce::Rectangle<int>(524, 300, 500, 300));
+}
+
+// A window placed before its frame is known is placed as if the window manager would put the frame
+// where the window asks. A window manager that takes the place as the window's own (a request that
+// comes after it has taken the window on) puts the window exactly there and then tells the frame:
+// the framework hears of no move, and the frame's left edge and title bar lie off the screen unless
+// the window is put on the screen again once its frame is known.
+TEST(WindowPlace, AWindowPutWhereItAskedIsMovedOnTheScreenOnceItsFrameIsToldLate)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KVTest::WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.managing()) << "another window manager runs on the display";
+    manager.announce();
+    ASSERT_TRUE(KV::window_manager_running());
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    // As wide as the screen less the frame expected of a first window: placed at the screen's left edge.
+    juce::DocumentWindow window("placed late", juce::Colours::grey, 0);
+    window.setUsingNativeTitleBar(true);
+    window.setBounds(screen.getX() + 100, screen.getY() + 100, screen.getWidth() - 16, 300);
+    KV::keep_on_screen(window);
+    ASSERT_EQ(window.getX(), screen.getX()) << window.getBounds().toString();
+    window.setVisible(true);
+    auto* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto native = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle()));
+
+    // The window manager shows the window where it asked to be, then tells its frame.
+    const auto asked = window.getScreenBounds();
+    manager.map(native);
+    manager.put(native, asked);
+    ASSERT_TRUE(KVTest::pump_until([&] { return window.isShowing() && window.getScreenBounds() == asked; },
+                                   std::chrono::seconds(5)));
+    const juce::BorderSize<int> frame(20, 1, 5, 1);
+    manager.frame(native, frame);
+
+    const auto on_screen = [&] { return screen.contains(frame.addedTo(window.getScreenBounds())); };
+    EXPECT_TRUE(KVTest::pump_until(on_screen, std::chrono::seconds(5)))
+        << "the window stays at " << window.getScreenBounds().toString() << ", its frame at "
+        << frame.addedTo(window.getScreenBounds()).toString() << " on a screen of " << screen.toString();
 }

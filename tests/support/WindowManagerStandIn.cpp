@@ -1,6 +1,7 @@
 #include "WindowManagerStandIn.h"
 
 // Xlib comes after everything else: its macros clash with the framework's names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace
@@ -28,8 +29,43 @@ KVTest::WindowManagerStandIn::WindowManagerStandIn() : display(XOpenDisplay(null
 
 KVTest::WindowManagerStandIn::~WindowManagerStandIn()
 {
-    if (display != nullptr)
-        XCloseDisplay(as_display(display));
+    auto* d = as_display(display);
+    if (d == nullptr)
+        return;
+    if (check != 0)
+    {
+        XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
+        XDestroyWindow(d, check);
+    }
+    XCloseDisplay(d);
+}
+
+void KVTest::WindowManagerStandIn::announce()
+{
+    auto* d = as_display(display);
+    const Window root = DefaultRootWindow(d);
+    check = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom atom = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    for (const Window target : {root, static_cast<Window>(check)})
+        XChangeProperty(d, target, atom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check),
+                        1);
+    XSync(d, False);
+}
+
+void KVTest::WindowManagerStandIn::map(unsigned long window)
+{
+    auto* d = as_display(display);
+    XMapWindow(d, window);
+    XSync(d, False);
+}
+
+void KVTest::WindowManagerStandIn::frame(unsigned long window, juce::BorderSize<int> frame)
+{
+    auto* d = as_display(display);
+    const long extents[4] = {frame.getLeft(), frame.getRight(), frame.getTop(), frame.getBottom()};
+    XChangeProperty(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(extents), 4);
+    XSync(d, False);
 }
 
 void KVTest::WindowManagerStandIn::put(unsigned long window, juce::Rectangle<int> place)

@@ -41,9 +41,19 @@ namespace KVTest
         /// Does what `request` asked.
         void grant(const Request& request);
 
+        /// Announces itself on the display the way real window managers do; undone when it goes.
+        void announce();
+
+        /// Maps `window`, which a program asked to be shown.
+        void map(unsigned long window);
+
+        /// Tells `window` the frame it has put round it (_NET_FRAME_EXTENTS).
+        void frame(unsigned long window, juce::BorderSize<int> frame);
+
     private:
         void* display = nullptr;
         bool is_managing = false;
+        unsigned long check = 0;
         std::vector<Request> received;
     };
 }
