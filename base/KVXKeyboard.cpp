@@ -325,6 +325,11 @@ namespace
     /// back, when it comes after the click, leaves it there.
     Window clicked_since_loss = 0;
 
+    /// The window that is to give the focus to `returning_field` when it gets the keyboard back (a
+    /// FocusOwner::give_back_to while another program had the keyboard); 0 when none.
+    Window returning_window = 0;
+    juce::WeakReference<juce::Component> returning_field;
+
     /// Where the program last had the focus in each of its windows (KV::FocusOwner::remember_with).
     KV::FocusOwner::Memory focus_memory;
 
@@ -395,6 +400,15 @@ namespace
         return takes_focus_in(top, field) ? field : nullptr;
     }
 
+    /// The one place where the keyboard layer and the program's focus returns move the focus.
+    void move_focus(juce::Component& target, const juce::String& why)
+    {
+        if (juce::Component::getCurrentlyFocusedComponent() == &target)
+            return;
+        KV_LOG_TRACE << why;
+        target.grabKeyboardFocus();
+    }
+
     /// The one answer to a window of the program getting the keyboard. The framework hands the focus
     /// to the field the window had when it lost the keyboard, or to the bare window when it knows
     /// none; the program may have moved the focus to another field of the window meanwhile (the X
@@ -432,11 +446,8 @@ namespace
                     why = "to the field it had";
                 }
             }
-            if (target != nullptr && target != now)
-            {
-                KV_LOG_TRACE << name_of(peer) << " has got the keyboard: the focus goes " << why;
-                target->grabKeyboardFocus();
-            }
+            if (target != nullptr)
+                move_focus(*target, name_of(peer) + " has got the keyboard: the focus goes " + why);
         }
         release_waiting_keys();
     }
@@ -446,7 +457,16 @@ namespace
     /// the window wait until the program has decided where the focus goes (focus_after_focus_in).
     void note_focus_in(Window window, juce::ComponentPeer& peer)
     {
-        auto* const focused = juce::Component::getCurrentlyFocusedComponent();
+        juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        // A field the program gave the focus back to while another program had the keyboard is the
+        // program's choice: the latest it made for the window.
+        if (returning_window == window)
+        {
+            if (returning_field != nullptr)
+                focused = returning_field.get();
+            returning_window = 0;
+            returning_field = nullptr;
+        }
         if (focused == nullptr || focused == &peer.getComponent() || !peer.getComponent().isParentOf(focused))
             return;
         const bool posted = focus_in_window != 0;
@@ -859,10 +879,32 @@ void KV::FocusOwner::window_took_focus(juce::Component& window)
     if (focus_in_window != 0 && focus_in_window == X::window_of(*peer))
         return;
     if (auto* const field = remembered_field(window))
+        move_focus(*field, name_of(peer) + " has the focus itself: it goes to the field it had");
+}
+
+void KV::FocusOwner::give_back_to(juce::Component& field, const juce::String& what_ended)
+{
+    auto* const peer = field.getPeer();
+    if (peer == nullptr || !field.isShowing())
+        return;
+    const Window window = X::window_of(*peer);
+    if (!keyboard_free_or_ours())
     {
-        KV_LOG_TRACE << name_of(peer) << " has the focus itself: it goes to the field it had";
-        field->grabKeyboardFocus();
+        KV_LOG_TRACE << what_ended << ": the focus goes back once " << name_of(peer)
+                     << " has the keyboard again (another program has it)";
+        returning_window = window;
+        returning_field = &field;
+        return;
     }
+    if (returning_window == window)
+    {
+        returning_window = 0;
+        returning_field = nullptr;
+    }
+    // The decision for the window getting the keyboard, still to come, keeps this choice.
+    if (focus_in_window == window)
+        focus_in_field = &field;
+    move_focus(field, what_ended + ": the focus goes back");
 }
 
 KV::KeyboardStays::KeyboardStays()

@@ -66,15 +66,16 @@ namespace KV
         // The focus went with the box: to nothing, or, from a box inside a window, to the window itself,
         // which hands no key on to a field or to the order's shortcuts. It goes back where it was (a
         // field whose editor has closed meanwhile: the field), so that the keys reach the window again;
-        // never taken from another program. The caller may move it on from there.
+        // never taken from another program: while another program has the keyboard, the field takes
+        // it when the window gets the keyboard back. The caller may move it on from there.
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
         const bool lost = focused == nullptr || !focused->isShowing() || focused == focused->getTopLevelComponent();
-        if ((lost || focus_back != nullptr) && keyboard_free_or_ours())
+        if (lost || focus_back != nullptr)
             for (const auto& c : place)
                 if (c != nullptr && c->isShowing() && c->getWantsKeyboardFocus() && c->isEnabled())
                 {
                     if (c.get() != focused)
-                        c->grabKeyboardFocus();
+                        FocusOwner::give_back_to(*c, "a call-out has closed");
                     break;
                 }
         return result;

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "KVLogging.h"
 #include "KVXKeyboard.h"
-#include "KVXWindows.h"
 
 namespace KV
 {
@@ -98,7 +96,7 @@ namespace KV
             return;
         juce::MessageManager::callAsync([alive = std::weak_ptr<bool>(alive), this] {
             if (!alive.expired())
-                hand_back(most_tries);
+                hand_back();
         });
     }
 
@@ -108,21 +106,10 @@ namespace KV
                || !place.window->getTopLevelComponent()->isOnDesktop();
     }
 
-    void FocusReturn::hand_back(int tries)
+    void FocusReturn::hand_back()
     {
         if (juce::Component::getCurrentlyFocusedComponent() != nullptr || places.empty() || !closed(places.back()))
             return;
-        // A window manager may still be handing the keyboard round: it is asked again a little later,
-        // a few times, and left alone as soon as another program has it.
-        if (!keyboard_free_or_ours())
-        {
-            if (tries > 1)
-                juce::Timer::callAfterDelay(100, [alive = std::weak_ptr<bool>(alive), this, tries] {
-                    if (!alive.expired())
-                        hand_back(tries - 1);
-                });
-            return;
-        }
         const auto name = places.back().window != nullptr ? places.back().window->getName() : juce::String();
         places.pop_back();
         places.erase(std::remove_if(places.begin(), places.end(), closed), places.end());
@@ -135,10 +122,10 @@ namespace KV
         juce::Component* field = showing_field(target);
         if (field == nullptr && modal != nullptr && modal->isShowing())
             field = modal;
-        if (field == nullptr)
-            return;
-        KV_LOG_TRACE << (name.isEmpty() ? juce::String("a box") : "\"" + name + "\"")
-                     << " has closed: the focus goes back";
-        field->grabKeyboardFocus();
+        // A window manager may still be handing the keyboard round, or have given it to another
+        // program: the keyboard layer gives the focus back once the window has the keyboard.
+        if (field != nullptr)
+            FocusOwner::give_back_to(*field, (name.isEmpty() ? juce::String("a box") : "\"" + name + "\"")
+                                                 + " has closed");
     }
 }

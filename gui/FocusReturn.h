@@ -11,8 +11,8 @@ namespace KV
     /// reloaded after its save), to the nearest of the field's enclosing components that still shows
     /// and takes the focus (the shown page of the order). Without a window manager nobody else does:
     /// the X server leaves the keyboard on the root window, and the keys typed next reach no field.
-    /// The focus is only given back while the keyboard is with one of the program's windows or with
-    /// none, never taken from another program. Registered with the desktop while it lives, and as the
+    /// The focus is never taken from another program: the window takes it once it has the keyboard
+    /// again. Registered with the desktop while it lives, and as the
     /// memory of the keyboard layer's FocusOwner: a window that gets the keyboard back with the focus on
     /// itself hands it to the field kept here. Message thread only.
     class FocusReturn : public juce::FocusChangeListener
@@ -35,11 +35,11 @@ namespace KV
         };
 
         void give_back();
-        /// Gives the focus back once the keyboard is free or the program's; asks `tries` times in all.
-        void hand_back(int tries);
+        /// Gives the focus back through the keyboard layer's FocusOwner, which waits for the window to
+        /// have the keyboard.
+        void hand_back();
         /// Whether the window of `place` has closed (hidden or deleted).
         static bool closed(const Place& place);
-        static constexpr int most_tries = 10;
         const Place* place_of(const juce::Component* window) const;
         /// The first component of the place's chain that shows and takes the focus, not the window itself
         /// while the first field of a component of the chain that still shows can take it; null when none.

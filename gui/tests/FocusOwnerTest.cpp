@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "CallOut.h"
 #include "FocusReturn.h"
 #include "KVChildProcess.h"
 #include "KVXKeyboard.h"
@@ -191,6 +192,29 @@ namespace
     };
 }
 
+namespace
+{
+    /// The keyboard layer with the program's focus memory, a window of the program with a button, and
+    /// another program's window.
+    struct Scene
+    {
+        KV::DisplayKeyboard keyboard;
+        KVTest::LogCapture log;
+        KV::FocusReturn focus_return;
+        WindowWithButton main;
+        OtherProgram other;
+
+        /// The display's keyboard is with `main`, the program's focus on `field` of it.
+        bool focus_on(juce::Component& field)
+        {
+            if (other.d == nullptr || !keyboard_to(main))
+                return false;
+            field.grabKeyboardFocus();
+            return KVTest::pump_posted(2) && field.hasKeyboardFocus(false);
+        }
+    };
+}
+
 // A click into a window that has lost the display's keyboard and got it back, both reports still
 // unread when the click comes (as a window manager's answer to the click reads on a loaded machine):
 // what the click focuses keeps the focus. Before, the decision for the window getting the keyboard
@@ -199,16 +223,11 @@ TEST(FocusOwner, AClickAfterTheWindowGotTheKeyboardBackKeepsWhatItFocused)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
-    KV::DisplayKeyboard keyboard;
-    KVTest::LogCapture log;
-    KV::FocusReturn focus_return;
-    WindowWithButton main;
-    OtherProgram other;
-    ASSERT_NE(other.d, nullptr);
-    ASSERT_TRUE(keyboard_to(main));
-    main.first.grabKeyboardFocus();
-    ASSERT_TRUE(KVTest::pump_posted(2));
-    ASSERT_TRUE(main.first.hasKeyboardFocus(false));
+    Scene scene;
+    auto& log = scene.log;
+    auto& main = scene.main;
+    auto& other = scene.other;
+    ASSERT_TRUE(scene.focus_on(main.first)) << log.text();
     main.first.gains = 0;
 
     // Nothing is read meanwhile: the loss, the return and the click wait in that order.
@@ -234,3 +253,70 @@ TEST(FocusOwner, AClickAfterTheWindowGotTheKeyboardBackKeepsWhatItFocused)
     EXPECT_EQ(main.first.gains, 0) << "the field the window had took the focus after the click\n" << log.text();
 }
 
+namespace
+{
+    /// Runs `step` every 20 ms on the message thread (inside a modal loop too) until it answers true.
+    struct Poll : juce::Timer
+    {
+        std::function<bool()> step;
+        explicit Poll(std::function<bool()> s) : step(std::move(s)) { startTimer(20); }
+        ~Poll() override { stopTimer(); }
+        void timerCallback() override
+        {
+            if (step())
+                stopTimer();
+        }
+    };
+}
+
+// A call-out that closes while another program has the keyboard (a message closed it, or the user
+// left with the box open): the field it was opened from takes the focus when its window gets the
+// keyboard back. Before, the call-out gave the focus back only while the keyboard was the program's,
+// and the window came back with the focus on itself, where no key reaches a field.
+TEST(FocusOwner, ACallOutClosedWhileAnotherProgramHasTheKeyboardGivesTheFocusBackWithTheKeyboard)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    Scene scene;
+    auto& log = scene.log;
+    auto& main = scene.main;
+    auto& other = scene.other;
+    ASSERT_TRUE(scene.focus_on(main.second)) << log.text();
+
+    juce::TextEditor editor;
+    editor.setName("call-out editor");
+    editor.setSize(120, 24);
+    bool left = false;
+    // Once the call-out's editor has the focus, the user goes to another program; once the program
+    // has heard that, the call-out closes.
+    Poll closing([&] {
+        if (!left)
+        {
+            if (!editor.isShowing() || !editor.hasKeyboardFocus(false))
+                return false;
+            other.take();
+            left = true;
+            return false;
+        }
+        if (juce::Component::getCurrentlyFocusedComponent() != nullptr)
+            return false;
+        KV::close_call_out(editor, 1);
+        return true;
+    });
+    const int result = KV::run_call_out(editor, main.second, [&] { editor.grabKeyboardFocus(); });
+    ASSERT_EQ(result, 1) << log.text();
+    ASSERT_TRUE(left);
+    ASSERT_TRUE(KVTest::pump_posted(2));
+
+    const auto before = log.text().size();
+    other.give_back(x_window_of(main));
+    ASSERT_TRUE(KVTest::pump_until(
+        [&] { return log.text().find("X: \"main\" got the keyboard", before) != std::string::npos; }, 5s))
+        << log.text();
+    // The program has decided where the focus goes, and whatever it posted on the way has run.
+    ASSERT_TRUE(KVTest::pump_posted(3));
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_EQ(focused, &main.second) << "the focus is on "
+                                     << (focused != nullptr ? focused->getName() : juce::String("nothing")) << "\n"
+                                     << log.text();
+}
