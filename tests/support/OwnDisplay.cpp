@@ -127,9 +127,11 @@ KVTest::OwnDisplay::OwnDisplay(bool window_manager, const std::string& screen)
     while (::stat(ready_file.c_str(), &st) != 0)
     {
         int status = 0;
-        if (std::chrono::steady_clock::now() > deadline || waitpid(manager, &status, WNOHANG) == manager)
+        // An openbox that has ended is reaped here, and its process id, free again, is never signalled.
+        const bool ended = waitpid(manager, &status, WNOHANG) == manager;
+        if (ended || std::chrono::steady_clock::now() > deadline)
         {
-            if (waitpid(manager, &status, WNOHANG) == manager)
+            if (ended)
                 manager = -1;
             stop();
             throw std::runtime_error("openbox did not start");
