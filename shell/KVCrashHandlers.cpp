@@ -28,6 +28,8 @@ namespace
     std::atomic<bool> stop_requested{false};
     std::atomic<bool> second_stop_requested{false};
     std::atomic<int> stop_signal{0};
+    // The process that sent the first stop request (0 when the kernel or the process itself did).
+    std::atomic<int> stop_sender{0};
     // The signal whose default action ends the process once its report is written, or once the alarm
     // says the report hangs.
     std::atomic<int> ending_signal{0};
@@ -118,6 +120,8 @@ namespace
         stop_recorded = true;
         const auto text = KV::signal_text(signal_number);
         KV_LOG_WARNING << "signal handler called for " << text << "; quitting";
+        if (const int sender = stop_sender.load(); sender > 0)
+            KV_LOG_INFO << "the stop request came from process " << sender;
         try_running_row("caught signal " + text + " in " + KV::short_name + " v" + KV::get_version());
     }
 
@@ -226,6 +230,14 @@ extern "C" void kv_signal_handler(int signal_number)
         ::pause();
 }
 
+// The stop request's sender is noted for the log: a request nobody meant to send names its source.
+extern "C" void kv_signal_action(int signal_number, siginfo_t* info, void*)
+{
+    if (info != nullptr && !is_fault(signal_number) && !stop_requested.load())
+        stop_sender = static_cast<int>(info->si_pid);
+    kv_signal_handler(signal_number);
+}
+
 void kv_terminate_handler()
 {
     KV_LOG_FATAL << "terminate handler has been invoked";
@@ -291,9 +303,9 @@ void KV::install_signal_handlers()
     if (wake_pipe[1] < 0)
         return;
     struct sigaction action {};
-    action.sa_handler = kv_signal_handler;
+    action.sa_sigaction = kv_signal_action;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_ONSTACK;
+    action.sa_flags = SA_RESTART | SA_ONSTACK | SA_SIGINFO;
     for (const int s : handled_signals)
         ::sigaction(s, &action, nullptr);
 }

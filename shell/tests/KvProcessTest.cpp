@@ -199,6 +199,9 @@ TEST_F(KvProcessTest, StartsShowsItsWindowAndStopsCleanlyOnTerminationOrInterrup
         EXPECT_EQ(wait_for_end(kv), 0) << log_text();
         const auto log = log_text();
         EXPECT_NE(log.find("signal handler called for " + text + "; quitting"), std::string::npos) << log;
+        // The log names who asked: a request nobody meant to send can be traced.
+        EXPECT_NE(log.find("the stop request came from process " + std::to_string(::getpid())), std::string::npos)
+            << log;
         EXPECT_NE(log.find("exiting main() with rc=0"), std::string::npos) << log;
         EXPECT_EQ(log.find("Kelvane problem detected!"), std::string::npos) << log;
         expected.insert(expected.end(), {"starting KV v7.0.1-2382", "caught signal " + text + " in KV v7.0.1-2382",
