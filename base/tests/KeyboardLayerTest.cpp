@@ -25,6 +25,7 @@ namespace
 
 // Xlib's macros clash with the framework's names: it comes last.
 #include "KVXConnection.h"
+#include "OtherProgram.h"
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -56,59 +57,7 @@ namespace
         Window x_window() const { return KV::X::window_of(*getPeer()); }
     };
 
-    /// Another program on the display: a connection and a window of its own.
-    struct OtherProgram
-    {
-        Display* d = XOpenDisplay(nullptr);
-        Window window = 0;
-
-        OtherProgram()
-        {
-            if (d == nullptr)
-                return;
-            window = XCreateSimpleWindow(d, DefaultRootWindow(d), 700, 400, 200, 100, 0, 0, 0);
-            XMapWindow(d, window);
-            XSync(d, False);
-        }
-        ~OtherProgram()
-        {
-            if (d != nullptr)
-                XCloseDisplay(d);
-        }
-
-        /// The other program takes the display's keyboard.
-        void takes_keyboard()
-        {
-            XSetInputFocus(d, window, RevertToParent, CurrentTime);
-            XSync(d, False);
-        }
-
-        Window focus() const
-        {
-            Window focused = 0;
-            int revert = 0;
-            XGetInputFocus(d, &focused, &revert);
-            return focused;
-        }
-
-        /// The value of `window`'s _NET_WM_USER_TIME, empty when it has none.
-        std::optional<long> user_time(Window of) const
-        {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, remaining = 0;
-            unsigned char* data = nullptr;
-            std::optional<long> time;
-            if (XGetWindowProperty(d, of, XInternAtom(d, "_NET_WM_USER_TIME", False), 0, 1, False, XA_CARDINAL, &type,
-                                   &format, &count, &remaining, &data)
-                    == Success
-                && type == XA_CARDINAL && count == 1 && data != nullptr)
-                time = *reinterpret_cast<long*>(data);
-            if (data != nullptr)
-                XFree(data);
-            return time;
-        }
-    };
+    using KVTest::OtherProgram;
 
     /// Shows the program's `window` and reads its _NET_WM_USER_TIME as `other` sees it once the layer
     /// has `marked` it (or not) on the mapping.

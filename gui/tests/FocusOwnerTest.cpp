@@ -131,46 +131,11 @@ TEST(FocusOwner, AWindowGettingTheKeyboardBackGivesTheFocusToOneField)
 // Xlib's macros (KeyPress, None, Bool ...) clash with the framework's names: it comes after the code
 // that uses them.
 #include "KVXConnection.h"
+#include "OtherProgram.h"
 
 namespace
 {
-    /// A window of the display's own that stands for another program's: it takes the keyboard from the
-    /// program's window and gives it back, on a connection the program does not read.
-    struct OtherProgram
-    {
-        Display* d = XOpenDisplay(nullptr);
-        Window window = 0;
-
-        OtherProgram()
-        {
-            if (d == nullptr)
-                return;
-            window = XCreateSimpleWindow(d, DefaultRootWindow(d), 600, 400, 120, 80, 0, 0, 0);
-            XMapWindow(d, window);
-            XSync(d, False);
-        }
-        ~OtherProgram()
-        {
-            if (d == nullptr)
-                return;
-            XDestroyWindow(d, window);
-            XCloseDisplay(d);
-        }
-
-        /// The keyboard goes here and back to `to` at once: both reports wait unread for the program.
-        void take_and_give_back(Window to)
-        {
-            take();
-            give_back(to);
-        }
-        void take() { focus(window); }
-        void give_back(Window to) { focus(to); }
-        void focus(Window to)
-        {
-            XSetInputFocus(d, to, RevertToParent, CurrentTime);
-            XSync(d, False);
-        }
-    };
+    using KVTest::OtherProgram;
 
     Window x_window_of(const juce::Component& window)
     {
@@ -294,7 +259,7 @@ TEST(FocusOwner, ACallOutClosedWhileAnotherProgramHasTheKeyboardGivesTheFocusBac
         {
             if (!editor.isShowing() || !editor.hasKeyboardFocus(false))
                 return false;
-            other.take();
+            other.takes_keyboard();
             left = true;
             return false;
         }
