@@ -326,7 +326,7 @@ namespace
     Window clicked_since_loss = 0;
 
     /// The window that is to give the focus to `returning_field` when it gets the keyboard back (a
-    /// FocusOwner::give_back_to while another program had the keyboard); 0 when none.
+    /// FocusOwner::move_to while another program had the keyboard); 0 when none.
     Window returning_window = 0;
     juce::WeakReference<juce::Component> returning_field;
 
@@ -882,19 +882,19 @@ void KV::FocusOwner::window_took_focus(juce::Component& window)
         move_focus(*field, name_of(peer) + " has the focus itself: it goes to the field it had");
 }
 
-void KV::FocusOwner::give_back_to(juce::Component& field, const juce::String& what_ended)
+bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
 {
     auto* const peer = field.getPeer();
     if (peer == nullptr || !field.isShowing())
-        return;
+        return false;
     const Window window = X::window_of(*peer);
     if (!keyboard_free_or_ours())
     {
-        KV_LOG_TRACE << what_ended << ": the focus goes back once " << name_of(peer)
+        KV_LOG_TRACE << why << ": the focus goes there once " << name_of(peer)
                      << " has the keyboard again (another program has it)";
         returning_window = window;
         returning_field = &field;
-        return;
+        return false;
     }
     if (returning_window == window)
     {
@@ -904,7 +904,8 @@ void KV::FocusOwner::give_back_to(juce::Component& field, const juce::String& wh
     // The decision for the window getting the keyboard, still to come, keeps this choice.
     if (focus_in_window == window)
         focus_in_field = &field;
-    move_focus(field, what_ended + ": the focus goes back");
+    move_focus(field, why + ": the focus goes there");
+    return juce::Component::getCurrentlyFocusedComponent() == &field;
 }
 
 KV::KeyboardStays::KeyboardStays()
