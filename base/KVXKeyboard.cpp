@@ -191,6 +191,37 @@ namespace
         return true;
     }
 
+    /// The program's windows that the layer marked as wanting attention while it kept them from the
+    /// keyboard, until they get it: nobody else takes the mark back, and a window manager shows it
+    /// until the program does.
+    std::vector<Window> marked_for_attention;
+
+    /// Marks the program's window `window`, which the layer keeps from the keyboard, as wanting the
+    /// user's attention, for as long as it has not got the keyboard.
+    void mark_for_attention(Display* d, Window window)
+    {
+        if (demand_attention(d, window)
+            && std::find(marked_for_attention.begin(), marked_for_attention.end(), window) == marked_for_attention.end())
+            marked_for_attention.push_back(window);
+    }
+
+    /// `window` has got the keyboard: the mark the layer put on it is taken back, on the framework's
+    /// connection. Outside the framework's lock.
+    void unmark_for_attention(Window window)
+    {
+        const auto marked = std::find(marked_for_attention.begin(), marked_for_attention.end(), window);
+        if (marked == marked_for_attention.end())
+            return;
+        marked_for_attention.erase(marked);
+        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+        Display* d = system != nullptr ? system->getDisplay() : nullptr;
+        if (d == nullptr)
+            return;
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        demand_attention(d, window, false);
+        XSync(d, False);
+    }
+
     /// The bit that Alt sets in an event's state (Mod1 on most keyboards), from the display's map of
     /// modifier keys.
     unsigned int alt_mask = Mod1Mask;
@@ -622,6 +653,7 @@ namespace
                 {
                     if (auto* const peer = own_window(focused))
                         note_focus_in(focused, *peer);
+                    unmark_for_attention(focused);
                 });
         }
         return result;
@@ -655,7 +687,7 @@ namespace
             const Window window = event->xclient.window;
             Trace() << name_of(KV::X::peer_of(window)) << " is not activated: " << kept_from_keyboard(window);
             if (keyboard_stays == 0)
-                demand_attention(d, window);
+                mark_for_attention(d, window);
             return 1;
         }
         return framework.send_event(d, to, propagate, mask, event);
@@ -677,7 +709,7 @@ namespace
             if (without == mapped_without_keyboard.end())
                 mapped_without_keyboard.push_back(window);
             if (keyboard_stays == 0)
-                demand_attention(d, window);
+                mark_for_attention(d, window);
         }
         else if (without != mapped_without_keyboard.end())
         {
@@ -796,7 +828,7 @@ bool KV::bring_to_front(juce::Component& window, bool with_keyboard)
     {
         Trace() << name_of(peer) << " is not brought forward: another program has the keyboard";
         if (keyboard_stays == 0)
-            demand_attention(d, native);
+            mark_for_attention(d, native);
         return false;
     }
     XRaiseWindow(d, native);

@@ -19,7 +19,8 @@
 //    or with nobody: a window it shows while another program has the keyboard comes up without it,
 //    marked as wanting attention for a window manager (ask_for_attention), and gets it once the user
 //    comes back to the program; so does a box the program shows on its own while the user types
-//    (box_may_take_keyboard of KVUnaskedBoxes.h), until the typing has ended;
+//    (box_may_take_keyboard of KVUnaskedBoxes.h), until the typing has ended. The layer takes its
+//    mark back when the window gets the keyboard;
 //  - while a StartedByTheUser lives, a window takes the keyboard from another program too;
 //  - while a KeyboardStays lives, no window of the program takes the keyboard at all.
 namespace KV

@@ -547,3 +547,45 @@ TEST(DisplayKeyboard, AttentionIsAskedOneWay)
     EXPECT_TRUE(KV::ask_for_attention(main, false));
     EXPECT_TRUE(pump_until([&] { return !manager.urgent(main.x_window()); }, 5s)) << "the request taken back";
 }
+
+// The window manager shows the urgency hint until the program takes it back. A window the layer marked
+// while another program had the keyboard is unmarked once it gets the keyboard, however it gets it;
+// another window that is still waiting for the user stays marked.
+TEST(DisplayKeyboard, AttentionIsTakenBackWhenTheWindowGetsTheKeyboard)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    OtherProgram other;
+    ASSERT_NE(other.d, nullptr);
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+    const AnnouncedWindowManager manager(other);
+    other.takes_keyboard();
+    ASSERT_TRUE(heard_keyboard_lost(main));
+
+    // Marked: one window shown, one asked to come forward, while the other program has the keyboard.
+    OwnWindow shown(300, false);
+    shown.setVisible(true);
+    ASSERT_TRUE(pump_until([&] { return manager.urgent(shown.x_window()); }, 5s)) << "a window shown";
+    ASSERT_FALSE(KV::bring_to_front(main, true));
+    ASSERT_TRUE(pump_until([&] { return manager.urgent(main.x_window()); }, 5s)) << "a window brought forward";
+
+    // The other program hands the keyboard to the window shown, once the display shows it.
+    ASSERT_TRUE(pump_until(
+        [&] {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(other.d, shown.x_window(), &attributes) != 0
+                   && attributes.map_state == IsViewable;
+        },
+        5s));
+    other.give_back(shown.x_window());
+    ASSERT_TRUE(pump_until([&] { return shown.getPeer()->isFocused() && shown.hasKeyboardFocus(true); }, 5s))
+        << "the program never heard that the window got the keyboard";
+    EXPECT_FALSE(manager.urgent(shown.x_window())) << "the window shown has the keyboard and still asks for attention";
+    EXPECT_TRUE(manager.urgent(main.x_window())) << "the window brought forward has not had the keyboard yet";
+
+    // The window brought forward gets it as a window manager gives it.
+    ASSERT_TRUE(keyboard_to(main));
+    EXPECT_FALSE(manager.urgent(main.x_window())) << "the window brought forward has the keyboard and still asks for attention";
+}
