@@ -23,10 +23,21 @@ namespace
 {
     using namespace std::chrono_literals;
 
+    /// A field that counts the times it got the focus.
+    struct CountingField : juce::TextEditor
+    {
+        int gains = 0;
+        void focusGained(FocusChangeType cause) override
+        {
+            ++gains;
+            juce::TextEditor::focusGained(cause);
+        }
+    };
+
     /// A window of the display's own with two fields.
     struct TwoFields : juce::Component
     {
-        juce::TextEditor first, second;
+        CountingField first, second;
 
         explicit TwoFields(int x)
         {
@@ -51,47 +62,66 @@ namespace
         return focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) == 0 && focus.wait() == 0;
     }
 
+    /// Gives `window` the display's keyboard and its first field the focus, and waits until the
+    /// program has read and answered all of it: the framework has handled the window's getting the
+    /// keyboard while the window still has it, and the loss of the keyboard by the window that had it
+    /// (which comes before), so it knows the field each window had.
+    void keyboard_read_in(TwoFields& window, KVTest::LogCapture& log)
+    {
+        using KVTest::pump_until;
+        const auto before = log.text().size();
+        ASSERT_TRUE(pump_until(
+            [&] { return give_keyboard(window) && pump_until([&] { return window.getPeer()->isFocused(); }, 1s); },
+            5s));
+        const std::string got = "X: \"" + window.getName().toStdString() + "\" got the keyboard";
+        ASSERT_TRUE(pump_until([&] { return log.text().find(got, before) != std::string::npos; }, 30s)) << log.text();
+        window.first.grabKeyboardFocus();
+        ASSERT_TRUE(pump_until([&] { return window.first.hasKeyboardFocus(false); }, 2s));
+        ASSERT_TRUE(KVTest::pump_posted(2));
+    }
+
 }
 
 // A box in a window of its own closes: the display gives the window below the keyboard back at once,
 // and the program puts the focus on another field of it (the first button of what it opens next)
-// before it has read that. The framework would hand the focus to the field the window had when it
-// lost the keyboard, and the next keys would go there.
+// before it has read that. The framework hands the focus to the field the window had when it lost the
+// keyboard, and the next keys would go there.
 TEST(DisplayKeyboard, AWindowGettingTheKeyboardBackKeepsTheFieldTheProgramChoseMeanwhile)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
     KV::DisplayKeyboard keyboard;
-    using KVTest::pump_until;
-    TwoFields window(40);
-    window.setName("window");
-    ASSERT_TRUE(pump_until([&] { return give_keyboard(window) && pump_until([&] { return window.getPeer()->isFocused(); }, 1s); },
-                           5s));
-    window.first.grabKeyboardFocus();
-    ASSERT_TRUE(pump_until([&] { return window.first.hasKeyboardFocus(false); }, 2s));
-
-    // The box takes the keyboard, and the program has heard that the window lost it.
-    TwoFields box(400);
-    ASSERT_TRUE(pump_until(
-        [&] {
-            return give_keyboard(box)
-                   && pump_until([&] { return !window.first.hasKeyboardFocus(false) && box.getPeer()->isFocused(); }, 1s);
-        },
-        5s));
-    box.first.grabKeyboardFocus();
-    ASSERT_TRUE(pump_until([&] { return box.first.hasKeyboardFocus(false); }, 2s));
-
     KVTest::LogCapture log;
+    using KVTest::pump_until;
+    // The framework learns the field a window had only from reports it handles while they are still
+    // true: a window's getting the keyboard read once the keyboard has gone on leaves the framework
+    // believing the window never had it, and it would leave the focus alone on the return.
+    TwoFields window(40), box(400);
+    window.setName("window");
+    box.setName("box");
+    keyboard_read_in(window, log);
+    if (HasFatalFailure())
+        return;
+    keyboard_read_in(box, log);
+    if (HasFatalFailure())
+        return;
+
+    const auto before = log.text().size();
+    window.first.gains = 0;
     ASSERT_TRUE(give_keyboard(window));
     window.second.grabKeyboardFocus();
     ASSERT_TRUE(window.second.hasKeyboardFocus(false));
-    // Once the framework has read that the window got the keyboard back (and handed it to the field
-    // it knew before), the program answers with what it posted meanwhile.
-    ASSERT_TRUE(pump_until([&] { return log.text().find("X: \"window\" got the keyboard") != std::string::npos; }, 30s))
+    // The framework reads that the window got the keyboard back and hands the focus to the field it
+    // had; the program answers with what it posted meanwhile.
+    ASSERT_TRUE(pump_until([&] { return log.text().find("X: \"window\" got the keyboard", before) != std::string::npos; },
+                           30s))
         << "the window's getting the keyboard back was never read\n"
         << log.text();
+    ASSERT_TRUE(pump_until([&] { return window.first.gains > 0; }, 5s))
+        << "the framework did not hand the focus to the field the window had: nothing to answer\n"
+        << log.text();
     ASSERT_TRUE(KVTest::pump_posted(2));
-    EXPECT_TRUE(window.second.hasKeyboardFocus(false));
+    EXPECT_TRUE(window.second.hasKeyboardFocus(false)) << log.text();
     EXPECT_FALSE(window.first.hasKeyboardFocus(false));
 }
 
@@ -180,21 +210,6 @@ namespace
     {
         KV::ChildProcess run;
         return run.start_searching_path("xdotool", args) == 0 && run.wait() == 0;
-    }
-
-    /// Gives `window` the display's keyboard and its first field the focus, and waits until the
-    /// program has read and answered all of it.
-    void keyboard_read_in(TwoFields& window, KVTest::LogCapture& log)
-    {
-        using KVTest::pump_until;
-        ASSERT_TRUE(pump_until(
-            [&] { return give_keyboard(window) && pump_until([&] { return window.getPeer()->isFocused(); }, 1s); },
-            5s));
-        const std::string got = "X: \"" + window.getName().toStdString() + "\" got the keyboard";
-        ASSERT_TRUE(pump_until([&] { return log.text().find(got) != std::string::npos; }, 30s)) << log.text();
-        window.first.grabKeyboardFocus();
-        ASSERT_TRUE(pump_until([&] { return window.first.hasKeyboardFocus(false); }, 2s));
-        ASSERT_TRUE(KVTest::pump_posted(2));
     }
 
     /// The program puts the focus on the second field of `window`, which gets the keyboard; the user
