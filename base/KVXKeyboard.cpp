@@ -172,7 +172,7 @@ namespace
 
     /// Marks `window` for a window manager as wanting the user's attention, or no longer (`wanted`):
     /// the urgency hint, which a window manager shows (and adds to the window's state) until the
-    /// window comes to the foreground, whether the window is mapped yet or not. Nothing without a
+    /// program takes it back, whether the window is mapped yet or not. Nothing without a
     /// window manager: nobody would show it. False when nothing was asked.
     bool demand_attention(Display* d, Window window, bool wanted = true)
     {

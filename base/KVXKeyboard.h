@@ -105,7 +105,8 @@ namespace KV
     /// Asks the window manager for the user's attention to `window` (one of the program's), or stops
     /// asking (`wanted` false): the one way the program asks, on the framework's connection, after
     /// the framework's own requests for the window, and done with the display when it returns; the
-    /// window manager shows it until the window comes to the foreground. False when nothing was asked
+    /// window manager shows it until the program stops asking, which the caller does for what it
+    /// asked (the layer, for what it asked itself). False when nothing was asked
     /// (no display, no window manager, no native window). Message thread only.
     bool ask_for_attention(juce::Component& window, bool wanted);
 
