@@ -515,6 +515,21 @@ namespace
             all += (all.empty() ? "" : "; ") + text;
         return all;
     }
+
+    /// While another program has the keyboard, `shown` comes up and `main` (on the screen) is asked to
+    /// come forward: the layer keeps both from the keyboard and marks both as wanting attention.
+    ::testing::AssertionResult kept_and_marked(const AnnouncedWindowManager& manager, OwnWindow& main,
+                                               OwnWindow& shown)
+    {
+        shown.setVisible(true);
+        if (!pump_until([&] { return manager.urgent(shown.x_window()); }, 5s))
+            return ::testing::AssertionFailure() << "a window shown is not marked";
+        if (KV::bring_to_front(main, true))
+            return ::testing::AssertionFailure() << "a window was brought forward with the keyboard";
+        if (!pump_until([&] { return manager.urgent(main.x_window()); }, 5s))
+            return ::testing::AssertionFailure() << "a window brought forward is not marked";
+        return ::testing::AssertionSuccess();
+    }
 }
 
 // The program asks for the user's attention one way, the urgency hint, and takes it back the same way:
@@ -534,15 +549,11 @@ TEST(DisplayKeyboard, AttentionIsAskedOneWay)
     ASSERT_TRUE(heard_keyboard_lost(main));
     manager.other_requests(main.x_window());
 
-    // A window shown while another program has the keyboard.
+    // A window shown while another program has the keyboard, and a window on the screen asked to come
+    // forward meanwhile.
     OwnWindow shown(300, false);
-    shown.setVisible(true);
-    EXPECT_TRUE(pump_until([&] { return manager.urgent(shown.x_window()); }, 5s)) << "a window shown";
+    EXPECT_TRUE(kept_and_marked(manager, main, shown));
     EXPECT_EQ(joined(manager.other_requests(shown.x_window())), "") << "a window shown";
-
-    // A window on the screen asked to come forward meanwhile.
-    EXPECT_FALSE(KV::bring_to_front(main, true));
-    EXPECT_TRUE(pump_until([&] { return manager.urgent(main.x_window()); }, 5s)) << "a window brought forward";
     EXPECT_EQ(joined(manager.other_requests(main.x_window())), "") << "a window brought forward";
     EXPECT_TRUE(KV::ask_for_attention(main, false));
     EXPECT_TRUE(pump_until([&] { return !manager.urgent(main.x_window()); }, 5s)) << "the request taken back";
@@ -566,10 +577,7 @@ TEST(DisplayKeyboard, AttentionIsTakenBackWhenTheWindowGetsTheKeyboard)
 
     // Marked: one window shown, one asked to come forward, while the other program has the keyboard.
     OwnWindow shown(300, false);
-    shown.setVisible(true);
-    ASSERT_TRUE(pump_until([&] { return manager.urgent(shown.x_window()); }, 5s)) << "a window shown";
-    ASSERT_FALSE(KV::bring_to_front(main, true));
-    ASSERT_TRUE(pump_until([&] { return manager.urgent(main.x_window()); }, 5s)) << "a window brought forward";
+    ASSERT_TRUE(kept_and_marked(manager, main, shown));
 
     // The other program hands the keyboard to the window shown, once the display shows it.
     ASSERT_TRUE(pump_until(
