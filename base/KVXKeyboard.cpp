@@ -920,9 +920,7 @@ bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
     if (peer == nullptr || !field.isShowing())
         return false;
     const Window window = X::window_of(*peer);
-    // As the program has heard it, in the order of the display's reports: a move made before the
-    // program has read its window's loss goes on as it would have then.
-    if (lost_to_other_program && !keyboard_free_or_ours())
+    if (!keyboard_free_or_ours())
     {
         KV_LOG_TRACE << why << ": the focus goes there once " << name_of(peer)
                      << " has the keyboard again (another program has it)";

@@ -61,7 +61,7 @@ namespace KV
         /// ended (a box or window closed, a call-out ended, a box got the keyboard without a button
         /// holding the focus), or as the program moves on (CTRL+E, a tab or order shown, a field kept
         /// after Return). The one way the program moves its focus. While another program has the
-        /// keyboard (the program has read its loss), nothing is taken from it: the field takes the focus when its window gets the
+        /// keyboard, nothing is taken from it: the field takes the focus when its window gets the
         /// keyboard back, ahead of what the framework or the memory would give it to. While its window
         /// is getting the keyboard and that report is not decided yet, the field is the program's
         /// choice that the decision keeps. `why` is for the log. True when `field` has the focus now.
