@@ -357,7 +357,7 @@ namespace
     Window clicked_since_loss = 0;
 
     /// The window that is to give the focus to `returning_field` when it gets the keyboard back (a
-    /// FocusOwner::move_to while another program had the keyboard); 0 when none.
+    /// FocusOwner::give_back_to while another program had the keyboard); 0 when none.
     Window returning_window = 0;
     juce::WeakReference<juce::Component> returning_field;
 
@@ -914,19 +914,19 @@ void KV::FocusOwner::window_took_focus(juce::Component& window)
         move_focus(*field, name_of(peer) + " has the focus itself: it goes to the field it had");
 }
 
-bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
+void KV::FocusOwner::give_back_to(juce::Component& field, const juce::String& what_ended)
 {
     auto* const peer = field.getPeer();
     if (peer == nullptr || !field.isShowing())
-        return false;
+        return;
     const Window window = X::window_of(*peer);
     if (!keyboard_free_or_ours())
     {
-        KV_LOG_TRACE << why << ": the focus goes there once " << name_of(peer)
+        KV_LOG_TRACE << what_ended << ": the focus goes back once " << name_of(peer)
                      << " has the keyboard again (another program has it)";
         returning_window = window;
         returning_field = &field;
-        return false;
+        return;
     }
     if (returning_window == window)
     {
@@ -936,8 +936,7 @@ bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
     // The decision for the window getting the keyboard, still to come, keeps this choice.
     if (focus_in_window == window)
         focus_in_field = &field;
-    move_focus(field, why + ": the focus goes there");
-    return juce::Component::getCurrentlyFocusedComponent() == &field;
+    move_focus(field, what_ended + ": the focus goes back");
 }
 
 KV::KeyboardStays::KeyboardStays()

@@ -299,7 +299,7 @@ namespace
         {
             request = {};
             if (!front_box->hasKeyboardFocus(true) && !front_box->isCurrentlyBlockedByAnotherModalComponent())
-                KV::FocusOwner::move_to(*front_box, "a box holds the keyboard and none of its buttons the focus "
+                KV::FocusOwner::give_back_to(*front_box, "a box holds the keyboard and none of its buttons the focus "
                                                          "(its default button takes it)");
             return;
         }

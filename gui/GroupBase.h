@@ -1,5 +1,4 @@
 #pragma once
-#include "KVXKeyboard.h"
 
 namespace KV
 {
@@ -32,6 +31,6 @@ namespace KV
         if (!rows.empty() && group_enabled)
             rows.back()->focus_first_label();
         else if (canvas.isShowing())
-            FocusOwner::move_to(canvas, "the group has no rows: the page takes the focus");
+            canvas.grabKeyboardFocus();
     }
 }

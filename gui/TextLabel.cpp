@@ -3,7 +3,6 @@
 #include "BaseTab.h"
 #include "FieldEditor.h"
 #include "KVLogging.h"
-#include "KVXKeyboard.h"
 #include "KVLookAndFeel.h"
 #include "VtlMeasurement.h"
 
@@ -32,7 +31,8 @@ namespace KV
         auto* editor = getCurrentTextEditor();
         if (editor != nullptr && cause != focusChangedByTabKey)
         {
-            FocusOwner::move_to(*editor, "the field's open editor takes the focus");
+            KV_LOG_TRACE << "the field's open editor takes the focus";
+            editor->grabKeyboardFocus();
             return;
         }
         focus_on_label = true;
@@ -144,7 +144,8 @@ namespace KV
         if (juce::Component::getCurrentlyFocusedComponent() == nullptr && juce::Process::isForegroundProcess()
             && peer != nullptr && peer->isFocused() && editor.isShowing())
         {
-            FocusOwner::move_to(editor, "the field's window has the keyboard back: the typing goes on in the field");
+            KV_LOG_TRACE << "the field's window has the keyboard back: the typing goes on in the field";
+            editor.grabKeyboardFocus();
         }
     }
 
@@ -165,7 +166,8 @@ namespace KV
         if (juce::Component::getCurrentlyFocusedComponent() == nullptr && isShowing() && getWantsKeyboardFocus()
             && peer != nullptr && peer->isFocused())
         {
-            FocusOwner::move_to(*this, "the field keeps the focus");
+            KV_LOG_TRACE << "the field keeps the focus";
+            grabKeyboardFocus();
         }
     }
 

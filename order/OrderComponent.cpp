@@ -25,7 +25,6 @@
 #include "PlaceChildren.h"
 #include "PrintComponent.h"
 #include "VtlException.h"
-#include "KVXKeyboard.h"
 
 namespace
 {
@@ -704,22 +703,19 @@ void KV::OrderComponent::finish_edit()
         focused->giveAwayKeyboardFocus();
 }
 
-bool KV::OrderComponent::focus_page(BaseTab* page)
+void KV::OrderComponent::focus_page(BaseTab* page)
 {
-    return page != nullptr && page->get_canvas().isShowing() && page->get_canvas().isEnabled()
-           && FocusOwner::move_to(page->get_canvas(), "order #" + juce::String(get_order_id()) + ": its page is shown");
+    if (page != nullptr && page->get_canvas().isShowing() && page->get_canvas().isEnabled())
+        page->get_canvas().grabKeyboardFocus();
 }
 
 void KV::OrderComponent::focus_shown_page()
 {
-    auto* page = get_shown_page();
-    // While another program has the keyboard the page takes the focus with the window.
-    if (focus_page(page) || (page != nullptr && page->get_canvas().isShowing() && page->get_canvas().isEnabled()))
-        return;
+    focus_page(get_shown_page());
     // A read-only page takes no focus: the editor's own first button holds it, inside the order.
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if ((focused == nullptr || !isParentOf(focused)) && isShowing())
-        FocusOwner::move_to(*this, "order #" + juce::String(get_order_id()) + " is shown");
+        grabKeyboardFocus();
 }
 
 void KV::OrderComponent::refresh()

@@ -270,9 +270,8 @@ namespace KV
         const std::array<OrderTabSlot, tab_count> tab_table;
 
     private:
-        /// `page`'s canvas takes the keyboard focus when it is on screen and enabled (with the window,
-        /// while another program has the keyboard); true when it has it now.
-        bool focus_page(BaseTab* page);
+        /// `page`'s canvas takes the keyboard focus when it is on screen and enabled.
+        void focus_page(BaseTab* page);
         std::array<OrderTabSlot, tab_count> make_tab_table();
         void print_order();
         void close_order();
