@@ -530,6 +530,29 @@ namespace
             return ::testing::AssertionFailure() << "a window brought forward is not marked";
         return ::testing::AssertionSuccess();
     }
+
+    /// A window of the program, `main`, had the keyboard and another program has taken it, on a display
+    /// with a window manager announced.
+    struct LeftForAnotherProgram
+    {
+        KV::DisplayKeyboard keyboard;
+        OtherProgram other;
+        OwnWindow main{40};
+        std::optional<AnnouncedWindowManager> manager;
+
+        ::testing::AssertionResult set_up()
+        {
+            if (other.d == nullptr)
+                return ::testing::AssertionFailure() << "no second connection to the display";
+            if (!keyboard_to(main))
+                return ::testing::AssertionFailure() << "the window never got the keyboard";
+            manager.emplace(other);
+            other.takes_keyboard();
+            if (!heard_keyboard_lost(main))
+                return ::testing::AssertionFailure() << "the program never heard that it lost the keyboard";
+            return ::testing::AssertionSuccess();
+        }
+    };
 }
 
 // The program asks for the user's attention one way, the urgency hint, and takes it back the same way:
@@ -539,14 +562,10 @@ TEST(DisplayKeyboard, AttentionIsAskedOneWay)
 {
     if (no_display())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
-    KV::DisplayKeyboard keyboard;
-    OtherProgram other;
-    ASSERT_NE(other.d, nullptr);
-    OwnWindow main(40);
-    ASSERT_TRUE(keyboard_to(main));
-    const AnnouncedWindowManager manager(other);
-    other.takes_keyboard();
-    ASSERT_TRUE(heard_keyboard_lost(main));
+    LeftForAnotherProgram scene;
+    ASSERT_TRUE(scene.set_up());
+    auto& main = scene.main;
+    const auto& manager = *scene.manager;
     manager.other_requests(main.x_window());
 
     // A window shown while another program has the keyboard, and a window on the screen asked to come
@@ -566,14 +585,11 @@ TEST(DisplayKeyboard, AttentionIsTakenBackWhenTheWindowGetsTheKeyboard)
 {
     if (no_display())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
-    KV::DisplayKeyboard keyboard;
-    OtherProgram other;
-    ASSERT_NE(other.d, nullptr);
-    OwnWindow main(40);
-    ASSERT_TRUE(keyboard_to(main));
-    const AnnouncedWindowManager manager(other);
-    other.takes_keyboard();
-    ASSERT_TRUE(heard_keyboard_lost(main));
+    LeftForAnotherProgram scene;
+    ASSERT_TRUE(scene.set_up());
+    auto& main = scene.main;
+    auto& other = scene.other;
+    const auto& manager = *scene.manager;
 
     // Marked: one window shown, one asked to come forward, while the other program has the keyboard.
     OwnWindow shown(300, false);
