@@ -2,12 +2,15 @@
 // fill the table's width as shown, and the layout a user leaves is the one the next editor restores.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CacheDatabaseFixture.h"
 #include "GuiTestSupport.h"
+#include "KVChildProcess.h"
 #include "KVConfig.h"
 #include "MainComponent.h"
 #include "MessageLoop.h"
@@ -143,21 +146,25 @@ TEST_F(OrderTableLayout, ColumnsFillTheTableAsShownAndTheLayoutLeftIsRestored)
     show_tab(editor, "history");
     auto& history = editor.history_tab.table.getHeader();
     const int first = history.getColumnWidth(1);
-    const auto edge = top.getLocalPoint(&history, juce::Point<int>(history.getColumnPosition(0).getRight() - 1,
-                                                                   history.getHeight() / 2))
-                          .toFloat();
-    const auto mouse = [this](juce::Point<float> at, juce::ModifierKeys buttons) {
-        top.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, buttons,
-                                        juce::MouseInputSource::defaultPressure,
-                                        juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    // With the display's own pointer, as the user drags: a report of the pointer read late (its entering
+    // the window as it was shown) then comes before the drag, not in the middle of it.
+    const auto edge = history.localPointToGlobal(
+        juce::Point<int>(history.getColumnPosition(0).getRight() - 1, history.getHeight() / 2));
+    const auto pointer = [](std::vector<std::string> arguments) {
+        KV::ChildProcess xdotool;
+        ASSERT_EQ(xdotool.start_searching_path("xdotool", arguments), 0);
+        ASSERT_EQ(xdotool.wait(), 0);
         settle();
     };
-    const juce::ModifierKeys left_button(juce::ModifierKeys::leftButtonModifier);
-    mouse(edge, {});
-    mouse(edge, left_button);
-    mouse(edge + juce::Point<float>(20.0f, 0.0f), left_button);
-    mouse(edge + juce::Point<float>(40.0f, 0.0f), left_button);
-    mouse(edge + juce::Point<float>(40.0f, 0.0f), {});
+    const auto move_to = [&](int dx) {
+        pointer({"mousemove", "--sync", std::to_string(edge.x + dx), std::to_string(edge.y)});
+    };
+    move_to(0);
+    pointer({"mousedown", "1"});
+    move_to(20);
+    move_to(40);
+    pointer({"mouseup", "1"});
+    KVTest::pump_until([&] { return history.getColumnWidth(1) == first + 40; }, std::chrono::seconds(10));
     EXPECT_EQ(history.getColumnWidth(1), first + 40) << widths(editor.history_tab.table);
     const auto left = history.toString();
     close_all();
