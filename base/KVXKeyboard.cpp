@@ -205,21 +205,29 @@ namespace
             marked_for_attention.push_back(window);
     }
 
-    /// `window` has got the keyboard: the mark the layer put on it is taken back, on the framework's
-    /// connection. Outside the framework's lock.
+    /// demand_attention for the program's window `window` on the framework's connection, after the
+    /// framework's own requests for it, and done with the display when it returns: a question about
+    /// the window on another connection sees it. Outside the framework's lock.
+    bool attention_on_framework_connection(Window window, bool wanted)
+    {
+        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+        Display* d = system != nullptr ? system->getDisplay() : nullptr;
+        if (d == nullptr)
+            return false;
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        const bool asked = demand_attention(d, window, wanted);
+        XSync(d, False);
+        return asked;
+    }
+
+    /// `window` has got the keyboard: the mark the layer put on it is taken back.
     void unmark_for_attention(Window window)
     {
         const auto marked = std::find(marked_for_attention.begin(), marked_for_attention.end(), window);
         if (marked == marked_for_attention.end())
             return;
         marked_for_attention.erase(marked);
-        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-        Display* d = system != nullptr ? system->getDisplay() : nullptr;
-        if (d == nullptr)
-            return;
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        demand_attention(d, window, false);
-        XSync(d, False);
+        attention_on_framework_connection(window, false);
     }
 
     /// The bit that Alt sets in an event's state (Mod1 on most keyboards), from the display's map of
@@ -854,16 +862,8 @@ bool KV::bring_to_front(juce::Component& window, bool with_keyboard)
 
 bool KV::ask_for_attention(juce::Component& window, bool wanted)
 {
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* peer = window.getPeer();
-    Display* d = system != nullptr ? system->getDisplay() : nullptr;
-    if (d == nullptr || peer == nullptr)
-        return false;
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    const bool asked = demand_attention(d, X::window_of(*peer), wanted);
-    // Done when it returns: a question about the window on another connection sees it.
-    XSync(d, False);
-    return asked;
+    return peer != nullptr && attention_on_framework_connection(X::window_of(*peer), wanted);
 }
 
 KV::KeysWaitForModalEnd::KeysWaitForModalEnd(juce::Component& modal_component)
