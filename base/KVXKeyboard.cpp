@@ -457,6 +457,11 @@ namespace
     /// the field the program last had in the window. Decided once, before any key typed after the
     /// report is handled; run from the message loop once the framework has handled the report, never
     /// while it reads its events.
+    ///
+    /// A window manager may hand the keyboard round as a box closes: the report is read when the
+    /// window has already lost the keyboard again, and the framework, which asks the display, focuses
+    /// nothing. The program's choice is then not lost: the field takes the focus at once when the
+    /// window has the keyboard back by now (its report still unread), else when it gets it.
     void focus_after_focus_in()
     {
         const Window window = std::exchange(focus_in_window, 0);
@@ -483,6 +488,20 @@ namespace
                 {
                     target = remembered_field(top);
                     why = "to the field it had";
+                }
+            }
+            else if (now == nullptr && takes_focus_in(top, chosen))
+            {
+                if (peer->isFocused())
+                {
+                    target = chosen;
+                    why = "where the program had put it, the keyboard having gone round";
+                }
+                else
+                {
+                    KV_LOG_TRACE << name_of(peer) << " has lost the keyboard again: the focus goes back when it has it";
+                    returning_window = window;
+                    returning_field = chosen;
                 }
             }
             if (target != nullptr)

@@ -285,3 +285,67 @@ TEST(FocusOwner, ACallOutClosedWhileAnotherProgramHasTheKeyboardGivesTheFocusBac
                                      << (focused != nullptr ? focused->getName() : juce::String("nothing")) << "\n"
                                      << log.text();
 }
+
+// A box closes while another program has the keyboard, and the keyboard then passes through the
+// window below on its way (a window manager hands it round as a box closes): the window's getting
+// the keyboard is read when the keyboard has already gone on. The field the program gave the focus
+// back to takes it once the window has the keyboard for good, whether the program decides while the
+// keyboard is away again or once it is back, before the program has read that. Before, that
+// decision found the focus on nothing and dropped the program's choice: the window came back with
+// the field it had before the box, or with none.
+TEST(FocusOwner, AFieldGivenBackTakesTheFocusWhenTheKeyboardPassesThroughItsWindowFirst)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    for (const bool back_before_the_decision : {false, true})
+    {
+        SCOPED_TRACE(back_before_the_decision ? "the keyboard is back before the program decides"
+                                              : "the keyboard is away again when the program decides");
+        Scene scene;
+        auto& log = scene.log;
+        auto& main = scene.main;
+        auto& other = scene.other;
+        ASSERT_TRUE(scene.focus_on(main.first)) << log.text();
+        other.takes_keyboard();
+        ASSERT_TRUE(KVTest::pump_until([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }, 5s))
+            << log.text();
+        ASSERT_TRUE(KVTest::pump_posted(2));
+        KV::FocusOwner::give_back_to(main.second, "a box has closed");
+        ASSERT_NE(log.text().find("the focus goes back once \"main\" has the keyboard again"), std::string::npos)
+            << log.text();
+
+        const auto before = log.text().size();
+        const std::string got = "X: \"main\" got the keyboard";
+        bool given_back = false;
+        if (back_before_the_decision)
+            // Given back as soon as the program has read the window's getting the keyboard: ahead of
+            // anything the program posts on reading it.
+            log.on_record([&](const std::string& record) {
+                if (given_back || record.find(got) == std::string::npos)
+                    return;
+                given_back = true;
+                juce::MessageManager::callAsync([&] { other.give_back(x_window_of(main)); });
+            });
+        other.give_back(x_window_of(main));
+        other.takes_keyboard();
+        ASSERT_TRUE(KVTest::pump_until([&] { return log.text().find(got, before) != std::string::npos; }, 5s))
+            << log.text();
+        ASSERT_TRUE(KVTest::pump_posted(3));
+        if (!back_before_the_decision)
+            other.give_back(x_window_of(main));
+        ASSERT_TRUE(KVTest::pump_until(
+            [&] {
+                const auto text = log.text();
+                const auto first = text.find(got, before);
+                return first != std::string::npos && text.find(got, first + 1) != std::string::npos;
+            },
+            5s))
+            << log.text();
+        ASSERT_TRUE(KVTest::pump_posted(3));
+        log.on_record(nullptr);
+        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_EQ(focused, &main.second) << "the focus is on "
+                                         << (focused != nullptr ? focused->getName() : juce::String("nothing")) << "\n"
+                                         << log.text();
+    }
+}

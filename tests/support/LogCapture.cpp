@@ -1,9 +1,9 @@
 #include "LogCapture.h"
 
-#include <boost/core/null_deleter.hpp>
 #include <boost/log/core.hpp>
 #include <boost/log/expressions.hpp>
 #include <boost/log/sinks/sync_frontend.hpp>
+#include <boost/log/sinks/basic_sink_backend.hpp>
 #include <boost/log/sinks/text_ostream_backend.hpp>
 #include <boost/log/trivial.hpp>
 #include <boost/make_shared.hpp>
@@ -21,28 +21,67 @@ namespace KVTest
         return installed;
     }
 
+    /// Hands each formatted record to its capture.
+    class CaptureBackend : public boost::log::sinks::basic_formatted_sink_backend<char>
+    {
+    public:
+        explicit CaptureBackend(std::function<void(const std::string&)> add) : add(std::move(add)) {}
+        void consume(const boost::log::record_view&, const std::string& record) { add(record); }
+
+    private:
+        std::function<void(const std::string&)> add;
+    };
+
     struct LogCapture::Sink
     {
-        boost::shared_ptr<TextSink> sink;
+        boost::shared_ptr<boost::log::sinks::synchronous_sink<CaptureBackend>> sink;
     };
 
     LogCapture::LogCapture() : sink(std::make_unique<Sink>())
     {
         namespace expr = boost::log::expressions;
-        auto backend = boost::make_shared<boost::log::sinks::text_ostream_backend>();
-        backend->add_stream(boost::shared_ptr<std::ostream>(&stream, boost::null_deleter()));
-        backend->auto_flush(true);
-        sink->sink = boost::make_shared<TextSink>(backend);
+        auto backend = boost::make_shared<CaptureBackend>([this](const std::string& record) { add(record); });
+        sink->sink = boost::make_shared<boost::log::sinks::synchronous_sink<CaptureBackend>>(backend);
         sink->sink->set_formatter(expr::stream << boost::log::trivial::severity << "|" << expr::smessage);
         boost::log::core::get()->add_sink(sink->sink);
     }
 
     LogCapture::~LogCapture() { boost::log::core::get()->remove_sink(sink->sink); }
 
+    void LogCapture::add(const std::string& record)
+    {
+        std::function<void(const std::string&)> run;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stream << record << '\n';
+            run = hook;
+        }
+        if (run)
+            run(record);
+    }
+
+    std::string LogCapture::text() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return stream.str();
+    }
+
+    void LogCapture::clear()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stream.str({});
+    }
+
+    void LogCapture::on_record(std::function<void(const std::string&)> h)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        hook = std::move(h);
+    }
+
     std::vector<std::string> LogCapture::lines() const
     {
         std::vector<std::string> result;
-        std::istringstream in(stream.str());
+        std::istringstream in(text());
         for (std::string line; std::getline(in, line);)
             result.push_back(line);
         return result;

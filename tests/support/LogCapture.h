@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@ namespace KVTest
         LogCapture(const LogCapture&) = delete;
         LogCapture& operator=(const LogCapture&) = delete;
 
-        std::string text() const { return stream.str(); }
+        std::string text() const;
 
         std::vector<std::string> lines() const;
 
@@ -30,9 +32,17 @@ namespace KVTest
         /// How many records equal "severity|message".
         int count(const std::string& record) const;
 
-        void clear() { stream.str({}); }
+        void clear();
+
+        /// Runs `hook` with each record ("severity|message") as it is written, on the thread that
+        /// writes it and before the writer goes on; empty: none. The hook must not log.
+        void on_record(std::function<void(const std::string&)> hook);
 
     private:
+        void add(const std::string& record);
+
+        mutable std::mutex mutex;
+        std::function<void(const std::string&)> hook;
         // The logging library's sink, kept out of this header: its headers are slow to compile.
         struct Sink;
         std::ostringstream stream;
