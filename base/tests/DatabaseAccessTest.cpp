@@ -284,7 +284,7 @@ TEST_F(DatabaseAccessTest, TheServerMustShowACertificateOfTheCaFileWhenOneIsSet)
                                                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
                                                        "-keyout", folder.getChildFile("stranger.key").getFullPathName().toStdString(),
                                                        "-out", stranger},
-                                           KV::ChildProcess::Streams{std::string(), true, std::nullopt}),
+                                           KV::ChildProcess::Streams{std::string(), true, std::nullopt, {}, false}),
               0);
     ASSERT_EQ(openssl.wait(), 0);
     KV::config->set_string(KV::key::DatabaseIpAddress, "127.0.0.1");

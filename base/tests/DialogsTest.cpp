@@ -152,9 +152,11 @@ namespace
                     EXPECT_TRUE(KVTest::shows_whole("the text", *field));
                     for (auto* child : box->getChildren())
                         if (auto* button = dynamic_cast<juce::Button*>(child))
+                        {
                             EXPECT_LT(field->getBottom(), button->getY())
                                 << "the text at " << field->getBounds().toString() << ", the button \""
                                 << button->getButtonText() << "\" at " << button->getBounds().toString();
+                        }
                 }
                 else
                 {

@@ -283,7 +283,7 @@ TEST(HighriseRunnerTls, AServerCertificateNoOneVouchesForIsRefused)
     ASSERT_EQ(openssl.start_searching_path("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
                                                        "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
                                                        "-keyout", key, "-out", certificate},
-                                           KV::ChildProcess::Streams{std::string(), true, std::nullopt}),
+                                           KV::ChildProcess::Streams{std::string(), true, std::nullopt, {}, false}),
               0);
     ASSERT_EQ(openssl.wait(), 0);
     {

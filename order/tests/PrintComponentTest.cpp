@@ -679,7 +679,7 @@ TEST_F(PrintDialog, ClosingTheOrderStopsItsRunButNotTheViewerAndTheOrderPrintsAg
     auto reopened = std::make_unique<KV::OrderComponent>(id);
     editor = reopened.get();
     ASSERT_TRUE(area.add_order_document(std::move(reopened), juce::Colours::white));
-    const auto again = press_ctrl_p(*editor, [](KV::PrintComponent& dialog) {
+    press_ctrl_p(*editor, [](KV::PrintComponent& dialog) {
         for (auto* button : {&dialog.print_all, &dialog.print_confirmation, &dialog.print_all_but_confirmation,
                              &dialog.export_only})
             EXPECT_TRUE(button->isEnabled()) << button->getButtonText();
