@@ -29,6 +29,10 @@ if [ "${KV_SOAK_BUILT:-0}" != 1 ]; then
   "$here/setup.sh"
   KV_BUILD_DIR=$build "$here/build.sh" kv key_catcher keyboard_entry_tests
 fi
+# The first CTest run after a build lists the tests of each new test program and writes that list;
+# soaks that start side by side would each write it while the others read it ("No tests were found").
+# Listed once here, under a lock that the soaks share.
+(cd "$build" && flock "$build/.keyboard-soak-list.lock" ctest -N -R "$tests" >/dev/null)
 
 logs=$build/keyboard-soak/$(date +%Y%m%d-%H%M%S)-core$core-$$
 mkdir -p "$logs"
