@@ -174,6 +174,15 @@ namespace
         return peer != nullptr ? "\"" + peer->getComponent().getName().toStdString() + "\"" : std::string("a window");
     }
 
+    /// A field's name for the log.
+    std::string field_name(const juce::Component* field)
+    {
+        if (field == nullptr)
+            return "nothing";
+        const auto name = field->getName().toStdString();
+        return name.empty() ? std::string("a field without a name") : "\"" + name + "\"";
+    }
+
     /// Marks `window` for a window manager as wanting the user's attention, or no longer (`wanted`):
     /// the urgency hint, which a window manager shows (and adds to the window's state) until the
     /// program takes it back, whether the window is mapped yet or not. Nothing without a
@@ -510,6 +519,9 @@ namespace
             }
             if (target != nullptr)
                 move_focus(*target, name_of(peer) + " has got the keyboard: the focus goes " + why);
+            else
+                KV_LOG_TRACE << name_of(peer) << " has got the keyboard: the focus stays on " << field_name(now)
+                             << " (the program's choice: " << field_name(chosen) << ")";
         }
         release_waiting_keys();
     }
