@@ -122,6 +122,10 @@ namespace
     /// come back to the program, whatever had the keyboard before.
     bool handling_click = false;
 
+    /// How many requests for the keyboard of the program's windows the layer has refused: a focus move
+    /// learns from it that its window was kept from the keyboard (FocusOwner::move_to).
+    unsigned long refusals = 0;
+
     /// StartedByTheUser alive.
     int started_by_the_user = 0;
 
@@ -168,6 +172,15 @@ namespace
     std::string name_of(juce::ComponentPeer* peer)
     {
         return peer != nullptr ? "\"" + peer->getComponent().getName().toStdString() + "\"" : std::string("a window");
+    }
+
+    /// A field's name for the log.
+    std::string field_name(const juce::Component* field)
+    {
+        if (field == nullptr)
+            return "nothing";
+        const auto name = field->getName().toStdString();
+        return name.empty() ? std::string("a field without a name") : "\"" + name + "\"";
     }
 
     /// Marks `window` for a window manager as wanting the user's attention, or no longer (`wanted`):
@@ -365,7 +378,7 @@ namespace
     Window clicked_since_loss = 0;
 
     /// The window that is to give the focus to `returning_field` when it gets the keyboard back (a
-    /// FocusOwner::give_back_to while another program had the keyboard); 0 when none.
+    /// FocusOwner::move_to while another program had the keyboard); 0 when none.
     Window returning_window = 0;
     juce::WeakReference<juce::Component> returning_field;
 
@@ -506,6 +519,9 @@ namespace
             }
             if (target != nullptr)
                 move_focus(*target, name_of(peer) + " has got the keyboard: the focus goes " + why);
+            else
+                KV_LOG_TRACE << name_of(peer) << " has got the keyboard: the focus stays on " << field_name(now)
+                             << " (the program's choice: " << field_name(chosen) << ")";
         }
         release_waiting_keys();
     }
@@ -698,6 +714,7 @@ namespace
     {
         if (!may_take_keyboard(d, window))
         {
+            ++refusals;
             Trace() << name_of(KV::X::peer_of(window))
                     << " does not take the keyboard: " << kept_from_keyboard(window);
             return;
@@ -933,29 +950,37 @@ void KV::FocusOwner::window_took_focus(juce::Component& window)
         move_focus(*field, name_of(peer) + " has the focus itself: it goes to the field it had");
 }
 
-void KV::FocusOwner::give_back_to(juce::Component& field, const juce::String& what_ended)
+bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
 {
     auto* const peer = field.getPeer();
     if (peer == nullptr || !field.isShowing())
-        return;
+        return false;
     const Window window = X::window_of(*peer);
-    if (!keyboard_free_or_ours())
-    {
-        KV_LOG_TRACE << what_ended << ": the focus goes back once " << name_of(peer)
-                     << " has the keyboard again (another program has it)";
-        returning_window = window;
-        returning_field = &field;
-        return;
-    }
-    if (returning_window == window)
-    {
-        returning_window = 0;
-        returning_field = nullptr;
-    }
     // The decision for the window getting the keyboard, still to come, keeps this choice.
     if (focus_in_window == window)
         focus_in_field = &field;
-    move_focus(field, what_ended + ": the focus goes back");
+    const auto refused_before = refusals;
+    move_focus(field, why + ": the focus goes there");
+    auto* const now = juce::Component::getCurrentlyFocusedComponent();
+    if (now != nullptr && (now == &field || field.isParentOf(now)))
+    {
+        if (returning_window == window)
+        {
+            returning_window = 0;
+            returning_field = nullptr;
+        }
+        return true;
+    }
+    // The window was kept from the keyboard (another program has it): nothing is taken from it, and
+    // the field takes the focus when its window gets the keyboard back.
+    if (refusals != refused_before)
+    {
+        KV_LOG_TRACE << why << ": the focus goes there once " << name_of(peer) << " has the keyboard again ("
+                     << kept_from_keyboard(window) << ")";
+        returning_window = window;
+        returning_field = &field;
+    }
+    return false;
 }
 
 KV::KeyboardStays::KeyboardStays()

@@ -57,14 +57,16 @@ namespace KV
         /// the field the program last had in it takes it, at once, unless the window is getting the
         /// keyboard, whose report decides.
         static void window_took_focus(juce::Component& window);
-        /// `field` (shown in one of the program's windows) takes the focus back after what had it has
+        /// The program puts its focus on `field` (shown in one of its windows): after what had it has
         /// ended (a box or window closed, a call-out ended, a box got the keyboard without a button
-        /// holding the focus): the one way the program gives its focus back. While another program
-        /// has the keyboard, nothing is taken from it: the field takes the focus when its window gets
-        /// the keyboard back, ahead of what the framework or the memory would give it to. While its
-        /// window is getting the keyboard and that report is not decided yet, the field is the
-        /// program's choice that the decision keeps. `what_ended` is for the log.
-        static void give_back_to(juce::Component& field, const juce::String& what_ended);
+        /// holding the focus), or as the program moves on (CTRL+E, a tab or an order shown, a field
+        /// kept after its editor closed). The one way the program moves its focus, under the layer's
+        /// rules: when its window is kept from the keyboard (another program has it), nothing is taken
+        /// from anyone, and the field takes the focus when its window gets the keyboard back, ahead of
+        /// what the framework or the memory would give it to. While its window is getting the keyboard
+        /// and that report is not decided yet, the field is the program's choice that the decision
+        /// keeps. `why` is for the log. True when the focus is on `field` (or inside it) now.
+        static bool move_to(juce::Component& field, const juce::String& why);
     };
 
     /// While it lives, the keys typed into the window of `modal` (a call-out inside a window) once

@@ -299,8 +299,8 @@ namespace
         {
             request = {};
             if (!front_box->hasKeyboardFocus(true) && !front_box->isCurrentlyBlockedByAnotherModalComponent())
-                KV::FocusOwner::give_back_to(*front_box, "a box holds the keyboard and none of its buttons the focus "
-                                                         "(its default button takes it)");
+                KV::FocusOwner::move_to(*front_box, "a box holds the keyboard and none of its buttons the focus "
+                                                    "(its default button takes it)");
             return;
         }
         // While another program has the keyboard, it keeps it, and its windows stay over the program's:

@@ -75,7 +75,7 @@ namespace KV
                 if (c != nullptr && c->isShowing() && c->getWantsKeyboardFocus() && c->isEnabled())
                 {
                     if (c.get() != focused)
-                        FocusOwner::give_back_to(*c, "a call-out has closed");
+                        FocusOwner::move_to(*c, "a call-out has closed");
                     break;
                 }
         return result;

@@ -125,7 +125,6 @@ namespace KV
         // A window manager may still be handing the keyboard round, or have given it to another
         // program: the keyboard layer gives the focus back once the window has the keyboard.
         if (field != nullptr)
-            FocusOwner::give_back_to(*field, (name.isEmpty() ? juce::String("a box") : "\"" + name + "\"")
-                                                 + " has closed");
+            FocusOwner::move_to(*field, (name.isEmpty() ? juce::String("a box") : "\"" + name + "\"") + " has closed");
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "KVXKeyboard.h"
 
 namespace KV
 {
@@ -31,6 +32,6 @@ namespace KV
         if (!rows.empty() && group_enabled)
             rows.back()->focus_first_label();
         else if (canvas.isShowing())
-            canvas.grabKeyboardFocus();
+            FocusOwner::move_to(canvas, "the group has no rows: the page takes the focus");
     }
 }

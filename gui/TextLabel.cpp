@@ -5,6 +5,7 @@
 #include "KVLogging.h"
 #include "KVLookAndFeel.h"
 #include "VtlMeasurement.h"
+#include "KVXKeyboard.h"
 
 namespace KV
 {
@@ -31,8 +32,7 @@ namespace KV
         auto* editor = getCurrentTextEditor();
         if (editor != nullptr && cause != focusChangedByTabKey)
         {
-            KV_LOG_TRACE << "the field's open editor takes the focus";
-            editor->grabKeyboardFocus();
+            FocusOwner::move_to(*editor, "the field's open editor takes the focus");
             return;
         }
         focus_on_label = true;
@@ -144,8 +144,7 @@ namespace KV
         if (juce::Component::getCurrentlyFocusedComponent() == nullptr && juce::Process::isForegroundProcess()
             && peer != nullptr && peer->isFocused() && editor.isShowing())
         {
-            KV_LOG_TRACE << "the field's window has the keyboard back: the typing goes on in the field";
-            editor.grabKeyboardFocus();
+            FocusOwner::move_to(editor, "the field's window has the keyboard back: the typing goes on in the field");
         }
     }
 
@@ -166,8 +165,7 @@ namespace KV
         if (juce::Component::getCurrentlyFocusedComponent() == nullptr && isShowing() && getWantsKeyboardFocus()
             && peer != nullptr && peer->isFocused())
         {
-            KV_LOG_TRACE << "the field keeps the focus";
-            grabKeyboardFocus();
+            FocusOwner::move_to(*this, "the field keeps the focus");
         }
     }
 

@@ -270,7 +270,10 @@ namespace KV
         const std::array<OrderTabSlot, tab_count> tab_table;
 
     private:
-        /// `page`'s canvas takes the keyboard focus when it is on screen and enabled.
+        /// Whether `page`'s canvas can take the keyboard focus: on screen and enabled.
+        static bool page_takes_focus(BaseTab* page);
+        /// `page`'s canvas takes the keyboard focus when it can (with its window, while another
+        /// program has the keyboard).
         void focus_page(BaseTab* page);
         std::array<OrderTabSlot, tab_count> make_tab_table();
         void print_order();

@@ -11,6 +11,7 @@
 #include "KVPictures.h"
 #include "MeasurementCallOut.h"
 #include "VtlMeasurement.h"
+#include "KVXKeyboard.h"
 
 template <typename Rec, typename Detail>
 KV::DGroup<Rec, Detail>::DGroup(OrderEditor& order_editor, SubTab& owner, double height_mm)
@@ -176,7 +177,7 @@ void KV::DGroup<Rec, Detail>::edit_dimension()
     else if (!rows.empty())
         rows.front()->focus_first_label();
     else if (sub_tab.get_canvas().isShowing())
-        sub_tab.get_canvas().grabKeyboardFocus();
+        FocusOwner::move_to(sub_tab.get_canvas(), "the group has no rows: the page takes the focus");
 }
 
 template <typename Rec, typename Detail>

@@ -3,6 +3,7 @@
 #include "KVLogging.h"
 #include "KVLookupCaches.h"
 #include "VtlException.h"
+#include "KVXKeyboard.h"
 
 namespace
 {
@@ -158,7 +159,7 @@ void KV::DTab<Rec, Detail>::focusGained(FocusChangeType cause)
     BaseTab::focusGained(cause);
     const int page = notebook.getCurrentTabIndex();
     if (page >= 0 && page < static_cast<int>(sub_tabs.size()) && sub_tabs[static_cast<std::size_t>(page)]->isShowing())
-        sub_tabs[static_cast<std::size_t>(page)]->grabKeyboardFocus();
+        FocusOwner::move_to(*sub_tabs[static_cast<std::size_t>(page)], "the shown page of the tab takes the focus");
 }
 
 template <typename Rec, typename Detail>

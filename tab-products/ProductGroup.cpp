@@ -8,6 +8,7 @@
 #include "KVPictures.h"
 #include "ProductTab.h"
 #include "VtlMeasurement.h"
+#include "KVXKeyboard.h"
 
 KV::ProductGroup::ProductGroup(OrderEditor& order_editor, ProductTab& owner, double dimension)
     : add_row_button(get_add_icon()), erase_button(get_clear_icon()), order(order_editor), tab(owner),
@@ -139,7 +140,7 @@ void KV::ProductGroup::focus_after_escape()
     if (!rows.empty())
         rows.front()->focus_first_label();
     else if (tab.get_canvas().isShowing())
-        tab.get_canvas().grabKeyboardFocus();
+        FocusOwner::move_to(tab.get_canvas(), "the group has no rows: the page takes the focus");
 }
 
 std::string KV::ProductGroup::set_dimension_text(const std::string& text)

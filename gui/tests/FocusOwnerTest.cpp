@@ -310,8 +310,8 @@ TEST(FocusOwner, AFieldGivenBackTakesTheFocusWhenTheKeyboardPassesThroughItsWind
         ASSERT_TRUE(KVTest::pump_until([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }, 5s))
             << log.text();
         ASSERT_TRUE(KVTest::pump_posted(2));
-        KV::FocusOwner::give_back_to(main.second, "a box has closed");
-        ASSERT_NE(log.text().find("the focus goes back once \"main\" has the keyboard again"), std::string::npos)
+        KV::FocusOwner::move_to(main.second, "a box has closed");
+        ASSERT_NE(log.text().find("the focus goes there once \"main\" has the keyboard again"), std::string::npos)
             << log.text();
 
         const auto before = log.text().size();

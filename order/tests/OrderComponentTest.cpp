@@ -416,3 +416,97 @@ TEST_F(OrderWindow, BalloonsGoWithTheEditorTheyPointInto)
     KV::delete_order_bubbles(kept);
     EXPECT_EQ(count_balloons(), before);
 }
+
+// Xlib's macros (KeyPress, None, Bool ...) clash with the framework's names: it comes after the code
+// that uses them.
+#include "FocusReturn.h"
+#include "KVChildProcess.h"
+#include "KVXKeyboard.h"
+#include "LogCapture.h"
+#include "MessageLoop.h"
+#include "PrivateDisplay.h"
+#include "OtherProgram.h"
+
+namespace
+{
+    /// A window of the display's own around the fixture's document area, as the main window is.
+    struct DisplayWindow : juce::Component
+    {
+        explicit DisplayWindow(juce::Component& content)
+        {
+            setName("main");
+            setWantsKeyboardFocus(true);
+            addAndMakeVisible(content);
+            setBounds(20, 20, 1000, 600);
+            content.setBounds(getLocalBounds());
+            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+            setVisible(true);
+        }
+        ~DisplayWindow() override { removeFromDesktop(); }
+
+        Window x_window() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(getWindowHandle())); }
+
+        /// Hands the display's keyboard to the window and waits until the program has heard it.
+        bool takes_keyboard()
+        {
+            return KVTest::pump_until(
+                [&] {
+                    KV::ChildProcess focus;
+                    return focus.start_searching_path("xdotool", {"windowfocus", "--sync", std::to_string(x_window())})
+                               == 0
+                           && focus.wait() == 0
+                           && KVTest::pump_until([&] { return getPeer()->isFocused() && hasKeyboardFocus(true); },
+                                                 std::chrono::seconds(1));
+                },
+                std::chrono::seconds(5))
+                   && KVTest::pump_posted(2);
+        }
+    };
+}
+
+// An order shown while another program has the keyboard (opened from a list or the find field whose
+// key was handled late, or loaded after a box the user left): the typing goes on in its page once kv
+// gets the keyboard back. Before, the page asked the framework for the focus at once; it was refused,
+// and the window came back with the focus where the framework last had it, on no field of the order.
+TEST_F(OrderWindow, AnOrderShownWhileAnotherProgramHasTheKeyboardTakesTheTypingWithTheKeyboard)
+{
+    if (!KVTest::runs_on_screen("1280x800", false))
+        return;
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    KV::FocusReturn focus_return;
+    DisplayWindow main(area);
+    KVTest::OtherProgram other;
+    ASSERT_NE(other.d, nullptr);
+    auto& first = open();
+    ASSERT_TRUE(main.takes_keyboard()) << log.text();
+    first.focus_shown_page();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_TRUE(focused != nullptr && first.isParentOf(focused)) << log.text();
+
+    other.takes_keyboard();
+    ASSERT_TRUE(KVTest::pump_until([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; },
+                                   std::chrono::seconds(5)))
+        << log.text();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    auto& second = open();
+    second.focus_shown_page();
+    auto* page = second.get_shown_page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->get_canvas().isShowing());
+
+    const auto before = log.text().size();
+    other.give_back(main.x_window());
+    ASSERT_TRUE(KVTest::pump_until(
+        [&] { return log.text().find("X: \"main\" got the keyboard", before) != std::string::npos; },
+        std::chrono::seconds(5)))
+        << log.text();
+    // The program has decided where the focus goes, and whatever it posted on the way has run.
+    ASSERT_TRUE(KVTest::pump_posted(3));
+    focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_TRUE(focused != nullptr && (focused == &page->get_canvas() || page->get_canvas().isParentOf(focused)))
+        << "the focus is on " << (focused != nullptr ? focused->getName() : juce::String("nothing"))
+        << (focused != nullptr && first.isParentOf(focused) ? " in the first order" : "") << "\n"
+        << log.text();
+}
