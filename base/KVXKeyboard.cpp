@@ -532,15 +532,24 @@ namespace
     void note_focus_in(Window window, juce::ComponentPeer& peer)
     {
         juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        bool chosen_by_the_program = false;
         // A field the program gave the focus back to while another program had the keyboard is the
         // program's choice: the latest it made for the window.
         if (returning_window == window)
         {
             if (returning_field != nullptr)
+            {
                 focused = returning_field.get();
+                chosen_by_the_program = true;
+            }
             returning_window = 0;
             returning_field = nullptr;
         }
+        // A window manager may hand the keyboard round again before the decision for the window's
+        // last report has run: the framework has answered that report with the field it knew
+        // before, which is no choice of the program's. The field noted then stays.
+        if (!chosen_by_the_program && focus_in_window == window && focus_in_field != nullptr)
+            return;
         if (focused == nullptr || focused == &peer.getComponent() || !peer.getComponent().isParentOf(focused))
             return;
         const bool posted = focus_in_window != 0;

@@ -349,3 +349,46 @@ TEST(FocusOwner, AFieldGivenBackTakesTheFocusWhenTheKeyboardPassesThroughItsWind
                                          << log.text();
     }
 }
+
+// The program puts the focus on a field of a window whose getting the keyboard back it has not read
+// yet (the print dialog opened after a box), and a window manager hands the keyboard round once more
+// before the program reads anything: the window gets it, loses it and gets it again. The framework
+// answers the first report with the field it knew before; the field the program chose takes the
+// focus all the same. Before, the second report noted the framework's hand-over as the program's
+// choice, and the keys went to the field the window had before.
+TEST(FocusOwner, AFieldChosenBeforeTheKeyboardCameBackKeepsItWhenTheKeyboardGoesRoundAgain)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    Scene scene;
+    auto& log = scene.log;
+    auto& main = scene.main;
+    auto& other = scene.other;
+    ASSERT_TRUE(scene.focus_on(main.first)) << log.text();
+    other.takes_keyboard();
+    ASSERT_TRUE(KVTest::pump_until([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }, 5s))
+        << log.text();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+
+    // Nothing is read from here on until the keyboard has gone round.
+    const auto before = log.text().size();
+    other.give_back(x_window_of(main));
+    main.second.grabKeyboardFocus();
+    ASSERT_TRUE(main.second.hasKeyboardFocus(false));
+    other.take_and_give_back(x_window_of(main));
+
+    const std::string got = "X: \"main\" got the keyboard";
+    ASSERT_TRUE(KVTest::pump_until(
+        [&] {
+            const auto text = log.text();
+            const auto first = text.find(got, before);
+            return first != std::string::npos && text.find(got, first + 1) != std::string::npos;
+        },
+        5s))
+        << log.text();
+    ASSERT_TRUE(KVTest::pump_posted(3));
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_EQ(focused, &main.second) << "the focus is on "
+                                     << (focused != nullptr ? focused->getName() : juce::String("nothing")) << "\n"
+                                     << log.text();
+}
