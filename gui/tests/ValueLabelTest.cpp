@@ -351,7 +351,9 @@ TEST_F(GuiValueLabel, ALengthNobodyChangedKeepsItsSavedMillimetresExactly)
             heard.values.clear();
             step();
             if (left)
+            {
                 EXPECT_FALSE(heard.values.empty()) << what << ": the listeners were not told";
+            }
             std::string values;
             for (const double mm : heard.values)
                 values += " " + juce::String(mm, 6).toStdString();
