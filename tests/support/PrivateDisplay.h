@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "KVChildProcess.h"
+#include "LogCapture.h"
 #include "OwnDisplay.h"
 
 // A virtual display of a test's own with a light window manager on it, and running one test of the
@@ -153,6 +154,15 @@ namespace KVTest
             }
             return false;
         };
+        // What the program said of its windows' places, for a failure.
+        LogCapture log;
+        const auto said_of_windows = [&log] {
+            std::string said;
+            for (const auto& line : log.lines())
+                if (line.find("window") != std::string::npos)
+                    said += line + "\n";
+            return said;
+        };
         juce::Rectangle<int> left;
         for (int opening = 1; opening <= 3; ++opening)
         {
@@ -160,7 +170,8 @@ namespace KVTest
             const auto expected = left;
             const bool placed = settled(window, [&] { return opening == 1 || window.getBounds() == expected; });
             EXPECT_TRUE(placed) << "opening " << opening << " shows the window at " << window.getBounds().toString()
-                                << ", left at " << expected.toString();
+                                << ", left at " << expected.toString() << "\n"
+                                << said_of_windows();
             left = window.getBounds();
             close();
         }
