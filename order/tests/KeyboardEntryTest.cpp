@@ -2047,7 +2047,7 @@ namespace
             KVTest::set_up_kv_home("kvdesktop", cluster, home);
             if (program.start(binary) != 0)
                 return ::testing::AssertionFailure() << "the program did not start";
-            const std::string title = "^Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST") + "$";
+            const std::string title = main_title();
             if (!KVTest::wait_for(
                     [&] {
                         // The program may make its window again before it maps it: the mapped one.
@@ -2076,18 +2076,25 @@ namespace
         }
 
         /// Waits until the window manager has framed the program's window: the window names its frame's
-        /// extents then.
-        ::testing::AssertionResult framed() const
+        /// extents then. The window is looked up again each time: the one found at the start may have
+        /// gone since (a window of the same title that the program made again).
+        ::testing::AssertionResult framed()
         {
             if (!KVTest::wait_for(
                     [&] {
+                        if (const auto current = first_window(main_title(), true); !current.empty())
+                            window = current;
                         return KVTest::run_program("sh", {"-c", "xprop -id " + window + " _NET_FRAME_EXTENTS | grep -q ="})
                                == 0;
                     },
                     60s))
-                return ::testing::AssertionFailure() << "the window manager did not frame the program's window";
+                return ::testing::AssertionFailure() << "the window manager did not frame the program's window "
+                                                     << window << "\n" << log();
             return ::testing::AssertionSuccess();
         }
+
+        /// The pattern of the main window's title.
+        std::string main_title() const { return "^Ostravik Kelvane v7.0.1-2382 - " + cluster.get("HOST") + "$"; }
 
         /// Closes the main window with alt+F4, as the window manager's key; the program's exit code
         /// (-1 when it did not end within two minutes, and then it is killed).
