@@ -177,6 +177,43 @@ namespace
             field.grabKeyboardFocus();
             return KVTest::pump_posted(2) && field.hasKeyboardFocus(false);
         }
+
+        /// The other program takes the keyboard, and the program has heard it: its focus is on nothing.
+        bool left_for_other_program()
+        {
+            other.takes_keyboard();
+            return KVTest::pump_until([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }, 5s)
+                   && KVTest::pump_posted(2);
+        }
+
+        /// Waits until the program has read `main` getting the keyboard `times` times since the log's
+        /// length was `since`, and has decided where the focus goes and run what it posted on the way.
+        bool main_got_keyboard(std::size_t since, int times = 1)
+        {
+            const std::string got = "X: \"main\" got the keyboard";
+            return KVTest::pump_until(
+                       [&] {
+                           const auto text = log.text();
+                           auto at = since;
+                           for (int seen = 0; seen < times; ++seen, ++at)
+                               if ((at = text.find(got, at)) == std::string::npos)
+                                   return false;
+                           return true;
+                       },
+                       5s)
+                   && KVTest::pump_posted(3);
+        }
+
+        /// Whether the program's focus is on `field`; else where it is, with the log.
+        ::testing::AssertionResult focus_is_on(const juce::Component& field) const
+        {
+            const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            if (focused == &field)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure()
+                   << "the focus is on " << (focused != nullptr ? focused->getName() : juce::String("nothing")) << "\n"
+                   << log.text();
+        }
     };
 }
 
@@ -275,15 +312,8 @@ TEST(FocusOwner, ACallOutClosedWhileAnotherProgramHasTheKeyboardGivesTheFocusBac
 
     const auto before = log.text().size();
     other.give_back(x_window_of(main));
-    ASSERT_TRUE(KVTest::pump_until(
-        [&] { return log.text().find("X: \"main\" got the keyboard", before) != std::string::npos; }, 5s))
-        << log.text();
-    // The program has decided where the focus goes, and whatever it posted on the way has run.
-    ASSERT_TRUE(KVTest::pump_posted(3));
-    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    EXPECT_EQ(focused, &main.second) << "the focus is on "
-                                     << (focused != nullptr ? focused->getName() : juce::String("nothing")) << "\n"
-                                     << log.text();
+    ASSERT_TRUE(scene.main_got_keyboard(before)) << log.text();
+    EXPECT_TRUE(scene.focus_is_on(main.second));
 }
 
 // A box closes while another program has the keyboard, and the keyboard then passes through the
@@ -306,10 +336,7 @@ TEST(FocusOwner, AFieldGivenBackTakesTheFocusWhenTheKeyboardPassesThroughItsWind
         auto& main = scene.main;
         auto& other = scene.other;
         ASSERT_TRUE(scene.focus_on(main.first)) << log.text();
-        other.takes_keyboard();
-        ASSERT_TRUE(KVTest::pump_until([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }, 5s))
-            << log.text();
-        ASSERT_TRUE(KVTest::pump_posted(2));
+        ASSERT_TRUE(scene.left_for_other_program()) << log.text();
         KV::FocusOwner::move_to(main.second, "a box has closed");
         ASSERT_NE(log.text().find("the focus goes there once \"main\" has the keyboard again"), std::string::npos)
             << log.text();
@@ -328,25 +355,12 @@ TEST(FocusOwner, AFieldGivenBackTakesTheFocusWhenTheKeyboardPassesThroughItsWind
             });
         other.give_back(x_window_of(main));
         other.takes_keyboard();
-        ASSERT_TRUE(KVTest::pump_until([&] { return log.text().find(got, before) != std::string::npos; }, 5s))
-            << log.text();
-        ASSERT_TRUE(KVTest::pump_posted(3));
+        ASSERT_TRUE(scene.main_got_keyboard(before)) << log.text();
         if (!back_before_the_decision)
             other.give_back(x_window_of(main));
-        ASSERT_TRUE(KVTest::pump_until(
-            [&] {
-                const auto text = log.text();
-                const auto first = text.find(got, before);
-                return first != std::string::npos && text.find(got, first + 1) != std::string::npos;
-            },
-            5s))
-            << log.text();
-        ASSERT_TRUE(KVTest::pump_posted(3));
+        ASSERT_TRUE(scene.main_got_keyboard(before, 2)) << log.text();
         log.on_record(nullptr);
-        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        EXPECT_EQ(focused, &main.second) << "the focus is on "
-                                         << (focused != nullptr ? focused->getName() : juce::String("nothing")) << "\n"
-                                         << log.text();
+        EXPECT_TRUE(scene.focus_is_on(main.second));
     }
 }
 
@@ -365,10 +379,7 @@ TEST(FocusOwner, AFieldChosenBeforeTheKeyboardCameBackKeepsItWhenTheKeyboardGoes
     auto& main = scene.main;
     auto& other = scene.other;
     ASSERT_TRUE(scene.focus_on(main.first)) << log.text();
-    other.takes_keyboard();
-    ASSERT_TRUE(KVTest::pump_until([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }, 5s))
-        << log.text();
-    ASSERT_TRUE(KVTest::pump_posted(2));
+    ASSERT_TRUE(scene.left_for_other_program()) << log.text();
 
     // Nothing is read from here on until the keyboard has gone round.
     const auto before = log.text().size();
@@ -376,19 +387,6 @@ TEST(FocusOwner, AFieldChosenBeforeTheKeyboardCameBackKeepsItWhenTheKeyboardGoes
     main.second.grabKeyboardFocus();
     ASSERT_TRUE(main.second.hasKeyboardFocus(false));
     other.take_and_give_back(x_window_of(main));
-
-    const std::string got = "X: \"main\" got the keyboard";
-    ASSERT_TRUE(KVTest::pump_until(
-        [&] {
-            const auto text = log.text();
-            const auto first = text.find(got, before);
-            return first != std::string::npos && text.find(got, first + 1) != std::string::npos;
-        },
-        5s))
-        << log.text();
-    ASSERT_TRUE(KVTest::pump_posted(3));
-    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    EXPECT_EQ(focused, &main.second) << "the focus is on "
-                                     << (focused != nullptr ? focused->getName() : juce::String("nothing")) << "\n"
-                                     << log.text();
+    ASSERT_TRUE(scene.main_got_keyboard(before, 2)) << log.text();
+    EXPECT_TRUE(scene.focus_is_on(main.second));
 }
