@@ -484,6 +484,23 @@ bool KV::keyboard_free_or_ours()
     return d != nullptr && keyboard_free_or_ours_on(d);
 }
 
+std::optional<juce::Point<int>> KV::window_position_now(const juce::ComponentPeer& peer)
+{
+    Display* d = KV::X::questions();
+    if (d == nullptr)
+        return std::nullopt;
+    int x = 0, y = 0;
+    Window child = 0;
+    bool known = false;
+    {
+        KV::X::ErrorScope errors(d);
+        known = XTranslateCoordinates(d, KV::X::window_of(peer), DefaultRootWindow(d), 0, 0, &x, &y, &child) != 0;
+    }
+    if (!known)
+        return std::nullopt;
+    return juce::Desktop::getInstance().getDisplays().physicalToLogical(juce::Point<int>(x, y));
+}
+
 void KV::wake_framework(const juce::Component& window)
 {
     Display* d = KV::X::questions();

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // What the framework does not tell about the windows of the X display: who holds the keyboard, and
@@ -24,6 +26,11 @@ namespace KV
     /// the root window, the pointer's window, the window manager's check window): giving it to one of
     /// the program's windows then takes it from no other program.
     bool keyboard_free_or_ours();
+
+    /// Where the X server has the window of `peer` now: its top left corner on the screen, in the
+    /// framework's coordinates. The framework's own idea of it is what it read at its last report of a
+    /// move, which lags while reports wait unread. Nothing without a display, or for a window gone.
+    std::optional<juce::Point<int>> window_position_now(const juce::ComponentPeer& peer);
 
     /// Makes the framework read its connection to the display: an event that means nothing to it is
     /// sent to the window of `window`. The framework reads its connection only when the connection

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "KVConfig.h"
@@ -155,6 +156,7 @@ namespace
 
         void forget(juce::Component& window)
         {
+            told_waiting.erase(&window);
             if (waiting.erase(&window) > 0)
                 window.removeComponentListener(this);
         }
@@ -216,6 +218,20 @@ namespace
             auto* peer = window.getPeer();
             if (fitting || peer == nullptr || !window.isShowing() || !peer->getFrameSizeIfPresent())
                 return;
+            // A window manager taking a window on puts it into a frame at the screen's corner first and
+            // then moves the frame into place. The framework may read where the window is just before
+            // the move, and keeps that until it reads the window manager's report of the move: fitted
+            // on it, the window would be moved to the corner for good. While the display has the
+            // window elsewhere than the framework read, the window waits for that report (or the next
+            // look).
+            if (const auto now = KV::window_position_now(*peer); now && *now != peer->getBounds().getPosition())
+            {
+                if (told_waiting.insert(&window).second)
+                    KV_LOG_TRACE << "window \"" << window.getName() << "\" is at " << now->toString()
+                                 << " on the display, read at " << peer->getBounds().getPosition().toString()
+                                 << ": it waits for the report of its move";
+                return;
+            }
             waiting[&window] = true;
             // Watched until the window manager shows it on the screen: it may still apply a place it
             // had been asked for before.
@@ -235,6 +251,8 @@ namespace
 
         /// The windows watched, each with whether it has been put on the screen with its frame.
         std::map<juce::Component*, bool> waiting;
+        /// The windows whose wait for the report of their move is in the log already.
+        std::set<juce::Component*> told_waiting;
         /// While a window is being put on the screen: the move it makes is no news.
         bool fitting = false;
     };
@@ -359,4 +377,7 @@ void KV::WindowSizeFloor::handleAsyncUpdate()
         window.setBoundsConstrained(window.getBounds());
     else
         window.setBounds(last_good);
+    // The last good place may have been asked for before the window had its frame (the frame's place,
+    // then); asked for again now, it is the window's own, and the frame would lie off the screen.
+    KV::keep_on_screen(window);
 }

@@ -42,7 +42,8 @@ namespace KV
     /// ResizableWindow::setResizeLimits). The limits go to the window manager with the window, so no
     /// frame drag and no request of a program can make it smaller there; without a window manager,
     /// or when something asks the window itself for less, the guard puts back the last size and place
-    /// that met them, and logs what was asked. Minimising is left alone. Message thread only.
+    /// that met them, kept on the screen (keep_on_screen), and logs what was asked. Minimising is left
+    /// alone. Message thread only.
     class WindowSizeFloor : private juce::ComponentListener, private juce::AsyncUpdater
     {
     public:

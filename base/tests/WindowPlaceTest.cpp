@@ -1,11 +1,14 @@
-// Where a window goes on a screen smaller than the place it asks for: the plain rule, and a window
-// whose frame the window manager tells late.
+// Where a window goes on a screen smaller than the place it asks for: the plain rule, a window whose
+// frame the window manager tells late, one read at the screen's corner while the window manager takes
+// it on, and one put back to its least size.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "KVXWindows.h"
+#include "LogCapture.h"
 #include "MessageLoop.h"
 #include "WindowManagerStandIn.h"
 #include "WindowPlace.h"
@@ -78,4 +81,143 @@ TEST(WindowPlace, AWindowPutWhereItAskedIsMovedOnTheScreenOnceItsFrameIsToldLate
     EXPECT_TRUE(KVTest::pump_until(on_screen, std::chrono::seconds(5)))
         << "the window stays at " << window.getScreenBounds().toString() << ", its frame at "
         << frame.addedTo(window.getScreenBounds()).toString() << " on a screen of " << screen.toString();
+}
+
+namespace
+{
+    /// A window of the program under a stand-in window manager.
+    struct ManagedWindow
+    {
+        KVTest::WindowManagerStandIn manager;
+        juce::DocumentWindow window{"managed", juce::Colours::grey, 0};
+        juce::Rectangle<int> screen;
+
+        ManagedWindow()
+        {
+            window.setUsingNativeTitleBar(true);
+            if (!manager.managing())
+                return;
+            manager.announce();
+            screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        }
+
+        unsigned long native() const
+        {
+            auto* peer = window.getPeer();
+            return peer == nullptr ? 0
+                                   : static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle()));
+        }
+
+        /// Shows the window, which the window manager puts at `place`; true once the program has read it.
+        bool shown_at(juce::Rectangle<int> place)
+        {
+            window.setVisible(true);
+            if (native() == 0)
+                return false;
+            manager.map(native());
+            manager.put(native(), place);
+            return pump_until([&] { return window.isShowing() && window.getScreenBounds() == place; });
+        }
+
+        /// Pumps the message loop until `condition` holds, at most five seconds. The framework reads
+        /// its connection to the display when the connection has news, and the window manager's
+        /// reports may have come in during one of its own requests: it is woken at each look.
+        bool pump_until(const std::function<bool()>& condition)
+        {
+            return KVTest::pump_until(
+                [&] {
+                    KV::wake_framework(window);
+                    return condition();
+                },
+                std::chrono::seconds(5));
+        }
+
+        /// The program's requests to move or size its window that came to the window manager so far.
+        size_t requests() { return manager.requests(native()).size(); }
+    };
+
+    const juce::BorderSize<int> frame(20, 1, 5, 1);
+}
+
+// A window manager taking a window on puts it into a frame at the screen's corner first and then moves
+// the frame into place, which the window inside hears of only from the window manager's report. The
+// program may read where the window is while it is at the corner, and the frame may move the moment
+// after: the window, waiting to be put on the screen with its frame, is not moved to the corner on what
+// the program read. It waits for the report, and stays where the window manager put it.
+TEST(WindowPlace, AWindowReadAtTheCornerAsItsFrameMovesIntoPlaceStaysThere)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    ManagedWindow managed;
+    ASSERT_TRUE(managed.manager.managing()) << "another window manager runs on the display";
+    auto& window = managed.window;
+    window.setBounds(managed.screen.getX() + 200, managed.screen.getY() + 150, 400, 300);
+    KV::keep_on_screen(window);
+    const auto asked = window.getBounds();
+    ASSERT_TRUE(managed.shown_at(asked));
+
+    // The frame moves into place the moment the program has read the window at the corner: this
+    // listener, added after the program's own, is called before it.
+    struct FrameMovesIntoPlace : juce::ComponentListener
+    {
+        ManagedWindow& managed;
+        juce::Rectangle<int> place;
+        bool moved = false;
+        FrameMovesIntoPlace(ManagedWindow& managed, juce::Rectangle<int> place) : managed(managed), place(place) {}
+        void componentMovedOrResized(juce::Component& c, bool, bool) override
+        {
+            if (!moved && c.getScreenBounds().getTopLeft() == managed.screen.getTopLeft())
+            {
+                moved = true;
+                managed.manager.put(managed.native(), place);
+            }
+        }
+    } frame_moves(managed, asked);
+    window.addComponentListener(&frame_moves);
+    const auto requests_before = managed.requests();
+    KVTest::LogCapture log;
+    managed.manager.frame(managed.native(), frame);
+    managed.manager.put(managed.native(), asked.withPosition(managed.screen.getPosition()));
+    EXPECT_TRUE(managed.pump_until([&] { return frame_moves.moved; })) << "the program never read the window at the corner";
+    EXPECT_TRUE(managed.pump_until([&] { return window.getScreenBounds() == asked; }))
+        << "the window is at " << window.getScreenBounds().toString() << "\n" << log.text();
+    // The framework asks for a window's place as its frame's once it knows the frame.
+    const auto requests = managed.manager.requests(managed.native());
+    for (size_t i = requests_before; i < requests.size(); ++i)
+        EXPECT_EQ(requests[i].geometry.getPosition() + juce::Point<int>(frame.getLeft(), frame.getTop()), asked.getPosition())
+            << "the window asked to move to " << requests[i].geometry.toString() << " with its frame\n" << log.text();
+    window.removeComponentListener(&frame_moves);
+}
+
+// A window manager taking a window on may show it for a moment at another size than the program asked
+// for, smaller than the window's least size; the size floor puts back the last good size and place.
+// A place asked for before the window had its frame was the frame's: asked for again once the window has
+// its frame, it is the window's own, and the frame's title bar and left edge would lie off the screen.
+TEST(WindowPlace, AWindowPutBackToItsLeastSizeKeepsItsFrameOnTheScreen)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    ManagedWindow managed;
+    ASSERT_TRUE(managed.manager.managing()) << "another window manager runs on the display";
+    auto& window = managed.window;
+    window.setResizable(true, false);
+    window.setResizeLimits(300, 200, 4000, 4000);
+    KV::WindowSizeFloor floor(window);
+    // Placed as its frame's place: at the screen's corner.
+    window.setBounds(managed.screen.getX(), managed.screen.getY(), 400, 300);
+    ASSERT_TRUE(managed.shown_at(window.getBounds()));
+
+    // In one go: the frame told, and the window shown inside it smaller than its least size.
+    const auto requests_before = managed.requests();
+    managed.manager.frame(managed.native(), frame);
+    managed.manager.put(managed.native(), {managed.screen.getX() + frame.getLeft(), managed.screen.getY() + frame.getTop(), 128, 128});
+    // The framework asks for a window's place as its frame's once it knows the frame: what the
+    // program asked for is the window's own place.
+    const auto put_back_on_screen = [&] {
+        return managed.requests() > requests_before && managed.screen.contains(frame.addedTo(window.getScreenBounds()))
+               && window.getWidth() >= 300 && window.getHeight() >= 200;
+    };
+    EXPECT_TRUE(managed.pump_until(put_back_on_screen))
+        << "put back at " << window.getScreenBounds().toString() << ", its frame at "
+        << frame.addedTo(window.getScreenBounds()).toString() << " on a screen of " << managed.screen.toString();
 }
