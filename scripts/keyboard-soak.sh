@@ -58,7 +58,7 @@ unset DISPLAY
 for run in $(seq 1 "$runs"); do
   out="$logs/run-$run.log"
   started=$(date +%s)
-  if taskset -c "$core" xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+  if taskset -c "$core" xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
        ctest --output-on-failure --no-tests=error -R "$tests" >"$out" 2>&1; then
     passed=$((passed + 1))
     rm -f "$out"

@@ -39,7 +39,9 @@ trap '"$here/testdb.sh" stop "$envfile"' EXIT
 export TZ=UTC
 
 cd "$build"
-# No display is needed but one must be there: GUI tests run under a virtual X server.
+# No display is needed but one must be there: GUI tests run under a virtual X server. An X server
+# resets when its last client leaves, and refuses connections meanwhile: one test's program started
+# just after another ended, with no other client on the display, could not open it ("-noreset").
 unset DISPLAY
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
   ctest --output-on-failure --no-tests=error -j "$jobs" "$@"

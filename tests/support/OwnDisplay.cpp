@@ -64,10 +64,13 @@ KVTest::OwnDisplay::OwnDisplay(bool window_manager, const std::string& screen)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     // No key repeats on its own ("-r"): a test program held up between a key's press and its release
-    // on a loaded machine would otherwise type the key twice.
+    // on a loaded machine would otherwise type the key twice. No reset when the last client leaves
+    // ("-noreset"): the server refuses connections while it resets, so a program started just after
+    // another ended could not open the display.
     try
     {
-        server = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen + "x24", "-nolisten", "tcp", "-r"}, &actions);
+        server = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen + "x24", "-nolisten", "tcp", "-r", "-noreset"},
+                       &actions);
     }
     catch (...)
     {
