@@ -17,6 +17,7 @@
 #include "KVDialogs.h"
 #include "KVKeyPresses.h"
 #include "KVLookAndFeel.h"
+#include "LogCapture.h"
 #include "Kelvane.h"
 #include "MainWindowFixture.h"
 #include "MainComponent.h"
@@ -43,8 +44,10 @@ namespace
         /// The main, chat and history windows as kv opens them, each on the screen.
         void open_main_chat_and_history()
         {
+            // What the program said of its windows' places, for a failure.
+            KVTest::LogCapture log;
             window = std::make_unique<KV::MainWnd>();
-            EXPECT_TRUE(on_screen("the main window", *window));
+            EXPECT_TRUE(on_screen("the main window", *window)) << log.lines_with("window");
             EXPECT_GE(window->getWidth(), KV::MainWnd::least_width);
             EXPECT_GE(window->getHeight(), KV::MainWnd::least_height);
             KV::show_chat_window();

@@ -96,6 +96,15 @@ namespace KVTest
         return found;
     }
 
+    std::string LogCapture::lines_with(const std::string& text) const
+    {
+        std::string found;
+        for (const auto& line : lines())
+            if (line.find(text) != std::string::npos)
+                found += line + "\n";
+        return found;
+    }
+
     int LogCapture::count(const std::string& record) const
     {
         int n = 0;

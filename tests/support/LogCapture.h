@@ -29,6 +29,9 @@ namespace KVTest
         /// The records that begin with "severity|prefix".
         std::vector<std::string> starting_with(const std::string& prefix) const;
 
+        /// The records that hold `text` anywhere, a line each.
+        std::string lines_with(const std::string& text) const;
+
         /// How many records equal "severity|message".
         int count(const std::string& record) const;
 

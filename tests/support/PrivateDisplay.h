@@ -156,13 +156,6 @@ namespace KVTest
         };
         // What the program said of its windows' places, for a failure.
         LogCapture log;
-        const auto said_of_windows = [&log] {
-            std::string said;
-            for (const auto& line : log.lines())
-                if (line.find("window") != std::string::npos)
-                    said += line + "\n";
-            return said;
-        };
         juce::Rectangle<int> left;
         for (int opening = 1; opening <= 3; ++opening)
         {
@@ -171,7 +164,7 @@ namespace KVTest
             const bool placed = settled(window, [&] { return opening == 1 || window.getBounds() == expected; });
             EXPECT_TRUE(placed) << "opening " << opening << " shows the window at " << window.getBounds().toString()
                                 << ", left at " << expected.toString() << "\n"
-                                << said_of_windows();
+                                << log.lines_with("window");
             left = window.getBounds();
             close();
         }
