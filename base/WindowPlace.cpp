@@ -77,14 +77,14 @@ namespace
         return {};
     }
 
-    /// Puts `window` on the screen with `frame`; the bounds it was given when they differ from the
-    /// place asked for, else nothing.
-    std::optional<juce::Rectangle<int>> fit_with_frame(juce::Component& window, const Frame& frame)
+    /// Where `window`, asked for at `bounds`, lies on the screen with `frame`, when that differs from
+    /// `bounds`; else nothing.
+    std::optional<juce::Rectangle<int>> place_with_frame(juce::Component& window, juce::Rectangle<int> bounds,
+                                                         const Frame& frame)
     {
         auto* resizable = dynamic_cast<juce::ResizableWindow*>(&window);
         if (resizable != nullptr && (resizable->isFullScreen() || resizable->isMinimised()))
             return std::nullopt;
-        const auto bounds = window.getBounds();
         if (bounds.isEmpty())
             return std::nullopt;
         const auto& border = frame.size;
@@ -111,7 +111,16 @@ namespace
                                                           fitted.getHeight() - border.getTopAndBottom());
         KV_LOG_INFO << "window \"" << window.getName() << "\" asked for " << asked.toString() << " with its frame, off "
                     << display->userArea.toString() << " on the screen: placed at " << fitted.toString();
-        window.setBounds(placed);
+        return placed;
+    }
+
+    /// Puts `window` on the screen with `frame`; the bounds it was given when they differ from the
+    /// place asked for, else nothing.
+    std::optional<juce::Rectangle<int>> fit_with_frame(juce::Component& window, const Frame& frame)
+    {
+        const auto placed = place_with_frame(window, window.getBounds(), frame);
+        if (placed)
+            window.setBounds(*placed);
         return placed;
     }
 
@@ -374,10 +383,17 @@ void KV::WindowSizeFloor::handleAsyncUpdate()
                    << ", below its least size: put back at "
                    << (last_good.isEmpty() ? juce::String("its least size") : last_good.toString());
     if (last_good.isEmpty())
+    {
         window.setBoundsConstrained(window.getBounds());
-    else
-        window.setBounds(last_good);
+        KV::keep_on_screen(window);
+        return;
+    }
     // The last good place may have been asked for before the window had its frame (the frame's place,
-    // then); asked for again now, it is the window's own, and the frame would lie off the screen.
-    KV::keep_on_screen(window);
+    // then); asked for again now, it is the window's own, and the frame would lie off the screen. It
+    // is put on the screen with the frame the window has now, in one request: a window manager still
+    // taking the window on may apply only the first of two.
+    const auto frame = frame_of(window, {});
+    window.setBounds(place_with_frame(window, last_good, frame).value_or(last_good));
+    if (!frame.known)
+        FramedFit::get().watch(window);
 }
