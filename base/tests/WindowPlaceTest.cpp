@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "KVXWindows.h"
 #include "LogCapture.h"
@@ -137,6 +138,21 @@ namespace
     };
 
     const juce::BorderSize<int> frame(20, 1, 5, 1);
+
+    /// Each test's window under a stand-in window manager of its own.
+    class WindowPlaceUnderAWindowManager : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+                GTEST_SKIP() << "needs a display: run under xvfb-run";
+            managed = std::make_unique<ManagedWindow>();
+            ASSERT_TRUE(managed->manager.managing()) << "another window manager runs on the display";
+        }
+
+        std::unique_ptr<ManagedWindow> managed;
+    };
 }
 
 // A window manager taking a window on puts it into a frame at the screen's corner first and then moves
@@ -144,12 +160,9 @@ namespace
 // program may read where the window is while it is at the corner, and the frame may move the moment
 // after: the window, waiting to be put on the screen with its frame, is not moved to the corner on what
 // the program read. It waits for the report, and stays where the window manager put it.
-TEST(WindowPlace, AWindowReadAtTheCornerAsItsFrameMovesIntoPlaceStaysThere)
+TEST_F(WindowPlaceUnderAWindowManager, AWindowReadAtTheCornerAsItsFrameMovesIntoPlaceStaysThere)
 {
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        GTEST_SKIP() << "needs a display: run under xvfb-run";
-    ManagedWindow managed;
-    ASSERT_TRUE(managed.manager.managing()) << "another window manager runs on the display";
+    auto& managed = *this->managed;
     auto& window = managed.window;
     window.setBounds(managed.screen.getX() + 200, managed.screen.getY() + 150, 400, 300);
     KV::keep_on_screen(window);
@@ -193,12 +206,9 @@ TEST(WindowPlace, AWindowReadAtTheCornerAsItsFrameMovesIntoPlaceStaysThere)
 // for, smaller than the window's least size; the size floor puts back the last good size and place.
 // A place asked for before the window had its frame was the frame's: asked for again once the window has
 // its frame, it is the window's own, and the frame's title bar and left edge would lie off the screen.
-TEST(WindowPlace, AWindowPutBackToItsLeastSizeKeepsItsFrameOnTheScreen)
+TEST_F(WindowPlaceUnderAWindowManager, AWindowPutBackToItsLeastSizeKeepsItsFrameOnTheScreen)
 {
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        GTEST_SKIP() << "needs a display: run under xvfb-run";
-    ManagedWindow managed;
-    ASSERT_TRUE(managed.manager.managing()) << "another window manager runs on the display";
+    auto& managed = *this->managed;
     auto& window = managed.window;
     window.setResizable(true, false);
     window.setResizeLimits(300, 200, 4000, 4000);
