@@ -11,6 +11,7 @@
 #include "KVXWindows.h"
 #include "LogCapture.h"
 #include "MessageLoop.h"
+#include "PrivateDisplay.h"
 #include "WindowManagerStandIn.h"
 #include "WindowPlace.h"
 
@@ -52,6 +53,9 @@ TEST(WindowPlace, AWindowPutWhereItAskedIsMovedOnTheScreenOnceItsFrameIsToldLate
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
+    // On the display that the tests share, the stand-in would hold back other tests' windows.
+    if (!KVTest::runs_on_screen("1280x800", false))
+        return;
     KVTest::WindowManagerStandIn manager;
     ASSERT_TRUE(manager.managing()) << "another window manager runs on the display";
     manager.announce();
@@ -139,7 +143,8 @@ namespace
 
     const juce::BorderSize<int> frame(20, 1, 5, 1);
 
-    /// Each test's window under a stand-in window manager of its own.
+    /// Each test's window under a stand-in window manager of its own, on a display of the test's own:
+    /// on the display that the tests share, the stand-in would hold back other tests' windows.
     class WindowPlaceUnderAWindowManager : public ::testing::Test
     {
     protected:
@@ -147,10 +152,13 @@ namespace
         {
             if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
                 GTEST_SKIP() << "needs a display: run under xvfb-run";
+            if (!KVTest::runs_on_screen("1280x800", false))
+                return;
             managed = std::make_unique<ManagedWindow>();
             ASSERT_TRUE(managed->manager.managing()) << "another window manager runs on the display";
         }
 
+        /// Null where the test ran again on a display of its own.
         std::unique_ptr<ManagedWindow> managed;
     };
 }
@@ -162,6 +170,8 @@ namespace
 // the program read. It waits for the report, and stays where the window manager put it.
 TEST_F(WindowPlaceUnderAWindowManager, AWindowReadAtTheCornerAsItsFrameMovesIntoPlaceStaysThere)
 {
+    if (!this->managed)
+        return;
     auto& managed = *this->managed;
     auto& window = managed.window;
     window.setBounds(managed.screen.getX() + 200, managed.screen.getY() + 150, 400, 300);
@@ -208,6 +218,8 @@ TEST_F(WindowPlaceUnderAWindowManager, AWindowReadAtTheCornerAsItsFrameMovesInto
 // its frame, it is the window's own, and the frame's title bar and left edge would lie off the screen.
 TEST_F(WindowPlaceUnderAWindowManager, AWindowPutBackToItsLeastSizeKeepsItsFrameOnTheScreen)
 {
+    if (!this->managed)
+        return;
     auto& managed = *this->managed;
     auto& window = managed.window;
     window.setResizable(true, false);
