@@ -64,9 +64,15 @@ namespace
         std::string id() const { return std::to_string(reinterpret_cast<std::uintptr_t>(getWindowHandle())); }
     };
 
-    /// Hands the display's keyboard to `window` and waits until the program has heard it.
+    /// Hands the display's keyboard to `window` and waits until the program has heard it. The pointer
+    /// is put off the test's windows first: without a window manager, a window that loses the keyboard
+    /// hands it to the display's root, and the window under the pointer then hears that it has got it
+    /// (a report these tests are not about), wherever the last test left the pointer.
     bool keyboard_to(ProgramWindow& window)
     {
+        KV::ChildProcess park;
+        if (park.start_searching_path("xdotool", {"mousemove", "1270", "790"}) != 0 || park.wait() != 0)
+            return false;
         return KVTest::pump_until(
             [&] {
                 KV::ChildProcess focus;
