@@ -382,18 +382,21 @@ void KV::WindowSizeFloor::handleAsyncUpdate()
     KV_LOG_WARNING << "window \"" << window.getName() << "\" was asked for " << window.getBounds().toString()
                    << ", below its least size: put back at "
                    << (last_good.isEmpty() ? juce::String("its least size") : last_good.toString());
-    if (last_good.isEmpty())
+    // Without a good place yet: where it is, at its least size (below_limits: it has limits).
+    auto wanted = last_good;
+    if (wanted.isEmpty())
     {
-        window.setBoundsConstrained(window.getBounds());
-        KV::keep_on_screen(window);
-        return;
+        const auto now = window.getBounds();
+        const auto* limits = window.getConstrainer();
+        wanted = now.withSize(std::max(now.getWidth(), limits->getMinimumWidth()),
+                              std::max(now.getHeight(), limits->getMinimumHeight()));
     }
     // The last good place may have been asked for before the window had its frame (the frame's place,
     // then); asked for again now, it is the window's own, and the frame would lie off the screen. It
     // is put on the screen with the frame the window has now, in one request: a window manager still
     // taking the window on may apply only the first of two.
     const auto frame = frame_of(window, {});
-    window.setBounds(place_with_frame(window, last_good, frame).value_or(last_good));
+    window.setBounds(place_with_frame(window, wanted, frame).value_or(wanted));
     if (!frame.known)
         FramedFit::get().watch(window);
 }
