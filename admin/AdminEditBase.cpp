@@ -5,6 +5,27 @@
 #include "KVUtilities.h"
 #include "VtlException.h"
 
+namespace
+{
+    /// Calls `visit` for each component below `parent` that has a component id.
+    void for_each_field(juce::Component& parent, const std::function<void(juce::Component&)>& visit)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getComponentID().isNotEmpty())
+                visit(*child);
+            for_each_field(*child, visit);
+        }
+    }
+}
+
+KVAdmin::RowGone::RowGone(std::uint64_t db_id)
+    : Refusal("KVAdmin::RowGone", (db_id != 0 ? "Row #" + std::to_string(db_id) : std::string("The row"))
+                                      + " no longer exists: another user deleted it while it was open here. "
+                                        "Nothing was saved.")
+{
+}
+
 KVAdmin::AdminEditBase::AdminEditBase() : juce::Component("edit canvas")
 {
     save_button.setComponentID("save");
@@ -31,6 +52,66 @@ void KVAdmin::AdminEditBase::buttonClicked(juce::Button* button)
             return;
         }
     }
+}
+
+void KVAdmin::AdminEditBase::note_loaded()
+{
+    loaded_texts.clear();
+    loaded_ticks.clear();
+    for_each_field(*this, [this](juce::Component& c) {
+        const auto id = c.getComponentID().toStdString();
+        if (auto* editor = dynamic_cast<juce::TextEditor*>(&c))
+            loaded_texts[id] = editor->getText();
+        else if (auto* toggle = dynamic_cast<juce::ToggleButton*>(&c))
+            loaded_ticks[id] = toggle->getToggleState();
+    });
+    loaded = true;
+}
+
+bool KVAdmin::AdminEditBase::typed(const std::string& id) const
+{
+    if (!loaded)
+        return true;
+    bool differs = true;
+    for_each_field(const_cast<AdminEditBase&>(*this), [&](juce::Component& c) {
+        if (c.getComponentID() != juce::String(id))
+            return;
+        if (auto* editor = dynamic_cast<juce::TextEditor*>(&c))
+        {
+            const auto it = loaded_texts.find(id);
+            differs = it == loaded_texts.end() || it->second != editor->getText();
+        }
+        else if (auto* toggle = dynamic_cast<juce::ToggleButton*>(&c))
+        {
+            const auto it = loaded_ticks.find(id);
+            differs = it == loaded_ticks.end() || it->second != toggle->getToggleState();
+        }
+    });
+    return differs;
+}
+
+void KVAdmin::AdminEditBase::store_row(KV::DBT& t, const std::string& table, const ColumnValues& values,
+                                       std::uint64_t db_id, const std::string& insert_separator) const
+{
+    if (db_id == 0)
+    {
+        t.exec(build_insert(table, values, insert_separator), "");
+        return;
+    }
+    const auto written = typed_values(values, [this](const std::string& id) { return typed(id); });
+    const auto changed = written.empty() ? t.exec(build_row_lock(table, db_id), "").size()
+                                         : t.exec(build_update(table, written, db_id), "").affected_rows();
+    if (changed == 0)
+        throw RowGone(db_id);
+}
+
+void KVAdmin::AdminEditBase::store_only_row(KV::DBT& t, const std::string& table, const ColumnValues& values) const
+{
+    const auto written = typed_values(values, [this](const std::string& id) { return typed(id); });
+    if (written.empty())
+        return;
+    if (t.exec(build_update_all(table, written), "").affected_rows() == 0)
+        throw RowGone(0);
 }
 
 void KVAdmin::AdminEditBase::load_row(const std::string& select_sql, std::uint64_t db_id,

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "AdminForm.h"
+#include "AdminStatements.h"
 
 namespace KV
 {
@@ -22,6 +24,15 @@ namespace KVAdmin
         edit_saved = 2
     };
 
+    /// The refusal of a save whose row is no longer stored: another user deleted it meanwhile. Its tab
+    /// closes the editor, as no save of it could succeed.
+    class RowGone : public Refusal
+    {
+    public:
+        /// Row `db_id`, 0 for the row of a one-row table.
+        explicit RowGone(std::uint64_t db_id);
+    };
+
     /// A row editor: a form of captions and fields with "Save" and "Cancel", shown by its tab in a modal
     /// dialog; the buttons end the dialog, the tab then calls save for "Save".
     class AdminEditBase : public juce::Component, public juce::Button::Listener
@@ -35,6 +46,22 @@ namespace KVAdmin
         virtual void save(std::uint64_t db_id) = 0;
 
         void buttonClicked(juce::Button* button) override;
+
+        /// Notes what every text field and check box of the editor shows now, as loaded: from then on a
+        /// field counts as typed only while it differs from that. Before it is called every field counts
+        /// as typed.
+        void note_loaded();
+        /// Whether the field with component id `id` was typed into since note_loaded.
+        bool typed(const std::string& id) const;
+
+        /// Writes the row of `table` with id `db_id` in `t`, or inserts it for db id 0. Over a stored row
+        /// it writes only the values whose field was typed into (and those of no field), so that what
+        /// another user saved meanwhile in the other columns stays. A stored row that is no longer
+        /// there throws RowGone, also when nothing was typed.
+        void store_row(KV::DBT& t, const std::string& table, const ColumnValues& values, std::uint64_t db_id,
+                       const std::string& insert_separator = ", ") const;
+        /// The same as store_row for a table of one row, which it writes without a WHERE clause.
+        void store_only_row(KV::DBT& t, const std::string& table, const ColumnValues& values) const;
 
         juce::TextButton& get_save_button() { return save_button; }
         juce::TextButton& get_cancel_button() { return cancel_button; }
@@ -72,6 +99,11 @@ namespace KVAdmin
         FormFields form;
 
     private:
+        /// What the text fields showed and whether the check boxes were ticked at note_loaded, by id.
+        std::map<std::string, juce::String> loaded_texts;
+        std::map<std::string, bool> loaded_ticks;
+        bool loaded = false;
+
         juce::TextButton save_button{"Save"};
         juce::TextButton cancel_button{"Cancel"};
 

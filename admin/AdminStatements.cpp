@@ -47,6 +47,21 @@ std::string KVAdmin::build_save(const std::string& table, const ColumnValues& va
     return id != 0 ? build_update(table, values, id) : build_insert(table, values, insert_separator);
 }
 
+KVAdmin::ColumnValues KVAdmin::typed_values(const ColumnValues& values,
+                                            const std::function<bool(const std::string&)>& typed)
+{
+    ColumnValues out;
+    for (const auto& v : values)
+        if (v.field.empty() || typed(v.field))
+            out.push_back(v);
+    return out;
+}
+
+std::string KVAdmin::build_row_lock(const std::string& table, std::uint64_t id)
+{
+    return "SELECT id FROM kelvane." + table + " WHERE id=" + KV::id_or_null(id) + " FOR UPDATE";
+}
+
 std::string KVAdmin::build_delete(const std::string& table, std::uint64_t id)
 {
     return "DELETE FROM kelvane." + table + " WHERE id=" + KV::id_or_null(id);

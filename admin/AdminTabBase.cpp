@@ -326,7 +326,8 @@ void KVAdmin::AdminTabBase::guarded_delete(int row, std::uint64_t db_id)
     try
     {
         KV::DBT t(admin_database(), deleting.transaction_name());
-        t.exec(build_delete(deleting.table, db_id), "");
+        if (!deleted(t, db_id))
+            return;
         const auto& field = held.at(static_cast<pqxx::result::size_type>(row))[deleting.name_column];
         name = field.is_null() ? std::string() : std::string(field.c_str());
         record_admin_change(t, deleting.history_text(db_id, name));
@@ -343,10 +344,23 @@ void KVAdmin::AdminTabBase::guarded_delete(int row, std::uint64_t db_id)
     reload_button.triggerClick();
 }
 
+bool KVAdmin::AdminTabBase::deleted(KV::DBT& t, std::uint64_t db_id)
+{
+    if (t.exec(build_delete(deleting.table, db_id), "").affected_rows() > 0)
+        return true;
+    // Another user deleted the row first: this user deleted nothing, and the history says nothing.
+    KV_LOG_WARNING << "row #" << db_id << " of tab \"" << tab_name << "\" was gone when it was to be deleted";
+    KV::show_message_box_async(KV::BoxIcon::warning, "Error detected!",
+                               "Row #" + juce::String(db_id) + " no longer exists: another user deleted it.", this);
+    reload_button.triggerClick();
+    return false;
+}
+
 void KVAdmin::AdminTabBase::plain_delete(int, std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), deleting.transaction_name());
-    t.exec(build_delete(deleting.table, db_id), "");
+    if (!deleted(t, db_id))
+        return;
     record_admin_change(t, deleting.history_text(db_id, ""));
     t.commit();
     reload_button.triggerClick();
@@ -377,6 +391,8 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
         auto editor = create_editor(row, db_id);
         if (editor == nullptr)
             return;
+        // What the editor loaded is what a save leaves alone unless it is typed over.
+        editor->note_loaded();
         auto* shown_editor = editor.release();
         dialog->setContentOwned(shown_editor, true);
         KV::centre_on_screen(*dialog, dialog->getWidth(), dialog->getHeight());
@@ -402,6 +418,13 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
                 {
                     shown_editor->save(db_id);
                     configuration_changed = true;
+                }
+                catch (const RowGone& gone)
+                {
+                    // No save of the editor could succeed: it closes, and the list shows the row gone.
+                    KV_LOG_ERROR << gone.describe();
+                    KV::show_message_box(KV::BoxIcon::warning, "Error detected!",
+                                         edit_failure_text(tab_name, stage, gone.text), dialog.get());
                 }
                 catch (const Refusal& refusal)
                 {

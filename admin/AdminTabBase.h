@@ -64,7 +64,8 @@ namespace KVAdmin
         /// Opens the editor dialog for a row (row -1 and db id 0 for a new row), saves on "Save" and
         /// reloads; failures end in the "Error detected!" box with the stage reached. A typed value
         /// the editor refuses (a Refusal) is told in that box with its cause, and the dialog opens
-        /// again with what was typed.
+        /// again with what was typed; a row another user deleted meanwhile (RowGone) is told there too,
+        /// and the dialog closes.
         virtual void edit_id(int row, std::uint64_t db_id);
         /// A new editor for the row, or none.
         virtual std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) = 0;
@@ -112,6 +113,9 @@ namespace KVAdmin
         /// The delete operations the description names.
         void guarded_delete(int row, std::uint64_t db_id);
         void plain_delete(int row, std::uint64_t db_id);
+        /// Deletes row `db_id` of the described table in `t`; when no row was there (another user
+        /// deleted it first) it says so in a box, lists the rows again and returns false.
+        bool deleted(KV::DBT& t, std::uint64_t db_id);
 
         /// The db id and display name of a row of the held result: 0 and "unknown" unless the first
         /// column is named "id". A NULL id throws.

@@ -205,20 +205,20 @@ void KVAdmin::AdminEditCustomers::save(std::uint64_t db_id)
     const auto esc = escape_for(t);
     const auto name = picked_name(t, "D", "customers", db_id);
     const auto discount = juce::String(text("Z")).trim().isEmpty() ? std::string("'0'") : number("Z");
-    const ColumnValues values = {{"name", name},
-                                 {"customer_comment", quoted(esc, text("F"))},
-                                 {"pst_exempt", bool_text(is_on("G"), BoolSpelling::bare_upper)},
-                                 {"shipping_id", quoted(esc, text("J"))},
-                                 {"credit_terms_id", quoted(esc, text("L"))},
-                                 {"highrise_id", quoted_or_null(esc, text("N"))},
-                                 {"street", quoted(esc, text("P"))},
-                                 {"city", quoted(esc, text("R"))},
-                                 {"province", quoted(esc, text("T"))},
-                                 {"postal_code", quoted(esc, text("V"))},
-                                 {"country", quoted(esc, text("X"))},
-                                 {"discount", discount},
-                                 {"adjustment_5_8_plywood_stain", money_or_zero("AB")},
-                                 {"adjustment_5_8_plywood_paint", money_or_zero("AD")}};
+    const ColumnValues values = {{"name", name, "D"},
+                                 {"customer_comment", quoted(esc, text("F")), "F"},
+                                 {"pst_exempt", bool_text(is_on("G"), BoolSpelling::bare_upper), "G"},
+                                 {"shipping_id", quoted(esc, text("J")), "J"},
+                                 {"credit_terms_id", quoted(esc, text("L")), "L"},
+                                 {"highrise_id", quoted_or_null(esc, text("N")), "N"},
+                                 {"street", quoted(esc, text("P")), "P"},
+                                 {"city", quoted(esc, text("R")), "R"},
+                                 {"province", quoted(esc, text("T")), "T"},
+                                 {"postal_code", quoted(esc, text("V")), "V"},
+                                 {"country", quoted(esc, text("X")), "X"},
+                                 {"discount", discount, "Z"},
+                                 {"adjustment_5_8_plywood_stain", money_or_zero("AB"), "AB"},
+                                 {"adjustment_5_8_plywood_paint", money_or_zero("AD"), "AD"}};
     if (db_id == 0)
     {
         std::string list;
@@ -231,7 +231,7 @@ void KVAdmin::AdminEditCustomers::save(std::uint64_t db_id)
                "");
     }
     else
-        t.exec(build_update("customers", values, db_id), "");
+        store_row(t, "customers", values, db_id);
     record_admin_change(t, "save customer " + name);
     t.commit();
 }

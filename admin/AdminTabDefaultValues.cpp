@@ -42,7 +42,7 @@ namespace
     static_assert(std::size(fields) == std::tuple_size<KVAdmin::DefaultValuesTexts>::value);
 }
 
-std::string KVAdmin::build_default_values_update(const Escape& escape, const DefaultValuesTexts& texts)
+KVAdmin::ColumnValues KVAdmin::default_values_columns(const Escape& escape, const DefaultValuesTexts& texts)
 {
     ColumnValues values;
     for (std::size_t i = 0; i < texts.size(); ++i)
@@ -61,9 +61,14 @@ std::string KVAdmin::build_default_values_update(const Escape& escape, const Def
             value = quoted(escape, texts[i]);
             break;
         }
-        values.push_back({f.column, value});
+        values.push_back({f.column, value, f.value_id});
     }
-    return build_update_all("default_values", values);
+    return values;
+}
+
+std::string KVAdmin::build_default_values_update(const Escape& escape, const DefaultValuesTexts& texts)
+{
+    return build_update_all("default_values", default_values_columns(escape, texts));
 }
 
 KVAdmin::AdminTabDefaultValues::AdminTabDefaultValues() : AdminTabBase("default values")
@@ -115,7 +120,7 @@ void KVAdmin::AdminEditDefaultValues::save(std::uint64_t)
     DefaultValuesTexts texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
         texts[i] = text(fields[i].value_id);
-    t.exec(build_default_values_update([&t](const std::string& s) { return t.esc(s); }, texts), "");
+    store_only_row(t, "default_values", default_values_columns(escape_for(t), texts));
     record_admin_change(t, "save default values");
     t.commit();
 }

@@ -76,14 +76,14 @@ void KVAdmin::AdminEditHighrise::save(std::uint64_t)
     }
     KV::DBT t(admin_database(), "save default values");
     ColumnValues values;
-    values.push_back({"enabled", bool_text(is_on("C"), BoolSpelling::bare_upper)});
-    values.push_back({"max_requests_per_second", int_text(text("E"))});
-    values.push_back({"base_url", quoted([&t](const std::string& s) { return t.esc(s); }, text("G"))});
+    values.push_back({"enabled", bool_text(is_on("C"), BoolSpelling::bare_upper), "C"});
+    values.push_back({"max_requests_per_second", int_text(text("E")), "E"});
+    values.push_back({"base_url", quoted([&t](const std::string& s) { return t.esc(s); }, text("G")), "G"});
     for (const auto& [id, column] : toggles)
         if (std::string(id) != "C")
-            values.push_back({column, bool_text(is_on(id), BoolSpelling::bare_upper)});
+            values.push_back({column, bool_text(is_on(id), BoolSpelling::bare_upper), id});
     // The table holds one row, so the statement needs no WHERE.
-    t.exec(build_update_all("highrisehq", values), "");
+    store_only_row(t, "highrisehq", values);
     record_admin_change(t, "save highrise");
     t.commit();
 }

@@ -256,14 +256,13 @@ void KVAdmin::AdminEditImages::save(std::uint64_t db_id)
     const auto upcharge = money_or_zero("H");
     const auto restriction = quoted_or_null(esc, text("J"));
     const auto mini = KV::id_or_null(static_cast<std::uint64_t>(read_c_int(text("L"))));
-    ColumnValues flag_values;
+    ColumnValues values = {{"name", name, "F"},
+                           {"type", type, "D"},
+                           {"upcharge_per_sq_ft", upcharge, "H"},
+                           {"restrict_rails_and_stiles", restriction, "J"}};
     for (const auto& f : profile_flags)
-        flag_values.push_back({f.column, bool_text(toggles.get(f.column), BoolSpelling::bare_lower)});
-
-    std::string flag_sets;
-    for (const auto& v : flag_values)
-        flag_sets += "," + v.column + "=" + v.value;
-
+        values.push_back({f.column, bool_text(toggles.get(f.column), BoolSpelling::bare_lower), f.column});
+    values.push_back({"related_mini_id", mini, "L"});
     if (chosen)
     {
         const auto encoded = encode_profile_picture(picture, type == "'outside'", reserve);
@@ -271,39 +270,12 @@ void KVAdmin::AdminEditImages::save(std::uint64_t db_id)
         const auto bytea = [&db](const juce::MemoryBlock& b) {
             return "'" + db.esc_raw(static_cast<const unsigned char*>(b.getData()), b.getSize()) + "'";
         };
-        const auto image = bytea(encoded.image);
-        const auto thumb = bytea(encoded.thumb);
-        const auto md5_image = "'" + encoded.md5_image + "'";
-        const auto md5_thumb = "'" + encoded.md5_thumb + "'";
-        if (db_id != 0)
-        {
-            t.exec("UPDATE kelvane.profiles SET name=" + name + ",type=" + type + ",upcharge_per_sq_ft=" + upcharge
-                       + ",restrict_rails_and_stiles=" + restriction + flag_sets + ",related_mini_id=" + mini
-                       + ",image=" + image + ",thumb_36=" + thumb + ",md5_image=" + md5_image
-                       + ",md5_thumb_36=" + md5_thumb + " WHERE id=" + KV::id_or_null(db_id),
-                   "");
-        }
-        else
-        {
-            std::string values = name + "," + type + "," + upcharge + "," + restriction;
-            for (const auto& v : flag_values)
-                values += "," + v.value;
-            values += "," + mini + "," + image + "," + thumb + "," + md5_image + "," + md5_thumb;
-            t.exec("INSERT INTO kelvane.profiles ( name,type,upcharge_per_sq_ft,restrict_rails_and_stiles,"
-                   "is_flat_panel, is_solid_panel, is_raised_panel, is_mitre_frame, allow_multiple_panels, "
-                   "requires_mitre_frame, is_grooved, is_deep, is_mini, related_mini_id, "
-                   "image,thumb_36,md5_image,md5_thumb_36) VALUES ( "
-                       + values + ")",
-                   "");
-        }
+        values.push_back({"image", bytea(encoded.image)});
+        values.push_back({"thumb_36", bytea(encoded.thumb)});
+        values.push_back({"md5_image", "'" + encoded.md5_image + "'"});
+        values.push_back({"md5_thumb_36", "'" + encoded.md5_thumb + "'"});
     }
-    else
-    {
-        t.exec("UPDATE kelvane.profiles SET name=" + name + ",upcharge_per_sq_ft=" + upcharge
-                   + ",restrict_rails_and_stiles=" + restriction + flag_sets + ",related_mini_id=" + mini
-                   + ",type=" + type + " WHERE id=" + KV::id_or_null(db_id),
-               "");
-    }
+    store_row(t, "profiles", values, db_id, ",");
     record_admin_change(t, "save profile " + name);
     t.commit();
 }

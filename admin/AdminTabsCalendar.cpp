@@ -37,7 +37,7 @@ void KVAdmin::AdminEditDays::save(std::uint64_t db_id)
     KV::DBT t(admin_database(), "save schedule days");
     const auto esc = escape_for(t);
     const auto day = quoted(esc, text("D"));
-    t.exec(build_save("schedule_days", {{"day_off", day}, {"description", quoted(esc, text("F"))}}, db_id), "");
+    store_row(t, "schedule_days", {{"day_off", day, "D"}, {"description", quoted(esc, text("F")), "F"}}, db_id);
     record_admin_change(t, "save day off " + day);
     t.commit();
 }
@@ -76,13 +76,12 @@ void KVAdmin::AdminEditShifts::save(std::uint64_t db_id)
     KV::DBT t(admin_database(), "save shifts");
     const auto esc = escape_for(t);
     const auto description = quoted(esc, text("D"));
-    t.exec(build_save("shifts",
-                      {{"description", description},
-                       {"units_of_work", quoted(esc, text("F"))},
-                       {"start_time", quoted(esc, text("H"))},
-                       {"end_time", quoted(esc, text("J"))}},
-                      db_id),
-           "");
+    store_row(t, "shifts",
+              {{"description", description, "D"},
+               {"units_of_work", quoted(esc, text("F")), "F"},
+               {"start_time", quoted(esc, text("H")), "H"},
+               {"end_time", quoted(esc, text("J")), "J"}},
+              db_id);
     record_admin_change(t, "save shift " + description);
     t.commit();
 }

@@ -66,7 +66,7 @@ void KVAdmin::AdminEditWood::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save wood");
     const auto name = picked_name(t, "D", "wood_types", db_id);
-    t.exec(build_save("wood_types", {{"name", name}}, db_id), "");
+    store_row(t, "wood_types", {{"name", name, "D"}}, db_id);
     record_admin_change(t, "save wood type " + name);
     t.commit();
 }
@@ -111,13 +111,12 @@ void KVAdmin::AdminEditFinishTypes::save(std::uint64_t db_id)
     KV::DBT t(admin_database(), "save finish types");
     const auto esc = escape_for(t);
     const auto name = picked_name(t, "D", "finish_types", db_id);
-    t.exec(build_save("finish_types",
-                      {{"name", name},
-                       {"colour", quoted(esc, text("F"))},
-                       {"fin_type", quoted(esc, text("H"))},
-                       {"can_be_adjusted", bool_text(adjustable.getToggleState(), BoolSpelling::quoted_lower)}},
-                      db_id),
-           "");
+    store_row(t, "finish_types",
+              {{"name", name, "D"},
+               {"colour", quoted(esc, text("F")), "F"},
+               {"fin_type", quoted(esc, text("H")), "H"},
+               {"can_be_adjusted", bool_text(adjustable.getToggleState(), BoolSpelling::quoted_lower), "I"}},
+              db_id);
     record_admin_change(t, "save finish type " + name);
     t.commit();
 }
@@ -150,7 +149,7 @@ void KVAdmin::AdminEditFinishDetails::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save finish details");
     const auto name = picked_name(t, "D", "finish_details", db_id);
-    t.exec(build_save("finish_details", {{"name", name}}, db_id), "");
+    store_row(t, "finish_details", {{"name", name, "D"}}, db_id);
     record_admin_change(t, "save finish detail " + name);
     t.commit();
 }
@@ -195,12 +194,11 @@ void KVAdmin::AdminEditMoulding::save(std::uint64_t db_id)
     KV::DBT t(admin_database(), "save moulding");
     const auto esc = escape_for(t);
     const auto name = quoted(esc, text("D"));
-    t.exec(build_save("moulding",
-                      {{"name", name},
-                       {"onlay", bool_text(onlay.getToggleState(), BoolSpelling::bare_upper)},
-                       {"cost", money_or_zero("G")}},
-                      db_id),
-           "");
+    store_row(t, "moulding",
+              {{"name", name, "D"},
+               {"onlay", bool_text(onlay.getToggleState(), BoolSpelling::bare_upper), "E"},
+               {"cost", money_or_zero("G"), "G"}},
+              db_id);
     record_admin_change(t, "save moulding " + name);
     t.commit();
 }

@@ -35,7 +35,7 @@ void KVAdmin::AdminEditMiscCategories::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save misc categories");
     const auto name = picked_name(t, "D", "misc_categories", db_id);
-    t.exec(build_save("misc_categories", {{"name", name}}, db_id), "");
+    store_row(t, "misc_categories", {{"name", name, "D"}}, db_id);
     record_admin_change(t, "save misc category " + name);
     t.commit();
 }
@@ -111,17 +111,16 @@ void KVAdmin::AdminEditMiscItems::save(std::uint64_t db_id)
     KV::DBT t(admin_database(), "save misc items");
     const auto esc = escape_for(t);
     const auto name = picked_name(t, "F", "misc_items", db_id);
-    t.exec(build_save("misc_items",
-                      {{"misc_categories_id", quoted(esc, text("D"))},
-                       {"name", name},
-                       {"unit_price", money_or_zero("H")},
-                       {"unit_text", quoted(esc, text("J"))},
-                       {"show_in_comment_box", bool_text(toggles.get("K"), BoolSpelling::quoted_upper)},
-                       {"count_in_schedule", bool_text(toggles.get("L"), BoolSpelling::quoted_upper)},
-                       {"assembly_shifts", quoted_int(text("N"))},
-                       {"custom_shifts", quoted_int(text("P"))}},
-                      db_id),
-           "");
+    store_row(t, "misc_items",
+              {{"misc_categories_id", quoted(esc, text("D")), "D"},
+               {"name", name, "F"},
+               {"unit_price", money_or_zero("H"), "H"},
+               {"unit_text", quoted(esc, text("J")), "J"},
+               {"show_in_comment_box", bool_text(toggles.get("K"), BoolSpelling::quoted_upper), "K"},
+               {"count_in_schedule", bool_text(toggles.get("L"), BoolSpelling::quoted_upper), "L"},
+               {"assembly_shifts", quoted_int(text("N")), "N"},
+               {"custom_shifts", quoted_int(text("P")), "P"}},
+              db_id);
     record_admin_change(t, "save misc item " + name);
     t.commit();
 }

@@ -36,7 +36,7 @@ void KVAdmin::AdminEditCreditTerms::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save credit terms");
     const auto name = picked_name(t, "name_ef", "credit_terms", db_id);
-    t.exec(build_save("credit_terms", {{"name", name}}, db_id), "");
+    store_row(t, "credit_terms", {{"name", name, "name_ef"}}, db_id);
     record_admin_change(t, "save credit term " + name);
     t.commit();
 }
@@ -86,13 +86,12 @@ void KVAdmin::AdminEditShipVia::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save ship via");
     const auto name = picked_name(t, "name_ef", "shipping_types", db_id);
-    t.exec(build_save("shipping_types",
-                      {{"name", name},
-                       {"packaging_fee_percentage", number("fee_percent_ef")},
-                       {"packaging_fee_percentage_dtdb", number("fee_dtdb_ef")},
-                       {"packaging_fee_minimum", money_or_zero("fee_minimum_ef")}},
-                      db_id),
-           "");
+    store_row(t, "shipping_types",
+              {{"name", name, "name_ef"},
+               {"packaging_fee_percentage", number("fee_percent_ef"), "fee_percent_ef"},
+               {"packaging_fee_percentage_dtdb", number("fee_dtdb_ef"), "fee_dtdb_ef"},
+               {"packaging_fee_minimum", money_or_zero("fee_minimum_ef"), "fee_minimum_ef"}},
+              db_id);
     record_admin_change(t, "save shipping " + name);
     t.commit();
 }
@@ -127,9 +126,7 @@ KVAdmin::AdminEditNamedCosts::AdminEditNamedCosts(int, std::uint64_t db_id)
 void KVAdmin::AdminEditNamedCosts::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save named cost");
-    t.exec("UPDATE kelvane.named_costs SET cost=" + money_or_zero("D") + " WHERE id="
-               + KV::id_or_null(db_id),
-           "");
+    store_row(t, "named_costs", {{"cost", money_or_zero("D"), "D"}}, db_id);
     record_admin_change(t, "save cost " + text("C"));
     t.commit();
 }
@@ -163,9 +160,7 @@ KVAdmin::AdminEditNamedValues::AdminEditNamedValues(int, std::uint64_t db_id)
 void KVAdmin::AdminEditNamedValues::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save named value");
-    t.exec("UPDATE kelvane.numbers SET value=" + number("D") + " WHERE id="
-               + KV::id_or_null(db_id),
-           "");
+    store_row(t, "numbers", {{"value", number("D"), "D"}}, db_id);
     record_admin_change(t, "save value " + text("C"));
     t.commit();
 }
@@ -201,7 +196,8 @@ void KVAdmin::AdminEditHtmlText::save(std::uint64_t db_id)
     KV::DBT t(admin_database(), "save html text");
     const auto esc = escape_for(t);
     const auto name = quoted(esc, text("name_ef"));
-    t.exec(build_save("html_text", {{"name", name}, {"content", quoted(esc, text("content_ef"))}}, db_id, ","), "");
+    store_row(t, "html_text", {{"name", name, "name_ef"}, {"content", quoted(esc, text("content_ef")), "content_ef"}},
+              db_id, ",");
     record_admin_change(t, "save html " + name);
     t.commit();
 }

@@ -81,19 +81,18 @@ KVAdmin::AdminEditMSF::AdminEditMSF(int, std::uint64_t db_id)
               {"N", "solid_msf"}});
 }
 
-void KVAdmin::AdminEditMSF::save(std::uint64_t)
+void KVAdmin::AdminEditMSF::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save msf");
-    // The edited row is replaced: both statements stand or fall together.
-    if (!text("B").empty())
-        t.exec("DELETE FROM kelvane.minimum_square_footage WHERE id=" + int_text(text("B")), "");
-    t.exec(build_insert("minimum_square_footage", {{"customers_id", int_or_null(text("D"))},
-                                                   {"door_msf", number_or_null(text("F"))},
-                                                   {"drawer_msf", number_or_null(text("H"))},
-                                                   {"plywood_msf", number_or_null(text("J"))},
-                                                   {"bblock_msf", number_or_null(text("L"))},
-                                                   {"solid_msf", number_or_null(text("N"))}}),
-           "");
+    // Updated in place: a row saved anew under another id would be gone for another user's editor.
+    store_row(t, "minimum_square_footage",
+              {{"customers_id", int_or_null(text("D")), "D"},
+               {"door_msf", number_or_null(text("F")), "F"},
+               {"drawer_msf", number_or_null(text("H")), "H"},
+               {"plywood_msf", number_or_null(text("J")), "J"},
+               {"bblock_msf", number_or_null(text("L")), "L"},
+               {"solid_msf", number_or_null(text("N")), "N"}},
+              db_id);
     record_admin_change(t, "save minimum square footage");
     t.commit();
 }
@@ -157,23 +156,20 @@ KVAdmin::AdminEditDTDB::AdminEditDTDB(int, std::uint64_t db_id)
               {"T", "adjustment_when_unfinished"}});
 }
 
-void KVAdmin::AdminEditDTDB::save(std::uint64_t)
+void KVAdmin::AdminEditDTDB::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save DTDB");
-    // Every typed value is read before anything runs: a number that is not one leaves the row alone.
-    const auto values = "VALUES (" + whole_number_or_null(text("D"), "customer id") + ", "
-                        + decimal_number(text("F"), "minimum height") + ", "
-                        + decimal_number(text("H"), "minimum width") + ", "
-                        + decimal_number(text("J"), "minimum depth") + ", " + money_or_zero("L") + ", "
-                        + money_or_zero("N") + ", " + money_or_zero("P") + ", " + money_or_zero("R") + ", "
-                        + money_or_zero("T") + " )";
-    if (!text("B").empty())
-        t.exec("DELETE FROM kelvane.dtdb_prices WHERE id=" + int_text(text("B")), "");
-    t.exec("INSERT INTO kelvane.dtdb_prices (customers_id, minimum_height_mm, minimum_width_mm, minimum_depth_mm, "
-           "build_cost, base_cost_per_inch_over_minimum, cost_increase_per_inch_over_minimum, "
-           "cost_increase_per_inch_of_height, adjustment_when_unfinished) "
-               + values,
-           "");
+    store_row(t, "dtdb_prices",
+              {{"customers_id", whole_number_or_null(text("D"), "customer id"), "D"},
+               {"minimum_height_mm", decimal_number(text("F"), "minimum height"), "F"},
+               {"minimum_width_mm", decimal_number(text("H"), "minimum width"), "H"},
+               {"minimum_depth_mm", decimal_number(text("J"), "minimum depth"), "J"},
+               {"build_cost", money_or_zero("L"), "L"},
+               {"base_cost_per_inch_over_minimum", money_or_zero("N"), "N"},
+               {"cost_increase_per_inch_over_minimum", money_or_zero("P"), "P"},
+               {"cost_increase_per_inch_of_height", money_or_zero("R"), "R"},
+               {"adjustment_when_unfinished", money_or_zero("T"), "T"}},
+              db_id);
     record_admin_change(t, "save DTDB");
     t.commit();
 }
@@ -241,13 +237,13 @@ void KVAdmin::AdminEditWoodCost::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save wood cost");
     const auto wood_id = int_text(text("D"));
-    ColumnValues values = {{"wood_types_id", wood_id},
-                           {"customers_id", int_or_null(text("F"))},
-                           {"multiplier", number_text(text("H"))},
-                           {"flat_panel_surcharge", money_or_zero("J")}};
+    ColumnValues values = {{"wood_types_id", wood_id, "D"},
+                           {"customers_id", int_or_null(text("F")), "F"},
+                           {"multiplier", number_text(text("H")), "H"},
+                           {"flat_panel_surcharge", money_or_zero("J"), "J"}};
     for (std::size_t i = 0; i < std::size(plywoods); ++i)
-        values.push_back({plywoods[i].column, money_or_null(plywood_ids[i].second)});
-    t.exec(build_save("wood_costs", values, db_id), "");
+        values.push_back({plywoods[i].column, money_or_null(plywood_ids[i].second), plywood_ids[i].second});
+    store_row(t, "wood_costs", values, db_id);
     record_admin_change(t, "save cost for wood type #" + wood_id);
     t.commit();
 }
@@ -298,12 +294,11 @@ namespace
                                  std::uint64_t db_id)
     {
         const auto finish_id = int_text(editor.text("D"));
-        t.exec(build_save(kind.table,
-                          {{kind.reference, finish_id},
-                           {"customers_id", int_or_null(editor.text("F"))},
-                           {"cost_per_sq_ft", editor.money_or_zero("H")}},
-                          db_id),
-               "");
+        editor.store_row(t, kind.table,
+                         {{kind.reference, finish_id, "D"},
+                          {"customers_id", int_or_null(editor.text("F")), "F"},
+                          {"cost_per_sq_ft", editor.money_or_zero("H"), "H"}},
+                         db_id);
         return finish_id;
     }
 }

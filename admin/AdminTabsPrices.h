@@ -14,7 +14,7 @@ namespace KVAdmin
         std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) override;
     };
 
-    /// Saving replaces the edited row by a new one.
+    /// Saving writes the fields typed into over the edited row, which keeps its id.
     class AdminEditMSF : public AdminEditBase
     {
     public:
@@ -30,7 +30,7 @@ namespace KVAdmin
         std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) override;
     };
 
-    /// Saving replaces the edited row by a new one.
+    /// Saving writes the fields typed into over the edited row, which keeps its id.
     class AdminEditDTDB : public AdminEditBase
     {
     public:

@@ -45,13 +45,12 @@ void KVAdmin::AdminEditDoorShapes::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save door shapes");
     const auto name = quoted([&t](const std::string& s) { return t.esc(s); }, text("D"));
-    t.exec(build_save("door_shapes",
-                      {{"name", name},
-                       {"idx", quoted_int(text("F"))},
-                       {"add_to_top_rail_mm", quoted_number(text("H"))},
-                       {"add_to_bottom_rail_mm", quoted_number(text("J"))}},
-                      db_id),
-           "");
+    store_row(t, "door_shapes",
+              {{"name", name, "D"},
+               {"idx", quoted_int(text("F")), "F"},
+               {"add_to_top_rail_mm", quoted_number(text("H")), "H"},
+               {"add_to_bottom_rail_mm", quoted_number(text("J")), "J"}},
+              db_id);
     record_admin_change(t, "save door shape " + name);
     t.commit();
 }
@@ -106,14 +105,13 @@ void KVAdmin::AdminEditDrawerShapes::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save drawer shapes");
     const auto name = quoted([&t](const std::string& s) { return t.esc(s); }, text("D"));
-    t.exec(build_save("drawer_shapes",
-                      {{"name", name},
-                       {"idx", quoted_int(text("F"))},
-                       {"has_rails", bool_text(toggles.get("H"), BoolSpelling::bare_upper)},
-                       {"has_stiles", bool_text(toggles.get("J"), BoolSpelling::bare_upper)},
-                       {"may_be_mdf", bool_text(toggles.get("L"), BoolSpelling::bare_upper)}},
-                      db_id),
-           "");
+    store_row(t, "drawer_shapes",
+              {{"name", name, "D"},
+               {"idx", quoted_int(text("F")), "F"},
+               {"has_rails", bool_text(toggles.get("H"), BoolSpelling::bare_upper), "H"},
+               {"has_stiles", bool_text(toggles.get("J"), BoolSpelling::bare_upper), "J"},
+               {"may_be_mdf", bool_text(toggles.get("L"), BoolSpelling::bare_upper), "L"}},
+              db_id);
     record_admin_change(t, "save drawer shape " + name);
     t.commit();
 }

@@ -136,14 +136,13 @@ void KVAdmin::AdminEditProductionSchedules::save(std::uint64_t db_id)
     KV::DBT t(admin_database(), "save production schedules");
     const auto esc = escape_for(t);
     const auto name = quoted(esc, text("D"));
-    t.exec(build_save("production_schedules",
-                      {{"name", name},
-                       {"basename", quoted(esc, text("F"))},
-                       {"column_primary", quoted(esc, text("H"))},
-                       {"column_is_empty", quoted(esc, text("J"))},
-                       {"column_names", quoted(esc, text("L"))}},
-                      db_id),
-           "");
+    store_row(t, "production_schedules",
+              {{"name", name, "D"},
+               {"basename", quoted(esc, text("F")), "F"},
+               {"column_primary", quoted(esc, text("H")), "H"},
+               {"column_is_empty", quoted(esc, text("J")), "J"},
+               {"column_names", quoted(esc, text("L")), "L"}},
+              db_id);
     record_admin_change(t, "save production schedule " + name);
     t.commit();
 }
@@ -193,10 +192,7 @@ void KVAdmin::AdminEditStation::save(std::uint64_t db_id)
     const auto esc = escape_for(t);
     const auto name = quoted(esc, text("D"));
     const auto status = quoted(esc, text("F"));
-    t.exec(db_id == 0 ? "INSERT INTO kelvane.stations (name, status) VALUES (" + name + "," + status + ")"
-                      : "UPDATE kelvane.stations SET name=" + name + ", status=" + status
-                            + " WHERE id=" + KV::id_or_null(db_id),
-           "");
+    store_row(t, "stations", {{"name", name, "D"}, {"status", status, "F"}}, db_id, ",");
     record_admin_change(t, "save station " + name);
     t.commit();
 }
@@ -237,10 +233,7 @@ void KVAdmin::AdminEditEmployee::save(std::uint64_t db_id)
     const auto esc = escape_for(t);
     const auto first = quoted(esc, text("D"));
     const auto last = quoted(esc, text("F"));
-    t.exec(db_id == 0 ? "INSERT INTO kelvane.employees (first_name, last_name) VALUES (" + first + "," + last + ")"
-                      : "UPDATE kelvane.employees SET first_name=" + first + ", last_name=" + last
-                            + " WHERE id=" + KV::id_or_null(db_id),
-           "");
+    store_row(t, "employees", {{"first_name", first, "D"}, {"last_name", last, "F"}}, db_id, ",");
     record_admin_change(t, "save employee " + last);
     t.commit();
 }

@@ -105,7 +105,7 @@ TEST(AdminPriceValues, DovetailNumbersMustBeWholeNumbers)
     }
 }
 
-TEST_F(AdminPriceTabTest, MinimumSquareFootageReplacesTheRowWithConvertedNumbers)
+TEST_F(AdminPriceTabTest, MinimumSquareFootageStoresConvertedNumbersInTheRow)
 {
     const auto columns = joined({"customers_id", "door_msf", "drawer_msf", "plywood_msf", "bblock_msf", "solid_msf"});
     struct
@@ -127,8 +127,8 @@ TEST_F(AdminPriceTabTest, MinimumSquareFootageReplacesTheRowWithConvertedNumbers
         EXPECT_EQ(value("SELECT " + columns + " FROM kelvane.minimum_square_footage WHERE customers_id IS NULL"),
                   c.expected)
             << c.typed[1].second;
-        EXPECT_NE(value("SELECT id FROM kelvane.minimum_square_footage WHERE customers_id IS NULL"), old_id)
-            << "the edited row is replaced by a new one";
+        EXPECT_EQ(value("SELECT id FROM kelvane.minimum_square_footage WHERE customers_id IS NULL"), old_id)
+            << "the edited row keeps its id";
     }
     EXPECT_EQ(admin_rows(), std::vector<std::string>(3, "save minimum square footage"));
 
@@ -187,7 +187,7 @@ TEST_F(AdminPriceTabTest, DovetailBoxPricesReachTheServerOnlyAsNumbersAndQuotedT
                    {"R", "2"}, {"T", "-$5.00"}},
                   std::stoull(old_id));
     EXPECT_EQ(row_of(customer_row), birchwood() + "|80|100|254.5|$1,021.00|$1.10|$0.15|$2.00|-$5.00");
-    EXPECT_NE(value("SELECT id FROM kelvane.dtdb_prices WHERE " + customer_row), old_id);
+    EXPECT_EQ(value("SELECT id FROM kelvane.dtdb_prices WHERE " + customer_row), old_id);
     EXPECT_EQ(admin_rows(), std::vector<std::string>{"save DTDB"});
 
     // A new default row when there is none: an empty customer id is NULL.
