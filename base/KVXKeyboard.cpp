@@ -35,6 +35,7 @@ namespace
         Symbols::XSendEvent send_event = nullptr;
         Symbols::XMapWindow map_window = nullptr;
         Symbols::XRestackWindows restack_windows = nullptr;
+        Symbols::XMoveResizeWindow move_resize_window = nullptr;
         Symbols::XLockDisplay lock_display = nullptr;
         Symbols::XUnlockDisplay unlock_display = nullptr;
     };
@@ -774,6 +775,24 @@ namespace
         framework.map_window(d, window);
     }
 
+    void move_resize_window(Display* d, Window window, int x, int y, unsigned int width, unsigned int height)
+    {
+        // The framework asks for a framed window's place less its frame's left and top, which a window
+        // manager takes as the frame's place. It keeps the frame a window manager told for as long as
+        // the window lives: once the window manager has ended, nobody frames the window, and every
+        // move or resize would put it higher and further left by the frame, until its title and tab
+        // bar lay above the screen.
+        auto* peer = own_window(window);
+        if (peer != nullptr && !KV::X::window_manager_running_on(d))
+            if (const auto frame = peer->getFrameSizeIfPresent(); frame && !frame->isEmpty())
+            {
+                const auto physical = frame->multipliedBy(peer->getPlatformScaleFactor());
+                x += physical.getLeft();
+                y += physical.getTop();
+            }
+        framework.move_resize_window(d, window, x, y, width, height);
+    }
+
     void restack_windows(Display* d, Window* windows, int count)
     {
         // The framework puts the window a box holds right under the box: over another program's
@@ -830,13 +849,15 @@ KV::DisplayKeyboard::DisplayKeyboard()
         || framework.next_event != nullptr)
         return;
     read_alt_mask(X::questions());
-    framework = {symbols->xNextEvent,      symbols->xSetInputFocus, symbols->xSendEvent,    symbols->xMapWindow,
-                 symbols->xRestackWindows, symbols->xLockDisplay,   symbols->xUnlockDisplay};
+    framework = {symbols->xNextEvent,      symbols->xSetInputFocus,    symbols->xSendEvent,
+                 symbols->xMapWindow,      symbols->xRestackWindows,   symbols->xMoveResizeWindow,
+                 symbols->xLockDisplay,    symbols->xUnlockDisplay};
     symbols->xNextEvent = next_event;
     symbols->xSetInputFocus = set_input_focus;
     symbols->xSendEvent = send_event;
     symbols->xMapWindow = map_window;
     symbols->xRestackWindows = restack_windows;
+    symbols->xMoveResizeWindow = move_resize_window;
     symbols->xLockDisplay = lock_display;
     symbols->xUnlockDisplay = unlock_display;
     install_key_text_lookup(*symbols);
@@ -854,6 +875,7 @@ KV::DisplayKeyboard::~DisplayKeyboard()
         symbols->xSendEvent = framework.send_event;
         symbols->xMapWindow = framework.map_window;
         symbols->xRestackWindows = framework.restack_windows;
+        symbols->xMoveResizeWindow = framework.move_resize_window;
         symbols->xLockDisplay = framework.lock_display;
         symbols->xUnlockDisplay = framework.unlock_display;
         remove_key_text_lookup(*symbols);

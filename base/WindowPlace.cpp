@@ -43,6 +43,19 @@ namespace
                                      tokens[at + 3].getIntValue(), tokens[at + 4].getIntValue());
     }
 
+    /// The frame the window manager told the window of `peer`, nothing before it has; no frame at all
+    /// once no window manager runs: the framework keeps the last one told, and nobody frames the
+    /// window any more.
+    std::optional<juce::BorderSize<int>> told_frame(const juce::ComponentPeer& peer)
+    {
+        const auto frame = peer.getFrameSizeIfPresent();
+        if (!frame)
+            return std::nullopt;
+        if (!frame->isEmpty() && !KV::window_manager_running())
+            return juce::BorderSize<int>();
+        return *frame;
+    }
+
     bool has_native_title_bar(juce::Component& window)
     {
         if (auto* peer = window.getPeer())
@@ -54,7 +67,7 @@ namespace
     Frame frame_of(juce::Component& window, const juce::String& stored)
     {
         if (auto* peer = window.getPeer())
-            if (const auto frame = peer->getFrameSizeIfPresent())
+            if (const auto frame = told_frame(*peer))
                 return {*frame, true};
         if (!has_native_title_bar(window))
             return {{}, true};
@@ -67,7 +80,7 @@ namespace
             if (auto* other = desktop.getComponent(i); other != &window)
                 if (auto* peer = other->getPeer();
                     peer != nullptr && (peer->getStyleFlags() & juce::ComponentPeer::windowHasTitleBar) != 0)
-                    if (const auto frame = peer->getFrameSizeIfPresent(); frame && !frame->isEmpty())
+                    if (const auto frame = told_frame(*peer); frame && !frame->isEmpty())
                         return {*frame, false};
         // The program's first window: a frame at least as large as most window managers draw. A window
         // as large as the screen would be taken for a maximised one by some window managers, which
@@ -246,7 +259,7 @@ namespace
             // had been asked for before.
             const bool noted = window.getProperties().contains(fitted_place);
             const juce::ScopedValueSetter<bool> nested(fitting, true);
-            const bool moved = fit_with_frame(window, {*peer->getFrameSizeIfPresent(), true}).has_value();
+            const bool moved = fit_with_frame(window, {*told_frame(*peer), true}).has_value();
             if (!moved)
                 forget(window);
             // Where the window manager shows a window placed before its frame was known is where it
@@ -330,7 +343,7 @@ void KV::store_window_place(juce::ResizableWindow& window, const juce::String& k
     // A window put at a place before its frame was known shows inside the frame put there.
     juce::BorderSize<int> frame;
     if (auto* peer = window.getPeer())
-        if (const auto known = peer->getFrameSizeIfPresent())
+        if (const auto known = told_frame(*peer))
             frame = *known;
     const auto bounds = window.getBounds();
     const auto still_there = [&](const juce::String& place) {

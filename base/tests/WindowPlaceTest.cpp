@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "KVXKeyboard.h"
 #include "KVXWindows.h"
 #include "LogCapture.h"
 #include "MessageLoop.h"
@@ -242,4 +243,60 @@ TEST_F(WindowPlaceUnderAWindowManager, AWindowPutBackToItsLeastSizeKeepsItsFrame
     EXPECT_TRUE(managed.pump_until(put_back_on_screen))
         << "put back at " << window.getScreenBounds().toString() << ", its frame at "
         << frame.addedTo(window.getScreenBounds()).toString() << " on a screen of " << managed.screen.toString();
+}
+
+// The window manager ends (killed) while a framed window shows: the window stays where it is when the
+// program next sizes and places it (a box closing, the size floor, a click that lays it out again),
+// rather than moving up and left by the frame the window manager had told it each time, until its title
+// and tab bar lie above the screen.
+TEST(WindowPlace, AWindowStaysWhereItIsOnceItsWindowManagerHasEnded)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    if (!KVTest::runs_on_screen("1280x800", false))
+        return;
+    KV::DisplayKeyboard keyboard;
+    auto manager = std::make_unique<KVTest::WindowManagerStandIn>();
+    ASSERT_TRUE(manager->managing()) << "another window manager runs on the display";
+    manager->announce();
+    juce::DocumentWindow window("left by its window manager", juce::Colours::grey, 0);
+    window.setUsingNativeTitleBar(true);
+    const auto place =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.withSizeKeepingCentre(600, 400);
+    window.setBounds(place);
+    window.setVisible(true);
+    auto* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto native = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle()));
+    manager->map(native);
+    manager->put(native, place);
+    manager->frame(native, frame);
+    const auto pump_until = [&](const std::function<bool()>& condition) {
+        return KVTest::pump_until(
+            [&] {
+                KV::wake_framework(window);
+                return condition();
+            },
+            std::chrono::seconds(5));
+    };
+    ASSERT_TRUE(pump_until([&] {
+        const auto told = peer->getFrameSizeIfPresent();
+        return window.isShowing() && told && *told == frame && window.getScreenBounds() == place;
+    })) << window.getScreenBounds().toString();
+
+    // The window manager goes; the X server leaves the window where it is.
+    manager.reset();
+    ASSERT_FALSE(KV::window_manager_running());
+    for (int round = 1; round <= 3; ++round)
+    {
+        const auto expected = place.withWidth(place.getWidth() + 10 * round);
+        window.setSize(expected.getWidth(), expected.getHeight());
+        KV::keep_on_screen(window);
+        EXPECT_TRUE(pump_until([&] {
+            const auto now = KV::window_position_now(*peer);
+            return now && *now == expected.getPosition() && window.getScreenBounds() == expected;
+        })) << "round " << round << ": the window is at " << window.getScreenBounds().toString()
+            << " (on the display at " << KV::window_position_now(*peer).value_or(juce::Point<int>()).toString()
+            << "), not at " << expected.toString();
+    }
 }
