@@ -86,8 +86,9 @@ namespace
     }
 
     // The cents of a typed amount's digits: the whole part, the first two decimals, and the rest
-    // deciding the last cent exactly as written (an exact half goes towards positive infinity).
-    long long typedCents(const std::string& whole, const std::string& decimals, bool negative)
+    // deciding the last cent exactly as written (an exact half goes away from zero, whatever the
+    // sign: the digits are the magnitude).
+    long long typedCents(const std::string& whole, const std::string& decimals)
     {
         long long cents = 0;
         for (char c : whole)
@@ -97,9 +98,7 @@ namespace
         if (decimals.size() > 2)
         {
             const std::string rest = decimals.substr(2);
-            const bool beyond_half = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
-            const bool exact_half = rest[0] == '5' && !beyond_half;
-            if (beyond_half || (exact_half && !negative))
+            if (rest[0] >= '5')
                 ++cents;
         }
         return cents;
@@ -226,7 +225,8 @@ bool Vtl::Money::read_typed(const std::string& text, Money& amount)
     {
         if (text[i] == ',')
         {
-            if (whole.empty() || (grouped ? group != 3 : group > 3))
+            // A first group that starts with 0 ("0,500", "000,001") is no group of thousands.
+            if (whole.empty() || whole[0] == '0' || (grouped ? group != 3 : group > 3))
                 return false;
             grouped = true;
             group = 0;
@@ -243,7 +243,7 @@ bool Vtl::Money::read_typed(const std::string& text, Money& amount)
             decimals += text[i];
     if (i != end || (whole.empty() && decimals.empty()) || whole.size() > 13)
         return false;
-    const long long cents = typedCents(whole, decimals, negative);
+    const long long cents = typedCents(whole, decimals);
     amount = Money(static_cast<double>(negative ? -cents : cents) / 100.0);
     return true;
 }

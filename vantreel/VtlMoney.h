@@ -64,9 +64,10 @@ namespace Vtl
 
         /// Reads an amount a person typed, which is taken only when the whole text is one: blanks
         /// around it, then an optional '-' and '$' in either order ("-$5", "$-5"), digits with ','
-        /// only between groups of three ("1,234", not "1,5" or "12,34"), and an optional '.' with
-        /// decimals. Rounded to cents on the digits typed, an exact half towards positive infinity
-        /// as roundToCents does. At most 13 digits before the point. True and `amount` set when
+        /// only between groups of three after a first group that does not start with 0 ("1,234",
+        /// not "1,5", "12,34" or "0,500"), and an optional '.' with decimals. Rounded to cents on the
+        /// digits typed, an exact half away from zero ("2.675" is 2.68, "-2.675" is -2.68). At most
+        /// 13 digits before the point. True and `amount` set when
         /// taken; false and `amount` untouched for anything else ("abc", "12abc", "7 dollars",
         /// "1.234,56", the empty text). Unlike is_valid, which reads the database's own text.
         static bool read_typed(const std::string& text, Money& amount);

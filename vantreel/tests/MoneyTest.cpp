@@ -214,8 +214,13 @@ TEST(VtlMoney, ReadsTypedAmountsWhole)
         {"-$1,234.56", true, -1234.56}, {"$-5", true, -5},       {" 27.50 ", true, 27.5},
         {"1,234,567", true, 1234567}, {".5", true, 0.5},          {"5.", true, 5},
         {"$0.00", true, 0},           {"1234", true, 1234},       {"9999999999999.99", true, 9999999999999.99},
-        // Cents are decided on the digits typed: an exact half goes up, as roundToCents does.
-        {"2.675", true, 2.68},        {"-2.675", true, -2.67},    {"1.005", true, 1.01},
+        // Cents are decided on the digits typed: an exact half goes away from zero, whatever the sign.
+        {"2.675", true, 2.68},        {"-2.675", true, -2.68},    {"1.005", true, 1.01},
+        {"-0.005", true, -0.01},      {"-1.005", true, -1.01},    {"-0.0049", true, 0},
+        {"-$1,234.565", true, -1234.57},
+        // A first group led by 0 is no group of thousands.
+        {"0,500", false, 0},          {"000,001", false, 0},      {"0,000", false, 0},
+        {"01,234", false, 0},         {"-$0,500.00", false, 0},   {"10,500", true, 10500},
         {"-1.0051", true, -1.01},     {"0.0049999", true, 0},     {"8.345", true, 8.35},
         {"abc", false, 0},            {"12abc", false, 0},        {"7 dollars", false, 0},
         {"1.234,56", false, 0},       {"1,5", false, 0},          {"27,50", false, 0},
