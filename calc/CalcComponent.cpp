@@ -23,7 +23,17 @@ namespace KVCalc
         editor.setComponentID("A");
         editor.applyFontToAllText(font);
         editor.setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
-        editor.setInputRestrictions(0, " +-/.0123456789im\"");
+        // A dropped key marks the text until the user deletes or replaces some of it; keys added
+        // after the drop do not mend it. The editor may not change at all (the dropped key was all
+        // that was typed): the text shows invalid at once.
+        key_filter.on_drop = [this]
+        {
+            key_dropped = true;
+            calculate();
+        };
+        key_filter.on_replace = [this] { key_dropped = false; };
+        editor.on_delete = [this] { key_dropped = false; };
+        editor.setInputFilter(&key_filter, false);
         addAndMakeVisible(editor);
         place(editor, "10, 10, parent.right - 10, top + " + juce::String(font_height + 5));
         editor.addListener(this);
@@ -54,6 +64,28 @@ namespace KVCalc
         editor.removeListener(this);
     }
 
+    juce::String CalcComponent::KeyFilter::filterNewText(juce::TextEditor& editor, const juce::String& typed)
+    {
+        const std::string kept = KVCalc::kept_keys(typed.toStdString());
+        if (kept.size() != typed.toStdString().size())
+        {
+            if (on_drop)
+                on_drop();
+        }
+        else if (!editor.getHighlightedRegion().isEmpty() && on_replace)
+            on_replace();
+        return juce::String(kept);
+    }
+
+    bool CalcComponent::SumEditor::keyPressed(const juce::KeyPress& key)
+    {
+        const bool deletes = key.isKeyCode(juce::KeyPress::backspaceKey) || key.isKeyCode(juce::KeyPress::deleteKey)
+                             || key == juce::KeyPress('x', juce::ModifierKeys::commandModifier, 0);
+        if (deletes && on_delete)
+            on_delete();
+        return juce::TextEditor::keyPressed(key);
+    }
+
     void CalcComponent::textEditorTextChanged(juce::TextEditor&)
     {
         calculate();
@@ -62,7 +94,7 @@ namespace KVCalc
     void CalcComponent::calculate()
     {
         const Calculation result = KVCalc::calculate(editor.getText().toStdString());
-        valid = result.valid;
+        valid = result.valid && !key_dropped;
         // The framework's text editor does not repaint itself when its colours change, and the text's
         // own repaint covers only the characters that changed: without this the editor could stay red
         // after the sum became valid, or never turn red.
@@ -91,6 +123,7 @@ namespace KVCalc
     {
         if (!valid)
             return;
+        key_dropped = false;
         editor.setText(Vtl::mmToText(exact_total_mm, 4), true);
         editor.setCaretPosition(0);
         editor.moveCaretToEnd(true);

@@ -28,6 +28,15 @@ namespace
 
 namespace KVCalc
 {
+    std::string kept_keys(const std::string& typed)
+    {
+        std::string kept;
+        for (char c : typed)
+            if (c != '\0' && std::string(accepted_keys).find(c) != std::string::npos)
+                kept += c;
+        return kept;
+    }
+
     std::vector<std::string> tokenize(const std::string& input)
     {
         std::vector<std::string> tokens;

@@ -8,6 +8,13 @@
 /// understands exactly what the order entry understands. Nothing here throws.
 namespace KVCalc
 {
+    /// The keys the calculator's editor takes: blank, "+", "-", "/", ".", the digits, "i", "m" and the
+    /// inch mark.
+    constexpr const char* accepted_keys = " +-/.0123456789im\"";
+
+    /// The characters of `typed` that are accepted keys, in order.
+    std::string kept_keys(const std::string& typed);
+
     /// Splits a sum into tokens: lengths and the operators "+" and "-". An operator is a plus or minus
     /// sign followed by a blank; no blank is needed before it ("5- 2" gives 5, -, 2 while "5 -2" stays
     /// one token). Every token is trimmed. Leading blanks are skipped before each search but trailing

@@ -120,6 +120,56 @@ TEST_F(CalcComponentTest, OnlyLengthCharactersGetIntoTheEditor)
     EXPECT_EQ(editor().getText(), "1 + 2i\"m");
 }
 
+// A dropped key leaves a text that is not what was typed, and often a valid sum of another length
+// ("38.1 cm" would show 38.1 m): the editor shows it invalid, with no total, until the user deletes
+// or replaces text; Return copies nothing meanwhile.
+TEST_F(CalcComponentTest, AKeyTheEditorDropsLeavesTheTextInvalidUntilMended)
+{
+    const struct
+    {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"38.1 cm", "38.1 m"}, {"15,5", "155"}, {"1e2", "12"}, {"15'", "15"}, {"15½", "15"}, {"１２", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("typed: '") + c.typed + "'");
+        editor().selectAll();
+        editor().insertTextAtCaret({});
+        for (const auto character : juce::String::fromUTF8(c.typed))
+            editor().insertTextAtCaret(juce::String::charToString(character));
+        settle();
+        EXPECT_EQ(editor().getText(), juce::String::fromUTF8(c.shown));
+        EXPECT_EQ(editor().findColour(juce::TextEditor::backgroundColourId), invalid_colour);
+        EXPECT_EQ(metric().getText(), "");
+        EXPECT_EQ(imperial().getText(), "");
+        press_return();
+        EXPECT_EQ(editor().getText(), juce::String::fromUTF8(c.shown));
+    }
+
+    // Deleting mends the text: it is read again.
+    editor().selectAll();
+    editor().insertTextAtCaret({});
+    for (const char* key : {"3", "8", ".", "1", " ", "c", "m"})
+        editor().insertTextAtCaret(key);
+    settle();
+    EXPECT_EQ(editor().findColour(juce::TextEditor::backgroundColourId), invalid_colour);
+    editor().keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey));
+    editor().insertTextAtCaret("mm");
+    settle();
+    EXPECT_EQ(editor().getText(), "38.1 mm");
+    EXPECT_FALSE(editor().isColourSpecified(juce::TextEditor::backgroundColourId));
+    EXPECT_EQ(metric().getText(), "38.10 mm");
+
+    // So does replacing the whole text.
+    type("1e2");
+    EXPECT_EQ(editor().findColour(juce::TextEditor::backgroundColourId), invalid_colour);
+    type("1 + 1");
+    EXPECT_FALSE(editor().isColourSpecified(juce::TextEditor::backgroundColourId));
+    EXPECT_EQ(imperial().getText(), "1\" + 1\" = 2\"");
+}
+
 TEST_F(CalcComponentTest, ReturnPutsTheExactTotalIntoTheEditorAndOnTheClipboard)
 {
     ASSERT_TRUE(has_display()) << "the clipboard needs a display: run under xvfb-run";
