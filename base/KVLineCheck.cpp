@@ -109,7 +109,7 @@ void KV::check_priceable(const std::string& where, std::size_t line, const std::
 
 KV::LineVerdict KV::line_verdict(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
                                  const std::string& missing, bool group_as_loaded, const std::vector<double>& sizes_mm,
-                                 const std::function<std::string(double)>& format)
+                                 const std::function<std::string(double)>& format, const std::string& detail_refusal)
 {
     const LineState state = line_state(fields, missing.empty(), group_as_loaded);
     if (state == LineState::blank)
@@ -117,5 +117,7 @@ KV::LineVerdict KV::line_verdict(const std::string& where, std::size_t line, con
     std::string problem = unpriceable_text(where, line, sizes_mm, format);
     if (problem.empty() && state == LineState::refused)
         problem = line_problem_text(where, line, fields, missing);
+    if (problem.empty() && !detail_refusal.empty())
+        problem = where + ": line " + std::to_string(line) + ": " + detail_refusal;
     return {false, problem};
 }

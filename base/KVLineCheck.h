@@ -86,8 +86,10 @@ namespace KV
 
     /// What a save and pricing make of one line that is `line` of the group at `where`: blank (left
     /// out, no text), or the text of what stops it (a size that cannot be priced first, then a refusal
-    /// of line_state), or written (no text). `missing` as for line_problem_text (and, when not empty, the
-    /// group is not ready); `group_as_loaded` as for line_state; `sizes_mm` written by `format`.
+    /// of line_state, then `detail_refusal`, the refusal of a text typed into the line's custom
+    /// details, as "<where>: line <line>: <detail_refusal>"), or written (no text). `missing` as for
+    /// line_problem_text (and, when not empty, the group is not ready); `group_as_loaded` as for
+    /// line_state; `sizes_mm` written by `format`.
     struct LineVerdict
     {
         bool blank = false;
@@ -95,7 +97,7 @@ namespace KV
     };
     LineVerdict line_verdict(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
                              const std::string& missing, bool group_as_loaded, const std::vector<double>& sizes_mm,
-                             const std::function<std::string(double)>& format);
+                             const std::function<std::string(double)>& format, const std::string& detail_refusal = {});
 
     /// Whether a line of quantity `quantity` can take `more` pieces: the sum is still a quantity (a
     /// 32-bit integer, as a line and the order's piece counts hold it). A load merges equal lines only

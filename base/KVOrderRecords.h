@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include <pqxx/pqxx>
@@ -46,6 +47,18 @@ namespace KV
     /// "none" included, gives none.
     GlassPanels to_glass_panels(const std::string& text);
 
+    /// A text typed into a detail field that the field's reader refused: what was typed, and the
+    /// refusal naming the field and the text.
+    struct RefusedText
+    {
+        std::string typed;
+        std::string refusal;
+    };
+    /// The refused texts of a line's detail fields by field name. The record keeps the last value
+    /// each field took; a line that holds a refused text is not saved, and its editor shows the text
+    /// again. Never read from or written to the database.
+    using RefusedTexts = std::map<std::string, RefusedText>;
+
     /// The custom frame widths of one door or drawer line (kelvane.rails_and_stiles). Every width is
     /// 55.5625 mm (2 3/16") unless its column holds one; a NULL flag reads as false.
     struct RailsStilesRec
@@ -60,6 +73,7 @@ namespace KV
         double mid_stile_mm = standard_width_mm;
         bool is_auto_reduced = false;
         bool prevent_auto_reduction = false;
+        RefusedTexts refused;
 
         RailsStilesRec() = default;
         explicit RailsStilesRec(std::uint64_t id);
@@ -87,6 +101,7 @@ namespace KV
         std::int32_t mullions_count = 0;
         double mullions_width_mm = 31.75;
         std::string detail_comment;
+        RefusedTexts refused;
 
     protected:
         explicit FramedDetailFields(GrainDirection new_line_grain) : grain_direction(new_line_grain) {}
@@ -128,6 +143,18 @@ namespace KV
         Detail detail;
     };
 
+    /// The first refusal of a text typed into a door or drawer line's own rails and stiles or its
+    /// details (KV::RefusedTexts); empty when there is none.
+    template <typename Detail>
+    std::string line_refusal(const FramedLineFields<Detail>& line)
+    {
+        for (const RefusedTexts* texts : {line.has_rails_and_stiles ? &line.rails_and_stiles.refused : nullptr,
+                                          line.has_detail ? &line.detail.refused : nullptr})
+            if (texts != nullptr && !texts->empty())
+                return texts->begin()->second.refusal;
+        return {};
+    }
+
     /// A line of kelvane.doors with its rails and stiles and its detail.
     struct DoorRec : FramedLineFields<DoorDetailRec>
     {
@@ -152,6 +179,7 @@ namespace KV
         double back_notch_mm = 31.75;
         double front_notch_mm = 31.75;
         std::string detail_comment;
+        RefusedTexts refused;
 
         BoxDetailRec() = default;
         explicit BoxDetailRec(std::uint64_t id);
@@ -186,6 +214,7 @@ namespace KV
         double build_down_add_mm = 0.0;
         double build_down_hours = 0.0;
         std::string detail_comment;
+        RefusedTexts refused;
 
         ButcherBlockDetailRec() = default;
         explicit ButcherBlockDetailRec(std::uint64_t id);
@@ -215,6 +244,7 @@ namespace KV
         bool angle_cuts = false;
         double angle_cuts_hours = 0.0;
         std::string detail_comment;
+        RefusedTexts refused;
 
         SolidDetailRec() = default;
         explicit SolidDetailRec(std::uint64_t id);

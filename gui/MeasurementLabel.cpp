@@ -1,5 +1,7 @@
 #include "MeasurementLabel.h"
 
+#include <algorithm>
+
 #include "KVLogging.h"
 #include "VtlMeasurement.h"
 
@@ -36,8 +38,18 @@ namespace KV
             if (!saved_shown)
             {
                 auto split = split_shortcuts(text);
-                shortcuts = std::move(split.shortcuts);
-                text = std::move(split.text);
+                // One word that is no code keeps the whole text: taken off, it would be lost, and the
+                // length before it taken for what was typed.
+                const bool known = std::all_of(split.shortcuts.begin(), split.shortcuts.end(),
+                                               [this](const std::string& word)
+                                               { return known_shortcut && known_shortcut(word); });
+                if (known)
+                {
+                    shortcuts = std::move(split.shortcuts);
+                    text = std::move(split.text);
+                }
+                else
+                    KV_LOG_TRACE << "keeping \"" << text << "\" whole: it holds a word that is no code";
             }
         }
 
@@ -154,5 +166,15 @@ namespace KV
         field.valid = is_valid(true);
         field.unreadable = !length;
         return field;
+    }
+
+    std::string MeasurementLabel::refusal(const std::string& name)
+    {
+        if (shows_saved_text() || is_valid(true))
+            return {};
+        const std::string text = "The " + name + " \"" + get_shown_text().toStdString() + "\" is not a length";
+        if (is_valid(false) && !(min_mm == 0.0 && max_mm == 0.0))
+            return text + " from " + format_value(min_mm) + " to " + format_value(max_mm) + ".";
+        return text + " (type it as 1 1/2, 1.5\" or 38 mm).";
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ namespace KV
     /// display's fractions), so that a field the user did not type into changes nothing.
     ///
     /// With shortcuts_enabled, words typed after the length ("12 1/2 TN") are taken off when the focus
-    /// leaves and kept in `shortcuts` for the row to interpret.
+    /// leaves and kept in `shortcuts` for the row to interpret, when every one of them is a code the
+    /// row knows (known_shortcut). Otherwise the text stays whole, as typed: it is no length, the field
+    /// glows invalid and the save refuses it naming the text, rather than take the length before an
+    /// unknown word ("15 1/2 1/4", "15 3/128", "30 X9") for what was typed.
     class MeasurementLabel : public EditLabel
     {
     public:
@@ -61,9 +65,15 @@ namespace KV
         /// The field as a line's check reads it, named `name`, its limits written as the order shows
         /// lengths ("1\" to 144\"").
         virtual LineField line_field(const std::string& name);
+        /// Why a form cannot take the field, named `name`: "The thickness \"1,5\" is not a length
+        /// (type it as 1 1/2, 1.5\" or 38 mm)." or, outside the limits, "… is not a length from 1\"
+        /// to 144\"."; empty when it shows the saved text or a length it takes.
+        virtual std::string refusal(const std::string& name);
 
         /// Set by the rows that interpret shortcut words.
         bool shortcuts_enabled = false;
+        /// Whether a word is a code the row interprets; unset, no word is.
+        std::function<bool(const std::string&)> known_shortcut;
         /// The words taken off the end of the text at the last focus loss, in typed order.
         std::vector<std::string> shortcuts;
 

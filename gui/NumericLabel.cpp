@@ -9,12 +9,14 @@ namespace KV
         update_appearance();
     }
 
+    Vtl::TypedNumber<long long> NumericLabel::read(const std::string& name)
+    {
+        return Vtl::readWholeNumber(name, get_trimmed_text(true).toStdString(), min_value, max_value);
+    }
+
     bool NumericLabel::is_valid()
     {
-        if (!is_digits_only(get_trimmed_text(true).toStdString()))
-            return false;
-        const int value = get_value();
-        return min_value <= value && value <= max_value;
+        return read({}).taken;
     }
 
     void NumericLabel::update_appearance()
@@ -31,7 +33,9 @@ namespace KV
 
     int NumericLabel::get_value()
     {
-        return get_trimmed_text(true).getIntValue();
+        // Past the limits the text is refused whole: no part of it is a value.
+        const auto number = read({});
+        return number ? static_cast<int>(number.value) : 0;
     }
 
     void NumericLabel::set_value(int value)
@@ -63,7 +67,7 @@ namespace KV
         field.shown = get_trimmed_text(true).toStdString();
         field.limits = std::to_string(min_value) + " to " + std::to_string(max_value);
         const bool number = !field.shown.empty() && is_digits_only(field.shown);
-        field.blank = field.shown.empty() || (number && get_value() == 0);
+        field.blank = field.shown.empty() || (number && field.shown.find_first_not_of('0') == std::string::npos);
         field.as_loaded = field.shown == default_text.trim().toStdString();
         field.valid = is_valid();
         field.unreadable = !number;

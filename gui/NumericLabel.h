@@ -3,24 +3,26 @@
 
 #include "EditLabel.h"
 #include "KVLineCheck.h"
+#include "VtlNumbers.h"
 
 namespace KV
 {
-    /// The field of a whole number such as a piece count: only the digits 0 to 9 are accepted (the
-    /// empty field reads as 0), within the limits, 0 and 9999 unless set otherwise.
+    /// The field of a whole number such as a piece count, read by Vtl::readWholeNumber: only the digits
+    /// 0 to 9 are accepted, within the limits, 0 and 9999 unless set otherwise.
     class NumericLabel : public EditLabel
     {
     public:
         NumericLabel();
 
-        /// Digits only and min <= get_value() <= max.
+        /// Digits only and within the limits.
         bool is_valid() override;
         /// The generic appearance rule with the trimmed text compared with the saved one.
         void update_appearance() override;
         /// The appearance rule only (no touch).
         void labelTextChanged(juce::Label* label) override;
 
-        /// The trimmed shown text read as a whole number (its leading digits; 0 when there are none).
+        /// The trimmed shown text read as a whole number within the limits; 0 for any other text
+        /// (is_valid tells).
         virtual int get_value();
         /// Shows the number, telling the listeners.
         virtual void set_value(int value);
@@ -34,6 +36,9 @@ namespace KV
         virtual LineField line_field(const std::string& name);
 
     protected:
+        /// The trimmed shown text read as a whole number within the limits, `name` in the refusal.
+        Vtl::TypedNumber<long long> read(const std::string& name);
+
         int min_value = 0;
         int max_value = 9999;
 

@@ -47,7 +47,7 @@ namespace KV
         return Vtl::notAnAmountText(name, get_shown_text().toStdString());
     }
 
-    std::string amount_refusals(const std::vector<std::pair<std::string, const PriceLabel*>>& fields)
+    std::string field_refusals(const std::vector<std::pair<std::string, const QuantityLabel*>>& fields)
     {
         std::string text;
         for (const auto& [name, field] : fields)

@@ -26,7 +26,7 @@ namespace KV
         bool holds_amount() const;
         /// Why the form cannot take the field, named `name`: "The cost \"12abc\" is not an amount. …"
         /// while it holds text that is no amount; empty when it holds an amount or nothing.
-        std::string refusal(const std::string& name) const;
+        std::string refusal(const std::string& name) const override;
         /// Shows the amount as money text, without the suffix.
         void set_value(double value) override;
         /// Makes the amount's money text the saved and shown text, without the suffix.
@@ -42,7 +42,7 @@ namespace KV
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PriceLabel)
     };
 
-    /// The refusals of the amount fields of a form (each with its caption), one a line; empty when
-    /// every field holds an amount or nothing.
-    std::string amount_refusals(const std::vector<std::pair<std::string, const PriceLabel*>>& fields);
+    /// The refusals of the number and amount fields of a form (each with its caption), one a line;
+    /// empty when every field holds what it takes.
+    std::string field_refusals(const std::vector<std::pair<std::string, const QuantityLabel*>>& fields);
 }

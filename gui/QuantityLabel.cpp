@@ -1,7 +1,9 @@
 #include "QuantityLabel.h"
 
+#include <climits>
 #include <cmath>
 
+#include "FieldRules.h"
 #include "VtlText.h"
 
 namespace KV
@@ -23,11 +25,16 @@ namespace KV
         // While the window has lost the keyboard to another one, the editor keeps what was typed.
         if (!hasKeyboardFocus(true) && !editor_waits_for_window())
         {
-            auto text = get_shown_text().toStdString();
-            if (text.empty())
-                text = "0";
-            const auto formatted =
-                (decimals_allowed ? Vtl::normalizeNumber(text) : Vtl::normalizeInteger(text)) + suffix;
+            const auto text = get_shown_text().toStdString();
+            const std::string number_text = Vtl::trimmed(text).empty() ? std::string("0") : text;
+            // A text that is no number stays as typed, for the user to mend: rewritten it would be taken.
+            const auto number = read({}, number_text);
+            const bool saved = default_text.trim().isNotEmpty() && juce::String(number_text).trim() == default_text.trim();
+            std::string formatted = number_text;
+            if (number && !saved)
+                formatted = (decimals_allowed ? Vtl::toString(number.value)
+                                              : std::to_string(static_cast<long long>(number.value)))
+                            + suffix;
             if (formatted == text)
                 set_text(juce::String(formatted + " "));
             set_text(juce::String(formatted));
@@ -35,10 +42,64 @@ namespace KV
         EditLabel::focusLost(cause);
     }
 
+    Vtl::TypedNumber<double> QuantityLabel::read(const std::string& name) const
+    {
+        return read(name, get_shown_text().toStdString());
+    }
+
+    Vtl::TypedNumber<double> QuantityLabel::read(const std::string& name, const std::string& shown) const
+    {
+        auto text = Vtl::trimmed(shown);
+        // The field's own suffix, as it writes it, is no part of the number.
+        const auto unit = Vtl::trimmed(suffix);
+        if (!unit.empty() && text.size() > unit.size() && text.compare(text.size() - unit.size(), unit.size(), unit) == 0)
+            text = text.substr(0, text.size() - unit.size());
+        if (decimals_allowed)
+        {
+            auto number = Vtl::readDecimalNumber(name, text, lowest(), highest());
+            if (!number)
+                number.refusal = Vtl::readDecimalNumber(name, shown, lowest(), highest()).refusal;
+            return number;
+        }
+        const auto whole = Vtl::readWholeNumber(name, text, static_cast<long long>(std::ceil(lowest())),
+                                                static_cast<long long>(std::floor(highest())));
+        Vtl::TypedNumber<double> number;
+        number.taken = whole.taken;
+        number.value = static_cast<double>(whole.value);
+        if (!whole)
+            number.refusal = Vtl::readWholeNumber(name, shown, static_cast<long long>(std::ceil(lowest())),
+                                                  static_cast<long long>(std::floor(highest())))
+                                 .refusal;
+        return number;
+    }
+
+    double QuantityLabel::lowest() const
+    {
+        return max_value <= min_value ? 0.0 : min_value;
+    }
+
+    double QuantityLabel::highest() const
+    {
+        if (max_value > min_value)
+            return max_value;
+        return decimals_allowed ? decimal_limit : static_cast<double>(Vtl::int_column_max);
+    }
+
     bool QuantityLabel::is_valid()
     {
-        const auto text = get_shown_text().toStdString();
-        return Vtl::isNumber(text) && is_within_optional_limits(get_value(), min_value, max_value);
+        return shows_saved_text() || read({}).taken;
+    }
+
+    std::string QuantityLabel::refusal(const std::string& name) const
+    {
+        if (shows_saved_text())
+            return {};
+        return read(name).refusal;
+    }
+
+    bool QuantityLabel::shows_saved_text() const
+    {
+        return get_shown_text().trim() == default_text.trim() && default_text.trim().isNotEmpty();
     }
 
     void QuantityLabel::set_value(double value)
@@ -56,7 +117,7 @@ namespace KV
             set_default_value(static_cast<int>(std::trunc(value)));
             return;
         }
-        set_default_text(juce::String(Vtl::toString(value) + suffix));
+        keep_saved(juce::String(Vtl::toString(value) + suffix), value);
         focusLost(focusChangedDirectly);
     }
 
@@ -75,22 +136,48 @@ namespace KV
             set_default_value(static_cast<double>(value));
             return;
         }
-        set_default_text(juce::String(Vtl::toString(value) + suffix));
+        keep_saved(juce::String(Vtl::toString(value) + suffix), value);
         focusLost(focusChangedDirectly);
+    }
+
+    void QuantityLabel::set_default_text(const juce::String& text)
+    {
+        const auto shown = get_shown_text();
+        setText(text, juce::dontSendNotification);
+        const auto number = read({});
+        setText(shown, juce::dontSendNotification);
+        keep_saved(text, number ? number.value : 0.0);
+    }
+
+    void QuantityLabel::commit_text()
+    {
+        keep_saved(get_shown_text(), get_value());
+        labelTextChanged(this);
+    }
+
+    void QuantityLabel::keep_saved(const juce::String& text, double value)
+    {
+        // The number first: the listeners told of the text read the value.
+        default_number = value;
+        EditLabel::set_default_text(text);
     }
 
     double QuantityLabel::get_value()
     {
-        double value = 0.0;
-        Vtl::toDouble(get_shown_text().toStdString(), value);
-        return value;
+        if (shows_saved_text())
+            return default_number;
+        const auto number = read({});
+        return number ? number.value : 0.0;
     }
 
     int QuantityLabel::get_int_value()
     {
-        int value = 0;
-        Vtl::toInt(get_shown_text().toStdString(), value);
-        return value;
+        const double value = std::round(get_value());
+        if (value >= static_cast<double>(INT_MAX))
+            return INT_MAX;
+        if (value <= static_cast<double>(INT_MIN))
+            return INT_MIN;
+        return static_cast<int>(value);
     }
 
     void QuantityLabel::set_limits(double min, double max)

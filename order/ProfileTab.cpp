@@ -297,6 +297,16 @@ void KV::ProfileTab::save_order(ColumnMap& columns)
         ids.messages.insert(warning);
 }
 
+std::optional<KV::LineProblem> KV::ProfileTab::check_lines()
+{
+    if (!groove_distance.isEnabled())
+        return std::nullopt;
+    const std::string refused = groove_distance.refusal("groove distance");
+    if (refused.empty())
+        return std::nullopt;
+    return LineProblem{tab_name.toStdString() + ": " + refused, [this] { edit_with_keyboard(groove_distance); }};
+}
+
 void KV::ProfileTab::refresh_order()
 {
     set_summary_texts_saved();

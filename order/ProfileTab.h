@@ -37,6 +37,9 @@ namespace KV
         /// The columns, the ids back into the order ids and the compatibility warnings into its messages.
         void save_order(ColumnMap& columns) override;
         void refresh_order() override;
+        /// A groove distance that is no length, or one outside 1/2" to 6": the save stops on it
+        /// rather than write another distance.
+        std::optional<LineProblem> check_lines() override;
 
         /// Lays the outside picture over the frame picture (the panel picture without a frame).
         virtual void place_outside_profile_image();

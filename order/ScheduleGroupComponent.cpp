@@ -29,6 +29,7 @@ KV::ScheduleGroupComponent::ScheduleGroupComponent(const std::string& caption_)
     for (auto* label : {&start_date_label, &end_date_label})
         label->setJustificationType(juce::Justification::centredRight);
 
+    count.set_limits(0, static_cast<int>(Vtl::int_column_max));
     count.set_default_text("1");
     count.addListener(this);
     ms.addListener(this);
@@ -75,4 +76,11 @@ void KV::ScheduleGroupComponent::buttonClicked(juce::Button* button)
 long KV::ScheduleGroupComponent::get_count() const
 {
     return schedule_count_value(count.getText().toStdString());
+}
+
+std::string KV::ScheduleGroupComponent::count_refusal() const
+{
+    if (count.getText() == count.get_default_text())
+        return {};
+    return read_schedule_count(caption, count.getText().toStdString()).refusal;
 }

@@ -5,7 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "Checkbox.h"
-#include "EditLabel.h"
+#include "NumericLabel.h"
 #include "SchedulePlan.h"
 
 namespace KV
@@ -33,8 +33,12 @@ namespace KV
         /// The manual-edit box changed: its tooltip says what the tick means.
         void buttonClicked(juce::Button* button) override;
 
-        /// The count text read as an integer (no digits give 0, a negative count stays negative).
+        /// The count text read as a whole number of shifts (KV::schedule_count_value: 0 for a text
+        /// that is none, which count_refusal names).
         long get_count() const;
+        /// Why the save cannot take the count: "The assembly shifts \"1.5\" is not a whole number …";
+        /// empty when the count is one.
+        std::string count_refusal() const;
         /// The start date of the last plan (0: none).
         std::int64_t get_start_date() const { return start_date; }
         const std::string& get_caption() const { return caption; }
@@ -44,7 +48,7 @@ namespace KV
         juce::Label start_date_label{{}, "?"};
         juce::Label start_shift_label;
         juce::Label count_caption{{}, "Shifts:"};
-        EditLabel count;
+        NumericLabel count;
         juce::Label end_caption{{}, "End:"};
         juce::Label end_date_label{{}, "?"};
         juce::Label end_shift_label;

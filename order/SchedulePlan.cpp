@@ -31,29 +31,15 @@ std::string KV::ship_date_text(std::int64_t ship_date, std::int64_t now)
     return text;
 }
 
+Vtl::TypedNumber<long long> KV::read_schedule_count(const std::string& station, const std::string& text)
+{
+    return Vtl::readWholeNumber(station + " shifts", text, 0, Vtl::int_column_max);
+}
+
 long KV::schedule_count_value(const std::string& text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-    {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-    {
-        const int digit = text[i] - '0';
-        if (value > (LONG_MAX - digit) / 10)
-        {
-            value = LONG_MAX;
-            break;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
+    const auto count = read_schedule_count({}, text);
+    return count ? static_cast<long>(count.value) : 0;
 }
 
 void KV::find_morning_and_afternoon(const std::map<std::uint64_t, ShiftRec>& shifts, ShiftRec& morning,

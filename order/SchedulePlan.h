@@ -6,6 +6,7 @@
 
 #include "KVDates.h"
 #include "KVLookupRecords.h"
+#include "VtlNumbers.h"
 
 // The plan of the schedule tab without a window: from the release date and shift, the stations' shift
 // counts, the shift table, the closed days and today, the start and end of every station and the ship
@@ -75,8 +76,11 @@ namespace KV
         std::string header_ship_date;
     };
 
-    /// The leading integer of a count text: white space skipped, an optional sign, then the digits; 0
-    /// without digits.
+    /// A station's count of shifts as typed, read whole (Vtl::readWholeNumber): 0 to 2147483647, blanks
+    /// around it aside; the refusal names the station ("The assembly shifts \"1.5\" is not a whole
+    /// number from 0 to 2147483647.").
+    Vtl::TypedNumber<long long> read_schedule_count(const std::string& station, const std::string& text);
+    /// The count of read_schedule_count; 0 for a text it refuses, which the save refuses in turn.
     long schedule_count_value(const std::string& text);
 
     /// The morning and afternoon shifts of a shift table: shifts below one unit of work are skipped; a

@@ -207,9 +207,27 @@ void KV::ScheduleTab::save_order(ColumnMap& columns)
     for (std::size_t i = 0; i < schedule_station_count; ++i)
     {
         const std::string prefix = station_columns[i].prefix;
-        columns[prefix + "_work_units"] = std::to_string(stations[i]->get_count());
+        // A count nobody typed goes back as it was stored.
+        const auto& count = stations[i]->count;
+        if (count.getText() == count.get_default_text())
+            columns[prefix + "_work_units"] = count.getText().isEmpty() ? std::nullopt
+                                                                        : ColumnValue(count.getText().toStdString());
+        else
+            columns[prefix + "_work_units"] = std::to_string(stations[i]->get_count());
         columns[prefix + "_manually_edited"] = stations[i]->ms.get_state() ? "1" : "0";
     }
+}
+
+std::optional<KV::LineProblem> KV::ScheduleTab::check_lines()
+{
+    for (auto& station : stations)
+    {
+        const std::string refused = station->count_refusal();
+        if (!refused.empty())
+            return LineProblem{tab_name.toStdString() + ": " + refused,
+                               [row = station.get()] { edit_with_keyboard(row->count); }};
+    }
+    return std::nullopt;
 }
 
 void KV::ScheduleTab::save_order(DBT& transaction)

@@ -46,6 +46,9 @@ namespace KV
         void save_order(ColumnMap& columns) override;
         /// Takes the shown release date, release shift, manual-edit marks and header ship date as saved.
         void refresh_order() override;
+        /// A station's count of shifts that is no whole number from 0 up ("abc", "1.5", "-1"): the
+        /// save stops on it, naming the station, rather than write another count.
+        std::optional<LineProblem> check_lines() override;
         /// Shows the order's status and runs the recommendations when they last ran more than 1800
         /// seconds ago (always the first time). A failure has been reported and is only logged here.
         void tab_focus_gained() override;

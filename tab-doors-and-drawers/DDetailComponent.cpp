@@ -1,5 +1,7 @@
 #include "DDetailComponent.h"
 
+#include "DetailFields.h"
+
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
 #include "VtlText.h"
@@ -121,6 +123,8 @@ KV::DDetailComponent<Detail>::DDetailComponent(Detail* detail) : record(detail)
     mullion_count.set_default_value(static_cast<int>(record->mullions_count));
     mullion_width.set_default_value(record->mullions_width_mm);
     comment.set_default_text(juce::String(record->detail_comment));
+    show_refused_text(mullion_count, mullion_count_name, record->refused);
+    show_refused_text(mullion_width, mullion_width_name, record->refused);
 
     vertical_panels.addListener(this);
     horizontal_panels.addListener(this);
@@ -187,8 +191,10 @@ template <typename Detail>
 void KV::DDetailComponent<Detail>::labelTextChanged(juce::Label*)
 {
     record->detail_comment = Vtl::trimmed(comment.getText().toStdString());
-    record->mullions_count = mullion_count.get_int_value();
-    record->mullions_width_mm = mullion_width.get_value();
+    // A text that is no number or length stays in the field and in the line's refused texts: the
+    // save refuses the line, and the record keeps the last value taken.
+    take_detail_number(mullion_count, mullion_count_name, record->mullions_count, record->refused);
+    take_detail_length(mullion_width, mullion_width_name, record->mullions_width_mm, record->refused);
 }
 
 template <typename Detail>

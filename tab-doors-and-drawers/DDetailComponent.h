@@ -21,6 +21,10 @@ namespace KV
                              public juce::Label::Listener
     {
     public:
+        /// The fields' names in refusals.
+        static constexpr const char* mullion_count_name = "mullion count";
+        static constexpr const char* mullion_width_name = "mullion width";
+
         /// An editor over `record` (not owned; it must outlive the editor), 500 by 665 pixels, filled
         /// from the record.
         explicit DDetailComponent(Detail* record);
@@ -28,6 +32,8 @@ namespace KV
 
         void sliderValueChanged(juce::Slider* slider) override;
         void buttonClicked(juce::Button* button) override;
+        /// The comment, the mullion count and width go to the record; a count or width that is no
+        /// number or length stays in the record's refused texts instead.
         void labelTextChanged(juce::Label* label) override;
         void paint(juce::Graphics& g) override;
 

@@ -24,6 +24,7 @@ KV::DRow<Rec, Detail>::DRow(OrderEditor& order_editor, Group& owner, const Rec& 
     width.set_limits(Model::min_width_mm, Model::max_width_mm);
     width.set_default_value(0.0);
     width.shortcuts_enabled = true;
+    width.known_shortcut = is_typed_code;
     model.quantity_text = quantity.getText().toStdString();
     model.width_text = width.getText().toStdString();
 

@@ -6,18 +6,10 @@
 #include "KVLogging.h"
 #include "KVNamedValues.h"
 #include "VtlMeasurement.h"
+#include "VtlNumbers.h"
 
 namespace
 {
-    std::string trimmed(const std::string& text)
-    {
-        const auto first = text.find_first_not_of(" \t\r\n");
-        if (first == std::string::npos)
-            return {};
-        const auto last = text.find_last_not_of(" \t\r\n");
-        return text.substr(first, last - first + 1);
-    }
-
     /// Appends a comment line unless the comment holds its text already.
     void add_comment_line(std::string& comment, const std::string& line)
     {
@@ -85,6 +77,12 @@ std::vector<std::string> KV::apply_typed_codes(FramedDetailFields& d, const std:
             unknown.push_back(code);
     }
     return unknown;
+}
+
+bool KV::is_typed_code(const std::string& code)
+{
+    DoorDetailRec scratch;
+    return apply_typed_codes(scratch, {code}).empty();
 }
 
 std::vector<std::string> KV::summary_lines(bool is_door, std::int32_t quantity, double width_mm,
@@ -213,11 +211,7 @@ std::vector<std::string> KV::summary_lines(bool is_door, std::int32_t quantity, 
 
 bool KV::quantity_text_valid(const std::string& text)
 {
-    const std::string t = trimmed(text);
-    if (t.empty() || !is_digits_only(t) || t.size() > 9)
-        return false;
-    const long value = std::stol(t);
-    return value >= 1 && value <= 9999;
+    return Vtl::readWholeNumber("quantity", text, 1, 9999).taken;
 }
 
 bool KV::width_text_valid(const std::string& text)

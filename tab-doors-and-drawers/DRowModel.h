@@ -29,6 +29,8 @@ namespace KV
     /// The typed codes of a width field, applied to a line's custom details; the codes that are not
     /// known come back in typed order. Codes are compared exactly ("h2" and "H2", not "Hg").
     std::vector<std::string> apply_typed_codes(FramedDetailFields& detail, const std::vector<std::string>& codes);
+    /// Whether apply_typed_codes knows the code.
+    bool is_typed_code(const std::string& code);
 
     /// The summary lines of a line (see DRowModel::update_summary); `custom_rs` and `detail` are null
     /// when the line has none.

@@ -1,5 +1,7 @@
 #include "DoorAndDrawerBaseTab.h"
 
+#include "DetailFields.h"
+
 #include <algorithm>
 #include <set>
 
@@ -150,6 +152,11 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_line
 {
     if (!has_groups())
         return std::nullopt;
+    // The shape's rails and stiles hold a width typed as no length: no line is saved with them.
+    if (const auto refused = first_refusal(rails_and_stiles.record.refused); !refused.empty())
+        return LineProblem{std::string(Kind::is_door ? "doors" : "drawers") + ", " + model.shape_name + ": "
+                               + refused,
+                           [this] { rails_and_stiles.show_editor(); }};
     sort_groups();
     const auto format = [this](double mm) { return order_component.format_length(mm); };
     for (const auto& group : groups)
@@ -160,7 +167,8 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_line
         {
             const LineVerdict verdict =
                 line_verdict(place, ++line, row->line_fields(), row->line_missing(), group->model.shows_stored_height(),
-                             {group->get_height(), row->model.record.width_mm}, format);
+                             {group->get_height(), row->model.record.width_mm}, format,
+                             line_refusal(row->model.record));
             if (!verdict.problem.empty())
                 return LineProblem{verdict.problem, [row] { row->focus_first_label(); }};
         }

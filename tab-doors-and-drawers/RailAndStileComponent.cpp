@@ -21,8 +21,9 @@ namespace
 
 KV::RailAndStileComponent::RailAndStileComponent(RailsStilesRec* rec, bool mitre_frame,
                                                  const std::vector<double>* allowed_mm, OrderEditor* order_editor)
-    : rails(0, &rec->top_rail_mm, &rec->bottom_rail_mm, &rec->mid_rail_mm),
-      stiles(1, &rec->left_stile_mm, &rec->right_stile_mm, &rec->mid_stile_mm), record(rec), mitre(mitre_frame),
+    : rails(0, &rec->top_rail_mm, &rec->bottom_rail_mm, &rec->mid_rail_mm, &rec->refused),
+      stiles(1, &rec->left_stile_mm, &rec->right_stile_mm, &rec->mid_stile_mm, &rec->refused), record(rec),
+      mitre(mitre_frame),
       allowed(allowed_mm), order(order_editor),
       restricted(mitre_frame || (allowed_mm != nullptr && !allowed_mm->empty()))
 {
@@ -89,7 +90,8 @@ void KV::RailAndStileComponent::show_everywhere(double mm, juce::Label* except)
 void KV::RailAndStileComponent::labelTextChanged(juce::Label* label)
 {
     auto* field = dynamic_cast<MeasurementLabel*>(label);
-    if (field == nullptr)
+    // A text that is no length is kept as typed (its box noted the refusal): no width is made of it.
+    if (field == nullptr || !field->is_valid(false))
         return;
     double value = field->get_value();
     if (allowed != nullptr && !allowed->empty())

@@ -1,12 +1,14 @@
 #include "RailOrStileGroupbox.h"
 
+#include "DetailFields.h"
+
 #include "KVLogging.h"
 #include "PlaceChildren.h"
 
-KV::RailOrStileGroupbox::RailOrStileGroupbox(int kind, double* first_mm, double* second_mm, double* mid_mm)
-    : widths{first_mm, second_mm, mid_mm}
+KV::RailOrStileGroupbox::RailOrStileGroupbox(int kind, double* first_mm, double* second_mm, double* mid_mm,
+                                             RefusedTexts* refused_texts)
+    : widths{first_mm, second_mm, mid_mm}, refused(refused_texts), rails(kind == 0)
 {
-    const bool rails = kind == 0;
     setName("rails and stiles");
     setText(rails ? "rails" : "stiles");
     setTextLabelPosition(juce::Justification::centred);
@@ -41,6 +43,7 @@ KV::RailOrStileGroupbox::RailOrStileGroupbox(int kind, double* first_mm, double*
     for (int i = 0; i < 3; ++i)
     {
         fields[i]->set_default_value(*widths[i]);
+        show_refused_text(*fields[i], field_name(i), *refused);
         fields[i]->addListener(this);
     }
 }
@@ -56,7 +59,7 @@ void KV::RailOrStileGroupbox::labelTextChanged(juce::Label* label)
     MeasurementLabel* fields[] = {&eftop, &efbot, &efmid};
     for (int i = 0; i < 3; ++i)
         if (label == fields[i])
-            *widths[i] = fields[i]->get_value();
+            take_detail_length(*fields[i], field_name(i), *widths[i], *refused);
     KV_LOG_DEBUG << getText() << ": top=" << eftop.getText() << ", bottom=" << efbot.getText()
                  << ", mid=" << efmid.getText();
     if (on_width_changed)
@@ -67,5 +70,13 @@ void KV::RailOrStileGroupbox::detach()
 {
     for (int i = 0; i < 3; ++i)
         widths[i] = &detached[i];
+    refused = &detached_refused;
     on_width_changed = nullptr;
+}
+
+std::string KV::RailOrStileGroupbox::field_name(int index) const
+{
+    static const char* const rail_names[] = {"top rail", "bottom rail", "mid rail"};
+    static const char* const stile_names[] = {"left stile", "right stile", "mid stile"};
+    return (rails ? rail_names : stile_names)[index];
 }

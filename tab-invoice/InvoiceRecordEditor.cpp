@@ -101,6 +101,7 @@ KV::InvoiceRecordEditor::InvoiceRecordEditor(std::uint64_t row_id_) : row_id(row
     description.set_default_text(row_fields::text(row, "description"));
     notes.set_default_text(row_fields::text(row, "additional_notes"));
     quantity.allow_decimals();
+    quantity.set_limits(-QuantityLabel::decimal_limit, QuantityLabel::decimal_limit);
     quantity.set_default_value(row_fields::required<double>(row, "quantity"));
     quantity_text.set_default_text(row_fields::text(row, "quantity_text"));
     unit_price.set_default_value(row_fields::money(row, "unit_price").to_double());
@@ -146,8 +147,9 @@ void KV::InvoiceRecordEditor::buttonClicked(juce::Button* button)
 
 void KV::InvoiceRecordEditor::recompute_cost()
 {
-    // An amount that is no amount stays as typed; the cost is not made from it as if it were $0.00.
-    if (!unit_price.holds_amount() || !adjustment_per_unit.holds_amount() || !adjustment.holds_amount())
+    // An amount or quantity that is none stays as typed; the cost is not made from it as if it were 0.
+    if (!quantity.is_valid() || !unit_price.holds_amount() || !adjustment_per_unit.holds_amount()
+        || !adjustment.holds_amount())
         return;
     const auto computed = invoice_editor_cost(deleted.get_state(), quantity.get_value(),
                                               Vtl::Money(unit_price.get_value()),
@@ -181,10 +183,11 @@ bool KV::InvoiceRecordEditor::save()
     {
         try
         {
-            const auto refused = amount_refusals({{lunit_price.getText().toStdString(), &unit_price},
-                                                  {ladjustment_per_unit.getText().toStdString(), &adjustment_per_unit},
-                                                  {ladjustment.getText().toStdString(), &adjustment},
-                                                  {lcost.getText().toStdString(), &cost}});
+            const auto refused = field_refusals({{lquantity.getText().toStdString(), &quantity},
+                                                 {lunit_price.getText().toStdString(), &unit_price},
+                                                 {ladjustment_per_unit.getText().toStdString(), &adjustment_per_unit},
+                                                 {ladjustment.getText().toStdString(), &adjustment},
+                                                 {lcost.getText().toStdString(), &cost}});
             if (!refused.empty())
             {
                 show_message_box_async(BoxIcon::warning, "Invoice record not saved", refused);

@@ -1,5 +1,7 @@
 #include "BoxDetailComponent.h"
 
+#include "DetailFields.h"
+
 #include "BoxRules.h"
 #include "KVLookupCaches.h"
 #include "VtlText.h"
@@ -16,6 +18,8 @@ KV::BoxDetailComponent::BoxDetailComponent(BoxDetailRec* detail) : record(detail
     notch.set_saved_text(record->notch);
     back_length.set_default_value(record->back_notch_mm);
     front_length.set_default_value(record->front_notch_mm);
+    show_refused_text(back_length, back_notch_name, record->refused);
+    show_refused_text(front_length, front_notch_name, record->refused);
     scoop.setToggleState(record->scoop, juce::dontSendNotification);
     remake.setToggleState(record->remake, juce::dontSendNotification);
     comment.set_default_text(record->detail_comment);
@@ -81,6 +85,8 @@ void KV::BoxDetailComponent::buttonClicked(juce::Button*)
 void KV::BoxDetailComponent::labelTextChanged(juce::Label*)
 {
     record->detail_comment = Vtl::trimmed(comment.getText().toStdString());
-    record->back_notch_mm = back_length.get_value();
-    record->front_notch_mm = front_length.get_value();
+    // A text that is no length stays in the field and in the line's refused texts: the save refuses
+    // the line, and the record keeps the last length taken.
+    take_detail_length(back_length, back_notch_name, record->back_notch_mm, record->refused);
+    take_detail_length(front_length, front_notch_name, record->front_notch_mm, record->refused);
 }

@@ -17,6 +17,10 @@ namespace KV
                                public juce::Label::Listener
     {
     public:
+        /// The fields' names in refusals.
+        static constexpr const char* back_notch_name = "back notch";
+        static constexpr const char* front_notch_name = "front notch";
+
         /// An editor over `record` (not owned; it must outlive the editor), 220 by 255 pixels.
         explicit BoxDetailComponent(BoxDetailRec* record);
         ~BoxDetailComponent() override;
@@ -25,7 +29,8 @@ namespace KV
         void comboBoxChanged(juce::ComboBox* box) override;
         /// Scoop and remake take the toggles' states.
         void buttonClicked(juce::Button* button) override;
-        /// The comment (trimmed) and both lengths take the labels' values.
+        /// The comment (trimmed) and both lengths take the labels' values; a length that is none stays
+        /// in the record's refused texts instead.
         void labelTextChanged(juce::Label* label) override;
 
         juce::GroupComponent notches{"notches", "notches"};

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DetailFields.h"
 #include "KVOrderRecords.h"
 #include "MeasurementLabel.h"
 #include "NumericLabel.h"
@@ -26,6 +27,10 @@ namespace KV
         /// Quantity, depth and width valid and the group's height above 1/4 inch.
         bool is_complete() override;
         bool has_custom_details() const override { return record.has_detail; }
+        std::string line_refusal() override
+        {
+            return record.has_detail ? first_refusal(record.detail.refused) : std::string();
+        }
         std::vector<LineField> line_fields() override
         {
             return {quantity.line_field("quantity"), depth.line_field("depth"), width.line_field("width")};

@@ -128,6 +128,17 @@ void KV::BoxTab::save_order(DBT& transaction)
     }
 }
 
+std::optional<KV::LineProblem> KV::BoxTab::tab_problem()
+{
+    for (auto* field : {&back_length, &front_length})
+    {
+        const std::string refused = field->refusal(field == &back_length ? "back notch" : "front notch");
+        if (!refused.empty())
+            return LineProblem{tab_name.toStdString() + ": " + refused, [field] { edit_with_keyboard(*field); }};
+    }
+    return std::nullopt;
+}
+
 KV::BoxDefaults KV::BoxTab::get_defaults()
 {
     return {get_default_scoop(), get_default_notch(), get_default_back_notch_mm(), get_default_front_notch_mm()};

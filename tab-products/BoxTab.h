@@ -54,6 +54,9 @@ namespace KV
         /// A default length: modified when it differs from its saved text; the summaries follow.
         void labelTextChanged(juce::Label* label) override;
 
+        /// A default notch length that is no length: "dtdb: The back notch \"1,5\" is not a length …".
+        /// The save stops on it; it is never written as 0.
+        std::optional<LineProblem> tab_problem() override;
         /// The defaults as the summaries, the pages and the pricing read them.
         BoxDefaults get_defaults();
         bool get_default_scoop() const { return scoop.getToggleState(); }

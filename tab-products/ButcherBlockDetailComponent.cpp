@@ -1,5 +1,7 @@
 #include "ButcherBlockDetailComponent.h"
 
+#include "DetailFields.h"
+
 #include "ButcherBlockRules.h"
 #include "VtlText.h"
 
@@ -24,6 +26,11 @@ KV::ButcherBlockDetailComponent::ButcherBlockDetailComponent(ButcherBlockDetailR
     build_down_height.set_default_value(record->build_down_add_mm);
     build_down_hours.set_default_value(record->build_down_hours);
     comment.set_default_text(record->detail_comment);
+    show_refused_text(corner_count, corner_count_name, record->refused);
+    show_refused_text(corner_hours, corner_hours_name, record->refused);
+    show_refused_text(angle_hours, angle_hours_name, record->refused);
+    show_refused_text(build_down_height, build_down_height_name, record->refused);
+    show_refused_text(build_down_hours, build_down_hours_name, record->refused);
 
     // The sections fill the box below its title, 5 pixels apart, down to its bottom edge.
     const int inner = getWidth() - 20;
@@ -86,30 +93,33 @@ void KV::ButcherBlockDetailComponent::buttonClicked(juce::Button* button)
 
 void KV::ButcherBlockDetailComponent::labelTextChanged(juce::Label* label)
 {
+    // A text that is no number or length stays in the field and in the line's refused texts: the
+    // save refuses the line, and the record keeps the last value taken.
+    auto& refused = record->refused;
     if (label == &corner_count)
     {
-        record->round_corners = corner_count.get_int_value();
-        if (record->round_corners == 0)
+        if (take_detail_number(corner_count, corner_count_name, record->round_corners, refused)
+            && record->round_corners == 0)
             corner_hours.set_value(0.0);
     }
     else if (label == &corner_hours)
-        record->round_corners_hours = corner_hours.get_value();
+        take_detail_number(corner_hours, corner_hours_name, record->round_corners_hours, refused);
     else if (label == &angle_hours)
     {
-        record->angle_cuts_hours = angle_hours.get_value();
-        record->angle_cuts = record->angle_cuts_hours != 0.0;
+        if (take_detail_number(angle_hours, angle_hours_name, record->angle_cuts_hours, refused))
+            record->angle_cuts = record->angle_cuts_hours != 0.0;
     }
     else if (label == &build_down_height)
     {
-        record->build_down_add_mm = build_down_height.get_value();
-        if (record->build_down_add_mm == 0.0)
+        if (take_detail_length(build_down_height, build_down_height_name, record->build_down_add_mm, refused)
+            && record->build_down_add_mm == 0.0)
         {
             build_down_hours.set_value(0.0);
             build_down_toggles.button(EdgeToggle::none).setToggleState(true, juce::sendNotificationSync);
         }
     }
     else if (label == &build_down_hours)
-        record->build_down_hours = build_down_hours.get_value();
+        take_detail_number(build_down_hours, build_down_hours_name, record->build_down_hours, refused);
     else if (label == &comment)
         record->detail_comment = Vtl::trimmed(comment.getText().toStdString());
 }

@@ -18,6 +18,13 @@ namespace KV
                                         public juce::Label::Listener
     {
     public:
+        /// The fields' names in refusals.
+        static constexpr const char* corner_count_name = "round corners";
+        static constexpr const char* corner_hours_name = "round corner hours";
+        static constexpr const char* angle_hours_name = "angle cut hours";
+        static constexpr const char* build_down_height_name = "build-down height";
+        static constexpr const char* build_down_hours_name = "build-down hours";
+
         /// An editor over `record` (not owned; it must outlive the editor), 300 by 550 pixels. The
         /// record first takes what its opening shows (opened_butcher_block_detail).
         explicit ButcherBlockDetailComponent(ButcherBlockDetailRec* record);
@@ -27,7 +34,8 @@ namespace KV
         /// toggles. Build-down "none" switched on also clears the additional height.
         void buttonClicked(juce::Button* button) override;
         /// The fields' values go to the record: no round corners clear their hours, the angle cuts
-        /// follow their hours, no additional height clears the build-down.
+        /// follow their hours, no additional height clears the build-down. A text that is no number
+        /// or length stays in the record's refused texts instead.
         void labelTextChanged(juce::Label* label) override;
 
         juce::GroupComponent profile{"profile", "profile"};

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DetailFields.h"
 #include "KVOrderRecords.h"
 #include "MeasurementLabel.h"
 #include "NumericLabel.h"
@@ -26,6 +27,10 @@ namespace KV
         /// Quantity from 1 to 9999 and length from 1 to 600 inches; the group's width is not looked at.
         bool is_complete() override;
         bool has_custom_details() const override { return record.has_detail; }
+        std::string line_refusal() override
+        {
+            return record.has_detail ? first_refusal(record.detail.refused) : std::string();
+        }
         std::vector<LineField> line_fields() override
         {
             return {quantity.line_field("quantity"), length.line_field("length")};

@@ -143,6 +143,14 @@ void KV::ButcherBlockTab::comboBoxChanged(juce::ComboBox* box)
         set_modified(true);
 }
 
+std::optional<KV::LineProblem> KV::ButcherBlockTab::tab_problem()
+{
+    const std::string refused = thickness.refusal("thickness");
+    if (refused.empty())
+        return std::nullopt;
+    return LineProblem{tab_name.toStdString() + ": " + refused, [this] { edit_with_keyboard(thickness); }};
+}
+
 void KV::ButcherBlockTab::labelTextChanged(juce::Label* label)
 {
     if (label == &thickness && thickness.getText() != thickness.get_default_text())

@@ -62,6 +62,9 @@ namespace KV
         void labelTextChanged(juce::Label* label) override;
 
         double get_thickness_mm() { return thickness.get_value(); }
+        /// A thickness that is no length ("1,5", "1 1/2 1/4"): "b. blocks: The thickness \"1,5\" is
+        /// not a length …". The save and the pricing stop on it; it is never written as 0.
+        std::optional<LineProblem> tab_problem() override;
         std::string get_grain() const { return grain.getText().toStdString(); }
 
         juce::Label thickness_caption{"thickness", "Thickness:"};

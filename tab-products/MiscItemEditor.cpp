@@ -64,6 +64,7 @@ KV::MiscItemEditor::MiscItemEditor(MiscOrderRec& line_) : line(line_), item(line
     quantity_text.set_default_text(line.quantity_text);
     unit_text.set_default_text(line.unit_text);
     quantity.allow_decimals();
+    quantity.set_limits(-QuantityLabel::decimal_limit, QuantityLabel::decimal_limit);
     quantity.set_default_value(line.quantity);
     text_quantity = quantity.get_value();
     unit_price.set_default_value(Vtl::roundToCents(line.unit_price.to_double()));
@@ -93,11 +94,14 @@ std::vector<juce::Label*> KV::MiscItemEditor::listened()
 
 void KV::MiscItemEditor::labelTextChanged(juce::Label* changed)
 {
+    // A quantity or unit price that is no number makes no cost: the cost keeps what it shows until
+    // both are mended.
+    const bool readable = quantity.is_valid() && unit_price.holds_amount();
     const double q = quantity.get_value();
     const Vtl::Money price(unit_price.get_value());
     // A cost the user typed stays as typed (and shows red when it disagrees); every other change
     // brings the cost back to unit price × quantity.
-    if (changed != &cost && unit_price.holds_amount())
+    if (changed != &cost && readable)
         if (const auto computed = misc_editor_cost(q, price))
             cost.set_value(computed->to_double());
 
@@ -109,13 +113,13 @@ void KV::MiscItemEditor::labelTextChanged(juce::Label* changed)
     // leaving it): the text follows only a quantity that differs from the one it was last made or
     // stored for, so that "ok" on an untouched line writes the stored text back, and a quantity of 1
     // takes one trailing "s" away, not one more each time.
-    if (changed == &quantity && q != text_quantity)
+    if (changed == &quantity && quantity.is_valid() && q != text_quantity)
     {
         text_quantity = q;
         quantity_text.set_text(invoice_quantity_text(q, quantity_text.get_shown_text().toStdString()));
     }
 
-    cost.set_disagrees(!misc_cost_agrees(q, price, Vtl::Money(cost.get_value())));
+    cost.set_disagrees(readable && !misc_cost_agrees(q, price, Vtl::Money(cost.get_value())));
 }
 
 void KV::MiscItemEditor::buttonClicked(juce::Button* button)
@@ -151,8 +155,9 @@ bool KV::MiscItemEditor::accept()
                                "leave the line as it was.");
         return false;
     }
-    const auto refused = amount_refusals({{lunit_price.getText().toStdString(), &unit_price},
-                                          {lcost.getText().toStdString(), &cost}});
+    const auto refused = field_refusals({{lquantity.getText().toStdString(), &quantity},
+                                         {lunit_price.getText().toStdString(), &unit_price},
+                                         {lcost.getText().toStdString(), &cost}});
     if (!refused.empty())
     {
         show_message_box_async(BoxIcon::warning, "Line not changed", refused);

@@ -55,7 +55,7 @@ bool KV::misc_category_takes_finish(const std::string& category_name)
 
 std::optional<Vtl::Money> KV::misc_editor_cost(double quantity, const Vtl::Money& unit_price)
 {
-    if (quantity > 0.0 && unit_price.is_non_zero())
+    if (unit_price.is_non_zero())
         return unit_price * quantity;
     return std::nullopt;
 }

@@ -27,8 +27,9 @@ namespace KV
     /// holds "paint" or "stain" in any case.
     bool misc_category_takes_finish(const std::string& category_name);
 
-    /// The cost the editor puts into its cost field: unit price × quantity (to cents) when the quantity
-    /// is above 0 and the unit price is not zero; nothing otherwise, and the field keeps what it shows.
+    /// The cost the editor puts into its cost field: unit price × quantity (to cents) whenever the unit
+    /// price is not zero, $0.00 for a quantity of 0 too; nothing for a unit price of zero, and the
+    /// field keeps what it shows (a line that carries only its cost).
     std::optional<Vtl::Money> misc_editor_cost(double quantity, const Vtl::Money& unit_price);
     /// Whether a cost agrees with unit price × quantity (within half a cent); a cost that does not is
     /// shown red but accepted.

@@ -22,6 +22,11 @@ void KV::PlywoodRow::apply_shortcuts(const std::vector<std::string>& words)
         show_order_bubble(length_label, "Unknown text \"" + unknown + "\".", 5000);
 }
 
+bool KV::PlywoodRow::knows_shortcut(const std::string& word)
+{
+    return plywood_code(word).has_value();
+}
+
 std::vector<std::string> KV::PlywoodRow::build_summary()
 {
     PlywoodTab& tab = plywood_group.get_plywood_tab();

@@ -27,6 +27,7 @@ namespace KV
         /// Codes typed after the length set the tape and spray of the line's custom details (an
         /// unknown word shows a bubble).
         void apply_shortcuts(const std::vector<std::string>& words) override;
+        bool knows_shortcut(const std::string& word) override;
 
     private:
         PlywoodGroup& plywood_group;

@@ -39,6 +39,9 @@ namespace KV
         /// What the line lacks outside its fields before it can be written ("a box height above
         /// 1/4\""); empty when nothing.
         virtual std::string line_missing() { return {}; }
+        /// The refusal of a text typed into the line's custom details that their fields did not
+        /// take (first_refusal of the detail's refused texts); empty when there is none.
+        virtual std::string line_refusal() { return {}; }
         /// What a save does with the line (KV::line_state of its fields; the group's size counts as one
         /// of its stored values).
         LineState line_state();

@@ -99,7 +99,7 @@ std::vector<std::pair<KV::ProductRow*, std::string>> KV::ProductTab::line_verdic
     {
         const LineVerdict verdict =
             line_verdict(group_place(group), ++line, row->line_fields(), row->line_missing(),
-                         group.shows_stored_size(), row->line_sizes(), format);
+                         group.shows_stored_size(), row->line_sizes(), format, row->line_refusal());
         if (!verdict.blank)
             verdicts.emplace_back(row, verdict.problem);
     }
@@ -114,6 +114,8 @@ std::optional<KV::LineProblem> KV::ProductTab::check_lines()
 
 std::optional<KV::LineProblem> KV::ProductTab::first_line_problem()
 {
+    if (auto problem = tab_problem())
+        return problem;
     for (const auto& group : groups)
     {
         if (group->is_removed())

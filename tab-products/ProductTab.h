@@ -45,8 +45,11 @@ namespace KV
         /// The rows of `group` that a save writes and pricing prices, in order: all but the blank
         /// ones. A line of the tab that check_lines finds throws a KV::LineRefused with its text.
         std::vector<ProductRow*> lines_to_write(ProductGroup& group);
-        /// What check_lines finds, in the groups' present order.
+        /// What check_lines finds: tab_problem first, then the lines in the groups' present order.
         std::optional<LineProblem> first_line_problem();
+        /// What stops a save outside the lines: a field of the whole tab that holds a text it does
+        /// not take. None unless the tab has such a field.
+        virtual std::optional<LineProblem> tab_problem() { return std::nullopt; }
         /// The place of `group` in messages: "<tab name>, <group title> group".
         std::string group_place(ProductGroup& group);
 

@@ -28,6 +28,7 @@ namespace KV
             quantity_label.set_limits(1, 9999);
             length_label.set_limits(25.4, 3657.6);
             length_label.shortcuts_enabled = true;
+            length_label.known_shortcut = [this](const std::string& word) { return knows_shortcut(word); };
             // The first texts are changes below the limits, so that the new row shows what it still needs.
             quantity_label.set_value(0);
             length_label.set_value(0.0);
@@ -107,5 +108,8 @@ namespace KV
         /// them and names an unknown word in a bubble at the length. The row then updates its summary
         /// and the group lays its rows out again.
         virtual void apply_shortcuts(const std::vector<std::string>& words) = 0;
+        /// Whether apply_shortcuts knows the word: a length followed by any other word stays whole,
+        /// and is refused.
+        virtual bool knows_shortcut(const std::string& word) = 0;
     };
 }

@@ -1,5 +1,7 @@
 #include "SolidDetailComponent.h"
 
+#include "DetailFields.h"
+
 #include "KVLookupCaches.h"
 #include "PlaceChildren.h"
 #include "VtlText.h"
@@ -46,6 +48,9 @@ KV::SolidDetailComponent::SolidDetailComponent(SolidDetailRec* record) : detail(
     corner_hours.set_default_value(detail->round_corners_hours);
     angle_hours.set_default_value(detail->angle_cuts_hours);
     comment.set_default_text(detail->detail_comment);
+    show_refused_text(corner_count, corner_count_name, detail->refused);
+    show_refused_text(corner_hours, corner_hours_name, detail->refused);
+    show_refused_text(angle_hours, angle_hours_name, detail->refused);
     for (auto* label : {static_cast<juce::Label*>(&corner_count), static_cast<juce::Label*>(&corner_hours),
                         static_cast<juce::Label*>(&angle_hours), static_cast<juce::Label*>(&comment)})
         label->addListener(this);
@@ -113,21 +118,23 @@ void KV::SolidDetailComponent::update_profile_toggles(juce::Button* button)
 
 void KV::SolidDetailComponent::labelTextChanged(juce::Label* label)
 {
+    // A text that is no number stays in the field and in the line's refused texts: the save refuses
+    // the line, and the record keeps the last number taken.
     if (label == &corner_count)
     {
-        detail->round_corners = corner_count.get_int_value();
-        if (detail->round_corners == 0)
+        if (take_detail_number(corner_count, corner_count_name, detail->round_corners, detail->refused)
+            && detail->round_corners == 0)
         {
             corner_hours.set_value(0.0);
             detail->round_corners_hours = 0.0;
         }
     }
     else if (label == &corner_hours)
-        detail->round_corners_hours = corner_hours.get_value();
+        take_detail_number(corner_hours, corner_hours_name, detail->round_corners_hours, detail->refused);
     else if (label == &angle_hours)
     {
-        detail->angle_cuts_hours = angle_hours.get_value();
-        detail->angle_cuts = detail->angle_cuts_hours != 0.0;
+        if (take_detail_number(angle_hours, angle_hours_name, detail->angle_cuts_hours, detail->refused))
+            detail->angle_cuts = detail->angle_cuts_hours != 0.0;
     }
     else if (label == &comment)
         detail->detail_comment = Vtl::trimmed(comment.getText().toStdString());

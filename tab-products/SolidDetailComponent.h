@@ -21,6 +21,11 @@ namespace KV
                                  public juce::Label::Listener
     {
     public:
+        /// The fields' names in refusals.
+        static constexpr const char* corner_count_name = "round corners";
+        static constexpr const char* corner_hours_name = "round corner hours";
+        static constexpr const char* angle_hours_name = "angle cut hours";
+
         /// An editor over `detail` (not owned; it must outlive the editor), 400 by 520 pixels.
         explicit SolidDetailComponent(SolidDetailRec* detail);
         ~SolidDetailComponent() override;
@@ -29,7 +34,8 @@ namespace KV
         /// consistent (update_profile_toggles) and the profile counts follow them.
         void buttonClicked(juce::Button* button) override;
         /// The corner count (0 also clears the corner hours), the corner and angle-cut hours (angle
-        /// cuts exactly when their hours are not 0) and the trimmed comment go to the record.
+        /// cuts exactly when their hours are not 0) and the trimmed comment go to the record; a
+        /// count or hours that are no number stay in the record's refused texts instead.
         void labelTextChanged(juce::Label* label) override;
         /// Keeps the six profile toggles consistent after `button` was clicked; a click the rules ask
         /// for is queued. Any other button: nothing.

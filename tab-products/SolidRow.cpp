@@ -27,6 +27,12 @@ void KV::SolidRow::apply_shortcuts(const std::vector<std::string>& words)
     }
 }
 
+bool KV::SolidRow::knows_shortcut(const std::string& word)
+{
+    SolidDetailRec scratch;
+    return apply_solid_shortcut(scratch, word);
+}
+
 std::vector<std::string> KV::SolidRow::build_summary()
 {
     return solid_summary_lines(record);

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DetailFields.h"
 #include "KVOrderRecords.h"
 #include "QuantityLengthRow.h"
 
@@ -20,6 +21,10 @@ namespace KV
     public:
         /// A row over a copy of `record` in `group`.
         SolidRow(OrderEditor& order, SolidGroup& group, const SolidRec& record);
+        std::string line_refusal() override
+        {
+            return record.has_detail ? first_refusal(record.detail.refused) : std::string();
+        }
 
     protected:
         std::vector<std::string> build_summary() override;
@@ -27,6 +32,7 @@ namespace KV
         /// Codes typed after the length set the line's details (an unknown word is named in a bubble
         /// at the length).
         void apply_shortcuts(const std::vector<std::string>& words) override;
+        bool knows_shortcut(const std::string& word) override;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SolidRow)
     };

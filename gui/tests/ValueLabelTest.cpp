@@ -40,6 +40,7 @@ TEST_F(GuiValueLabel, MeasurementShortcutsAreTakenOffAndTheLengthRewrittenOnFocu
     KV::MeasurementLabel field;
     tab.get_canvas().addAndMakeVisible(field);
     field.shortcuts_enabled = true;
+    field.known_shortcut = [](const std::string& word) { return word == "TN" || word == "x2" || word == "sh"; };
     ChangeCounter counter;
     field.addListener(&counter);
 
@@ -54,7 +55,15 @@ TEST_F(GuiValueLabel, MeasurementShortcutsAreTakenOffAndTheLengthRewrittenOnFocu
         {"TN", "", {"TN"}},
         {"300 mm", "11 13/16\"", {}},  // clears the shortcuts of the previous loss
         {"12\"", "12\"", {}},          // unchanged text: the listeners still hear of it
-        {"abc", "", {"abc"}},
+        // A word that is no code keeps the whole text as typed, to be refused: the length before it
+        // is not taken for what was typed.
+        {"abc", "abc", {}},
+        {"15 1/2 1/4", "15 1/2 1/4", {}},
+        {"15 1/2 + 1/4", "15 1/2 + 1/4", {}},
+        {"15 3/128", "15 3/128", {}},
+        {"15 3/0", "15 3/0", {}},
+        {"30 X9", "30 X9", {}},
+        {"12 1/2 TN X9", "12 1/2 TN X9", {}},
     };
     for (const auto& c : cases)
     {
@@ -146,8 +155,10 @@ TEST_F(GuiValueLabel, NumericAcceptsOnlyDigitsWithinItsLimits)
         const char* typed;
         bool valid;
         int value;
-    } cases[] = {{"", false, 0},   {"0", false, 0},   {"12", true, 12},   {"12a", false, 12},
-                 {"-3", false, -3}, {"1.5", false, 1}, {"9999", true, 9999}, {"10000", false, 10000}};
+    } cases[] = {{"", false, 0},          {"0", false, 0},       {"12", true, 12},      {"12a", false, 0},
+                 {"-3", false, 0},         {"1.5", false, 0},     {"9999", true, 9999},  {"10000", false, 0},
+                 {" 12 ", true, 12},       {"1,5", false, 0},     {"1e2", false, 0},     {"2x", false, 0},
+                 {"4294967297", false, 0}, {"1234567", false, 0}, {"１２", false, 0}};
     for (const auto& c : cases)
     {
         count.set_text(c.typed);
@@ -174,9 +185,12 @@ TEST_F(GuiValueLabel, QuantityRewritesItsNumberOnFocusLoss)
         const char* typed;
         const char* shown;
     } cases[] = {
-        {"1.5", "", "2.50", "2.5"},  {"1.5", "", "10", "10.0"},   {"3", "", "2.6", "3"},
+        {"1.5", "", "2.50", "2.5"},  {"1.5", "", "10", "10.0"},   {"3", "", "1234567", "1234567"},
         {"3", " %", "10", "10 %"},   {"1.5", " %", "10", "10.0 %"}, {"3", "", "", "0"},
-        {"1.5", "", "", "0.0"},      {"3", " %", "10 %", "10 %"},   {"3", " ea", "abc", "abc ea"},
+        {"1.5", "", "", "0.0"},      {"3", " %", "10 %", "10 %"},   {"1.5", "", " 12 ", "12.0"},
+        // Text that is no number of the field's kind stays as typed: nothing of it is taken.
+        {"3", "", "2.6", "2.6"},     {"3", " ea", "abc", "abc"},    {"1.5", "", "1,5", "1,5"},
+        {"1.5", "", "1e2", "1e2"},   {"1.5", "", "2x", "2x"},       {"3", "", "-1", "-1"},
     };
     for (const auto& c : cases)
     {
@@ -221,11 +235,27 @@ TEST_F(GuiValueLabel, QuantityValuesLimitsAndSavedValues)
     EXPECT_EQ(decimal.getComponentEffect(), &KV::glow_invalid);
     decimal.set_text("10");
     EXPECT_TRUE(decimal.is_valid());
-    decimal.set_limits(5, 5);  // max <= min: no limits
+    decimal.set_limits(5, 5);  // max <= min: the default limits, which have no negatives
+    decimal.set_text("-3");
+    EXPECT_FALSE(decimal.is_valid());
+    decimal.set_text("1234567.891");
+    EXPECT_TRUE(decimal.is_valid());
+    EXPECT_DOUBLE_EQ(decimal.get_value(), 1234567.891);
+    decimal.set_limits(-10, 10);
     decimal.set_text("-3");
     EXPECT_TRUE(decimal.is_valid());
-    decimal.set_text("x");
-    EXPECT_FALSE(decimal.is_valid());
+    for (const char* typed : {"x", "1,5", "1e2", "inf", "nan", "(5)", "95%", "2 in", "1.5.", "-11"})
+    {
+        decimal.set_text(typed);
+        EXPECT_FALSE(decimal.is_valid()) << typed;
+        EXPECT_DOUBLE_EQ(decimal.get_value(), 0.0) << typed;
+        EXPECT_EQ(decimal.refusal("hours"), "The hours \"" + std::string(typed) + "\" is not a number from -10 to 10: type it as 12 or 12.5.");
+    }
+    // A saved value is written back exactly, not as its text reads.
+    decimal.set_limits(0, 0);
+    decimal.set_default_value(1.0 / 3.0);
+    EXPECT_EQ(decimal.getText(), "0.333333");
+    EXPECT_DOUBLE_EQ(decimal.get_value(), 1.0 / 3.0);
 
     decimal.integers_only();
     EXPECT_TRUE(decimal.is_integer_only());

@@ -180,6 +180,7 @@ TEST_F(GuiWidget, LeavingAFieldFromItsEditorRewritesIt)
         window.addAndMakeVisible(width);
         window.addAndMakeVisible(next);
         width.shortcuts_enabled = true;
+        width.known_shortcut = [](const std::string& word) { return word == "TN"; };
 
         width.grabKeyboardFocus();
         width.showEditor();

@@ -174,16 +174,29 @@ TEST_F(SchedulePlanTest, morning_and_afternoon_shift_follow_description_start_ti
     }
 }
 
-TEST_F(SchedulePlanTest, count_text_reads_its_leading_integer)
+// A count of shifts is the whole text or nothing: no sign, no decimals, no word after it.
+TEST_F(SchedulePlanTest, count_text_is_read_whole_or_refused)
 {
     struct
     {
         const char* text;
+        bool taken;
         long value;
-    } cases[] = {{"3", 3}, {"  12", 12}, {"+4", 4}, {"-2", -2}, {"7 shifts", 7}, {"2.9", 2},
-                 {"", 0}, {"abc", 0}, {"-", 0}, {"x5", 0}};
+    } cases[] = {{"3", true, 3},        {"  12 ", true, 12},  {"0", true, 0},       {"1234567", true, 1234567},
+                 {"+4", false, 0},      {"-1", false, 0},     {"7 shifts", false, 0}, {"1.5", false, 0},
+                 {"", false, 0},        {"abc", false, 0},    {"-", false, 0},      {"x5", false, 0},
+                 {"99999999999999999999", false, 0}};
     for (const auto& c : cases)
+    {
         EXPECT_EQ(KV::schedule_count_value(c.text), c.value) << '"' << c.text << '"';
+        const auto read = KV::read_schedule_count("assembly", c.text);
+        EXPECT_EQ(read.taken, c.taken) << '"' << c.text << '"';
+        if (!c.taken)
+        {
+            EXPECT_EQ(read.refusal, std::string("The assembly shifts \"") + c.text
+                                        + "\" is not a whole number from 0 to 2147483647.");
+        }
+    }
 }
 
 TEST_F(SchedulePlanTest, stations_walk_the_open_shifts)
@@ -226,11 +239,12 @@ TEST_F(SchedulePlanTest, stations_walk_the_open_shifts)
          "01-02 Night..01-05 Morning | 01-05 Afternoon..01-05 Afternoon | 01-06 Morning | 01-06 Morning | "
          "01-06 Morning | 01-06 Morning | 01-06 Morning | 01-06 Morning | 01-06 Morning",
          "2026-01-06"},
-        // Counts that are no number or negative count as 0; leading digits count.
+        // Counts that are no whole number count as 0 in the plan shown (the save refuses them): no
+        // leading digits count.
         {eastern, true, {}, "2026-01-05", "Morning", {"abc", "-3", "2 shifts"},
-         "01-05 Morning | 01-05 Morning | 01-05 Morning..01-05 Afternoon | 01-06 Morning | 01-06 Morning | "
-         "01-06 Morning | 01-06 Morning | 01-06 Morning | 01-06 Morning",
-         "2026-01-06"},
+         "01-05 Morning | 01-05 Morning | 01-05 Morning | 01-05 Morning | 01-05 Morning | 01-05 Morning | "
+         "01-05 Morning | 01-05 Morning | 01-05 Morning",
+         "2026-01-05"},
         // Every station and the ship date run through the weekend and a closed Monday.
         {eastern, true, {"2026-01-12"}, "2026-01-08", "Afternoon",
          {"1", "1", "1", "1", "1", "1", "1", "1", "3"},

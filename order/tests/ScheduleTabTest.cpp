@@ -11,6 +11,7 @@
 #include "CacheDatabaseFixture.h"
 #include "GuiTestSupport.h"
 #include "KVDates.h"
+#include "KVLookAndFeel.h"
 #include "KVLookupCaches.h"
 #include "OrderBubble.h"
 #include "OrderComponent.h"
@@ -227,6 +228,44 @@ TEST_F(ScheduleTabTest, TypedCountsMarkTheStationAndAThirdShiftSavesAsTheAfterno
     tab.try_save_order(columns);
     EXPECT_EQ(columns.at("start_shift"), shift_id("Afternoon"));
     EXPECT_EQ(columns.at("handsand_manually_edited"), "0");
+}
+
+// A count of shifts that is no whole number from 0 up glows red and stops the save before anything is
+// written, in a box that names the station and the text; it is never stored as its digits or as 0.
+// A count the column holds is stored whole, and a stored count nobody typed goes back as it was.
+TEST_F(ScheduleTabTest, ACountThatIsNoWholeNumberStopsTheSaveNamingTheStation)
+{
+    const auto id = add_planned_order("2026-01-05", {"1", "1", "2", "1.5", "1", "0", "0", "1", "1"}, false);
+    const auto ids = std::to_string(id);
+    for (const char* typed : {"abc", "1.5", "-1", "2x", "99999999999999999999"})
+    {
+        SCOPED_TRACE(typed);
+        auto& e = open(id);
+        auto& hand_sand = *e.schedule_tab.stations[4];
+        hand_sand.count.set_text(typed);
+        EXPECT_EQ(hand_sand.count.getComponentEffect(), &KV::glow_invalid);
+        KV::ScopedBoxResponder boxes(0);
+        e.save();
+        std::vector<std::string> titles;
+        for (const auto& box : boxes.requests())
+            titles.push_back(box.title.toStdString());
+        ASSERT_EQ(titles, std::vector<std::string>{"Order not saved"});
+        EXPECT_EQ(boxes.requests()[0].text.toStdString(),
+                  std::string("schedule: The hand sand shifts \"") + typed
+                      + "\" is not a whole number from 0 to 2147483647.");
+        EXPECT_EQ(value("SELECT handsand_work_units || ' ' || widebelt_work_units FROM kelvane.orders WHERE id=" + ids),
+                  "1 1.5")
+            << "nothing written";
+    }
+
+    auto& e = open(id);
+    e.schedule_tab.stations[2]->count.set_text("1234567");
+    KV::ColumnMap columns;
+    KV::ScopedBoxResponder boxes(1);
+    EXPECT_FALSE(e.schedule_tab.check_lines());
+    e.schedule_tab.try_save_order(columns);
+    EXPECT_EQ(columns.at("assembly_work_units"), "1234567");
+    EXPECT_EQ(columns.at("widebelt_work_units"), "1.5") << "the stored count nobody typed";
 }
 
 TEST_F(ScheduleTabTest, TheBoxAnswersChangeCountsOrMarks)

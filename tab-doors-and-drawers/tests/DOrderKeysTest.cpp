@@ -381,25 +381,30 @@ TEST_F(DoorOrderKeys, AGroupsHeightIsEditedFromItsTitleWithReturnAndEscape)
     }
 }
 
-// Unknown text typed after a width shows its bubble, and TAB goes on to the next new row; unknown text
-// that leaves no width at all shows its bubble, and TAB takes the typing back to that width. Either
-// way the typing after the bubble lands in a row. The bubbles go with the rows that showed them.
-TEST_F(DoorOrderKeys, TypingAfterAnUnknownTextBubbleStaysInTheRows)
+// Unknown text typed after a width, or in place of one, stays in the width as typed, and TAB takes
+// the typing back to that width, to be mended: the typing after it lands in the rows.
+TEST_F(DoorOrderKeys, TypingAfterUnknownTextInAWidthStaysInTheRows)
 {
     auto& editor = open_new();
     auto& doors = show(editor, editor.door_tab);
     auto& group = *doors.add_group(508.0);
     set_bubble_recorder({});  // real balloons on the desktop
     type_row(group, "1", "10 zz");
-    type("2");
-    tab();
-    type("11zz");
-    tab();
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    ASSERT_NE(focused, nullptr);
-    EXPECT_EQ(focused->getParentComponent(), &group.get_rows().back()->width) << "back in the width field";
-    type("11");
-    tab();
+    for (const char* mended : {"10", "11"})
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->getParentComponent(), &group.get_rows().back()->width) << "back in the width field";
+        type(mended);
+        tab();
+        if (std::string(mended) == "10")
+        {
+            type("2");
+            tab();
+            type("11zz");
+            tab();
+        }
+    }
     type("3");
     tab();
     type("12");
@@ -425,6 +430,46 @@ TEST_F(DoorOrderKeys, TabFromACompleteLineOpensTheNextLineBeforeAnyLaterKey)
     tab();
     type("15");
     expect_tab_opens_the_next_line_before_any_message(group, [](auto& row) -> auto& { return row.quantity; });
+}
+
+// A width followed by words that are no codes stays whole, as typed: the field shows it invalid and
+// CTRL+S is refused with a box that names what was typed, rather than store the length before the
+// words ("15 1/2 1/4" as 15 1/2") or empty the field. Codes after a width still work.
+TEST_F(DoorOrderKeys, AWidthFollowedByWordsThatAreNoCodesIsRefusedAsTyped)
+{
+    store_one_row_each();
+    for (const char* width : {"15 1/2 1/4", "15 1/2 + 1/4", "15 3/128", "15 3/0", "15-1/2", "1e2", "15'", "-15"})
+    {
+        SCOPED_TRACE(width);
+        auto& editor = open();
+        auto& drawers = show(editor, editor.drawer_tab);
+        auto& group = *drawers.get_groups()[0];
+        type_row(group, "2", width);
+        auto& typed = *group.get_rows()[1];
+        EXPECT_EQ(typed.width.get_shown_text().toStdString(), width) << "the field keeps what was typed";
+        EXPECT_EQ(typed.width.getComponentEffect(), &glow_invalid);
+        boxes->clear();
+        press(keys.ctrl_s);
+        const auto requests = boxes->requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].title, "Order not saved");
+        const std::string line = "drawers, Raised Panel, " + editor.format_length(500.0) + " group: line 2 (2 × "
+                                 + width + ") is incomplete: width ";
+        EXPECT_TRUE(requests[0].text.startsWith(juce::String::fromUTF8(line.c_str()))) << requests[0].text;
+        EXPECT_EQ(stored(order, drawers), std::vector<std::string>{"500: 2 x 300"}) << "nothing written";
+        area.closeDocument(&editor, false);
+    }
+
+    // A code the row knows is taken off and applied: "F" is no charge.
+    auto& editor = open();
+    auto& drawers = show(editor, editor.drawer_tab);
+    auto& group = *drawers.get_groups()[0];
+    type_row(group, "2", "15 1/2 F");
+    auto& coded = *group.get_rows()[0];  // widest first
+    EXPECT_NEAR(coded.width.get_value(), 393.7, 0.001);
+    EXPECT_TRUE(coded.model.record.has_detail);
+    EXPECT_TRUE(coded.model.record.detail.no_charge);
+    area.closeDocument(&editor, false);
 }
 
 // A line typed outside the limits, or without its width, stops CTRL+S before anything is asked or

@@ -462,6 +462,58 @@ TEST_F(InvoiceTabTest, TheRowEditorTakesAnAmountOnlyWhenTheWholeTextIsOne)
     }
 }
 
+// A quantity is taken only when the whole text is a number: "52,15" is not 52, "1234567" not 123456,
+// and "abc" (red) is not saved as 0 with the old cost kept. The save names the field and the text and
+// writes nothing.
+TEST_F(InvoiceTabTest, TheRowEditorTakesAQuantityOnlyWhenTheWholeTextIsOne)
+{
+    make_invoice();
+    const auto door = value("SELECT id FROM kelvane.invoice_records WHERE invoice_record_type='door' AND invoices_id="
+                            + invoice);
+    const auto stored = [&] {
+        return value("SELECT quantity || ' ' || subtotal || ' ' || manual_edit FROM kelvane.invoice_records WHERE id="
+                     + door);
+    };
+    const struct
+    {
+        const char* typed;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {"abc", nullptr},  {"52,15", nullptr}, {"1e2", nullptr},  {"2x", nullptr},  {"inf", nullptr},
+        {"(5)", nullptr},  {"1234567", "1234567 $12,345,670.00 true"}, {" 4 ", "4 $40.00 true"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("quantity typed \"") + c.typed + "\"");
+        run("UPDATE kelvane.invoice_records SET quantity=3, unit_price='$10.00', adjustment='$0.00', "
+            "adjustment_per_unit='$0.00', subtotal='$30.00', manual_edit=FALSE WHERE id=" + door);
+        const auto before = stored();
+        KV::InvoiceRecordEditor editor(std::stoull(door));
+        editor.quantity.setText(c.typed, juce::sendNotificationSync);
+        editor.quantity.focusLost(juce::Component::focusChangedByTabKey);
+        boxes->clear();
+        const bool saved = editor.save();
+        if (c.stored == nullptr)
+        {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(editor.quantity.getText(), c.typed) << "the field keeps what was typed";
+            EXPECT_FALSE(editor.quantity.is_valid());
+            ASSERT_EQ(boxes->requests().size(), 1u);
+            EXPECT_EQ(boxes->requests()[0].title, "Invoice record not saved");
+            EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+                      std::string("The quantity \"") + c.typed
+                          + "\" is not a number from -1000000000 to 1000000000: type it as 12 or 12.5.");
+            EXPECT_EQ(editor.cost.getText(), "$30.00") << "no cost is made of a text that is no number";
+            EXPECT_EQ(stored(), before);
+        }
+        else
+        {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(stored(), c.stored);
+        }
+    }
+}
+
 TEST_F(InvoiceTabTest, EditingARowOpensTheEditorInACallOutAndReloadsAfterwards)
 {
     make_invoice();

@@ -142,6 +142,44 @@ TEST_F(BoxWindow, DetailEditorsNotchDropDownEnablesTheLengthsAndEveryChangeReach
     EXPECT_EQ(record.detail_comment, "rush");
 }
 
+// A notch length that is no length, in a line's details or in the tab's defaults, stays as typed and
+// stops the save naming it: it is never stored as 0 mm.
+TEST_F(BoxWindow, NotchLengthsThatAreNoLengthsStopTheSave)
+{
+    auto* group = tab.add_group(152.4);
+    BoxRow& row = add_row(*group, 2, 457.2, 361.95);
+    row.record.has_detail = true;
+    row.record.detail.notch = "front and back";
+    for (const char* typed : {"1,5", "1 1/2 1/4", "-1"})
+    {
+        SCOPED_TRACE(typed);
+        const double before = row.record.detail.front_notch_mm;
+        {
+            BoxDetailComponent details(&row.record.detail);
+            details.front_length.set_text(typed, juce::sendNotificationSync);
+            EXPECT_EQ(details.front_length.getComponentEffect(), &glow_invalid);
+        }
+        EXPECT_DOUBLE_EQ(row.record.detail.front_notch_mm, before) << "the last length taken";
+        auto problem = tab.check_lines();
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->text, "dtdb, " + group->getText().toStdString() + " group: line 1: The front notch \""
+                                     + typed + "\" is not a length (type it as 1 1/2, 1.5\" or 38 mm).");
+        BoxDetailComponent again(&row.record.detail);
+        EXPECT_EQ(again.front_length.getText(), typed);
+        again.front_length.set_text("1 1/2", juce::sendNotificationSync);
+        EXPECT_DOUBLE_EQ(row.record.detail.front_notch_mm, 38.1);
+        EXPECT_FALSE(tab.check_lines().has_value());
+
+        tab.back_length.set_text(typed, juce::sendNotificationSync);
+        problem = tab.check_lines();
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->text, std::string("dtdb: The back notch \"") + typed
+                                     + "\" is not a length (type it as 1 1/2, 1.5\" or 38 mm).");
+        tab.back_length.set_text("1 1/4", juce::sendNotificationSync);
+        EXPECT_FALSE(tab.check_lines().has_value());
+    }
+}
+
 TEST_F(BoxWindow, GroupsSortLayOutEraseAndRemoveAll)
 {
     auto* unset = tab.add_group(0.0);

@@ -83,6 +83,28 @@ TEST_F(ButcherBlockWindow, DefaultsRowAndWhatMarksTheTabModified)
     EXPECT_EQ(tab.thickness.get_default_text(), tab.thickness.getText()) << "refresh commits the thickness";
 }
 
+// A thickness that is no length stops the save and the pricing, naming the text: it is never written
+// as 0 mm, and the blocks are never priced at it.
+TEST_F(ButcherBlockWindow, AThicknessThatIsNoLengthStopsTheSaveAndThePricing)
+{
+    auto* group = tab.add_group(508.0);
+    add_row(*group, 1, 609.6);
+    for (const char* typed : {"1,5", "-1", "1 1/2 1/4", "15 1/2 + 1/4", "abc"})
+    {
+        SCOPED_TRACE(typed);
+        tab.thickness.set_text(typed, juce::sendNotificationSync);
+        EXPECT_EQ(tab.thickness.getComponentEffect(), &glow_invalid);
+        const auto problem = tab.check_lines();
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->text, std::string("b. blocks: The thickness \"") + typed
+                                     + "\" is not a length (type it as 1 1/2, 1.5\" or 38 mm).");
+        EXPECT_THROW(tab.complete_lines(), LineRefused) << "no pricing either";
+    }
+    tab.thickness.set_text("1 1/2", juce::sendNotificationSync);
+    EXPECT_FALSE(tab.check_lines().has_value());
+    EXPECT_EQ(tab.complete_lines().size(), 1u);
+}
+
 TEST_F(ButcherBlockWindow, GroupsWidestFirstRowsLongestFirst)
 {
     auto* unset = tab.add_group(0.0);

@@ -306,6 +306,51 @@ TEST_F(MiscOrder, TheEditorTakesAUnitPriceOnlyWhenTheWholeTextIsAnAmount)
     }
 }
 
+// The quantity, typed and then Return (which presses "ok"), is taken only when the whole text is a
+// number: "1,5" is neither 1 nor 15, and "1234567" is not cut to its first six digits. A quantity of 0
+// makes the cost $0.00 rather than keep the old one.
+TEST_F(MiscOrder, TheEditorTakesAQuantityOnlyWhenTheWholeTextIsANumber)
+{
+    const struct
+    {
+        const char* typed;
+        double quantity; // -1: refused
+        const char* cost;
+    } cases[] = {
+        {"1,5", -1, nullptr},       {"1e2", -1, nullptr},     {"2x", -1, nullptr},      {"abc", -1, nullptr},
+        {"inf", -1, nullptr},       {"(5)", -1, nullptr},     {"95%", -1, nullptr},     {"1.5.", -1, nullptr},
+        {"1234567", 1234567, "$8,024,685.50"},                {" 12 ", 12, "$78.00"},   {"0.5", 0.5, "$3.25"},
+        {"0", 0, "$0.00"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        boxes->clear();
+        auto line = line_of("Soft-close hinge", 2, "6.50", "13.00");
+        auto editor = show_editor(line);
+        type_into(editor->quantity, c.typed, return_key());
+        if (c.quantity < 0)
+        {
+            ASSERT_EQ(boxes->requests().size(), 1u);
+            EXPECT_EQ(boxes->requests()[0].title, "Line not changed");
+            EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+                      std::string("The quantity \"") + c.typed
+                          + "\" is not a number from -1000000000 to 1000000000: type it as 12 or 12.5.");
+            EXPECT_EQ(editor->quantity.getText(), c.typed) << "the field keeps what was typed";
+            EXPECT_STREQ(glow_name(editor->quantity.getComponentEffect()), "invalid");
+            EXPECT_EQ(editor->cost.getText(), "$13.00") << "no cost is made of a text that is no number";
+            EXPECT_EQ(line.quantity, 2.0);
+            EXPECT_EQ(line.subtotal.to_string(), "$13.00");
+        }
+        else
+        {
+            EXPECT_TRUE(boxes->requests().empty());
+            EXPECT_EQ(line.quantity, c.quantity);
+            EXPECT_EQ(line.subtotal.to_string(), c.cost);
+        }
+    }
+}
+
 TEST_F(MiscOrder, ItemsAreFoundAddedEditedSavedWithTheirWarningsAndLoadedAgain)
 {
     auto& editor = open_misc_tab();

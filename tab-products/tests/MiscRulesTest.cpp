@@ -63,12 +63,14 @@ TEST(MiscRules, TheEditorKeepsTheCostAtUnitPriceTimesQuantityAndMarksACostThatDi
         {3, "2.50", "0", "$7.50", false},
         {3, "2.50", "7.50", "$7.50", true},
         {0, "0", "10.00", nullptr, false},
-        {0, "5.00", "0", nullptr, true},
+        // A quantity of 0 costs nothing: the old cost does not stay behind.
+        {0, "5.00", "0", "$0.00", true},
+        {0, "6.50", "6.50", "$0.00", false},
         {2, "5.00", "12.00", "$10.00", false},
         {2, "0", "12.00", nullptr, false},
         {1.5, "3.33", "5.00", "$5.00", true},  // 4.995 to the cent
         {2, "-5.00", "-10.00", "-$10.00", true},
-        {-1, "5.00", "-5.00", nullptr, true},
+        {-1, "5.00", "-5.00", "-$5.00", true},
     };
     for (const auto& c : cases)
     {

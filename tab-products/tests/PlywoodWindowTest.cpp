@@ -150,7 +150,7 @@ TEST_F(PlywoodWindow, GroupsSortByTypeListThenWidthKeepingUnknownTypesAndRowsLon
     EXPECT_EQ(added.get_rows().size(), 1u);
 }
 
-TEST_F(PlywoodWindow, CodesTypedAfterALengthSetTheDetailsAndUnknownWordsShowABubble)
+TEST_F(PlywoodWindow, CodesTypedAfterALengthSetTheDetailsAndAnUnknownWordKeepsTheTextWhole)
 {
     tab.tape_choice.setText("2L", juce::sendNotificationSync);
     auto* group = tab.add_group(24 * inch, "5/8\"");
@@ -158,19 +158,32 @@ TEST_F(PlywoodWindow, CodesTypedAfterALengthSetTheDetailsAndUnknownWordsShowABub
     auto& other = add_row(*group, 1, 12);
     tab.set_modified(false);
 
-    // Typed into the length with the focus then leaving it, as a user does.
-    row.length_label.showEditor();
-    auto* field = row.length_label.getCurrentTextEditor();
-    ASSERT_NE(field, nullptr);
-    field->setText("24 1l1w s12 XY", true);
-    row.length_label.hideEditor(false);
-    row.length_label.focusLost(juce::Component::focusChangedDirectly);
-    run_messages(20);
+    // Typed into the length with the focus then leaving it, as a user does. A word that is no code
+    // ("X9") keeps the whole text, to be refused: the length before it is not taken, nor any code.
+    const auto type_length = [&row](const char* text) {
+        row.length_label.showEditor();
+        auto* field = row.length_label.getCurrentTextEditor();
+        ASSERT_NE(field, nullptr);
+        field->setText(text, true);
+        row.length_label.hideEditor(false);
+        row.length_label.focusLost(juce::Component::focusChangedDirectly);
+        run_messages(20);
+    };
+    type_length("30 X9");
+    EXPECT_EQ(row.length_label.getText(), "30 X9");
+    EXPECT_FALSE(row.is_complete());
+    EXPECT_FALSE(row.record.has_detail);
+    type_length("24 1l1w s12 XY");
+    EXPECT_EQ(row.length_label.getText(), "24 1l1w s12 XY");
+    EXPECT_FALSE(row.record.has_detail);
+    EXPECT_TRUE(bubbles.empty());
+
+    type_length("24 1l1w s12");
     EXPECT_DOUBLE_EQ(row.record.length_mm, 24 * inch);
     EXPECT_TRUE(row.record.has_detail);
     EXPECT_EQ(row.record.detail.tape_type, "1L 1W");
     EXPECT_EQ(row.record.detail.spray_type, "S1S + wrap 2\"");
-    EXPECT_EQ(bubbles, std::vector<std::string>{"Unknown text \"XY\"."}) << "once, however often the label tells";
+    EXPECT_TRUE(bubbles.empty());
     EXPECT_EQ(row.summary_lines, (std::vector<std::string>{"Tape: 1L 1W", "S1S + wrap 2\""}));
     EXPECT_TRUE(tab.has_modifications());
     EXPECT_TRUE(row.is_complete());

@@ -100,12 +100,24 @@ TEST_F(SolidOrder, AGroupAndARowWithCodesTypedWithKeysStayThroughASave)
     auto& row = static_cast<SolidRow&>(*group.get_rows()[0]);
     ASSERT_NE(row.quantity_label.getCurrentTextEditor(), nullptr) << "the new row's quantity is open";
 
-    // Quantity, TAB, the length with codes after it (one unknown), TAB.
+    // Quantity, TAB, the length with codes after it, one of them unknown, TAB: the text stays whole,
+    // to be mended, and no code of it is applied.
     BubbleLog bubbles;
     type("2");
     window.press(juce::KeyPress(juce::KeyPress::tabKey));
     run_messages();
     type("24 s1s xyz pa");
+    window.press(juce::KeyPress(juce::KeyPress::tabKey));
+    run_messages();
+    EXPECT_EQ(row.length_label.getText(), "24 s1s xyz pa");
+    EXPECT_FALSE(row.is_complete());
+    EXPECT_FALSE(row.record.has_detail);
+    EXPECT_TRUE(bubbles.texts.empty());
+
+    // Mended, the codes are taken off and applied.
+    row.length_label.showEditor();
+    run_messages();
+    type("24 s1s pa");
     window.press(juce::KeyPress(juce::KeyPress::tabKey));
     run_messages();
     EXPECT_EQ(row.record.quantity, 2);
@@ -116,7 +128,7 @@ TEST_F(SolidOrder, AGroupAndARowWithCodesTypedWithKeysStayThroughASave)
     EXPECT_EQ(row.record.detail.profile_long, 2);
     EXPECT_EQ(row.record.detail.profile_wide, 2);
     EXPECT_EQ(row.summary_lines, (std::vector<std::string>{"S1S", "profile 2L 2W"}));
-    EXPECT_EQ(bubbles.texts, std::vector<std::string>{"Unknown text \"xyz\"."});
+    EXPECT_TRUE(bubbles.texts.empty());
     EXPECT_EQ(row.length_label.getText(), "24\"") << "the codes are taken off the length";
 
     // Codes alone, without a length: applied, and the row is incomplete.

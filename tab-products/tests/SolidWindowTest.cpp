@@ -191,6 +191,70 @@ TEST_F(SolidWindow, DetailEditorsHoursCommentAndSpray)
     EXPECT_EQ(odd.spray_type, "see detail");
 }
 
+// A corner count or hours that are no number of their kind stay in the field, red, and in the line's
+// refused texts: the record keeps its number, the editor opened again shows what was typed, and the
+// tab's check refuses the line naming the field and the text, so the save never writes a part of it.
+TEST_F(SolidWindow, DetailNumbersThatAreNoneStayTypedAndStopTheSave)
+{
+    auto* group = tab.add_group(88.9, "3/4\"");
+    SolidRow& row = add_row(*group, 2, 609.6);
+    row.record.has_detail = true;
+    row.record.detail.round_corners = 2;
+    row.record.detail.round_corners_hours = 0.5;
+    const struct
+    {
+        const char* field;
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {"round corners", "2.5", "is not a whole number from 0 to 2147483647."},
+        {"round corners", "-1", "is not a whole number from 0 to 2147483647."},
+        {"round corners", "abc", "is not a whole number from 0 to 2147483647."},
+        {"round corners", "1e2", "is not a whole number from 0 to 2147483647."},
+        {"round corner hours", "1,5", "is not a number from 0 to 1000000000: type it as 12 or 12.5."},
+        {"round corner hours", "-1", "is not a number from 0 to 1000000000: type it as 12 or 12.5."},
+        {"angle cut hours", "inf", "is not a number from 0 to 1000000000: type it as 12 or 12.5."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
+        {
+            SolidDetailComponent details(&row.record.detail);
+            run_messages();
+            QuantityLabel& field = std::string(c.field) == "round corners"        ? details.corner_count
+                                   : std::string(c.field) == "round corner hours" ? details.corner_hours
+                                                                                  : details.angle_hours;
+            field.set_text(c.typed, juce::sendNotificationSync);
+            EXPECT_EQ(field.getComponentEffect(), &glow_invalid);
+        }
+        EXPECT_EQ(row.record.detail.round_corners, 2);
+        EXPECT_EQ(row.record.detail.round_corners_hours, 0.5);
+        EXPECT_EQ(row.record.detail.angle_cuts_hours, 0.0);
+        const auto problem = tab.check_lines();
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->text, "solid, " + group->getText().toStdString() + " group: line 1: The " + c.field
+                                     + " \"" + c.typed + "\" " + c.refusal);
+
+        // Opened again, the editor shows what was typed; mended, the line is taken.
+        SolidDetailComponent again(&row.record.detail);
+        run_messages();
+        QuantityLabel& field = std::string(c.field) == "round corners"        ? again.corner_count
+                               : std::string(c.field) == "round corner hours" ? again.corner_hours
+                                                                              : again.angle_hours;
+        EXPECT_EQ(field.getText(), c.typed);
+        field.set_text(std::string(c.field) == "round corners" ? "2" : "0.5", juce::sendNotificationSync);
+        if (std::string(c.field) == "angle cut hours")
+            field.set_text("0", juce::sendNotificationSync);
+        EXPECT_FALSE(tab.check_lines().has_value());
+    }
+    // Whole numbers the column holds are taken whole, not cut to six digits.
+    SolidDetailComponent details(&row.record.detail);
+    details.corner_hours.set_text("1234567.891", juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ(row.record.detail.round_corners_hours, 1234567.891);
+    details.corner_count.set_text(" 12 ", juce::sendNotificationSync);
+    EXPECT_EQ(row.record.detail.round_corners, 12);
+}
+
 TEST_F(SolidWindow, RowsNeedAQuantityAndALengthWithinTheirLimitsAndShowLongestFirst)
 {
     auto* group = tab.add_group(88.9, "3/4\"");
