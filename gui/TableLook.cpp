@@ -1,5 +1,7 @@
 #include "TableLook.h"
 
+#include <algorithm>
+
 #include "KVPictures.h"
 
 KV::TableLook::TableLook(juce::TableListBox& table_, const juce::String& setting, TableStyle style_)
@@ -59,4 +61,24 @@ void KV::TableLook::paint_cell(juce::Graphics& g, int row, int column_id, int wi
         g.setColour(juce::Colours::black.withAlpha(0.5f));
         g.drawLine(static_cast<float>(width), 0.0f, static_cast<float>(width), static_cast<float>(height));
     }
+}
+
+int KV::TableLook::auto_size_width(int column_id) const
+{
+    auto& header = table.getHeader();
+    if (header.getIndexOfColumnId(column_id, false) < 0)
+        return 0;
+    // The header draws its titles bold at half its height, the sort arrow beside them.
+    const int header_height = std::max(header.getHeight(), 20);
+    const juce::Font title_font(static_cast<float>(header_height) * 0.5f, juce::Font::bold);
+    int width = title_font.getStringWidth(header.getColumnName(column_id)) + header_height + 8;
+    if (cell_look)
+    {
+        // The cells' text in the font the table paints them with.
+        const juce::Font cell_font;
+        const int rows = table.getModel() != nullptr ? table.getModel()->getNumRows() : 0;
+        for (int row = 0; row < rows; ++row)
+            width = std::max(width, cell_font.getStringWidth(cell_look(row, column_id).text) + 2 * style.inset_x + 4);
+    }
+    return width;
 }

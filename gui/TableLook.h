@@ -62,6 +62,11 @@ namespace KV
         /// and rules the line at its right.
         void paint_cell(juce::Graphics& g, int row, int column_id, int width, int height, bool selected = false) const;
 
+        /// The width that shows the column's title and each of its cells' text whole, as the table
+        /// draws them: the width for the header menu's "Auto-size this column" (the model's
+        /// getColumnAutoSizeWidth); 0, which leaves the width alone, for a column the table does not have.
+        int auto_size_width(int column_id) const;
+
         /// Whether the table's model has this row.
         bool has_row(int row) const;
 

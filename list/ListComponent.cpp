@@ -97,13 +97,12 @@ KV::ListComponent::ListComponent(ListDocuments& documents, ListSearch search, st
                     | juce::TableHeaderComponent::appearsOnColumnMenu;
         if (column.shown)
             flags |= juce::TableHeaderComponent::visible;
-        header.addColumn(column.title, column.id, 100, 30, -1, flags);
+        header.addColumn(column.title, column.id, column_width, 30, -1, flags);
     }
     const auto headers = config->get_string("ListWndTableHeaders", "");
+    stretch_when_room = headers.isEmpty();
     if (headers.isNotEmpty())
         header.restoreFromString(headers);
-    else
-        header.setStretchToFitActive(true);
 
     search_field.setText(config->get_string("ListWndSearchTerms", ""), juce::dontSendNotification);
     header.setSortColumnId(1, false);
@@ -119,6 +118,26 @@ KV::ListComponent::ListComponent(ListDocuments& documents, ListSearch search, st
 
     startTimer(500);
     focus_search_field();
+}
+
+void KV::ListComponent::resized()
+{
+    if (!stretch_when_room)
+        return;
+    // Without a stored layout the columns stretch over the table's width where it has room for each
+    // at its first width; else they keep their widths and the table scrolls sideways: squeezed to
+    // their least width, no border could be dragged and no column auto-sized.
+    auto& header = table.getHeader();
+    int first_widths = 0;
+    for (int i = 0; i < header.getNumColumns(true); ++i)
+        first_widths += column_width;
+    // The table is as wide as the component (its place follows once this returns), less its scroll bar.
+    header.setStretchToFitActive(first_widths <= getWidth() - table.getViewport()->getScrollBarThickness());
+}
+
+int KV::ListComponent::getColumnAutoSizeWidth(int column_id)
+{
+    return table_look.auto_size_width(column_id);
 }
 
 void KV::ListComponent::focus_search_field()

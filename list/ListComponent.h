@@ -44,7 +44,7 @@ namespace KV
     {
     public:
         /// Builds the children and the columns, restores the header from "ListWndTableHeaders" (or
-        /// stretches the columns to the table's width), the search text and the toggles, takes the open
+        /// shows the columns at their first widths, the table scrolling sideways), the search text and the toggles, takes the open
         /// order ids from `documents`, starts the worker and the title timer and puts the keyboard
         /// focus into the search field. `documents` must outlive the component. `search` runs on the
         /// worker after loading. The worker and the quick picks read `database` on the configured
@@ -63,6 +63,11 @@ namespace KV
         void cellDoubleClicked(int row, int column_id, const juce::MouseEvent& event) override;
         /// Opens the row's order unless the list is loading or it is open already.
         void returnKeyPressed(int row) override;
+        /// Without a stored layout: stretches the columns over the table's width where it has room for
+        /// them at their first widths, else leaves their widths alone (the table scrolls sideways).
+        void resized() override;
+        /// The width that shows the column's title and every displayed cell of it whole.
+        int getColumnAutoSizeWidth(int column_id) override;
         /// Sorts the displayed rows stably by the column's sort key (ignored while loading).
         void sortOrderChanged(int column_id, bool forwards) override;
 
@@ -112,8 +117,13 @@ namespace KV
         /// could not be built into `failed_ids`.
         void load_rows(std::vector<std::uint64_t>& failed_ids);
 
+        /// The width each column starts at.
+        static constexpr int column_width = 100;
+
         ListDocuments& documents;
         ListSearch search;
+        /// No layout was stored: the columns stretch while the table has room for them (resized).
+        bool stretch_when_room = false;
         const std::string database;
 
         EditLabel search_field;

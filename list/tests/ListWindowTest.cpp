@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "CacheDatabaseFixture.h"
 #include "KVConfig.h"
@@ -24,7 +26,9 @@
 #include "ListWnd.h"
 #include "LogCapture.h"
 #include "OrderBubble.h"
+#include "MessageLoop.h"
 #include "PrivateDisplay.h"
+#include "ShownOnScreen.h"
 #include "TestDb.h"
 
 namespace
@@ -388,9 +392,8 @@ TEST_F(ListWindowTest, HeaderStateIsStoredOnlyFromALaidOutTableAndStartsSortedBy
 {
     add_orders(2);
     {
-        // Never laid out: nothing of its squeezed columns is stored.
+        // Never laid out: nothing of its columns is stored.
         auto list = std::make_unique<KV::ListComponent>(documents, show_loaded_rows, database);
-        EXPECT_TRUE(list->get_table().getHeader().isStretchToFitActive());
         ASSERT_TRUE(wait_for([&] { return !list->is_loading(); }));
     }
     EXPECT_TRUE(KV::config->get_string("ListWndTableHeaders", "").isEmpty());
@@ -665,4 +668,113 @@ TEST_F(ListWindowTest, TheWindowOpensWhereItWasLeftUnderAWindowManager)
     add_orders(2);
     KVTest::expect_reopens_where_it_was_left(
         [&] { return std::make_unique<KV::ListWnd>(documents, show_loaded_rows, database); });
+}
+
+namespace
+{
+    /// Runs xdotool with `arguments`; whether it ran and succeeded.
+    bool xdotool(const std::vector<std::string>& arguments)
+    {
+        KV::ChildProcess tool;
+        return tool.start_searching_path("xdotool", arguments) == 0 && tool.wait() == 0;
+    }
+
+    /// Presses the left button at `from` and lets it go at `to` (screen coordinates), through the X
+    /// server, as a user drags.
+    bool drag(juce::Point<int> from, juce::Point<int> to)
+    {
+        const auto at = [](juce::Point<int> p) { return std::vector<std::string>{std::to_string(p.x), std::to_string(p.y)}; };
+        auto arguments = std::vector<std::string>{"mousemove", "--sync"};
+        for (const auto& v : at(from))
+            arguments.push_back(v);
+        for (const char* step : {"mousedown", "1", "mousemove", "--sync"})
+            arguments.push_back(step);
+        // Half way first: the framework starts a drag once the pointer moves with the button down.
+        for (const auto& v : at({(from.x + to.x) / 2, from.y}))
+            arguments.push_back(v);
+        arguments.push_back("mousemove");
+        arguments.push_back("--sync");
+        for (const auto& v : at(to))
+            arguments.push_back(v);
+        arguments.push_back("mouseup");
+        arguments.push_back("1");
+        return xdotool(arguments);
+    }
+
+    /// The list window new on a small screen, with no stored layout: its columns can be read and
+    /// widened. They keep their first widths (the table scrolling sideways) where stretching them
+    /// would squeeze them; a border dragged through the X server widens its column; the header
+    /// menu's "Auto-size this column" sizes a column to its widest text; the widths are stored.
+    void columns_on_a_small_screen(KV::ListDocuments& documents, const std::string& database)
+    {
+        juce::Component::SafePointer<KV::ListWnd> window(new KV::ListWnd(documents, show_loaded_rows, database));
+        window->setVisible(true);
+        ASSERT_TRUE(KVTest::on_screen("the list window", *window));
+        auto& list = window->get_component();
+        ASSERT_TRUE(wait_for([&] { return !list.is_loading() && list.get_displayed_rows().size() == 2; }));
+        auto& table = list.get_table();
+        auto& header = table.getHeader();
+        for (int i = 0; i < header.getNumColumns(true); ++i)
+            EXPECT_GE(header.getColumnWidth(header.getColumnIdOfIndex(i, true)), 100) << header.getColumnName(i + 1);
+
+        // The table scrolls sideways: its scroll bar's thumb dragged to the right.
+        auto& bar = table.getHorizontalScrollBar();
+        ASSERT_TRUE(bar.isShowing()) << "the columns are wider than the window";
+        const auto thumb = bar.getScreenBounds().getCentre().withX(bar.getScreenX() + 10);
+        ASSERT_TRUE(drag(thumb, thumb + juce::Point<int>(150, 0)));
+        EXPECT_TRUE(wait_for([&] { return table.getViewport()->getViewPositionX() > 0; })) << "the list scrolls sideways";
+        table.getViewport()->setViewPosition(0, 0);
+        KVTest::pump_posted();
+
+        // Column 3 ("Ship To") dragged 80 pixels wider at its right border.
+        const int ship_to = 3;
+        const int before = header.getColumnWidth(ship_to);
+        const auto border = header.localPointToGlobal(
+            header.getColumnPosition(header.getIndexOfColumnId(ship_to, true)).getTopRight().translated(-1, header.getHeight() / 2));
+        ASSERT_TRUE(drag(border, border + juce::Point<int>(80, 0)));
+        EXPECT_TRUE(wait_for([&] { return header.getColumnWidth(ship_to) >= before + 60; }))
+            << "the dragged column is " << header.getColumnWidth(ship_to) << " wide, was " << before;
+
+        // The header menu's "Auto-size this column" on "Purchase Order", whose text is wider than it.
+        const int purchase_order = 4;
+        juce::PopupMenu menu;
+        header.addMenuItems(menu, purchase_order);
+        int auto_size = 0;
+        for (juce::PopupMenu::MenuItemIterator item(menu); item.next();)
+            if (item.getItem().text == "Auto-size this column")
+                auto_size = item.getItem().itemID;
+        ASSERT_NE(auto_size, 0) << "the header menu offers auto-size";
+        header.reactToMenuItem(auto_size, purchase_order);
+        const int widest = juce::Font().getStringWidth(juce::String::fromUTF8(list.get_displayed_rows()[0].cells[4].c_str()));
+        EXPECT_TRUE(wait_for([&] { return header.getColumnWidth(purchase_order) > widest; }))
+            << "the column is " << header.getColumnWidth(purchase_order) << " wide, its text " << widest;
+        const int dragged = header.getColumnWidth(ship_to);
+        const int sized = header.getColumnWidth(purchase_order);
+
+        window->closeButtonPressed();
+        // Kept as the list keeps its layout: opened again, the columns are as they were left.
+        juce::Component::SafePointer<KV::ListWnd> again(new KV::ListWnd(documents, show_loaded_rows, database));
+        auto& reopened = again->get_component().get_table().getHeader();
+        EXPECT_EQ(reopened.getColumnWidth(ship_to), dragged);
+        EXPECT_EQ(reopened.getColumnWidth(purchase_order), sized);
+        again->closeButtonPressed();
+    }
+}
+
+TEST_F(ListWindowTest, ColumnsCanBeWidenedAndScrolledOn1024x600)
+{
+    if (!KVTest::runs_on_screen("1024x600", false))
+        return;
+    add_orders(2);
+    run("UPDATE kelvane.orders SET purchase_order = 'PO-' || id || ' for the kitchen cabinets of the lake house'");
+    columns_on_a_small_screen(documents, database);
+}
+
+TEST_F(ListWindowTest, ColumnsCanBeWidenedAndScrolledOn800x600UnderAWindowManager)
+{
+    if (!KVTest::runs_on_screen("800x600", true))
+        return;
+    add_orders(2);
+    run("UPDATE kelvane.orders SET purchase_order = 'PO-' || id || ' for the kitchen cabinets of the lake house'");
+    columns_on_a_small_screen(documents, database);
 }
