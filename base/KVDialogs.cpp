@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
@@ -51,7 +52,64 @@ namespace KV
             return juce::MessageBoxIconType::NoIcon;
         }
 
-        /// The program's box: the framework's, with the field that shows a text too long for it.
+        /// Lays out the buttons of `box` so that each shows whole inside it, when the framework's layout
+        /// (one row, the box no wider than 70% of the screen) would cut them or draw the box's edge
+        /// through them: the box widens up to the screen's usable width less a margin, and where one
+        /// row is still too wide, the buttons go on in further rows below, the box growing taller.
+        void fit_buttons(juce::AlertWindow& box)
+        {
+            // The framework's gaps: between two buttons, and from the row's ends to the box's edges.
+            constexpr int spacer = 16, edge = 20, row_gap = 8, margin = 10;
+            std::vector<juce::Button*> buttons;
+            for (auto* child : box.getChildren())
+                if (auto* button = dynamic_cast<juce::Button*>(child))
+                    buttons.push_back(button);
+            int row = -spacer;
+            for (auto* button : buttons)
+                row += button->getWidth() + spacer;
+            const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(box.getBounds());
+            if (buttons.empty() || row + 2 * edge <= box.getWidth() || display == nullptr)
+                return;
+            const auto usable = display->userArea.reduced(margin);
+            const int width = std::max(box.getWidth(), std::min(usable.getWidth(), row + 2 * edge));
+            const int room = width - 2 * edge;
+            std::vector<std::vector<juce::Button*>> rows(1);
+            int used = -spacer;
+            for (auto* button : buttons)
+            {
+                button->setSize(std::min(button->getWidth(), room), button->getHeight());
+                if (!rows.back().empty() && used + spacer + button->getWidth() > room)
+                {
+                    rows.emplace_back();
+                    used = -spacer;
+                }
+                rows.back().push_back(button);
+                used += spacer + button->getWidth();
+            }
+            const int button_height = buttons.front()->getHeight();
+            const int extra = static_cast<int>(rows.size() - 1) * (button_height + row_gap);
+            box.setBounds(box.getBounds()
+                              .withSizeKeepingCentre(width, std::min(box.getHeight() + extra, usable.getHeight()))
+                              .constrainedWithin(usable));
+            // The last row where the framework puts its one row: ending at 95% of the box's height.
+            int y = box.proportionOfHeight(0.95f) - button_height - extra;
+            for (const auto& line : rows)
+            {
+                int line_width = -spacer;
+                for (auto* button : line)
+                    line_width += button->getWidth() + spacer;
+                int x = (width - line_width) / 2;
+                for (auto* button : line)
+                {
+                    button->setTopLeftPosition(x, y);
+                    x += button->getWidth() + spacer;
+                }
+                y += button_height + row_gap;
+            }
+        }
+
+        /// The program's box: the framework's, with the field that shows a text too long for it, and
+        /// its buttons whole (fit_buttons).
         class Box final : public juce::AlertWindow
         {
         public:
@@ -63,6 +121,13 @@ namespace KV
             }
 
             std::unique_ptr<juce::TextEditor> text_field;
+
+        protected:
+            void lookAndFeelChanged() override
+            {
+                juce::AlertWindow::lookAndFeelChanged();
+                fit_buttons(*this);
+            }
         };
 
         /// The height of the box's buttons (all alike), 0 without any.
@@ -167,6 +232,7 @@ namespace KV
             if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
                 && !text_fits_box(*box, title, text, icon != BoxIcon::none))
                 show_text_scrolled(*box, text);
+            fit_buttons(*box);
             box->setAlwaysOnTop(true);
             keep_on_screen(*box);
             keep_in_front(*box);

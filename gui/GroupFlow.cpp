@@ -59,3 +59,22 @@ std::vector<std::size_t> KV::sort_group_order(const std::vector<double>& dimensi
             order.push_back(i);
     return order;
 }
+
+std::vector<KV::LinePlace> KV::place_in_lines(const std::vector<int>& widths, int left, int right, int gap)
+{
+    std::vector<LinePlace> places;
+    LinePlace next{0, left};
+    for (const int width : widths)
+    {
+        if (next.x > left && next.x + width > right)
+            next = {next.line + 1, left};
+        places.push_back(next);
+        next.x += width + gap;
+    }
+    return places;
+}
+
+int KV::line_count(const std::vector<LinePlace>& places)
+{
+    return places.empty() ? 0 : places.back().line + 1;
+}

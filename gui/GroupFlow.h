@@ -40,6 +40,23 @@ namespace KV
     GroupPlacement place_groups(const GroupFlowSizes& sizes, const std::vector<int>& group_heights, int tab_width,
                                 int button_width, int button_height);
 
+    /// Where one item of a row that wraps stands: its line (0 for the first) and its left edge.
+    struct LinePlace
+    {
+        int line = 0;
+        int x = 0;
+
+        bool operator==(const LinePlace& other) const { return line == other.line && x == other.x; }
+    };
+
+    /// Items `widths` wide in a row from `left`, `gap` apart, in as many lines as it takes: an item that
+    /// would reach past `right` starts the next line at `left` (an item wider than that stands alone on
+    /// its line). A row of buttons or toggles too wide for its window goes on below, every item whole.
+    std::vector<LinePlace> place_in_lines(const std::vector<int>& widths, int left, int right, int gap);
+
+    /// The number of lines `places` take (0 for none).
+    int line_count(const std::vector<LinePlace>& places);
+
     /// The order in which groups are shown: the indices of `dimensions` for every value that is not
     /// exactly 0, greatest first (groups of equal value keep their relative order), then the groups
     /// whose value is no number, then the groups of value exactly 0, each in their relative order.

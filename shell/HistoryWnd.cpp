@@ -1,6 +1,9 @@
 #include "HistoryWnd.h"
 
+#include <algorithm>
+
 #include "ChatText.h"
+#include "GroupFlow.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVIdentity.h"
@@ -26,20 +29,20 @@ namespace
 KV::HistoryComponent::HistoryComponent(DatabaseAccess& db)
     : juce::Component("history component"), pqxx::notification_receiver(db, "order_history"), db(db)
 {
+    // In one line until the component is sized (resized).
     int x = 10;
     for (const auto& event : history_event_types)
     {
         auto toggle = std::make_unique<juce::ToggleButton>(juce::String::fromUTF8(event.c_str()));
         addAndMakeVisible(*toggle);
         toggle->setToggleState(true, juce::dontSendNotification);
-        juce::RelativeRectangle(juce::String(x) + ", 10, left + 100, top + 20").applyToComponent(*toggle);
+        toggle->setBounds(x, 10, toggle_width, toggle_height);
+        x += toggle_width + 5;
         toggle->addListener(this);
         event_toggles.push_back(std::move(toggle));
-        x += 100 + 5;
     }
 
     addAndMakeVisible(table);
-    juce::RelativeRectangle("0, 35, parent.width, parent.height").applyToComponent(table);
     table.setModel(this);
 
     constexpr int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
@@ -125,6 +128,18 @@ void KV::HistoryComponent::returnKeyPressed(int row)
 void KV::HistoryComponent::buttonClicked(juce::Button*)
 {
     reload();
+}
+
+void KV::HistoryComponent::resized()
+{
+    // One line of toggles 5 apart from (10, 10), the table 15 below it; toggles that do not fit the
+    // width go on in further lines, the table below the last.
+    const std::vector<int> widths(event_toggles.size(), toggle_width);
+    const auto places = place_in_lines(widths, 10, getWidth() - 5, 5);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        event_toggles[i]->setTopLeftPosition(places[i].x, 10 + places[i].line * (toggle_height + 5));
+    const int lines = std::max(1, line_count(places));
+    table.setBounds(getLocalBounds().withTrimmedTop(35 + (lines - 1) * (toggle_height + 5)));
 }
 
 void KV::HistoryComponent::operator()(const std::string& payload, int backend_pid)

@@ -51,11 +51,16 @@ namespace KV
         void returnKeyPressed(int row) override;
 
         void buttonClicked(juce::Button* button) override;
+        /// Lays out the toggles in as many lines as the width takes, the table below them.
+        void resized() override;
 
         /// An "order_history" notification: logs it and reloads.
         void operator()(const std::string& payload, int backend_pid) override;
 
     private:
+        static constexpr int toggle_width = 100;
+        static constexpr int toggle_height = 20;
+
         DatabaseAccess& db;
         juce::TableListBox table;
         std::unique_ptr<TableLook> table_look;

@@ -1,5 +1,7 @@
 #include "InvoiceTab.h"
 
+#include <algorithm>
+
 #include "CallOut.h"
 #include "InvoiceHtml.h"
 #include "InvoiceRecordEditor.h"
@@ -15,6 +17,7 @@
 #include "KVReport.h"
 #include "KVRowFields.h"
 #include "KVUtilities.h"
+#include "GroupFlow.h"
 #include "PlaceChildren.h"
 #include "VtlException.h"
 
@@ -82,13 +85,20 @@ KV::InvoiceTab::InvoiceTab(OrderEditor& owner, InvoiceOwner& invoice_owner_)
     place_children(canvas, {
         {pbgenerate, "generate", "10, 10, left + 150, top + 30", ""},
         {summary, "summary", "165, 10, parent.right - 10, top+30", ""},
-        {table, "table", "0, 50, parent.right, parent.bottom - 35", ""},
-        {pbadd, "A", "10, parent.bottom - 30, left + 100, top + 25", ""},
-        {pbrecalc_all, "B", "A.right + 20, A.top, left + 325, A.bottom", ""},
-        {pbrecalc_subtotal, "C", "B.right + 20, A.top, left + 235, A.bottom", ""},
-        {pbrecalc_total, "D", "C.right + 20, A.top, left + 125, A.bottom", ""},
-        {pbtoggle, "E", "parent.right - 120, A.top, left + 115, A.bottom", ""},
     });
+    // The table and the lower buttons follow the canvas's size (lay_out_lower_part).
+    canvas.addAndMakeVisible(table);
+    table.setComponentID("table");
+    const char* const ids[] = {"A", "B", "C", "D", "E"};
+    int next_id = 0;
+    for (auto* button : {&pbadd, &pbrecalc_all, &pbrecalc_subtotal, &pbrecalc_total, &pbtoggle})
+    {
+        canvas.addAndMakeVisible(*button);
+        button->setComponentID(ids[next_id++]);
+    }
+    canvas_resized.on_resize = [this] { lay_out_lower_part(); };
+    canvas.addComponentListener(&canvas_resized);
+    lay_out_lower_part();
 
     for (auto* button : {&pbadd, &pbrecalc_all, &pbrecalc_subtotal, &pbrecalc_total, &pbtoggle})
         button->setEnabled(false);
@@ -98,10 +108,33 @@ KV::InvoiceTab::InvoiceTab(OrderEditor& owner, InvoiceOwner& invoice_owner_)
 
 KV::InvoiceTab::~InvoiceTab()
 {
+    canvas.removeComponentListener(&canvas_resized);
     table_look.reset();
     for (auto* button : {&pbgenerate, &pbadd, &pbrecalc_all, &pbrecalc_subtotal, &pbrecalc_total, &pbtoggle})
         button->removeListener(this);
     table.setModel(nullptr);
+}
+
+void KV::InvoiceTab::lay_out_lower_part()
+{
+    // The lower buttons in one line 20 apart from the left, "toggle delete" at the right edge, the
+    // table between the upper line and them; where the canvas is too narrow for that line, the
+    // buttons go on in further lines, each whole, and the table ends above the first.
+    juce::Button* const lower[] = {&pbadd, &pbrecalc_all, &pbrecalc_subtotal, &pbrecalc_total, &pbtoggle};
+    const std::vector<int> widths{100, 325, 235, 125, 115};
+    constexpr int left = 10, gap = 20, height = 25, line_step = 30;
+    const int width = canvas.getWidth();
+    auto places = place_in_lines({widths.begin(), widths.end() - 1}, left, width, gap);
+    const int last_right = places.back().x + widths[widths.size() - 2];
+    if (line_count(places) == 1 && last_right + gap <= width - 120)
+        places.push_back({0, width - 120});
+    else
+        places = place_in_lines(widths, left, width - 5, gap);
+    const int lines = line_count(places);
+    const int first_top = canvas.getHeight() - 30 - (lines - 1) * line_step;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        lower[i]->setBounds(places[i].x, first_top + places[i].line * line_step, widths[i], height);
+    table.setBounds(0, 50, width, std::max(0, first_top - 5 - 50));
 }
 
 void KV::InvoiceTab::load_order(std::uint64_t order_id)

@@ -120,7 +120,22 @@ namespace KV
         /// Colours the tab: the modified colour without counting as modified while there is a problem.
         void colour_tab();
 
+        /// Places the table and the lower buttons in the canvas's width and height.
+        void lay_out_lower_part();
+
+        /// Tells of the canvas's new size.
+        struct ResizeWatch final : juce::ComponentListener
+        {
+            std::function<void()> on_resize;
+            void componentMovedOrResized(juce::Component&, bool, bool was_resized) override
+            {
+                if (was_resized && on_resize)
+                    on_resize();
+            }
+        };
+
         InvoiceOwner& invoice_owner;
+        ResizeWatch canvas_resized;
         pqxx::result rows;
         std::vector<InvoiceRow> invoice_rows;
         std::unique_ptr<TableLook> table_look;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 #include "KVDialogs.h"
 #include "DesktopBoxes.h"
@@ -108,8 +109,8 @@ namespace
         return nullptr;
     }
 
-    /// Boxes with texts of each kind on a small screen: each lies on the screen with its buttons
-    /// reachable, and its whole text can be read: as the box draws it when it fits, else in a field
+    /// Boxes with texts and buttons of each kind on a small screen: each lies on the screen with its
+    /// buttons whole, clear of each other and reachable, and its whole text can be read: as the box draws it when it fits, else in a field
     /// that scrolls, above the buttons.
     void boxes_on_a_small_screen()
     {
@@ -125,13 +126,21 @@ namespace
             KV::BoxIcon icon;
             juce::String text;
             juce::StringArray buttons;
-            bool scrolls;
+            /// Whether the text shows in a field that scrolls; either, where the screen's width decides.
+            std::optional<bool> scrolls;
         } cases[] = {
             {"a short text", KV::BoxIcon::info, "Order #12 was saved.", {"OK"}, false},
             {"a paragraph wider than the box with its icon", KV::BoxIcon::warning, paragraph, {"OK"}, true},
             {"a failure taller than the screen", KV::BoxIcon::warning, lines, {"Print Anyway", "Cancel"}, true},
             {"a long line without a space", KV::BoxIcon::none, "/tmp/" + juce::String::repeatedString("folder/", 60),
              {"OK"}, true},
+            {"three long buttons", KV::BoxIcon::question,
+             "\nThe number of custom shifts needs to be changed from 0 to 1 shifts.",
+             {"Make This Change", "Don't Modify This Schedule", "Don't Ask Again For This Schedule"}, std::nullopt},
+            {"three long buttons under two proposals", KV::BoxIcon::question,
+             "\nThe number of custom shifts needs to be changed from 0 to 1 shifts.\nThe number of spray "
+             "shifts needs to be changed from 0 to 1 shifts.",
+             {"Make These Changes", "Don't Modify This Schedule", "Don't Ask Again For This Schedule"}, std::nullopt},
         };
         for (const auto& c : cases)
         {
@@ -143,9 +152,10 @@ namespace
                 EXPECT_TRUE(KVTest::on_screen("the box", *box));
                 EXPECT_TRUE(KVTest::buttons_reachable("the box", *box));
                 auto* field = text_field_of(*box);
-                if (c.scrolls && field == nullptr)
+                const bool scrolls = c.scrolls.value_or(field != nullptr);
+                if (scrolls && field == nullptr)
                     ADD_FAILURE() << "the box draws the text itself: " << c.text.length() << " characters";
-                else if (c.scrolls)
+                else if (scrolls)
                 {
                     EXPECT_EQ(field->getText(), c.text);
                     EXPECT_TRUE(field->isReadOnly());
@@ -182,5 +192,17 @@ TEST(RealBoxes, ATextTooLongForA800x600ScreenScrollsAboveTheButtons)
 TEST(RealBoxes, ATextTooLongForA800x600ScreenScrollsAboveTheButtonsUnderAWindowManager)
 {
     if (KVTest::runs_on_screen("800x600", true))
+        boxes_on_a_small_screen();
+}
+
+TEST(RealBoxes, BoxesOnA1024x600ScreenShowTheirTextsAndButtonsWhole)
+{
+    if (KVTest::runs_on_screen("1024x600", false))
+        boxes_on_a_small_screen();
+}
+
+TEST(RealBoxes, BoxesOnA1024x600ScreenShowTheirTextsAndButtonsWholeUnderAWindowManager)
+{
+    if (KVTest::runs_on_screen("1024x600", true))
         boxes_on_a_small_screen();
 }

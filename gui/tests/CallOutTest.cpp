@@ -2,10 +2,12 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CallOut.h"
 #include "GuiTestSupport.h"
@@ -13,6 +15,7 @@
 #include "MessageLoop.h"
 #include "KVXKeyboard.h"
 #include "LogCapture.h"
+#include "ShownOnScreen.h"
 
 namespace
 {
@@ -478,4 +481,75 @@ TEST(CallOut, KeysIntoAnotherWindowDoNotWaitForTheCallOut)
     // Read with the keys typed after Return, and handled before the call-out's caller goes on.
     EXPECT_EQ(other.next.getText(), "b") << log.text();
     EXPECT_EQ(window.next.getText(), "");
+}
+
+namespace
+{
+    /// A call-out's content far taller than the window it opens in: a column of fields.
+    struct TallEditor : juce::Component
+    {
+        std::array<juce::TextEditor, 6> fields;
+
+        TallEditor()
+        {
+            for (std::size_t i = 0; i < fields.size(); ++i)
+            {
+                fields[i].setBounds(10, 10 + 100 * static_cast<int>(i), 280, 24);
+                addAndMakeVisible(fields[i]);
+            }
+            setSize(300, 550);
+        }
+
+        /// The field with the keyboard focus, -1 for none.
+        int focused() const
+        {
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                if (fields[i].hasKeyboardFocus(false))
+                    return static_cast<int>(i);
+            return -1;
+        }
+    };
+}
+
+// An editor taller than the window its call-out opens in (a product's details on a small screen) shows
+// in a box that lies on the window, each field scrolled into view as Tab reaches it, and Tab past the
+// last field goes back to the first: the keys stay in the box.
+TEST(CallOut, ATallEditorScrollsInsideItsWindowAndTabGoesRoundItsFields)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    WindowWithClickedField window;
+    ASSERT_TRUE(window.takes_keyboard());
+    window.target.setWantsKeyboardFocus(true);
+    window.target.grabKeyboardFocus();
+
+    TallEditor editor;
+    std::vector<int> reached;
+    CallOutWatchdog watchdog;
+    const auto shown = [&] {
+        editor.fields[0].grabKeyboardFocus();
+        juce::MessageManager::callAsync([&] {
+            watchdog.watch();
+            if (auto* box = juce::Component::getCurrentlyModalComponent())
+                EXPECT_TRUE(KVTest::shows_whole("the call-out", *box));
+            for (std::size_t i = 0; i <= editor.fields.size(); ++i)
+            {
+                const int before = editor.focused();
+                KV::ChildProcess tab;
+                ASSERT_EQ(tab.start_searching_path("xdotool", {"key", "Tab"}), 0);
+                ASSERT_EQ(typed_and_received(tab), 0);
+                KVTest::pump_until([&] { return editor.focused() != before; }, 5s);
+                reached.push_back(editor.focused());
+                if (reached.back() >= 0)
+                    EXPECT_TRUE(KVTest::in_view(("field " + std::to_string(reached.back())).c_str(),
+                                                editor.fields[static_cast<std::size_t>(reached.back())]));
+            }
+            KV::close_call_out(editor, NoteEditor::accepted);
+        });
+    };
+    EXPECT_EQ(KV::run_call_out(editor, window.target, shown), NoteEditor::accepted);
+    EXPECT_EQ(reached, (std::vector<int>{1, 2, 3, 4, 5, 0, 1}));
+    EXPECT_EQ(editor.getParentComponent(), nullptr) << "out of the box again";
+    EXPECT_EQ(editor.getPosition(), juce::Point<int>());
 }

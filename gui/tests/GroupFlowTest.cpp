@@ -62,3 +62,27 @@ TEST(GroupFlow, SortsGreatestFirstKeepingEqualsInOrderAndUnsetLast)
     for (const auto& c : cases)
         EXPECT_EQ(KV::sort_group_order(c.dimensions), c.order) << ::testing::PrintToString(c.dimensions);
 }
+
+TEST(GroupFlow, PlacesARowInLinesThatFitTheWidth)
+{
+    using Places = std::vector<KV::LinePlace>;
+    struct
+    {
+        const char* what;
+        std::vector<int> widths;
+        int right;
+        Places places;
+    } cases[] = {
+        {"all on one line", {100, 100, 100}, 400, {{0, 10}, {0, 115}, {0, 220}}},
+        {"the last reaching the edge exactly", {100, 100}, 215, {{0, 10}, {0, 115}}},
+        {"one past the edge goes on below", {100, 100, 100}, 300, {{0, 10}, {0, 115}, {1, 10}}},
+        {"one wider than the room stands alone", {50, 400, 50}, 300, {{0, 10}, {1, 10}, {2, 10}}},
+        {"none", {}, 300, {}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto places = KV::place_in_lines(c.widths, 10, c.right, 5);
+        EXPECT_EQ(places, c.places) << c.what;
+        EXPECT_EQ(KV::line_count(places), c.places.empty() ? 0 : c.places.back().line + 1) << c.what;
+    }
+}

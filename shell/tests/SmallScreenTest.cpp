@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "AboutWnd.h"
+#include "BoxDetailComponent.h"
+#include "ButcherBlockDetailComponent.h"
+#include "CallOut.h"
+#include "DDetailComponent.h"
+#include "MiscItemEditor.h"
+#include "PlywoodDetailComponent.h"
+#include "SolidDetailComponent.h"
 #include "ChatWnd.h"
 #include "HistoryWnd.h"
 #include "KVChildProcess.h"
@@ -46,6 +54,8 @@ namespace
         {
             // What the program said of its windows' places, for a failure.
             KVTest::LogCapture log;
+            // The history window's event toggles come from the lookup tables.
+            db->load_all_lookup_tables();
             window = std::make_unique<KV::MainWnd>();
             EXPECT_TRUE(on_screen("the main window", *window)) << log.lines_with("window");
             EXPECT_GE(window->getWidth(), KV::MainWnd::least_width);
@@ -56,6 +66,7 @@ namespace
             KV::show_history_window();
             ASSERT_NE(KV::history_wnd, nullptr);
             EXPECT_TRUE(on_screen("the history window", *KV::history_wnd));
+            EXPECT_TRUE(KVTest::buttons_reachable("the history window", *KV::history_wnd));
         }
 
         /// The windows kv opens apart from the main, chat and history windows, each on the screen.
@@ -70,6 +81,7 @@ namespace
                 KV::ShortcutsWnd shortcuts;
                 shortcuts.setVisible(true);
                 EXPECT_TRUE(on_screen("the shortcuts window", shortcuts));
+                EXPECT_TRUE(KVTest::buttons_reachable("the shortcuts window", shortcuts));
             }
             {
                 KV::StatsWnd statistics(*db);
@@ -117,6 +129,77 @@ namespace
             });
             EXPECT_TRUE(order.keyPressed(KV::key_presses().ctrl_p, &order));
             EXPECT_TRUE(seen) << "CTRL+P shows the print dialog";
+            open_the_details_call_outs(order);
+        }
+
+        /// Shows `editor` in a call-out pointing near the bottom of `target`, as a line low on an
+        /// order's page opens its details: the box lies whole on what shows of the window on the
+        /// screen, each field Tab reaches is in view, and Tab goes round the box's fields, never
+        /// leaving it.
+        static void expect_call_out_usable(const char* name, juce::Component& editor, juce::Component& target)
+        {
+            SCOPED_TRACE(name);
+            bool seen = false;
+            const juce::Rectangle<int> near_bottom(40, target.getHeight() - 40, 1, 1);
+            KV::run_call_out(editor, target, near_bottom, [&] {
+                juce::MessageManager::callAsync([&] {
+                    auto* box = modal_call_out();
+                    if (box == nullptr)
+                        return;
+                    seen = true;
+                    EXPECT_TRUE(KVTest::shows_whole(name, *box));
+                    auto* first = box->createKeyboardFocusTraverser()->getDefaultComponent(box);
+                    if (first == nullptr)
+                    {
+                        ADD_FAILURE() << name << " has no field";
+                        box->exitModalState(0);
+                        return;
+                    }
+                    first->grabKeyboardFocus();
+                    std::set<juce::Component*> reached;
+                    for (int step = 0; step < 100; ++step)
+                    {
+                        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                        if (focused == nullptr || !box->isParentOf(focused))
+                        {
+                            ADD_FAILURE() << "Tab left " << name << " after " << step << " fields, to "
+                                          << (focused == nullptr ? juce::String("nothing") : focused->getName());
+                            break;
+                        }
+                        EXPECT_TRUE(KVTest::in_view(focused->getName().toRawUTF8(), *focused));
+                        // Round the box: back at a field reached before.
+                        if (!reached.insert(focused).second)
+                            break;
+                        focused->moveKeyboardFocusToSibling(true);
+                        KVTest::pump_posted();
+                    }
+                    box->exitModalState(0);
+                });
+            });
+            EXPECT_TRUE(seen) << name << " opened";
+        }
+
+        /// The details call-outs of the product lines, in the order's window, each usable.
+        void open_the_details_call_outs(juce::Component& order)
+        {
+            KV::ButcherBlockDetailRec butcher_block;
+            KV::ButcherBlockDetailComponent butcher_block_details(&butcher_block);
+            expect_call_out_usable("the butcher block details", butcher_block_details, order);
+            KV::SolidDetailRec solid;
+            KV::SolidDetailComponent solid_details(&solid);
+            expect_call_out_usable("the solid details", solid_details, order);
+            KV::PlywoodDetailRec plywood;
+            KV::PlywoodDetailComponent plywood_details(plywood);
+            expect_call_out_usable("the plywood details", plywood_details, order);
+            KV::BoxDetailRec box;
+            KV::BoxDetailComponent box_details(&box);
+            expect_call_out_usable("the box details", box_details, order);
+            KV::DoorDetailRec door;
+            KV::DDetailComponent<KV::DoorDetailRec> door_details(&door);
+            expect_call_out_usable("the door details", door_details, order);
+            KV::MiscOrderRec misc;
+            KV::MiscItemEditor misc_item(misc);
+            expect_call_out_usable("the misc item editor", misc_item, order);
         }
 
         /// The call-out box that is modal (the find box, the print dialog), or null.

@@ -3,6 +3,9 @@
 // recalculation that fails, the removal of the invoice, the row editor and the printed page.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -125,6 +128,39 @@ TEST_F(InvoiceTabTest, TheTabHoldsItsTableAndButtons)
     EXPECT_EQ(tab.pbgenerate.getBounds(), juce::Rectangle<int>(10, 10, 150, 30));
     EXPECT_EQ(tab.pbadd.getButtonText(), "add record");
     EXPECT_EQ(tab.pbtoggle.getButtonText(), "toggle delete");
+}
+
+// The lower buttons stand in one line, "toggle delete" at the right edge, where the tab is wide enough
+// for it; on a narrower tab (a main window on an 800 × 600 screen) they go on in a second line: each
+// whole on the tab, none over another, the table above them.
+TEST_F(InvoiceTabTest, TheLowerButtonsWrapToASecondLineOnANarrowTab)
+{
+    auto& tab = open().invoice_tab;
+    auto& canvas = tab.get_canvas();
+    juce::Button* const lower[] = {&tab.pbadd, &tab.pbrecalc_all, &tab.pbrecalc_subtotal, &tab.pbrecalc_total,
+                                   &tab.pbtoggle};
+    for (const auto& [width, lines] : {std::pair{1100, 1}, std::pair{995, 1}, std::pair{760, 2}, std::pair{560, 2}, std::pair{400, 4}})
+    {
+        SCOPED_TRACE("a canvas " + std::to_string(width) + " wide");
+        canvas.setSize(width, 500);
+        std::set<int> tops;
+        for (auto* button : lower)
+        {
+            EXPECT_TRUE(canvas.getLocalBounds().contains(button->getBounds()))
+                << button->getButtonText() << " at " << button->getBounds().toString();
+            EXPECT_GE(button->getY(), tab.table.getBottom()) << button->getButtonText();
+            tops.insert(button->getY());
+            for (auto* other : lower)
+                if (other != button)
+                    EXPECT_FALSE(button->getBounds().intersects(other->getBounds()))
+                        << button->getButtonText() << " and " << other->getButtonText();
+        }
+        EXPECT_EQ(static_cast<int>(tops.size()), lines);
+        EXPECT_EQ(*tops.rbegin(), 470) << "the last line at the bottom";
+        if (lines == 1)
+            EXPECT_EQ(tab.pbtoggle.getRight(), width - 5);
+        EXPECT_EQ(tab.table.getY(), 50);
+    }
 }
 
 TEST_F(InvoiceTabTest, AnOrderWithoutInvoiceShowsNothingAndTheProblemColour)

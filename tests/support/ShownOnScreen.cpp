@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "KVChildProcess.h"
 #include "MessageLoop.h"
@@ -78,6 +79,18 @@ namespace
                                          << ") or outside its parent";
 }
 
+::testing::AssertionResult KVTest::in_view(const char* name, juce::Component& part)
+{
+    auto seen = shown_area(part);
+    for (auto* holder = part.getParentComponent(); holder != nullptr; holder = holder->getParentComponent())
+        seen = seen.getIntersection(holder->getScreenBounds());
+    if (seen.contains(part.getScreenBounds()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << " is at " << part.getScreenBounds().toString()
+                                         << ", of which only " << seen.getIntersection(part.getScreenBounds()).toString()
+                                         << " can be seen";
+}
+
 ::testing::AssertionResult KVTest::buttons_reachable(const char* name, juce::Component& part)
 {
     const auto area = shown_area(part);
@@ -103,6 +116,25 @@ namespace
     };
     if (auto result = check(part); !result)
         return result;
+    // Each clear of the others: one drawn over another cannot be read, nor clicked where they meet.
+    std::vector<juce::Button*> seen;
+    std::function<void(juce::Component&)> collect = [&](juce::Component& c) {
+        for (auto* child : c.getChildren())
+            if (child->isVisible())
+            {
+                if (auto* button = dynamic_cast<juce::Button*>(child))
+                    seen.push_back(button);
+                collect(*child);
+            }
+    };
+    collect(part);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        for (std::size_t j = i + 1; j < seen.size(); ++j)
+            if (seen[i]->getScreenBounds().intersects(seen[j]->getScreenBounds()))
+                return ::testing::AssertionFailure()
+                       << name << ": its buttons \"" << seen[i]->getButtonText() << "\" at "
+                       << seen[i]->getScreenBounds().toString() << " and \"" << seen[j]->getButtonText() << "\" at "
+                       << seen[j]->getScreenBounds().toString() << " lie over each other";
     if (buttons == 0)
         return ::testing::AssertionFailure() << name << " shows no button";
     return ::testing::AssertionSuccess();

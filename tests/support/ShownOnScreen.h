@@ -24,8 +24,15 @@ namespace KVTest
     /// screen, and inside its parents: it shows whole. Names it and says where it is when it does not.
     ::testing::AssertionResult shows_whole(const char* name, juce::Component& part);
 
+    /// Whether `part` can be seen whole where it is now: it lies wholly inside the screen area that its
+    /// top-level window shows on the screen, and inside what each component holding it shows (a part
+    /// of a larger component that scrolls counts when it is scrolled into view). Names it and says
+    /// where it is when it does not.
+    ::testing::AssertionResult in_view(const char* name, juce::Component& part);
+
     /// Whether every one of `part`'s showing buttons lies wholly inside the screen area that `window`
-    /// (the top-level window holding them) shows on the screen, and inside their parents: each can be
-    /// seen and clicked. Names the first that does not, and where it is.
+    /// (the top-level window holding them) shows on the screen, and inside their parents, and that no
+    /// two of them lie over each other: each can be seen and clicked. Names the first that does not,
+    /// and where it is.
     ::testing::AssertionResult buttons_reachable(const char* name, juce::Component& part);
 }
