@@ -32,7 +32,8 @@ namespace
     /// One short script: on a new order (CTRL+N), the product tab `tab` steps (CTRL+K) from the first
     /// tab (or on the order shown), then the lines of keys, then CTRL+S. In a line, text is typed; "{...}" holds key names
     /// (xdotool's, separated by spaces), "{=field}" waits until the field holds the focus (as the
-    /// focus trace names it), "{refused}" presses CTRL+S and waits for the box that refuses the save,
+    /// focus trace names it), "{refused}" presses CTRL+S and waits for the box that refuses the save
+    /// (on the drawer tab; "{refused PLACE}": the box's text starts with PLACE),
     /// "{click X Y}" clicks at X, Y inside kv's window, "{press X Y}" presses the mouse button there and
     /// lets it go off what it pressed (a click given up), and "{open N}" opens the
     /// order saved by the N-th script before this one (1 = the last) through the find field;
@@ -291,6 +292,16 @@ namespace
          dtdb,
          {"{ctrl+h}{=length}{ahead 4 Return 1 Tab 1 8 Tab 1 2 Tab}", "{ctrl+h}{=length}{ahead 6 Return 2 Tab 2 0 Tab 1 5 Tab}"},
          {"dtdb 1 x 4.25 x 18 x 12", "dtdb 2 x 6.25 x 20 x 15"}, ""},
+        {Session::clerk, "a width followed by words that are no codes stays as typed and stops the save, to be mended",
+         drawers,
+         {"{ctrl+h}{=length}6{Return}", "2{Tab}10 1/2 1/4{Tab}",
+          "{refused}{=quantity}{Tab}{=width}10{Tab}"},
+         {"drawer 2 x 6 x 10"}, ""},
+        {Session::clerk, "a butcher-block thickness that is no length stays red and stops the save, to be mended",
+         blocks,
+         {"{ctrl+h}{=length}25{Return}", "1{Tab}60{Tab}", "{click 137 162}{=B}1,5{Return}",
+          "{refused b. blocks: The thickness \"1,5\"}{=B}1 1/2{Return}"},
+         {"block 1 x 25 x 60", "blocks 1.5\" thick"}, ""},
         {Session::clerk, "butcher blocks typed on: Tab in each new group goes to the next field of its line", blocks,
          four_groups("length", {"25", "20", "15", "12"}, {"5{Tab}30", "2{Tab}40", "4{Tab}12", "1{Tab}20", "3{Tab}16"}),
          {"block 1 x 15 x 20", "block 2 x 20 x 40", "block 3 x 12 x 16", "block 4 x 20 x 12", "block 5 x 25 x 30"},
@@ -553,6 +564,10 @@ SELECT line FROM (
          || trim_scale(round((p.length_mm / 25.4)::numeric, 3))
     FROM kelvane.butcher_block_orders o JOIN kelvane.butcher_blocks p ON p.butcher_block_orders_id = o.id
    WHERE o.orders_id = $1 GROUP BY p.width_mm, p.length_mm
+  UNION ALL
+  -- The butcher blocks' thickness, when it is not a new order's 1 1/4".
+  SELECT 'blocks ' || trim_scale(round((o.thickness_mm / 25.4)::numeric, 3)) || '" thick'
+    FROM kelvane.butcher_block_orders o WHERE o.orders_id = $1 AND o.thickness_mm <> 31.75
   UNION ALL
   SELECT 'misc ' || p.quantity || ' x ' || m.name
          || CASE WHEN p.quantity_text <> '' THEN ' (' || p.quantity_text || ')' ELSE '' END
@@ -1076,11 +1091,13 @@ SELECT line FROM (
                     if (opened == 0)
                         opened = newest_order(cluster);
                 }
-                else if (token == "refused")
+                else if (token == "refused" || token.rfind("refused ", 0) == 0)
                 {
-                    // CTRL+S refused with one box naming the line; nothing is written.
+                    // CTRL+S refused with one box naming the line (on the drawer tab, or on the place
+                    // after the word: "{refused b. blocks: The thickness \"1,5\"}"); nothing is written.
                     keys("ctrl+s");
-                    if (!wait_for_log("box \"Order not saved\": drawers, "))
+                    const std::string place = token == "refused" ? "drawers, " : token.substr(8);
+                    if (!wait_for_log("box \"Order not saved\": " + place))
                         return false;
                     EXPECT_EQ(newest_order(cluster), newest_before) << "a refused save wrote an order";
                 }
