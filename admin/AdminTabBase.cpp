@@ -195,6 +195,11 @@ std::pair<std::uint64_t, std::string> KVAdmin::AdminTabBase::row_identity(int ro
     return {id, name};
 }
 
+int KVAdmin::AdminTabBase::getColumnAutoSizeWidth(int column_id)
+{
+    return table_look.auto_size_width(column_id);
+}
+
 int KVAdmin::AdminTabBase::getNumRows()
 {
     return static_cast<int>(held.size());

@@ -104,6 +104,11 @@ void KV::HistoryTab::add_order_event(DBT& transaction, std::uint64_t id, const s
                      "");
 }
 
+int KV::HistoryTab::getColumnAutoSizeWidth(int column_id)
+{
+    return table_look->auto_size_width(column_id);
+}
+
 int KV::HistoryTab::getNumRows()
 {
     return static_cast<int>(rows.size());

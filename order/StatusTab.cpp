@@ -316,6 +316,11 @@ void KV::StatusTab::handle_click(juce::Button* button)
         comment_ef.set_text(typed);
 }
 
+int KV::StatusTab::getColumnAutoSizeWidth(int column_id)
+{
+    return table_look->auto_size_width(column_id);
+}
+
 int KV::StatusTab::getNumRows()
 {
     return static_cast<int>(rows.size());

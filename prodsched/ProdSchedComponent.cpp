@@ -74,6 +74,11 @@ void KV::ProdSchedComponent::refresh()
     table.repaint();
 }
 
+int KV::ProdSchedComponent::getColumnAutoSizeWidth(int column_id)
+{
+    return table_look.auto_size_width(column_id);
+}
+
 int KV::ProdSchedComponent::getNumRows()
 {
     return static_cast<int>(rows.size());

@@ -44,6 +44,8 @@ namespace KV
         virtual void refresh();
 
         int getNumRows() override;
+        /// The width that shows the column's title and each of its cells whole: the header menu's auto-size.
+        int getColumnAutoSizeWidth(int column_id) override;
         void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected) override;
         void paintCell(juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
         void cellDoubleClicked(int row, int column, const juce::MouseEvent& event) override;

@@ -146,6 +146,11 @@ void KV::ChatComponent::open_references(int row)
     }
 }
 
+int KV::ChatComponent::getColumnAutoSizeWidth(int column_id)
+{
+    return table_look->auto_size_width(column_id);
+}
+
 int KV::ChatComponent::getNumRows()
 {
     return static_cast<int>(result.size());

@@ -100,6 +100,11 @@ void KV::HistoryComponent::open_order(int row)
     KV::open_order(id);
 }
 
+int KV::HistoryComponent::getColumnAutoSizeWidth(int column_id)
+{
+    return table_look->auto_size_width(column_id);
+}
+
 int KV::HistoryComponent::getNumRows()
 {
     return static_cast<int>(result.size());

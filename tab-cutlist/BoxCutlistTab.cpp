@@ -79,6 +79,11 @@ void KV::BoxCutlistTab::write_html(std::ostream& stream)
     write_box_cutlist_html(stream, table_rows);
 }
 
+int KV::BoxCutlistTab::getColumnAutoSizeWidth(int column_id)
+{
+    return table_look->auto_size_width(column_id);
+}
+
 int KV::BoxCutlistTab::getNumRows()
 {
     return static_cast<int>(table_rows.size());

@@ -370,6 +370,11 @@ void KV::InvoiceTab::recalculate(std::uint64_t invoice_id, bool from_discount, b
         invoice_owner.reload_history();
 }
 
+int KV::InvoiceTab::getColumnAutoSizeWidth(int column_id)
+{
+    return table_look->auto_size_width(column_id);
+}
+
 int KV::InvoiceTab::getNumRows()
 {
     return static_cast<int>(rows.size());

@@ -251,6 +251,11 @@ void KV::MiscTab::show_lines()
     table.repaint();
 }
 
+int KV::MiscTab::getColumnAutoSizeWidth(int column_id)
+{
+    return table_look->auto_size_width(column_id);
+}
+
 int KV::MiscTab::getNumRows()
 {
     return static_cast<int>(lines.size());

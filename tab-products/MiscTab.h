@@ -79,6 +79,8 @@ namespace KV
         void textEditorFocusLost(juce::TextEditor& editor) override;
 
         int getNumRows() override;
+        /// The width that shows the column's title and each of its cells whole: the header menu's auto-size.
+        int getColumnAutoSizeWidth(int column_id) override;
         void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected) override;
         void paintCell(juce::Graphics& g, int row, int column_id, int width, int height, bool selected) override;
         void cellDoubleClicked(int row, int column_id, const juce::MouseEvent& event) override;

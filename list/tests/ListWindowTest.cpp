@@ -29,6 +29,7 @@
 #include "MessageLoop.h"
 #include "PrivateDisplay.h"
 #include "ShownOnScreen.h"
+#include "TableHeaderMenu.h"
 #include "TestDb.h"
 
 namespace
@@ -710,6 +711,7 @@ namespace
         juce::Component::SafePointer<KV::ListWnd> window(new KV::ListWnd(documents, show_loaded_rows, database));
         window->setVisible(true);
         ASSERT_TRUE(KVTest::on_screen("the list window", *window));
+        EXPECT_TRUE(KVTest::buttons_reachable("the list window", *window));
         auto& list = window->get_component();
         ASSERT_TRUE(wait_for([&] { return !list.is_loading() && list.get_displayed_rows().size() == 2; }));
         auto& table = list.get_table();
@@ -737,14 +739,7 @@ namespace
 
         // The header menu's "Auto-size this column" on "Purchase Order", whose text is wider than it.
         const int purchase_order = 4;
-        juce::PopupMenu menu;
-        header.addMenuItems(menu, purchase_order);
-        int auto_size = 0;
-        for (juce::PopupMenu::MenuItemIterator item(menu); item.next();)
-            if (item.getItem().text == "Auto-size this column")
-                auto_size = item.getItem().itemID;
-        ASSERT_NE(auto_size, 0) << "the header menu offers auto-size";
-        header.reactToMenuItem(auto_size, purchase_order);
+        ASSERT_TRUE(KVTest::auto_size_from_menu(header, purchase_order)) << "the header menu offers auto-size";
         const int widest = juce::Font().getStringWidth(juce::String::fromUTF8(list.get_displayed_rows()[0].cells[4].c_str()));
         EXPECT_TRUE(wait_for([&] { return header.getColumnWidth(purchase_order) > widest; }))
             << "the column is " << header.getColumnWidth(purchase_order) << " wide, its text " << widest;

@@ -10,6 +10,7 @@
 #include "KVDialogs.h"
 #include "KVLookupCaches.h"
 #include "ShellTestSupport.h"
+#include "TableHeaderMenu.h"
 
 namespace
 {
@@ -116,6 +117,12 @@ TEST_F(HistoryWindowTest, ReloadsOnNotificationsAndFiltersByEvent)
 
     history.setSize(800, 400);
     EXPECT_TRUE(history.createComponentSnapshot(history.getLocalBounds()).isValid());
+
+    // The header menu's auto-size widens "Description" to its longest text.
+    auto& header = history.get_table().getHeader();
+    header.setColumnWidth(7, 40);
+    ASSERT_TRUE(KVTest::auto_size_from_menu(header, 7));
+    EXPECT_GT(header.getColumnWidth(7), juce::Font().getStringWidth(juce::String(lost_order_row)));
 
     // Unticking a type reloads at once without its rows.
     toggles[0]->setToggleState(false, juce::sendNotificationSync);
