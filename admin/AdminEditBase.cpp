@@ -115,50 +115,139 @@ void KVAdmin::AdminEditBase::store_only_row(KV::DBT& t, const std::string& table
 }
 
 void KVAdmin::AdminEditBase::load_row(const std::string& select_sql, std::uint64_t db_id,
-                                      const std::vector<std::pair<std::string, std::string>>& columns)
+                                      const std::vector<std::pair<std::string, std::string>>& columns_shown,
+                                      const std::set<std::string>& percents)
 {
+    for (const auto& [id, column] : columns_shown)
+        bind_column(id, column);
     if (db_id == 0)
         return;
     if (KV::database_access == nullptr)
         throw Vtl::Exception("KVAdmin::AdminEditBase::load_row", __FILE__, __LINE__, "There is no database connection.");
     const auto result = KV::database_access->exec1(select_sql + KV::id_or_null(db_id), "");
     const auto row = result[0];
-    for (const auto& [id, column] : columns)
-        set_text(id, field_text(row[column]));
+    for (const auto& [id, column] : columns_shown)
+        show_stored(id, column, row[column], percents.count(id) != 0);
 }
 
-std::string KVAdmin::AdminEditBase::money_or_zero(const std::string& id) const
+void KVAdmin::AdminEditBase::bind_column(const std::string& id, const std::string& column)
 {
-    return KVAdmin::money_or_zero(text(id), caption(id));
+    columns[column] = id;
 }
 
-std::string KVAdmin::AdminEditBase::money_or_null(const std::string& id) const
+void KVAdmin::AdminEditBase::show_stored(const std::string& id, const std::string& column, const pqxx::field& field,
+                                         bool as_percent)
 {
-    return KVAdmin::money_or_null(text(id), caption(id));
+    bind_column(id, column);
+    const auto value = field_text(field);
+    set_text(id, as_percent ? fraction_as_percent(value) : value);
+    std::string sql = "NULL";
+    if (!field.is_null())
+    {
+        const bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+        sql = digits ? value : "'";
+        for (const char c : digits ? std::string() : value)
+            sql += c == '\'' ? std::string("''") : std::string(1, c);
+        sql += digits ? "" : "'";
+    }
+    stored[id] = sql;
 }
 
-std::string KVAdmin::AdminEditBase::number(const std::string& id) const
+std::optional<std::string> KVAdmin::AdminEditBase::unchanged(const std::string& id) const
 {
-    return decimal_number(text(id), caption(id));
+    const auto it = stored.find(id);
+    if (it == stored.end() || typed(id))
+        return std::nullopt;
+    return it->second;
+}
+
+std::vector<KVAdmin::BoundField> KVAdmin::AdminEditBase::bound_fields() const
+{
+    std::vector<BoundField> fields;
+    for (const auto& [column, id] : columns)
+        fields.push_back({column, caption(id), text(id)});
+    return fields;
+}
+
+std::string KVAdmin::AdminEditBase::amount(const std::string& id, const NumberSpan& span, const std::string& empty) const
+{
+    if (const auto kept = unchanged(id))
+        return *kept;
+    return typed_amount(text(id), caption(id), span, empty);
+}
+
+std::string KVAdmin::AdminEditBase::whole(const std::string& id, const NumberSpan& span, const std::string& empty) const
+{
+    if (const auto kept = unchanged(id))
+        return *kept;
+    if (!empty.empty() && juce::String(text(id)).trim().isEmpty())
+        return empty;
+    return typed_whole(text(id), caption(id), span);
+}
+
+std::string KVAdmin::AdminEditBase::id_of(const std::string& id, bool may_be_empty) const
+{
+    if (const auto kept = unchanged(id))
+        return *kept;
+    return typed_id(text(id), caption(id), may_be_empty);
+}
+
+std::string KVAdmin::AdminEditBase::decimal(const std::string& id, const NumberSpan& span, bool may_be_empty) const
+{
+    if (const auto kept = unchanged(id))
+        return *kept;
+    if (may_be_empty && juce::String(text(id)).trim().isEmpty())
+        return "NULL";
+    return typed_decimal(text(id), caption(id), span);
+}
+
+std::string KVAdmin::AdminEditBase::percent(const std::string& id, const NumberSpan& span, bool as_fraction) const
+{
+    if (const auto kept = unchanged(id))
+        return *kept;
+    return typed_percent(text(id), caption(id), span, as_fraction);
+}
+
+std::string KVAdmin::AdminEditBase::lengths_mm_or_null(const std::string& id, const NumberSpan& span) const
+{
+    if (const auto kept = unchanged(id))
+        return *kept;
+    return typed_lengths_mm_or_null(text(id), caption(id), span);
+}
+
+std::string KVAdmin::AdminEditBase::length_mm(const std::string& id, const NumberSpan& span) const
+{
+    if (const auto kept = unchanged(id))
+        return *kept;
+    return typed_length_mm(text(id), caption(id), span);
 }
 
 std::string KVAdmin::AdminEditBase::picked_name(KV::DBT& t, const std::string& id, const std::string& table,
                                                 std::uint64_t db_id, const std::string& same_kind) const
 {
-    const auto name = text(id);
-    const auto shown = caption(id);
+    return checked_name(t, text(id), caption(id), table, "name", db_id, same_kind);
+}
+
+std::string KVAdmin::AdminEditBase::checked_name(KV::DBT& t, const std::string& name, const std::string& shown,
+                                                 const std::string& table, const std::string& column,
+                                                 std::uint64_t db_id, const std::string& same_kind)
+{
     const auto value = quoted(escape_for(t), name);
-    if (juce::String(name).trim().isEmpty())
-        throw Refusal("KVAdmin::AdminEditBase::picked_name",
+    if (juce::String::fromUTF8(name.c_str()).trim().isEmpty())
+        throw Refusal("KVAdmin::AdminEditBase::checked_name",
                       "The " + shown + " is empty: kv lists and finds these rows by their names.");
-    // kv finds a row by its name: of two rows of the same name, only the first could ever be chosen.
+    // kv finds a row by its name, and its lists show "Oak", " oak" and "Oak\t" alike: of two rows
+    // whose names differ only in case and blanks, the user could never tell which one is chosen.
+    const auto key = [](const std::string& sql) {
+        return "LOWER(BTRIM(REGEXP_REPLACE(" + sql + ", '[[:space:]]+', ' ', 'g')))";
+    };
     const auto others =
-        t.exec("SELECT id FROM kelvane." + table + " WHERE LOWER(BTRIM(name))=LOWER(BTRIM(" + value + "))"
+        t.exec("SELECT id FROM kelvane." + table + " WHERE " + key(column) + "=" + key(value)
                    + (db_id != 0 ? " AND id<>" + std::to_string(db_id) : std::string())
                    + (same_kind.empty() ? std::string() : " AND (" + same_kind + ")") + " ORDER BY id LIMIT 1",
                "");
     if (!others.empty())
-        throw Refusal("KVAdmin::AdminEditBase::picked_name",
+        throw Refusal("KVAdmin::AdminEditBase::checked_name",
                       "The " + shown + " \"" + name + "\" is already the name of row #"
                           + std::string(others[0][0].c_str()) + ": kv could not tell the two apart.");
     return value;

@@ -1,12 +1,17 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <pqxx/pqxx>
+
 #include "AdminForm.h"
+#include "AdminServerRefusal.h"
 #include "AdminStatements.h"
 
 namespace KV
@@ -75,34 +80,74 @@ namespace KVAdmin
         /// The caption shown beside a field ("cost").
         std::string caption(const std::string& id) const { return form.caption_of(id); }
 
-        /// The typed amount of field `id` for SQL (money_or_zero, money_or_null of AdminValues.h),
-        /// refused with the field's caption.
-        std::string money_or_zero(const std::string& id) const;
-        std::string money_or_null(const std::string& id) const;
-        /// The typed decimal number of field `id` for SQL (decimal_number), refused with its caption.
-        std::string number(const std::string& id) const;
+        /// The typed numbers of field `id` for SQL, each read by the reader of its kind (AdminValues.h)
+        /// and refused with the field's caption. A field that still shows the stored value it was
+        /// loaded with (show_stored) gives that value back as stored, whatever its kind.
+        /// An amount within `span`; an empty field gives `empty` ("'$0'", "NULL"; "" refuses it).
+        std::string amount(const std::string& id, const NumberSpan& span, const std::string& empty = "'$0'") const;
+        /// A whole number within `span`; an empty field gives `empty` ("0", "NULL"; "" refuses it).
+        std::string whole(const std::string& id, const NumberSpan& span, const std::string& empty = "") const;
+        /// An id of another table's row; NULL for an empty field when `may_be_empty`.
+        std::string id_of(const std::string& id, bool may_be_empty) const;
+        /// A decimal number within `span`; NULL for an empty field when `may_be_empty`.
+        std::string decimal(const std::string& id, const NumberSpan& span, bool may_be_empty = false) const;
+        /// A percent within `span` (in percent): the fraction it means when `as_fraction`.
+        std::string percent(const std::string& id, const NumberSpan& span, bool as_fraction) const;
+        /// A list of lengths in millimetres, each within `span`, for an array column: the server's
+        /// own form ("{19.05,22.225}") or the lengths separated by commas; NULL for an empty field.
+        std::string lengths_mm_or_null(const std::string& id, const NumberSpan& span) const;
+        /// A length in millimetres within `span`.
+        std::string length_mm(const std::string& id, const NumberSpan& span) const;
+
+        /// Notes that field `id` is written to `column`: a refusal of the server that names the
+        /// column names the field.
+        void bind_column(const std::string& id, const std::string& column);
+        /// Shows a stored column's text in field `id`, binds the field to the column, and keeps the
+        /// stored text: the field's reader writes it back as stored while the field shows it. A
+        /// fraction shown `as_percent` shows the percent it means.
+        void show_stored(const std::string& id, const std::string& column, const pqxx::field& field,
+                         bool as_percent = false);
+        /// The fields bound to their columns (bind_column) with their captions and texts.
+        std::vector<BoundField> bound_fields() const;
 
         /// The name typed into field `id`, quoted for SQL, for a row of `table` (db id 0: a new row)
-        /// that kv picks by its name: a name that is empty (or only blanks), or that another row of the
-        /// table already has (compared without surrounding blanks and without case, among the rows that
-        /// `same_kind`, an SQL condition, selects when given), throws a Refusal naming the field.
+        /// that kv picks or shows by its name (checked_name).
         std::string picked_name(KV::DBT& t, const std::string& id, const std::string& table, std::uint64_t db_id,
                                 const std::string& same_kind = "") const;
+        /// The one name rule of kv-admin: `name`, quoted for SQL, when it is not empty (blanks
+        /// aside) and no other row of `table` (among the rows that `same_kind`, an SQL condition,
+        /// selects when given) has a name that equals it when case and runs of blanks (spaces, tabs,
+        /// line breaks) are not told apart; else a Refusal naming the field (`caption`) and the name.
+        /// `column` is the SQL expression of a row's name.
+        static std::string checked_name(KV::DBT& t, const std::string& name, const std::string& caption,
+                                        const std::string& table, const std::string& column,
+                                        std::uint64_t db_id, const std::string& same_kind = "");
+
     protected:
         /// Builds the form's captions and fields.
         void build_form(const FormGrid& grid, const std::vector<FormRow>& rows) { form.build(*this, grid, rows); }
         /// Reads row `db_id` with `select_sql` + the id (exactly one row) and shows each form field's
-        /// column: `columns` pairs value ids with column names.
+        /// column (show_stored): `columns` pairs value ids with column names, which it binds also for
+        /// a new row (db id 0).
+        /// The fields of `percents` show their fractions as percents.
         void load_row(const std::string& select_sql, std::uint64_t db_id,
-                      const std::vector<std::pair<std::string, std::string>>& columns);
+                      const std::vector<std::pair<std::string, std::string>>& columns,
+                      const std::set<std::string>& percents = {});
 
         FormFields form;
 
     private:
+        /// The stored value of a field as SQL while the field was not typed into, else nothing.
+        std::optional<std::string> unchanged(const std::string& id) const;
+
         /// What the text fields showed and whether the check boxes were ticked at note_loaded, by id.
         std::map<std::string, juce::String> loaded_texts;
         std::map<std::string, bool> loaded_ticks;
         bool loaded = false;
+        /// The stored value of each field shown with show_stored, as SQL.
+        std::map<std::string, std::string> stored;
+        /// Column name to field id.
+        std::map<std::string, std::string> columns;
 
         juce::TextButton save_button{"Save"};
         juce::TextButton cancel_button{"Cancel"};

@@ -31,6 +31,25 @@ namespace
 
 }
 
+void KVAdmin::save_refusing_values(AdminEditBase& editor, std::uint64_t db_id)
+{
+    const ServerRefusalCatch server;
+    try
+    {
+        editor.save(db_id);
+    }
+    catch (const Refusal&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        if (const auto& refused = server.caught())
+            throw Refusal("KVAdmin::save_refusing_values", server_refusal_text(*refused, editor.bound_fields()));
+        throw;
+    }
+}
+
 juce::String KVAdmin::edit_failure_text(const std::string& tab_name, int stage, const std::string& cause)
 {
     return "An error was detected while editing '" + juce::String::fromUTF8(tab_name.c_str()) + "'.\n"
@@ -421,7 +440,7 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
             {
                 try
                 {
-                    shown_editor->save(db_id);
+                    save_refusing_values(*shown_editor, db_id);
                     configuration_changed = true;
                 }
                 catch (const RowGone& gone)
@@ -433,9 +452,10 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
                 }
                 catch (const Refusal& refusal)
                 {
+                    // One box that names the field and the text; the editor opens again with it.
                     KV_LOG_ERROR << refusal.describe();
                     KV::show_message_box(KV::BoxIcon::warning, "Error detected!",
-                                         edit_failure_text(tab_name, stage, refusal.text), dialog.get());
+                                         juce::String::fromUTF8(refusal.text.c_str()), dialog.get());
                     saved_or_left = false;
                 }
             }

@@ -42,6 +42,11 @@ namespace KVAdmin
     /// "(stage=<stage>)", each line ended by a line feed but the last.
     juce::String edit_failure_text(const std::string& tab_name, int stage, const std::string& cause);
 
+    /// Saves the editor's row. A typed value it refuses, and one that only the server refuses (its
+    /// column cannot hold it, a constraint forbids it), throw a Refusal that names the field and the
+    /// text; the server's refusal shows no box of its own. Other failures pass as they are.
+    void save_refusing_values(AdminEditBase& editor, std::uint64_t db_id);
+
     /// The program-wide connection; throws (unreported) when there is none.
     KV::DatabaseAccess& admin_database();
 

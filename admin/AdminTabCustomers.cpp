@@ -185,18 +185,28 @@ KVAdmin::AdminEditCustomers::AdminEditCustomers(int, std::uint64_t db_id)
                 {"AA", "cost adjustment for 5/8\" PW stain", "AB", FieldKind::text},
                 {"AC", "cost adjustment for 5/8\" PW paint", "AD", FieldKind::text}});
     setSize(600, 450);
-    if (db_id == 0)
-        return;
-    const auto result = admin_database().exec1("SELECT * FROM kelvane.customers WHERE id=" + KV::id_or_null(db_id), "");
-    const auto row = result[0];
-    const std::pair<const char*, const char*> fields[] = {
-        {"B", "id"},         {"D", "name"},          {"F", "customer_comment"}, {"J", "shipping_id"},
-        {"L", "credit_terms_id"}, {"N", "highrise_id"}, {"P", "street"},        {"R", "city"},
-        {"T", "province"},   {"V", "postal_code"},   {"X", "country"},          {"Z", "discount"},
-        {"AB", "adjustment_5_8_plywood_stain"},      {"AD", "adjustment_5_8_plywood_paint"}};
-    for (const auto& [id, column] : fields)
-        set_text(id, field_text(row[column]));
-    set_on("G", read_bool(row["pst_exempt"]));
+    // The discount is stored as the fraction kv works with, and typed and shown as the percent its
+    // caption asks for.
+    load_row("SELECT * FROM kelvane.customers WHERE id=", db_id,
+             {{"B", "id"},
+              {"D", "name"},
+              {"F", "customer_comment"},
+              {"J", "shipping_id"},
+              {"L", "credit_terms_id"},
+              {"N", "highrise_id"},
+              {"P", "street"},
+              {"R", "city"},
+              {"T", "province"},
+              {"V", "postal_code"},
+              {"X", "country"},
+              {"Z", "discount"},
+              {"AB", "adjustment_5_8_plywood_stain"},
+              {"AD", "adjustment_5_8_plywood_paint"}},
+             {"Z"});
+    if (db_id != 0)
+        set_on("G", read_bool(admin_database().exec1("SELECT pst_exempt FROM kelvane.customers WHERE id="
+                                                          + KV::id_or_null(db_id),
+                                                      "")[0][0]));
 }
 
 void KVAdmin::AdminEditCustomers::save(std::uint64_t db_id)
@@ -204,21 +214,22 @@ void KVAdmin::AdminEditCustomers::save(std::uint64_t db_id)
     KV::DBT t(admin_database(), "save customer");
     const auto esc = escape_for(t);
     const auto name = picked_name(t, "D", "customers", db_id);
-    const auto discount = juce::String(text("Z")).trim().isEmpty() ? std::string("'0'") : number("Z");
+    const auto discount =
+        juce::String(text("Z")).trim().isEmpty() ? std::string("'0'") : percent("Z", span::percent_of_goods, true);
     const ColumnValues values = {{"name", name, "D"},
                                  {"customer_comment", quoted(esc, text("F")), "F"},
                                  {"pst_exempt", bool_text(is_on("G"), BoolSpelling::bare_upper), "G"},
-                                 {"shipping_id", quoted(esc, text("J")), "J"},
-                                 {"credit_terms_id", quoted(esc, text("L")), "L"},
-                                 {"highrise_id", quoted_or_null(esc, text("N")), "N"},
+                                 {"shipping_id", id_of("J", false), "J"},
+                                 {"credit_terms_id", id_of("L", false), "L"},
+                                 {"highrise_id", whole("N", span::crm_id, "NULL"), "N"},
                                  {"street", quoted(esc, text("P")), "P"},
                                  {"city", quoted(esc, text("R")), "R"},
                                  {"province", quoted(esc, text("T")), "T"},
                                  {"postal_code", quoted(esc, text("V")), "V"},
                                  {"country", quoted(esc, text("X")), "X"},
                                  {"discount", discount, "Z"},
-                                 {"adjustment_5_8_plywood_stain", money_or_zero("AB"), "AB"},
-                                 {"adjustment_5_8_plywood_paint", money_or_zero("AD"), "AD"}};
+                                 {"adjustment_5_8_plywood_stain", amount("AB", span::adjustment), "AB"},
+                                 {"adjustment_5_8_plywood_paint", amount("AD", span::adjustment), "AD"}};
     if (db_id == 0)
     {
         std::string list;

@@ -3,14 +3,14 @@
 #include "AdminStatements.h"
 #include "KVDatabaseAccess.h"
 #include "KVUtilities.h"
-#include "VtlText.h"
 
 namespace
 {
     enum class Kind
     {
-        id,
-        percentage,
+        id,          ///< a row that must be named
+        optional_id, ///< a row, or none for an empty field
+        percentage,  ///< a sales tax in percent (5 is 5 %)
         text
     };
 
@@ -27,10 +27,10 @@ namespace
         {"A", "customer id", "B", "customers_id", Kind::id},
         {"C", "wood id", "D", "wood_types_id", Kind::id},
         {"E", "finish type id", "F", "finish_types_id", Kind::id},
-        {"G", "finish detail id", "H", "finish_details_id", Kind::id},
+        {"G", "finish detail id", "H", "finish_details_id", Kind::optional_id},
         {"I", "frame profile id", "J", "frame_profiles_id", Kind::id},
         {"K", "panel profile id", "L", "panel_profiles_id", Kind::id},
-        {"M", "outside profile id", "N", "outside_profiles_id", Kind::id},
+        {"M", "outside profile id", "N", "outside_profiles_id", Kind::optional_id},
         {"O", "misc item id", "P", "misc_items_id", Kind::id},
         {"U", "gst (percentage)", "V", "gst", Kind::percentage},
         {"W", "hst (percentage)", "X", "hst", Kind::percentage},
@@ -39,36 +39,6 @@ namespace
         {"AC", "hst registration number", "AD", "hst_number", Kind::text},
         {"AE", "pst registration number", "AF", "pst_number", Kind::text},
     };
-    static_assert(std::size(fields) == std::tuple_size<KVAdmin::DefaultValuesTexts>::value);
-}
-
-KVAdmin::ColumnValues KVAdmin::default_values_columns(const Escape& escape, const DefaultValuesTexts& texts)
-{
-    ColumnValues values;
-    for (std::size_t i = 0; i < texts.size(); ++i)
-    {
-        const auto& f = fields[i];
-        std::string value;
-        switch (f.kind)
-        {
-        case Kind::id:
-            value = int_or_null(texts[i]);
-            break;
-        case Kind::percentage:
-            value = double_to_fixed_text(read_c_double(texts[i]));
-            break;
-        case Kind::text:
-            value = quoted(escape, texts[i]);
-            break;
-        }
-        values.push_back({f.column, value, f.value_id});
-    }
-    return values;
-}
-
-std::string KVAdmin::build_default_values_update(const Escape& escape, const DefaultValuesTexts& texts)
-{
-    return build_update_all("default_values", default_values_columns(escape, texts));
 }
 
 KVAdmin::AdminTabDefaultValues::AdminTabDefaultValues() : AdminTabBase("default values")
@@ -111,16 +81,33 @@ KVAdmin::AdminEditDefaultValues::AdminEditDefaultValues(int, std::uint64_t)
     setSize(300, 400);
     const auto result = admin_database().exec1("SELECT * FROM kelvane.default_values LIMIT 1", "");
     for (const auto& f : fields)
-        set_text(f.value_id, field_text(result[0][f.column]));
+        show_stored(f.value_id, f.column, result[0][f.column]);
 }
 
 void KVAdmin::AdminEditDefaultValues::save(std::uint64_t)
 {
     KV::DBT t(admin_database(), "save default values");
-    DefaultValuesTexts texts;
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        texts[i] = text(fields[i].value_id);
-    store_only_row(t, "default_values", default_values_columns(escape_for(t), texts));
+    const auto esc = escape_for(t);
+    ColumnValues values;
+    for (const auto& f : fields)
+    {
+        std::string value;
+        switch (f.kind)
+        {
+        case Kind::id:
+        case Kind::optional_id:
+            value = id_of(f.value_id, f.kind == Kind::optional_id);
+            break;
+        case Kind::percentage:
+            value = percent(f.value_id, span::tax_percent, false);
+            break;
+        case Kind::text:
+            value = quoted(esc, text(f.value_id));
+            break;
+        }
+        values.push_back({f.column, value, f.value_id});
+    }
+    store_only_row(t, "default_values", values);
     record_admin_change(t, "save default values");
     t.commit();
 }

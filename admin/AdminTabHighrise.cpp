@@ -58,7 +58,7 @@ KVAdmin::AdminEditHighrise::AdminEditHighrise(int, std::uint64_t)
     const auto result = admin_database().exec1("SELECT * FROM kelvane.highrisehq LIMIT 1", "");
     const auto row = result[0];
     set_text("B", field_text(row["id"]));
-    set_text("E", field_text(row["max_requests_per_second"]));
+    show_stored("E", "max_requests_per_second", row["max_requests_per_second"]);
     set_text("G", field_text(row["base_url"]));
     for (const auto& [id, column] : toggles)
         set_on(id, read_bool(row[column]));
@@ -77,7 +77,7 @@ void KVAdmin::AdminEditHighrise::save(std::uint64_t)
     KV::DBT t(admin_database(), "save default values");
     ColumnValues values;
     values.push_back({"enabled", bool_text(is_on("C"), BoolSpelling::bare_upper), "C"});
-    values.push_back({"max_requests_per_second", int_text(text("E")), "E"});
+    values.push_back({"max_requests_per_second", whole("E", span::positive_rate), "E"});
     values.push_back({"base_url", quoted([&t](const std::string& s) { return t.esc(s); }, text("G")), "G"});
     for (const auto& [id, column] : toggles)
         if (std::string(id) != "C")

@@ -155,18 +155,18 @@ KVAdmin::AdminEditImages::AdminEditImages(int, std::uint64_t db_id)
     if (auto* field = find("N"))
         field->addMouseListener(this, true);
 
+    load_row("SELECT * FROM kelvane.profiles WHERE id=", db_id,
+             {{"B", "id"},
+              {"D", "type"},
+              {"F", "name"},
+              {"H", "upcharge_per_sq_ft"},
+              {"J", "restrict_rails_and_stiles"},
+              {"L", "related_mini_id"},
+              {"N", "md5_image"}});
     if (db_id == 0)
         return;
     const auto result = admin_database().exec1("SELECT * FROM kelvane.profiles WHERE id=" + KV::id_or_null(db_id), "");
     const auto row = result[0];
-    for (const auto& [id, column] : std::vector<std::pair<std::string, std::string>>{{"B", "id"},
-                                                                                    {"D", "type"},
-                                                                                    {"F", "name"},
-                                                                                    {"H", "upcharge_per_sq_ft"},
-                                                                                    {"J", "restrict_rails_and_stiles"},
-                                                                                    {"L", "related_mini_id"},
-                                                                                    {"N", "md5_image"}})
-        set_text(id, field_text(row[column]));
     for (const auto& f : profile_flags)
         toggles.set(f.column, read_bool(row[f.column]));
 }
@@ -253,9 +253,9 @@ void KVAdmin::AdminEditImages::save(std::uint64_t db_id)
     const Escape esc = [&t](const std::string& s) { return t.esc(s); };
     const auto type = quoted(esc, text("D"));
     const auto name = picked_name(t, "F", "profiles", db_id, "type=" + type);
-    const auto upcharge = money_or_zero("H");
-    const auto restriction = quoted_or_null(esc, text("J"));
-    const auto mini = KV::id_or_null(static_cast<std::uint64_t>(read_c_int(text("L"))));
+    const auto upcharge = amount("H", span::cost);
+    const auto restriction = lengths_mm_or_null("J", span::size_mm);
+    const auto mini = id_of("L", true);
     ColumnValues values = {{"name", name, "F"},
                            {"type", type, "D"},
                            {"upcharge_per_sq_ft", upcharge, "H"},

@@ -78,7 +78,7 @@ void KVAdmin::AdminEditShifts::save(std::uint64_t db_id)
     const auto description = quoted(esc, text("D"));
     store_row(t, "shifts",
               {{"description", description, "D"},
-               {"units_of_work", quoted(esc, text("F")), "F"},
+               {"units_of_work", decimal("F", span::shifts), "F"},
                {"start_time", quoted(esc, text("H")), "H"},
                {"end_time", quoted(esc, text("J")), "J"}},
               db_id);

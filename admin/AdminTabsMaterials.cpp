@@ -23,12 +23,14 @@ namespace
                           const std::vector<std::pair<std::string, std::string>>& columns, juce::ToggleButton& toggle,
                           const char* flag_column)
     {
+        for (const auto& [id, column] : columns)
+            editor.bind_column(id, column);
         if (db_id == 0)
             return;
         const auto result = admin_database().exec1(sql + KV::id_or_null(db_id), "");
         const auto row = result[0];
         for (const auto& [id, column] : columns)
-            editor.set_text(id, field_text(row[column]));
+            editor.show_stored(id, column, row[column]);
         toggle.setToggleState(read_bool(row[flag_column]), juce::dontSendNotification);
     }
 }
@@ -192,12 +194,11 @@ KVAdmin::AdminEditMoulding::AdminEditMoulding(int, std::uint64_t db_id)
 void KVAdmin::AdminEditMoulding::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save moulding");
-    const auto esc = escape_for(t);
-    const auto name = quoted(esc, text("D"));
+    const auto name = picked_name(t, "D", "moulding", db_id);
     store_row(t, "moulding",
               {{"name", name, "D"},
                {"onlay", bool_text(onlay.getToggleState(), BoolSpelling::bare_upper), "E"},
-               {"cost", money_or_zero("G"), "G"}},
+               {"cost", amount("G", span::cost), "G"}},
               db_id);
     record_admin_change(t, "save moulding " + name);
     t.commit();

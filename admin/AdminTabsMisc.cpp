@@ -90,18 +90,21 @@ KVAdmin::AdminEditMiscItems::AdminEditMiscItems(int, std::uint64_t db_id)
     toggles.add(*this, "K_slot", "K", "show in comment box");
     toggles.add(*this, "L_slot", "L", "count when generating schedules");
     setSize(350, 265);
+    const std::vector<std::pair<std::string, std::string>> fields = {{"D", "misc_categories_id"},
+                                                                     {"F", "name"},
+                                                                     {"H", "unit_price"},
+                                                                     {"J", "unit_text"},
+                                                                     {"N", "assembly_shifts"},
+                                                                     {"P", "custom_shifts"}};
+    for (const auto& [id, column] : fields)
+        bind_column(id, column);
     if (db_id == 0)
         return;
     const auto result = admin_database().exec1("SELECT * FROM kelvane.misc_items WHERE id=" + KV::id_or_null(db_id), "");
     const auto row = result[0];
-    for (const auto& [id, column] : std::vector<std::pair<std::string, std::string>>{{"B", "id"},
-                                                                                    {"D", "misc_categories_id"},
-                                                                                    {"F", "name"},
-                                                                                    {"H", "unit_price"},
-                                                                                    {"J", "unit_text"},
-                                                                                    {"N", "assembly_shifts"},
-                                                                                    {"P", "custom_shifts"}})
-        set_text(id, field_text(row[column]));
+    set_text("B", field_text(row["id"]));
+    for (const auto& [id, column] : fields)
+        show_stored(id, column, row[column]);
     toggles.set("K", read_bool(row["show_in_comment_box"]));
     toggles.set("L", read_bool(row["count_in_schedule"]));
 }
@@ -112,14 +115,14 @@ void KVAdmin::AdminEditMiscItems::save(std::uint64_t db_id)
     const auto esc = escape_for(t);
     const auto name = picked_name(t, "F", "misc_items", db_id);
     store_row(t, "misc_items",
-              {{"misc_categories_id", quoted(esc, text("D")), "D"},
+              {{"misc_categories_id", id_of("D", false), "D"},
                {"name", name, "F"},
-               {"unit_price", money_or_zero("H"), "H"},
+               {"unit_price", amount("H", span::cost), "H"},
                {"unit_text", quoted(esc, text("J")), "J"},
                {"show_in_comment_box", bool_text(toggles.get("K"), BoolSpelling::quoted_upper), "K"},
                {"count_in_schedule", bool_text(toggles.get("L"), BoolSpelling::quoted_upper), "L"},
-               {"assembly_shifts", quoted_int(text("N")), "N"},
-               {"custom_shifts", quoted_int(text("P")), "P"}},
+               {"assembly_shifts", whole("N", span::shifts, "0"), "N"},
+               {"custom_shifts", whole("P", span::shifts, "0"), "P"}},
               db_id);
     record_admin_change(t, "save misc item " + name);
     t.commit();

@@ -74,12 +74,15 @@ KVAdmin::AdminEditShipVia::AdminEditShipVia(int, std::uint64_t db_id)
                                             {"fee_dtdb_txt", "fee (%, dtdb)", "fee_dtdb_ef", FieldKind::text},
                                             {"fee_minimum_txt", "fee (minimum)", "fee_minimum_ef", FieldKind::text}});
     setSize(300, 200);
+    // The fees are stored as the fractions kv works with, and typed and shown as the percents their
+    // captions ask for.
     load_row("SELECT * FROM kelvane.shipping_types WHERE id=", db_id,
              {{"id_ef", "id"},
               {"name_ef", "name"},
               {"fee_percent_ef", "packaging_fee_percentage"},
               {"fee_dtdb_ef", "packaging_fee_percentage_dtdb"},
-              {"fee_minimum_ef", "packaging_fee_minimum"}});
+              {"fee_minimum_ef", "packaging_fee_minimum"}},
+             {"fee_percent_ef", "fee_dtdb_ef"});
 }
 
 void KVAdmin::AdminEditShipVia::save(std::uint64_t db_id)
@@ -88,9 +91,9 @@ void KVAdmin::AdminEditShipVia::save(std::uint64_t db_id)
     const auto name = picked_name(t, "name_ef", "shipping_types", db_id);
     store_row(t, "shipping_types",
               {{"name", name, "name_ef"},
-               {"packaging_fee_percentage", number("fee_percent_ef"), "fee_percent_ef"},
-               {"packaging_fee_percentage_dtdb", number("fee_dtdb_ef"), "fee_dtdb_ef"},
-               {"packaging_fee_minimum", money_or_zero("fee_minimum_ef"), "fee_minimum_ef"}},
+               {"packaging_fee_percentage", percent("fee_percent_ef", span::percent_of_goods, true), "fee_percent_ef"},
+               {"packaging_fee_percentage_dtdb", percent("fee_dtdb_ef", span::percent_of_goods, true), "fee_dtdb_ef"},
+               {"packaging_fee_minimum", amount("fee_minimum_ef", span::cost), "fee_minimum_ef"}},
               db_id);
     record_admin_change(t, "save shipping " + name);
     t.commit();
@@ -126,7 +129,7 @@ KVAdmin::AdminEditNamedCosts::AdminEditNamedCosts(int, std::uint64_t db_id)
 void KVAdmin::AdminEditNamedCosts::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save named cost");
-    store_row(t, "named_costs", {{"cost", money_or_zero("D"), "D"}}, db_id);
+    store_row(t, "named_costs", {{"cost", amount("D", span::cost), "D"}}, db_id);
     record_admin_change(t, "save cost " + text("C"));
     t.commit();
 }
@@ -160,7 +163,7 @@ KVAdmin::AdminEditNamedValues::AdminEditNamedValues(int, std::uint64_t db_id)
 void KVAdmin::AdminEditNamedValues::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save named value");
-    store_row(t, "numbers", {{"value", number("D"), "D"}}, db_id);
+    store_row(t, "numbers", {{"value", decimal("D", span::priced_number), "D"}}, db_id);
     record_admin_change(t, "save value " + text("C"));
     t.commit();
 }
@@ -195,7 +198,7 @@ void KVAdmin::AdminEditHtmlText::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save html text");
     const auto esc = escape_for(t);
-    const auto name = quoted(esc, text("name_ef"));
+    const auto name = picked_name(t, "name_ef", "html_text", db_id);
     store_row(t, "html_text", {{"name", name, "name_ef"}, {"content", quoted(esc, text("content_ef")), "content_ef"}},
               db_id, ",");
     record_admin_change(t, "save html " + name);

@@ -84,14 +84,19 @@ KVAdmin::AdminEditMSF::AdminEditMSF(int, std::uint64_t db_id)
 void KVAdmin::AdminEditMSF::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save msf");
+    // A minimum of nothing is no minimum: 0 is stored as not set.
+    const auto area = [this](const std::string& id) {
+        const auto typed = decimal(id, span::square_feet, true);
+        return typed == "0" || typed == "-0" ? std::string("NULL") : typed;
+    };
     // Updated in place: a row saved anew under another id would be gone for another user's editor.
     store_row(t, "minimum_square_footage",
-              {{"customers_id", int_or_null(text("D")), "D"},
-               {"door_msf", number_or_null(text("F")), "F"},
-               {"drawer_msf", number_or_null(text("H")), "H"},
-               {"plywood_msf", number_or_null(text("J")), "J"},
-               {"bblock_msf", number_or_null(text("L")), "L"},
-               {"solid_msf", number_or_null(text("N")), "N"}},
+              {{"customers_id", id_of("D", true), "D"},
+               {"door_msf", area("F"), "F"},
+               {"drawer_msf", area("H"), "H"},
+               {"plywood_msf", area("J"), "J"},
+               {"bblock_msf", area("L"), "L"},
+               {"solid_msf", area("N"), "N"}},
               db_id);
     record_admin_change(t, "save minimum square footage");
     t.commit();
@@ -160,15 +165,15 @@ void KVAdmin::AdminEditDTDB::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save DTDB");
     store_row(t, "dtdb_prices",
-              {{"customers_id", whole_number_or_null(text("D"), "customer id"), "D"},
-               {"minimum_height_mm", decimal_number(text("F"), "minimum height"), "F"},
-               {"minimum_width_mm", decimal_number(text("H"), "minimum width"), "H"},
-               {"minimum_depth_mm", decimal_number(text("J"), "minimum depth"), "J"},
-               {"build_cost", money_or_zero("L"), "L"},
-               {"base_cost_per_inch_over_minimum", money_or_zero("N"), "N"},
-               {"cost_increase_per_inch_over_minimum", money_or_zero("P"), "P"},
-               {"cost_increase_per_inch_of_height", money_or_zero("R"), "R"},
-               {"adjustment_when_unfinished", money_or_zero("T"), "T"}},
+              {{"customers_id", id_of("D", true), "D"},
+               {"minimum_height_mm", length_mm("F", span::size_mm), "F"},
+               {"minimum_width_mm", length_mm("H", span::size_mm), "H"},
+               {"minimum_depth_mm", length_mm("J", span::size_mm), "J"},
+               {"build_cost", amount("L", span::cost), "L"},
+               {"base_cost_per_inch_over_minimum", amount("N", span::cost), "N"},
+               {"cost_increase_per_inch_over_minimum", amount("P", span::cost), "P"},
+               {"cost_increase_per_inch_of_height", amount("R", span::cost), "R"},
+               {"adjustment_when_unfinished", amount("T", span::adjustment), "T"}},
               db_id);
     record_admin_change(t, "save DTDB");
     t.commit();
@@ -236,13 +241,13 @@ KVAdmin::AdminEditWoodCost::AdminEditWoodCost(int, std::uint64_t db_id)
 void KVAdmin::AdminEditWoodCost::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save wood cost");
-    const auto wood_id = int_text(text("D"));
+    const auto wood_id = id_of("D", false);
     ColumnValues values = {{"wood_types_id", wood_id, "D"},
-                           {"customers_id", int_or_null(text("F")), "F"},
-                           {"multiplier", number_text(text("H")), "H"},
-                           {"flat_panel_surcharge", money_or_zero("J"), "J"}};
+                           {"customers_id", id_of("F", true), "F"},
+                           {"multiplier", decimal("H", span::multiplier), "H"},
+                           {"flat_panel_surcharge", amount("J", span::cost), "J"}};
     for (std::size_t i = 0; i < std::size(plywoods); ++i)
-        values.push_back({plywoods[i].column, money_or_null(plywood_ids[i].second), plywood_ids[i].second});
+        values.push_back({plywoods[i].column, amount(plywood_ids[i].second, span::cost, "NULL"), plywood_ids[i].second});
     store_row(t, "wood_costs", values, db_id);
     record_admin_change(t, "save cost for wood type #" + wood_id);
     t.commit();
@@ -293,11 +298,11 @@ namespace
     std::string save_finish_cost(KV::DBT& t, const AdminEditBase& editor, const FinishCostKind& kind,
                                  std::uint64_t db_id)
     {
-        const auto finish_id = int_text(editor.text("D"));
+        const auto finish_id = editor.id_of("D", false);
         editor.store_row(t, kind.table,
                          {{kind.reference, finish_id, "D"},
-                          {"customers_id", int_or_null(editor.text("F")), "F"},
-                          {"cost_per_sq_ft", editor.money_or_zero("H"), "H"}},
+                          {"customers_id", editor.id_of("F", true), "F"},
+                          {"cost_per_sq_ft", editor.amount("H", span::cost), "H"}},
                          db_id);
         return finish_id;
     }

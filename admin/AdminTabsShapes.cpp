@@ -44,12 +44,12 @@ KVAdmin::AdminEditDoorShapes::AdminEditDoorShapes(int, std::uint64_t db_id)
 void KVAdmin::AdminEditDoorShapes::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save door shapes");
-    const auto name = quoted([&t](const std::string& s) { return t.esc(s); }, text("D"));
+    const auto name = picked_name(t, "D", "door_shapes", db_id);
     store_row(t, "door_shapes",
               {{"name", name, "D"},
-               {"idx", quoted_int(text("F")), "F"},
-               {"add_to_top_rail_mm", quoted_number(text("H")), "H"},
-               {"add_to_bottom_rail_mm", quoted_number(text("J")), "J"}},
+               {"idx", whole("F", span::integer_column), "F"},
+               {"add_to_top_rail_mm", length_mm("H", span::size_mm), "H"},
+               {"add_to_bottom_rail_mm", length_mm("J", span::size_mm), "J"}},
               db_id);
     record_admin_change(t, "save door shape " + name);
     t.commit();
@@ -89,13 +89,15 @@ KVAdmin::AdminEditDrawerShapes::AdminEditDrawerShapes(int, std::uint64_t db_id)
     toggles.add(*this, "stiles_slot", "J", "has stiles");
     toggles.add(*this, "mdf_slot", "L", "may be mdf");
     setSize(300, 200);
+    bind_column("D", "name");
+    bind_column("F", "idx");
     if (db_id == 0)
         return;
     const auto result = admin_database().exec1("SELECT * FROM kelvane.drawer_shapes WHERE id=" + KV::id_or_null(db_id), "");
     const auto row = result[0];
     set_text("B", field_text(row["id"]));
-    set_text("D", field_text(row["name"]));
-    set_text("F", field_text(row["idx"]));
+    show_stored("D", "name", row["name"]);
+    show_stored("F", "idx", row["idx"]);
     toggles.set("H", read_bool(row["has_rails"]));
     toggles.set("J", read_bool(row["has_stiles"]));
     toggles.set("L", read_bool(row["may_be_mdf"]));
@@ -104,10 +106,10 @@ KVAdmin::AdminEditDrawerShapes::AdminEditDrawerShapes(int, std::uint64_t db_id)
 void KVAdmin::AdminEditDrawerShapes::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save drawer shapes");
-    const auto name = quoted([&t](const std::string& s) { return t.esc(s); }, text("D"));
+    const auto name = picked_name(t, "D", "drawer_shapes", db_id);
     store_row(t, "drawer_shapes",
               {{"name", name, "D"},
-               {"idx", quoted_int(text("F")), "F"},
+               {"idx", whole("F", span::integer_column), "F"},
                {"has_rails", bool_text(toggles.get("H"), BoolSpelling::bare_upper), "H"},
                {"has_stiles", bool_text(toggles.get("J"), BoolSpelling::bare_upper), "J"},
                {"may_be_mdf", bool_text(toggles.get("L"), BoolSpelling::bare_upper), "L"}},

@@ -116,6 +116,9 @@ KVAdmin::AdminEditProductionSchedules::AdminEditProductionSchedules(int, std::ui
         if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(find(id)))
             client->setTooltip(tip);
     setSize(500, 300);
+    for (const auto& [id, column] : std::vector<std::pair<std::string, std::string>>{
+             {"D", "name"}, {"F", "basename"}, {"H", "column_primary"}, {"J", "column_is_empty"}, {"L", "column_names"}})
+        bind_column(id, column);
     if (db_id == 0)
         return;
     const auto result = admin_database().exec1("SELECT id, name, basename, column_primary, column_is_empty, "
@@ -135,7 +138,7 @@ void KVAdmin::AdminEditProductionSchedules::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save production schedules");
     const auto esc = escape_for(t);
-    const auto name = quoted(esc, text("D"));
+    const auto name = picked_name(t, "D", "production_schedules", db_id);
     store_row(t, "production_schedules",
               {{"name", name, "D"},
                {"basename", quoted(esc, text("F")), "F"},
@@ -180,9 +183,8 @@ KVAdmin::AdminEditStation::AdminEditStation(int, std::uint64_t db_id)
                                              {"C", "name", "D", FieldKind::text},
                                              {"E", "status", "F", FieldKind::text}});
     setSize(300, 110);
-    if (db_id == 0)
-        return;
-    set_text("B", KV::id_or_null(db_id));
+    if (db_id != 0)
+        set_text("B", KV::id_or_null(db_id));
     load_row("SELECT name, status FROM kelvane.stations WHERE id=", db_id, {{"D", "name"}, {"F", "status"}});
 }
 
@@ -190,7 +192,7 @@ void KVAdmin::AdminEditStation::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save station");
     const auto esc = escape_for(t);
-    const auto name = quoted(esc, text("D"));
+    const auto name = picked_name(t, "D", "stations", db_id);
     const auto status = quoted(esc, text("F"));
     store_row(t, "stations", {{"name", name, "D"}, {"status", status, "F"}}, db_id, ",");
     record_admin_change(t, "save station " + name);
@@ -220,9 +222,8 @@ KVAdmin::AdminEditEmployee::AdminEditEmployee(int, std::uint64_t db_id)
                                              {"C", "first name", "D", FieldKind::text},
                                              {"E", "last name", "F", FieldKind::text}});
     setSize(300, 110);
-    if (db_id == 0)
-        return;
-    set_text("B", KV::id_or_null(db_id));
+    if (db_id != 0)
+        set_text("B", KV::id_or_null(db_id));
     load_row("SELECT first_name, last_name FROM kelvane.employees WHERE id=", db_id,
              {{"D", "first_name"}, {"F", "last_name"}});
 }
@@ -231,6 +232,8 @@ void KVAdmin::AdminEditEmployee::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save employees");
     const auto esc = escape_for(t);
+    // kv-admin's barcode sheets and the scans show an employee by the first and the last name together.
+    checked_name(t, text("D") + " " + text("F"), "name", "employees", "CONCAT_WS(' ', first_name, last_name)", db_id);
     const auto first = quoted(esc, text("D"));
     const auto last = quoted(esc, text("F"));
     store_row(t, "employees", {{"first_name", first, "D"}, {"last_name", last, "F"}}, db_id, ",");

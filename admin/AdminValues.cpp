@@ -1,14 +1,13 @@
 #include "AdminValues.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <limits>
+#include <charconv>
 #include <locale>
 #include <sstream>
 
+#include "VtlMeasurement.h"
 #include "VtlMoney.h"
+#include "VtlNumbers.h"
 #include "VtlText.h"
 
 namespace
@@ -24,17 +23,40 @@ namespace
         return text.substr(begin, end - begin);
     }
 
-    bool all_digits(const std::string& text, std::size_t from, std::size_t to)
+    /// The shortest decimal text that reads back as `value` (no exponent).
+    std::string exact_text(double value)
     {
-        for (std::size_t i = from; i < to; ++i)
-            if (!std::isdigit(static_cast<unsigned char>(text[i])))
-                return false;
-        return true;
+        char buffer[400];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        return error == std::errc() ? std::string(buffer, end) : double_to_fixed_text(value);
     }
 
-    [[noreturn]] void refuse(const char* function, const std::string& caption, const std::string& text)
+    std::string number_text(double value)
     {
-        throw KVAdmin::Refusal(function, "The " + caption + " \"" + text + "\" is not a number.");
+        std::ostringstream out;
+        out.imbue(std::locale::classic());
+        out.precision(15);
+        out << value;
+        return out.str();
+    }
+
+    /// The value a reader took, or its refusal thrown.
+    template <typename T> T taken(const char* function, const Vtl::TypedNumber<T>& number)
+    {
+        if (!number)
+            throw KVAdmin::Refusal(function, number.refusal);
+        return number.value;
+    }
+
+    /// Refuses an amount or a length outside what a shop can mean, naming the field, the text and
+    /// the span.
+    void refuse_outside(const char* function, const std::string& caption, const std::string& text, double value,
+                        const char* kind, const KVAdmin::NumberSpan& span)
+    {
+        if (value >= span.least && value <= span.most)
+            return;
+        throw KVAdmin::Refusal(function, "The " + caption + " \"" + text + "\" is not " + kind + " from "
+                                             + number_text(span.least) + " to " + number_text(span.most) + ".");
     }
 }
 
@@ -42,70 +64,6 @@ KVAdmin::Refusal::Refusal(const std::string& function, const std::string& text)
     : Vtl::Exception(function, __FILE__, __LINE__, text)
 {
     needs_reporting = false;
-}
-
-std::int64_t KVAdmin::read_c_int(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    const auto limit = std::numeric_limits<std::int64_t>::max();
-    std::int64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-    {
-        const int digit = text[i] - '0';
-        if (value > (limit - digit) / 10)
-            return negative ? std::numeric_limits<std::int64_t>::min() : limit;
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
-double KVAdmin::read_c_double(const std::string& text)
-{
-    // strtod follows the process locale; the classic reader keeps "." the decimal point.
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    std::size_t end = i;
-    if (end < text.size() && (text[end] == '+' || text[end] == '-'))
-        ++end;
-    bool digits = false;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
-        ++end, digits = true;
-    if (end < text.size() && text[end] == '.')
-    {
-        ++end;
-        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
-            ++end, digits = true;
-    }
-    if (!digits)
-        return 0.0;
-    if (end < text.size() && (text[end] == 'e' || text[end] == 'E'))
-    {
-        std::size_t e = end + 1;
-        if (e < text.size() && (text[e] == '+' || text[e] == '-'))
-            ++e;
-        if (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e])))
-        {
-            while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e])))
-                ++e;
-            end = e;
-        }
-    }
-    std::istringstream in(text.substr(i, end - i));
-    in.imbue(std::locale::classic());
-    double value = 0.0;
-    in >> value;
-    if (in.fail())
-    {
-        // Out of range: the C reader gives the signed huge value.
-        return text[i] == '-' ? -HUGE_VAL : HUGE_VAL;
-    }
-    return value;
 }
 
 std::string KVAdmin::quoted(const Escape& escape, const std::string& text)
@@ -118,82 +76,100 @@ std::string KVAdmin::quoted_or_null(const Escape& escape, const std::string& tex
     return text.empty() ? std::string("NULL") : quoted(escape, text);
 }
 
-std::string KVAdmin::typed_money(const std::string& text, const std::string& caption)
+std::string KVAdmin::typed_amount(const std::string& text, const std::string& caption, const NumberSpan& span,
+                                  const std::string& empty)
 {
+    if (trimmed(text).empty())
+    {
+        if (empty.empty())
+            throw Refusal("KVAdmin::typed_amount", Vtl::notAnAmountText(caption, text));
+        return empty;
+    }
     Vtl::Money amount;
     if (!Vtl::Money::read_typed(text, amount))
-        throw Refusal("KVAdmin::typed_money", Vtl::notAnAmountText(caption, text));
+        throw Refusal("KVAdmin::typed_amount", Vtl::notAnAmountText(caption, text));
+    refuse_outside("KVAdmin::typed_amount", caption, text, amount.amount, "an amount", span);
     return "'" + double_to_fixed_text(amount.amount) + "'";
 }
 
-std::string KVAdmin::money_or_zero(const std::string& text, const std::string& caption)
+std::string KVAdmin::typed_whole(const std::string& text, const std::string& caption, const NumberSpan& span)
 {
-    return trimmed(text).empty() ? std::string("'$0'") : typed_money(text, caption);
+    return std::to_string(taken("KVAdmin::typed_whole",
+                                Vtl::readWholeNumber(caption, text, static_cast<long long>(span.least),
+                                                     static_cast<long long>(span.most))));
 }
 
-std::string KVAdmin::money_or_null(const std::string& text, const std::string& caption)
+std::string KVAdmin::typed_id(const std::string& text, const std::string& caption, bool may_be_empty)
 {
-    return trimmed(text).empty() ? std::string("NULL") : typed_money(text, caption);
-}
-
-std::string KVAdmin::whole_number_or_null(const std::string& text, const std::string& caption)
-{
-    const auto t = trimmed(text);
-    if (t.empty())
+    if (may_be_empty && trimmed(text).empty())
         return "NULL";
-    const std::size_t digits = t[0] == '-' || t[0] == '+' ? 1 : 0;
-    if (t.size() == digits || !all_digits(t, digits, t.size()))
-        refuse("KVAdmin::whole_number_or_null", caption, text);
-    return std::to_string(read_c_int(t));
+    return std::to_string(taken("KVAdmin::typed_id", Vtl::readId(caption, text)));
 }
 
-std::string KVAdmin::decimal_number(const std::string& text, const std::string& caption)
+std::string KVAdmin::typed_decimal(const std::string& text, const std::string& caption, const NumberSpan& span)
 {
-    // A decimal literal as SQL reads it: sign, digits with one optional point, an optional exponent.
-    const auto t = trimmed(text);
-    std::size_t i = t.size() > 0 && (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    std::size_t digits = 0;
-    for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i)
-        ++digits;
-    if (i < t.size() && t[i] == '.')
-        for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i)
-            ++digits;
-    if (digits > 0 && i < t.size() && (t[i] == 'e' || t[i] == 'E'))
+    return exact_text(taken("KVAdmin::typed_decimal", Vtl::readDecimalNumber(caption, text, span.least, span.most)));
+}
+
+std::string KVAdmin::typed_percent(const std::string& text, const std::string& caption, const NumberSpan& span,
+                                   bool as_fraction)
+{
+    const auto percent = exact_text(taken("KVAdmin::typed_percent", Vtl::readPercent(caption, text, span.least, span.most)));
+    // The server divides in decimal: 5.5 gives the number nearest 0.055, as the text "0.055" would.
+    return as_fraction ? "(" + percent + "::numeric / 100)" : percent;
+}
+
+std::string KVAdmin::fraction_as_percent(const std::string& stored)
+{
+    const auto fraction = Vtl::readDecimalNumber("fraction", stored, -1e308, 1e308);
+    if (!fraction)
+        return stored;
+    // Fifteen digits: the product's last bits (0.07 * 100 gives 7.000000000000001) are no part of it.
+    return number_text(fraction.value * 100.0);
+}
+
+std::string KVAdmin::typed_lengths_mm_or_null(const std::string& text, const std::string& caption,
+                                              const NumberSpan& span)
+{
+    auto list = trimmed(text);
+    if (list.empty())
+        return "NULL";
+    if (list.size() >= 2 && list.front() == '{' && list.back() == '}')
+        list = list.substr(1, list.size() - 2);
+    std::string array;
+    std::size_t from = 0;
+    for (std::size_t comma = 0; comma != std::string::npos; from = comma + 1)
     {
-        ++i;
-        if (i < t.size() && (t[i] == '-' || t[i] == '+'))
-            ++i;
-        const std::size_t from = i;
-        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
-            ++i;
-        if (i == from)
-            refuse("KVAdmin::decimal_number", caption, text);
+        comma = list.find(',', from);
+        const auto one = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (trimmed(one).empty())
+            throw Refusal("KVAdmin::typed_lengths_mm_or_null",
+                          "The " + caption + " \"" + text + "\" is not a list of lengths: type them as 19.05, 22.225.");
+        array += (array.empty() ? "" : ",") + typed_length_mm(one, caption, span);
     }
-    if (digits == 0 || i != t.size())
-        refuse("KVAdmin::decimal_number", caption, text);
-    return t;
+    return "'{" + array + "}'";
 }
 
-std::string KVAdmin::int_or_null(const std::string& text)
+std::string KVAdmin::typed_length_mm(const std::string& text, const std::string& caption, const NumberSpan& span)
 {
-    const auto value = read_c_int(text);
-    return value == 0 ? std::string("NULL") : std::to_string(value);
-}
-
-std::string KVAdmin::int_text(const std::string& text)
-{
-    return std::to_string(read_c_int(text));
-}
-
-std::string KVAdmin::number_or_null(const std::string& text)
-{
-    const double value = read_c_double(text);
-    return std::fabs(value) < 0.005 ? std::string("NULL") : double_to_fixed_text(value);
-}
-
-std::string KVAdmin::number_text(const std::string& text)
-{
-    return double_to_fixed_text(read_c_double(text));
+    // A bare number is the millimetres the caption asks for; a length with its unit is read as the
+    // shop reads lengths, but a bare fraction, which the shop reads as inches, is no millimetres.
+    double mm = 0.0;
+    double whole = 0.0;
+    int numerator = 0;
+    int denominator = 0;
+    int units = Vtl::units_none;
+    const auto t = trimmed(text);
+    const bool unit_given = t.find_first_of("\"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos;
+    if (const auto bare = Vtl::readDecimalNumber(caption, text, -1e308, 1e308))
+        mm = bare.value;
+    else if (!unit_given || !Vtl::parseMeasurement(t, whole, numerator, denominator, units)
+             || units == Vtl::units_none || !Vtl::measurementToMm(t, mm))
+        throw Refusal("KVAdmin::typed_length_mm", "The " + caption + " \"" + text
+                                                      + "\" is not a length: type millimetres, such as 12.7, or "
+                                                        "a length with its unit, such as 1/2\".");
+    refuse_outside("KVAdmin::typed_length_mm", caption, text, mm, "a length in millimetres", span);
+    return exact_text(mm);
 }
 
 std::string KVAdmin::bool_text(bool value, BoolSpelling spelling)
@@ -220,14 +196,4 @@ std::string KVAdmin::field_text(const pqxx::field& field)
 bool KVAdmin::read_bool(const pqxx::field& field)
 {
     return field.as<bool>();
-}
-
-std::string KVAdmin::quoted_int(const std::string& text)
-{
-    return "'" + int_text(text) + "'";
-}
-
-std::string KVAdmin::quoted_number(const std::string& text)
-{
-    return "'" + number_text(text) + "'";
 }

@@ -8,14 +8,13 @@
 #include "VtlException.h"
 
 // How the row editors of kv-admin turn typed texts into SQL values and stored values into texts.
-// Amounts, and the numbers of the converters that take a caption, are taken only when the whole text is
-// one; anything else is refused (KVAdmin::Refusal, naming the field and the text) before a statement
-// runs. The other numbers are read the way the C library reads them, texts go to the server quoted,
-// and the server's column types refuse what they cannot take.
+// Every typed number is taken only when the whole text is one of its kind and lies within what a shop
+// can mean by it; anything else is refused (KVAdmin::Refusal, naming the field and the text) before a
+// statement runs. Texts go to the server quoted.
 //
 //     const auto esc = [&](const std::string& s) { return t.esc(s); };
 //     values.push_back({"name", KVAdmin::quoted(esc, name_field.getText().toStdString())});
-//     values.push_back({"customers_id", KVAdmin::int_or_null(customer_field.getText().toStdString())});
+//     values.push_back({"customers_id", KVAdmin::typed_id(customer_field.getText().toStdString(), "customer id", true)});
 namespace KVAdmin
 {
     /// Escapes a text for use between apostrophes (the transaction's esc).
@@ -36,44 +35,79 @@ namespace KVAdmin
         return [&t](const std::string& text) { return t.esc(text); };
     }
 
-    /// The leading whole number of a text as the C library's atoi reads it: leading blanks, an optional
-    /// sign, digits; 0 when there is none. Values beyond 64 bits are held at the nearest limit.
-    std::int64_t read_c_int(const std::string& text);
-    /// The leading number of a text as the C library's atof reads it (decimal point "." whatever the
-    /// locale, exponents allowed); 0 when there is none.
-    double read_c_double(const std::string& text);
-
     /// The text escaped and between apostrophes: 'O''Brien'.
     std::string quoted(const Escape& escape, const std::string& text);
     /// As quoted, but NULL for the empty text.
     std::string quoted_or_null(const Escape& escape, const std::string& text);
-    /// A typed money amount (Vtl::Money::read_typed: the whole text, "1,234.56" and "-$5" but not "1,5"
-    /// or "12abc") as an SQL value in fixed notation ('1234.560000'); anything else, the empty text
-    /// too, throws a Refusal naming `caption`.
-    std::string typed_money(const std::string& text, const std::string& caption);
-    /// The same, '$0' for an empty (or blank) text.
-    std::string money_or_zero(const std::string& text, const std::string& caption);
-    /// The same, NULL for an empty (or blank) text.
-    std::string money_or_null(const std::string& text, const std::string& caption);
-    /// A typed whole number for SQL: NULL for an empty (or blank) text, else the whole text must be a
-    /// whole number, written in decimal; anything else throws a Refusal that names `caption`.
-    std::string whole_number_or_null(const std::string& text, const std::string& caption);
-    /// A typed decimal number for SQL: the whole text (blanks around it aside) must be a decimal
-    /// number, written as typed; anything else, the empty text too ("NaN", "Infinity", "1,5"), throws
-    /// a Refusal that names `caption`.
-    std::string decimal_number(const std::string& text, const std::string& caption);
-    /// The text read as a C integer, in decimal; NULL when that gives 0 (also empty and non-numeric).
-    std::string int_or_null(const std::string& text);
-    /// The text read as a C integer, in decimal (0 for a text without digits).
-    std::string int_text(const std::string& text);
-    /// int_text between apostrophes.
-    std::string quoted_int(const std::string& text);
-    /// The text read as a C floating-point number in six decimals; NULL when it lies within 0.005 of 0.
-    std::string number_or_null(const std::string& text);
-    /// The text read as a C floating-point number in six decimals.
-    std::string number_text(const std::string& text);
-    /// number_text between apostrophes.
-    std::string quoted_number(const std::string& text);
+    /// What a shop can mean by a typed number: from `least` to `most`, both included.
+    struct NumberSpan
+    {
+        double least;
+        double most;
+    };
+
+    /// A typed whole number (a count, a sort index) for SQL, in decimal: the whole text (blanks
+    /// around it aside) must be one, within `span`; anything else, the empty text too, throws a
+    /// Refusal that names `caption` and the text.
+    std::string typed_whole(const std::string& text, const std::string& caption, const NumberSpan& span);
+    /// A typed id of another table's row for SQL: a whole number from 1 on that an integer column
+    /// holds; NULL for an empty (or blank) text when `may_be_empty`, else a Refusal.
+    std::string typed_id(const std::string& text, const std::string& caption, bool may_be_empty);
+    /// A typed decimal number (a multiplier, a rate, square feet) for SQL, written so that the server
+    /// reads back the number typed: the whole text must be one, within `span`; else a Refusal.
+    std::string typed_decimal(const std::string& text, const std::string& caption, const NumberSpan& span);
+    /// A typed percent ("5" or "5 %" for five percent) within `span` (in percent) for SQL: the
+    /// percent itself when `as_fraction` is false, else the fraction the column holds (5 gives
+    /// 0.05, computed by the server in decimal). Anything else throws a Refusal.
+    std::string typed_percent(const std::string& text, const std::string& caption, const NumberSpan& span,
+                              bool as_fraction);
+    /// A stored fraction shown as the percent it means ("0.05" gives "5"); the empty text for an
+    /// empty one, a text that is no number unchanged.
+    std::string fraction_as_percent(const std::string& stored);
+    /// A typed length for a column in millimetres: a bare number is millimetres, a length with its
+    /// unit ("1/2\"", "2 in", "12.7 mm", "1.5 cm") is read as the shop reads lengths; within `span`
+    /// (millimetres). Anything else throws a Refusal.
+    std::string typed_length_mm(const std::string& text, const std::string& caption, const NumberSpan& span);
+    /// A typed list of lengths for an array column in millimetres, each as typed_length_mm reads it:
+    /// the server's own form ("{19.05,22.225}") or the lengths separated by commas; NULL for an empty
+    /// (or blank) text. Anything else throws a Refusal.
+    std::string typed_lengths_mm_or_null(const std::string& text, const std::string& caption, const NumberSpan& span);
+    /// A typed money amount (Vtl::Money::read_typed: the whole text, "1,234.56" and "-$5" but not
+    /// "1,5" or "12abc") within `span` for SQL in fixed notation ('1234.560000'); an empty (or blank)
+    /// text gives `empty` ("'$0'", "NULL"), or a Refusal when `empty` is itself empty. Anything else
+    /// throws a Refusal naming `caption`.
+    std::string typed_amount(const std::string& text, const std::string& caption, const NumberSpan& span,
+                             const std::string& empty);
+
+    /// The spans of the kinds of numbers kv-admin takes.
+    namespace span
+    {
+        /// A cost, fee, surcharge or minimum: no shop charges less than nothing or a million dollars
+        /// for one unit.
+        constexpr NumberSpan cost{0.0, 1000000.0};
+        /// An adjustment of a price, which may take off as well as add.
+        constexpr NumberSpan adjustment{-1000000.0, 1000000.0};
+        /// A multiplier of prices.
+        constexpr NumberSpan multiplier{0.0, 1000.0};
+        /// A size of a piece, in millimetres (ten metres).
+        constexpr NumberSpan size_mm{0.0, 10000.0};
+        /// An area in square feet.
+        constexpr NumberSpan square_feet{0.0, 10000.0};
+        /// A count of shifts or units of work.
+        constexpr NumberSpan shifts{0.0, 1000.0};
+        /// What an integer column holds.
+        constexpr NumberSpan integer_column{-2147483648.0, 2147483647.0};
+        /// A percentage of the goods: at least nothing and less than all of them (99.9999 %).
+        constexpr NumberSpan percent_of_goods{0.0, 99.9999};
+        /// A company id of the CRM: what a 64-bit column holds (0 or less means none).
+        constexpr NumberSpan crm_id{-9.2e18, 9.2e18};
+        /// A positive rate that a 32-bit column holds.
+        constexpr NumberSpan positive_rate{1.0, 2147483647.0};
+        /// A sales-tax rate in percent.
+        constexpr NumberSpan tax_percent{0.0, 99.9999};
+        /// Any number a price can be worked with.
+        constexpr NumberSpan priced_number{-1000000.0, 1000000.0};
+    }
 
     /// The four ways the editors write a boolean into SQL.
     enum class BoolSpelling

@@ -180,7 +180,7 @@ TEST_F(AdminCustomersTest, TheEditorShowsAndSavesEveryColumn)
                                                          {"L", value("SELECT id FROM kelvane.credit_terms WHERE name='Net 30'")},
                                                          {"N", ""},
                                                          {"P", "5 Harbour Street"},
-                                                         {"Z", "0.1"},
+                                                         {"Z", "10"},
                                                          {"AB", "$0.30"},
                                                          {"AD", "$0.30"}}));
     EXPECT_TRUE(exempt);
@@ -218,15 +218,16 @@ TEST_F(AdminCustomersTest, TheEditorShowsAndSavesEveryColumn)
     press(tab, tab.get_reload_button());
     EXPECT_EQ(std::string(tab.get_result()[row_named(tab, "O'Brien Joinery")][8].c_str()), "");
 
-    // An empty shipping id is the server's to refuse: its report, then the stage box; nothing written.
+    // An empty shipping id is refused naming the field; the editor opens again; nothing written.
     const auto customers = value("SELECT COUNT(*) FROM kelvane.customers");
     const auto history = admin_rows().size();
     {
-        DialogDriver refused(type_and_save({{"D", "No Shipping"}, {"L", terms}, {"N", "77"}}));
+        DialogDriver refused({type_and_save({{"D", "No Shipping"}, {"L", terms}, {"N", "77"}}), KVAdminTest::cancel()});
         tab.edit_id(-1, 0);
+        EXPECT_EQ(refused.steps_taken, 2u);
     }
-    ASSERT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
-    EXPECT_NE(boxes->requests()[1].text.indexOf("(stage=4)"), -1);
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
+    EXPECT_NE(boxes->requests()[0].text.indexOf("The shipping id \"\" is not an id"), -1) << boxes->requests()[0].text;
     EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.customers"), customers);
     EXPECT_EQ(admin_rows().size(), history);
 }
@@ -292,7 +293,7 @@ TEST_F(AdminCustomersTest, TheCrmSettingsAreEditedInTheirOneRow)
         for (const char* c : {"A", "B", "C", "D", "E", "F", "G", "L"})
             bounds[c] = editor.find(c)->getBounds();
         EXPECT_EQ(editor.getWidth(), 500);
-        editor.set_text("E", "30 per second");
+        editor.set_text("E", "30");
         editor.set_text("G", "https://crm.example/o'brien/");
         editor.set_on("K", true);
         editor.set_on("C", true);
@@ -318,13 +319,17 @@ TEST_F(AdminCustomersTest, TheCrmSettingsAreEditedInTheirOneRow)
     EXPECT_EQ(admin_rows(), std::vector<std::string>{"save highrise"});
     EXPECT_EQ(std::string(tab.get_result()[0][7].c_str()), "t");
 
-    // Letters are 0, which the server refuses: reported, nothing written.
+    // Letters, and a rate of none, are refused naming the field; the editor opens again; nothing written.
+    for (const char* typed : {"many", "0", "30 per second"})
     {
-        DialogDriver letters(type_and_save({{"E", "many"}}));
+        boxes->clear();
+        DialogDriver letters({type_and_save({{"E", typed}}), KVAdminTest::cancel()});
         tab.edit_id(0, 0);
-        EXPECT_TRUE(letters.acted);
+        EXPECT_EQ(letters.steps_taken, 2u);
+        ASSERT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
+        EXPECT_NE(boxes->requests()[0].text.indexOf("The max requests/second \"" + juce::String(typed) + "\""), -1)
+            << boxes->requests()[0].text;
     }
-    EXPECT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
     EXPECT_EQ(value("SELECT max_requests_per_second FROM kelvane.highrisehq"), "30");
     EXPECT_EQ(admin_rows().size(), 1u);
 

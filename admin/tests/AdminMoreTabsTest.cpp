@@ -145,7 +145,7 @@ TEST_F(AdminMoreTabsTest, DefaultValuesShowTheOneRowAndSaveIt)
     EXPECT_EQ(shown.at("AB"), value("SELECT gst_number FROM kelvane.default_values"));
 
     const auto detail = value("SELECT MIN(id) FROM kelvane.finish_details");
-    DialogDriver driver(type_and_save({{"H", detail + " first"}, {"V", "13"}, {"X", ""}, {"AB", "R'123"}}));
+    DialogDriver driver(type_and_save({{"H", detail}, {"V", "13"}, {"X", "0"}, {"AB", "R'123"}}));
     tab.edit_id(0, 0);
     EXPECT_EQ(driver.title, "default values: adding a new row");
     EXPECT_EQ(value("SELECT finish_details_id || ' ' || gst || ' ' || hst || ' ' || gst_number || ' ' || "
@@ -154,17 +154,19 @@ TEST_F(AdminMoreTabsTest, DefaultValuesShowTheOneRowAndSaveIt)
     EXPECT_EQ(admin_rows(), std::vector<std::string>{"save default values"});
     EXPECT_TRUE(KVAdmin::configuration_changed);
 
-    // An id the server refuses writes nothing and ends in the editing failure box.
+    // An id that is none writes nothing: one box names the field, the editor opens again.
     KVAdmin::configuration_changed = false;
-    DialogDriver refused(type_and_save({{"B", ""}, {"AB", "changed"}}));
+    DialogDriver refused({type_and_save({{"B", ""}, {"AB", "changed"}}), KVAdminTest::cancel()});
     tab.edit_id(0, 0);
-    EXPECT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
+    EXPECT_EQ(refused.steps_taken, 2u);
+    EXPECT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
     EXPECT_EQ(value("SELECT gst_number FROM kelvane.default_values"), "R'123");
     EXPECT_EQ(admin_rows().size(), 1u);
     EXPECT_FALSE(KVAdmin::configuration_changed);
 
     // Without a row the editor cannot open.
     boxes->clear();
+    KVAdmin::configuration_changed = false;
     run("DELETE FROM kelvane.default_values");
     tab.edit_id(0, 0);
     ASSERT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
@@ -201,10 +203,10 @@ TEST_F(AdminMoreTabsTest, MiscItemsSaveTheirFlagsAndShiftsAndListOrphansLast)
     EXPECT_EQ(shown.title, "misc items: editing " + category);
     EXPECT_TRUE(comment);
 
-    // A new item with both flags off and shift texts read like the C library.
+    // A new item with both flags off and its shifts.
     DialogDriver added([&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
         for (const auto& [id, text] : std::vector<std::pair<std::string, std::string>>{
-                 {"D", category}, {"F", "Bob's knob"}, {"H", "$1.50"}, {"J", "each"}, {"N", "3 shifts"}, {"P", "x"}})
+                 {"D", category}, {"F", "Bob's knob"}, {"H", "$1.50"}, {"J", "each"}, {"N", "3"}, {"P", "0"}})
             editor.set_text(id, text);
         EXPECT_FALSE(toggle(editor, "K").getToggleState());
         EXPECT_FALSE(toggle(editor, "L").getToggleState());
@@ -272,7 +274,10 @@ TEST_F(AdminMoreTabsTest, MiscCategoriesSaveAndRefuseToDeleteAUsedCategory)
     EXPECT_EQ(admin_rows().size(), 1u);
 }
 
-TEST_F(AdminMoreTabsTest, DoorShapesReadTheirNumbersLikeTheCLibrary)
+// A door shape's sort index is a whole number and its rail additions are millimetres (or a length
+// with its unit): the whole text or a refusal that names the field, never the digits in front
+// ("7 first" as 7, "1/8" as 1, "letters" as 0).
+TEST_F(AdminMoreTabsTest, DoorShapesTakeTheirNumbersWholeOrRefuseThem)
 {
     KVAdmin::AdminTabDoorShapes doors;
     run("INSERT INTO kelvane.door_shapes (name, idx) VALUES ('Arch B', 2)");
@@ -285,27 +290,42 @@ TEST_F(AdminMoreTabsTest, DoorShapesReadTheirNumbersLikeTheCLibrary)
         const char* idx;
         const char* top;
         const char* bottom;
-        const char* stored;
+        const char* stored; // nullptr: refused
     } cases[] = {
-        {"-2", "3.175", "", "-2 3.175 0"},
-        {"7 first", "1/8", "letters", "7 1 0"},
-        {"", " 12.5mm", "0.0000001", "0 12.5 0"},
+        {"-2", "3.175", "0", "-2 3.175 0"},
+        {"7", "1/8\"", " 12.5mm", "7 3.175 12.5"},
+        {"7 first", "3", "0", nullptr},
+        {"", "3", "0", nullptr},
+        {"1", "1/8", "0", nullptr},
+        {"1", "3", "letters", nullptr},
+        {"1", "12,7", "0", nullptr},
     };
     int n = 0;
     std::vector<std::string> histories;
     for (const auto& c : cases)
     {
         const std::string name = "Gothic's " + std::to_string(++n);
-        DialogDriver driver(type_and_save({{"D", name}, {"F", c.idx}, {"H", c.top}, {"J", c.bottom}}));
+        boxes->clear();
+        DialogDriver driver({type_and_save({{"D", name}, {"F", c.idx}, {"H", c.top}, {"J", c.bottom}}),
+                             KVAdminTest::cancel()});
         doors.edit_id(-1, 0);
-        EXPECT_EQ(value("SELECT idx || ' ' || add_to_top_rail_mm || ' ' || add_to_bottom_rail_mm FROM "
-                        "kelvane.door_shapes WHERE name='Gothic''s "
-                        + std::to_string(n) + "'"),
-                  c.stored)
-            << c.idx << " / " << c.top << " / " << c.bottom;
-        histories.push_back("save door shape 'Gothic''s " + std::to_string(n) + "'");
+        const auto stored = value("SELECT COALESCE((SELECT idx || ' ' || add_to_top_rail_mm || ' ' || "
+                                  "add_to_bottom_rail_mm FROM kelvane.door_shapes WHERE name='Gothic''s "
+                                  + std::to_string(n) + "'), '')");
+        if (c.stored != nullptr)
+        {
+            EXPECT_EQ(stored, c.stored) << c.idx << " / " << c.top << " / " << c.bottom;
+            histories.push_back("save door shape 'Gothic''s " + std::to_string(n) + "'");
+        }
+        else
+        {
+            EXPECT_EQ(stored, "") << c.idx << " / " << c.top << " / " << c.bottom;
+            EXPECT_EQ(driver.steps_taken, 2u) << "the editor opens again";
+            ASSERT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
+        }
     }
     EXPECT_EQ(admin_rows(), histories);
+    boxes->clear();
 
     // Opened and saved unchanged: the numbers come back as the server wrote them.
     press(doors, doors.get_reload_button());
@@ -414,9 +434,13 @@ TEST_F(AdminMoreTabsTest, ProductionSchedulesRoundTripTheirColumnArrays)
     EXPECT_EQ(value("SELECT column_names::text || ' ' || column_is_empty FROM kelvane.production_schedules WHERE "
                     "basename='beta'"),
               "{x,y} ");
-    DialogDriver refused(type_and_save({{"D", "Gamma"}, {"F", "gamma"}, {"L", "x, y"}}));
+    DialogDriver refused({type_and_save({{"D", "Gamma"}, {"F", "gamma"}, {"L", "x, y"}}), KVAdminTest::cancel()});
     schedules.edit_id(-1, 0);
-    EXPECT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
+    EXPECT_EQ(refused.steps_taken, 2u) << "the editor opens again";
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
+    EXPECT_EQ(boxes->requests()[0].text.toStdString().rfind("The report columns \"x, y\" is refused by the database: ", 0),
+              0u)
+        << boxes->requests()[0].text;
     EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.production_schedules WHERE name='Gamma'"), "0");
     EXPECT_EQ(admin_rows().size(), 2u);
 
@@ -478,9 +502,13 @@ TEST_F(AdminMoreTabsTest, StationsListTheActiveOnesAlsoWithUnknownStations)
     EXPECT_EQ(value("SELECT name || ' ' || status FROM kelvane.stations WHERE id=" + first), "break'out assembly");
     EXPECT_EQ(admin_rows(), std::vector<std::string>{"save station 'break''out'"});
     boxes->clear();
-    DialogDriver refused(type_and_save({{"D", "new"}, {"F", "no such status"}}));
+    DialogDriver refused({type_and_save({{"D", "new"}, {"F", "no such status"}}), KVAdminTest::cancel()});
     stations.edit_id(-1, 0);
-    EXPECT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
+    EXPECT_EQ(refused.steps_taken, 2u) << "the editor opens again";
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
+    EXPECT_EQ(boxes->requests()[0].text.toStdString().rfind("The status \"no such status\" is refused by the database: ", 0),
+              0u)
+        << boxes->requests()[0].text;
     EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.stations WHERE name='new'"), "0");
 }
 
@@ -696,7 +724,7 @@ TEST_F(AdminMoreTabsTest, ProfileImagesCheckTypeAndSizeAndStoreDigestsOfTheStore
     // gives a half-size thumbnail.
     const auto id = std::stoull(value("SELECT id FROM kelvane.profiles WHERE name='Ogee''s'"));
     const auto digest = value("SELECT md5_image FROM kelvane.profiles WHERE id=" + std::to_string(id));
-    DialogDriver kept(type_and_save({{"F", "Ogee 2"}, {"L", "abc"}}));
+    DialogDriver kept(type_and_save({{"F", "Ogee 2"}, {"L", ""}}));
     tab.edit_id(-1, id);
     EXPECT_EQ(value("SELECT md5_image || ' ' || name FROM kelvane.profiles WHERE id=" + std::to_string(id)),
               digest + " Ogee 2");

@@ -58,53 +58,6 @@ namespace
     }
 }
 
-TEST(AdminPriceValues, DovetailNumbersMustBeWholeNumbers)
-{
-    struct
-    {
-        std::string typed;
-        std::string expected; // "!" for a refusal
-    } customers[] = {{"", "NULL"},   {"  ", "NULL"}, {"12", "12"},     {" 7 ", "7"},  {"007", "7"}, {"-3", "-3"},
-                     {"12x", "!"},   {"x12", "!"},   {"1.5", "!"},     {"-", "!"},    {"1 2", "!"},
-                     {"1); DROP TABLE kelvane.customers; --", "!"}};
-    for (const auto& c : customers)
-    {
-        std::string got;
-        try
-        {
-            got = KVAdmin::whole_number_or_null(c.typed, "customer id");
-        }
-        catch (const Vtl::Exception& e)
-        {
-            got = "!";
-            EXPECT_NE(e.describe().find("The customer id \"" + c.typed + "\" is not a number."), std::string::npos)
-                << e.describe();
-        }
-        EXPECT_EQ(got, c.expected) << "customer id typed as [" << c.typed << "]";
-    }
-
-    struct
-    {
-        std::string typed;
-        std::string expected;
-    } sizes[] = {{"76.2", "76.2"}, {" 254 ", "254"}, {"-1", "-1"}, {".5", ".5"},    {"5.", "5."},   {"1e2", "1e2"},
-                 {"2.5E-1", "2.5E-1"}, {"", "!"},    {" ", "!"},   {".", "!"},      {"1e", "!"},    {"3 in", "!"},
-                 {"1,5", "!"},     {"76.2'", "!"},   {"1e2e3", "!"}, {"0x10", "!"}, {"1, 2", "!"}};
-    for (const auto& c : sizes)
-    {
-        std::string got;
-        try
-        {
-            got = KVAdmin::decimal_number(c.typed, "minimum height");
-        }
-        catch (const Vtl::Exception&)
-        {
-            got = "!";
-        }
-        EXPECT_EQ(got, c.expected) << "size typed as [" << c.typed << "]";
-    }
-}
-
 TEST_F(AdminPriceTabTest, MinimumSquareFootageStoresConvertedNumbersInTheRow)
 {
     const auto columns = joined({"customers_id", "door_msf", "drawer_msf", "plywood_msf", "bblock_msf", "solid_msf"});
@@ -113,11 +66,22 @@ TEST_F(AdminPriceTabTest, MinimumSquareFootageStoresConvertedNumbersInTheRow)
         Typed typed;
         std::string expected;
     } cases[] = {
-        {{{"D", ""}, {"F", "0"}, {"H", "0.004"}, {"J", ""}, {"L", "letters"}, {"N", "1.5"}}, "NULL|NULL|NULL|NULL|NULL|1.5"},
-        {{{"D", "0"}, {"F", " 2.25x"}, {"H", "-0.004"}, {"J", "1e1"}, {"L", "0.005"}, {"N", "-2"}},
-         "NULL|2.25|NULL|10|0.005|-2"},
-        {{{"D", "abc"}, {"F", "1"}, {"H", "0.5"}, {"J", "1"}, {"L", "2"}, {"N", "0.5"}}, "NULL|1|0.5|1|2|0.5"},
+        {{{"D", ""}, {"F", "0"}, {"H", "0.004"}, {"J", ""}, {"L", " 2 "}, {"N", "1.5"}}, "NULL|NULL|0.004|NULL|2|1.5"},
+        {{{"D", ""}, {"F", "1"}, {"H", "0.5"}, {"J", "1"}, {"L", "2"}, {"N", "0.5"}}, "NULL|1|0.5|1|2|0.5"},
     };
+    // Texts once read as their leading digits, or as nothing at all: refused, the row left alone.
+    const Typed refused[] = {{{"L", "letters"}}, {{"F", " 2.25x"}}, {{"J", "1e1"}}, {{"N", "-2"}}, {{"H", "0,75"}},
+                             {{"D", "abc"}}, {{"D", "0"}}, {{"F", "1e99"}}};
+    for (const auto& typed : refused)
+    {
+        const auto old_id = value("SELECT id FROM kelvane.minimum_square_footage WHERE customers_id IS NULL");
+        const auto before = value("SELECT " + columns + " FROM kelvane.minimum_square_footage WHERE customers_id IS NULL");
+        KVAdmin::AdminEditMSF editor(0, std::stoull(old_id));
+        EXPECT_THROW(type_and_save(editor, typed, std::stoull(old_id)), KVAdmin::Refusal) << typed[0].second;
+        EXPECT_EQ(value("SELECT id || '|' || " + columns
+                        + " FROM kelvane.minimum_square_footage WHERE customers_id IS NULL"),
+                  old_id + "|" + before);
+    }
     for (const auto& c : cases)
     {
         const auto old_id = value("SELECT id FROM kelvane.minimum_square_footage WHERE customers_id IS NULL");
@@ -130,7 +94,7 @@ TEST_F(AdminPriceTabTest, MinimumSquareFootageStoresConvertedNumbersInTheRow)
         EXPECT_EQ(value("SELECT id FROM kelvane.minimum_square_footage WHERE customers_id IS NULL"), old_id)
             << "the edited row keeps its id";
     }
-    EXPECT_EQ(admin_rows(), std::vector<std::string>(3, "save minimum square footage"));
+    EXPECT_EQ(admin_rows(), std::vector<std::string>(2, "save minimum square footage"));
 
     // A customer row: the typed id makes it one; a new row for a customer that has one is refused
     // by the server and changes nothing.
@@ -183,7 +147,7 @@ TEST_F(AdminPriceTabTest, DovetailBoxPricesReachTheServerOnlyAsNumbersAndQuotedT
 
     KVAdmin::AdminEditDTDB editor(1, std::stoull(old_id));
     type_and_save(editor,
-                  {{"F", " 80 "}, {"H", "1e2"}, {"J", "254.5"}, {"L", "$1,021.00"}, {"N", "1.1"}, {"P", "$0.15"},
+                  {{"F", " 80 "}, {"H", "100"}, {"J", "254.5"}, {"L", "$1,021.00"}, {"N", "1.1"}, {"P", "$0.15"},
                    {"R", "2"}, {"T", "-$5.00"}},
                   std::stoull(old_id));
     EXPECT_EQ(row_of(customer_row), birchwood() + "|80|100|254.5|$1,021.00|$1.10|$0.15|$2.00|-$5.00");
@@ -209,8 +173,19 @@ TEST_F(AdminPriceTabTest, WoodCostsConvertIdsNumbersAndMoney)
     const auto row_of = [&] { return value("SELECT " + columns + " FROM kelvane.wood_costs WHERE wood_types_id=" + ash); };
 
     KVAdmin::AdminEditWoodCost added(-1, 0);
-    type_and_save(added, {{"D", ash + "x"}, {"F", "abc"}, {"H", ""}, {"J", ""}, {"N", "$2.40"}}, 0);
-    EXPECT_EQ(row_of(), "NULL|0|$0.00|NULL|$2.40|NULL");
+    for (const auto& [field, typed] : std::vector<std::pair<std::string, std::string>>{
+             {"D", ash + "x"}, {"F", "abc"}, {"H", ""}, {"H", "0,95"}, {"H", "1e99"}, {"N", "-$1"}})
+    {
+        KVAdmin::AdminEditWoodCost refused(-1, 0);
+        Typed row = {{"D", ash}, {"F", ""}, {"H", "1"}, {"J", ""}, {"N", "$2.40"}};
+        for (auto& [id, text] : row)
+            if (id == field)
+                text = typed;
+        EXPECT_THROW(type_and_save(refused, row, 0), KVAdmin::Refusal) << field << " " << typed;
+        EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.wood_costs WHERE wood_types_id=" + ash), "0");
+    }
+    type_and_save(added, {{"D", ash}, {"F", ""}, {"H", "1"}, {"J", ""}, {"N", "$2.40"}}, 0);
+    EXPECT_EQ(row_of(), "NULL|1|$0.00|NULL|$2.40|NULL");
     EXPECT_EQ(last_admin_row(), "save cost for wood type #" + ash);
 
     const auto id = value("SELECT id FROM kelvane.wood_costs WHERE wood_types_id=" + ash);
@@ -222,7 +197,7 @@ TEST_F(AdminPriceTabTest, WoodCostsConvertIdsNumbersAndMoney)
     EXPECT_EQ(row_of(), birchwood() + "|1.25|$1.10|$3.00|NULL|$12.50");
     EXPECT_EQ(value("SELECT id FROM kelvane.wood_costs WHERE wood_types_id=" + ash), id) << "updated in place";
 
-    // A wood id without leading digits is 0, which names no wood type: refused, nothing changes.
+    // A wood id that is no id is refused; nothing changes.
     KVAdmin::AdminEditWoodCost refused(0, std::stoull(id));
     EXPECT_ANY_THROW(type_and_save(refused, {{"D", "x" + ash}}, std::stoull(id)));
     EXPECT_EQ(row_of(), birchwood() + "|1.25|$1.10|$3.00|NULL|$12.50");
@@ -238,7 +213,7 @@ TEST_F(AdminPriceTabTest, FinishCostsWriteTheirIdsAndQuotedMoney)
 
     // An empty cost stays an empty quoted text, never NULL: the server's money type reads it as $0.00.
     KVAdmin::AdminEditFinishTypesCost type_cost(-1, 0);
-    type_and_save(type_cost, {{"D", oil + "a"}, {"F", "0"}, {"H", ""}}, 0);
+    type_and_save(type_cost, {{"D", oil}, {"F", ""}, {"H", ""}}, 0);
     const auto select = "SELECT " + joined({"customers_id", "cost_per_sq_ft"})
                         + " FROM kelvane.finish_types_costs WHERE finish_types_id=" + oil;
     EXPECT_EQ(value(select), "NULL|$0.00");

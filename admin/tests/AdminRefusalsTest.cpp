@@ -32,12 +32,8 @@ namespace
     class AdminRefusalsTest : public KVAdminTest::AdminTabFixture
     {
     protected:
-        /// The box of a refused edit of `tab`: the tab's failure text with the cause on its own line.
-        static std::string refusal_box(const std::string& tab, const std::string& cause)
-        {
-            return "An error was detected while editing '" + tab + "'.\n" + cause + "\nPlease see "
-                   + KV::get_log_filename() + " for details.\n(stage=4)";
-        }
+        /// The box of a refused edit: the cause alone, which names the field and the text.
+        static std::string refusal_box(const std::string&, const std::string& cause) { return cause; }
 
         /// Opens the editor of `db_id` (0: Add) on `tab`, types `typed` and saves. When the save is
         /// refused, the reopened editor's texts of `typed` are read back and the editor cancelled.
@@ -99,7 +95,7 @@ TEST_F(AdminRefusalsTest, TypedAmountsAreTakenWholeOrRefusedWithTheTextKept)
     } cases[] = {
         {"abc", nullptr},      {"12abc", nullptr},       {"7 dollars", nullptr}, {"1.234,56", nullptr},
         {"1,5", nullptr},      {"27,50", nullptr},       {"$27junk.5", nullptr}, {"ten", nullptr},
-        {"", "$0.00"},         {"$1,234.56", "$1,234.56"}, {"-5", "-$5.00"},     {"12.34", "$12.34"},
+        {"-5", nullptr},       {"", "$0.00"},         {"$1,234.56", "$1,234.56"}, {"12.34", "$12.34"},
         {" 27.50 ", "$27.50"}, {"2.675", "$2.68"},
     };
     int n = 0;
@@ -115,7 +111,9 @@ TEST_F(AdminRefusalsTest, TypedAmountsAreTakenWholeOrRefusedWithTheTextKept)
         if (c.stored == nullptr)
         {
             const auto cause = [&](const std::string& field) {
-                return "The " + field + " \"" + c.typed + "\" is not an amount: type it as 1234.56 or $1,234.56.";
+                return "The " + field + " \"" + c.typed + "\" is not "
+                       + (std::string(c.typed) == "-5" ? "an amount from 0 to 1000000."
+                                                       : "an amount: type it as 1234.56 or $1,234.56.");
             };
             ASSERT_EQ(box_titles(), (std::vector<std::string>{"Error detected!", "Error detected!"}));
             EXPECT_EQ(boxes->requests()[0].text.toStdString(), refusal_box("misc items", cause("cost")));
@@ -158,12 +156,15 @@ TEST_F(AdminRefusalsTest, ARefusalNamesTheFieldAndTheValueAndKeepsTheEditorOpen)
 
     const std::vector<Refused> cases = {
         {&ship, 0, {{"name_ef", "Overnight"}, {"fee_percent_ef", "abc"}, {"fee_dtdb_ef", "5"}, {"fee_minimum_ef", "$10"}},
-         "The fee (%) \"abc\" is not a number."},
+         "The fee (%) \"abc\" is not a percentage from 0 to 99.9999: type it as 5 or 5.5."},
         {&ship, 0, {{"name_ef", "Overnight"}, {"fee_percent_ef", "5"}, {"fee_dtdb_ef", "5"}, {"fee_minimum_ef", "10,5"}},
          "The fee (minimum) \"10,5\" is not an amount: type it as 1234.56 or $1,234.56."},
-        {&dtdb, std::stoull(default_box), with(box_row, "F", "NaN"), "The minimum height \"NaN\" is not a number."},
+        {&dtdb, std::stoull(default_box), with(box_row, "F", "NaN"),
+         "The min. height (mm) \"NaN\" is not a length: type millimetres, such as 12.7, or a length with its unit, "
+         "such as 1/2\"."},
         {&dtdb, std::stoull(default_box), with(box_row, "H", "Infinity"),
-         "The minimum width \"Infinity\" is not a number."},
+         "The min. width (mm) \"Infinity\" is not a length: type millimetres, such as 12.7, or a length with its "
+         "unit, such as 1/2\"."},
         {&dtdb, std::stoull(default_box), with(box_row, "L", "ten"),
          "The build cost \"ten\" is not an amount: type it as 1234.56 or $1,234.56."},
     };
@@ -177,9 +178,9 @@ TEST_F(AdminRefusalsTest, ARefusalNamesTheFieldAndTheValueAndKeepsTheEditorOpen)
 
     // Mended in the reopened editor, the row is saved.
     boxes->clear();
-    DialogDriver mended({type_and_save({{"name_ef", "Overnight"}, {"fee_percent_ef", "0.05"}, {"fee_dtdb_ef", "abc"},
+    DialogDriver mended({type_and_save({{"name_ef", "Overnight"}, {"fee_percent_ef", "5"}, {"fee_dtdb_ef", "abc"},
                                         {"fee_minimum_ef", "$10"}}),
-                         type_and_save({{"fee_dtdb_ef", "0.075"}})});
+                         type_and_save({{"fee_dtdb_ef", "7.5"}})});
     ship.edit_id(-1, 0);
     EXPECT_EQ(mended.steps_taken, 2u);
     EXPECT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});

@@ -190,7 +190,7 @@ TEST_F(AdminTabTest, EveryEditorSavesItsRowWithItsHistoryRow)
                      "save credit term 'Net 60 ''special'''"});
     cases.push_back({std::make_unique<KVAdmin::AdminTabShipVia>(),
                      id_of("SELECT id FROM kelvane.shipping_types WHERE name='Freight'"),
-                     {{"name_ef", "Freight LTL"}, {"fee_percent_ef", "0.09"}, {"fee_minimum_ef", "$45.00"}},
+                     {{"name_ef", "Freight LTL"}, {"fee_percent_ef", "9"}, {"fee_minimum_ef", "$45.00"}},
                      "SELECT name || ' ' || packaging_fee_percentage || ' ' || packaging_fee_percentage_dtdb || ' ' || "
                      "packaging_fee_minimum FROM kelvane.shipping_types WHERE name LIKE 'Freight%'",
                      "Freight LTL 0.09 0.06 $45.00", "save shipping 'Freight LTL'"});
@@ -274,8 +274,8 @@ TEST_F(AdminTabTest, EditorsShowTheRowAsTheServerWritesIt)
     ship.edit_id(courier, id);
     EXPECT_EQ(shown, (std::map<std::string, std::string>{{"id_ef", std::to_string(id)},
                                                          {"name_ef", "Courier"},
-                                                         {"fee_percent_ef", "0.05"},
-                                                         {"fee_dtdb_ef", "0.04"},
+                                                         {"fee_percent_ef", "5"},
+                                                         {"fee_dtdb_ef", "4"},
                                                          {"fee_minimum_ef", "$30.00"}}));
 
     run("INSERT INTO kelvane.html_text (name, content) VALUES ('two lines', E'first\\r\\nsecond')");
@@ -333,17 +333,27 @@ TEST_F(AdminTabTest, CancelCloseAndEscapeSaveNothingButReload)
 
 TEST_F(AdminTabTest, FailuresEndInTheBoxWithTheirStage)
 {
-    // A day the server cannot read: its report, then stage 4; nothing written.
+    // A day only the server finds it cannot read: one box that names the field and the text, the
+    // editor open again with it; nothing written.
     KVAdmin::AdminTabDays days;
     press(days, days.get_reload_button());
     const auto count = value("SELECT COUNT(*) FROM kelvane.schedule_days");
+    std::string reopened;
     {
-        DialogDriver driver(type_and_save({{"D", "2026-02-30"}, {"F", "no such day"}}));
+        DialogDriver driver({type_and_save({{"D", "2026-02-30"}, {"F", "no such day"}}),
+                             [&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+                                 reopened = editor.text("D");
+                                 editor.buttonClicked(&editor.get_cancel_button());
+                             }});
         days.edit_id(-1, 0);
     }
-    ASSERT_EQ(box_titles(), (std::vector<std::string>{"Kelvane problem detected!", "Error detected!"}));
-    EXPECT_EQ(boxes->requests()[1].text.toStdString(), "An error was detected while editing 'schedule days'.\nPlease see "
-                                                           + KV::get_log_filename() + " for details.\n(stage=4)");
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
+    EXPECT_EQ(boxes->requests()[0].text.toStdString().rfind("The day (YYYY-MM-DD) \"2026-02-30\" is refused by the "
+                                                              "database: ",
+                                                              0),
+              0u)
+        << boxes->requests()[0].text;
+    EXPECT_EQ(reopened, "2026-02-30");
     EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.schedule_days"), count);
     EXPECT_TRUE(admin_rows().empty());
     EXPECT_FALSE(KVAdmin::configuration_changed);

@@ -2,7 +2,7 @@
 // a database.
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <functional>
 
 #include "AdminDelete.h"
 #include "AdminStatements.h"
@@ -16,41 +16,22 @@ namespace
     using KVTest::esc;
 }
 
-TEST(AdminValues, ReadsWholeNumbersLikeTheCLibrary)
+namespace
 {
-    const struct
+    /// A converter's SQL value, or "!" and the refusal's text when it refused.
+    std::string converted(const std::function<std::string()>& convert, std::string* refusal = nullptr)
     {
-        const char* typed;
-        std::int64_t expected;
-    } cases[] = {
-        {"", 0},          {"abc", 0},       {"42", 42},           {"  42", 42},
-        {"\t-7", -7},     {"+8", 8},        {"12abc", 12},        {"3.9", 3},
-        {"- 5", 0},       {"0x10", 0},      {"007", 7},           {"99999999999999999999", INT64_MAX},
-        {"-99999999999999999999", INT64_MIN},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(read_c_int(c.typed), c.expected) << "typed \"" << c.typed << "\"";
-}
-
-TEST(AdminValues, ReadsNumbersLikeTheCLibraryWhateverTheLocale)
-{
-    // A locale with a decimal comma must not change how "1.5" is read.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-
-    const struct
-    {
-        const char* typed;
-        double expected;
-    } cases[] = {
-        {"", 0.0},     {"x1", 0.0},   {"1.5", 1.5},     {" -2.25kg", -2.25}, {".5", 0.5},
-        {"5.", 5.0},   {"1e3", 1000}, {"1e", 1.0},      {"1,5", 1.0},        {"-", 0.0},
-        {"+.25", 0.25},
-    };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(read_c_double(c.typed), c.expected) << "typed \"" << c.typed << "\"";
-    std::setlocale(LC_NUMERIC, saved.c_str());
+        try
+        {
+            return convert();
+        }
+        catch (const Refusal& e)
+        {
+            if (refusal != nullptr)
+                *refusal = e.text;
+            return "!";
+        }
+    }
 }
 
 TEST(AdminValues, WritesSqlValues)
@@ -67,29 +48,83 @@ TEST(AdminValues, WritesSqlValues)
         {"quoted injection", quoted(esc, "x'); DROP TABLE t; --"), "'x''); DROP TABLE t; --'"},
         {"quoted or null, empty", quoted_or_null(esc, ""), "NULL"},
         {"quoted or null, text", quoted_or_null(esc, "12"), "'12'"},
-        {"money, empty", money_or_zero("", "cost"), "'$0'"},
-        {"money, blank", money_or_zero("  ", "cost"), "'$0'"},
-        {"money, typed", money_or_zero("$12.50", "cost"), "'12.500000'"},
-        {"money, grouped", money_or_zero("-$1,234.5", "cost"), "'-1234.500000'"},
-        {"money or null, empty", money_or_null("", "cost"), "NULL"},
-        {"money or null, typed", money_or_null("7", "cost"), "'7.000000'"},
-        {"int or null, zero", int_or_null("0"), "NULL"},
-        {"int or null, empty", int_or_null(""), "NULL"},
-        {"int or null, letters", int_or_null("abc"), "NULL"},
-        {"int or null, leading digits", int_or_null("17x"), "17"},
-        {"int or null, injection", int_or_null("1; DELETE FROM x"), "1"},
-        {"int text, empty", int_text(""), "0"},
-        {"int text, negative", int_text("-3"), "-3"},
-        {"number or null, 1.5", number_or_null("1.5"), "1.500000"},
-        {"number or null, 0.004", number_or_null("0.004"), "NULL"},
-        {"number or null, -0.004", number_or_null("-0.004"), "NULL"},
-        {"number or null, 0.005", number_or_null("0.005"), "0.005000"},
-        {"number or null, letters", number_or_null("ten"), "NULL"},
-        {"number text, empty", number_text(""), "0.000000"},
-        {"number text, -2.5", number_text("-2.5"), "-2.500000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.result, c.expected) << c.what;
+}
+
+// Every kind of typed number of kv-admin is taken only as a whole and within what a shop can mean by
+// it; a refusal names the field and the text. The texts that once became other stored values ("0,95"
+// as 0, "1/2" as 1, "abc" as 0, "1.9" as 1, "5,5" as 5, "1e99" stored) are among the refused ones.
+TEST(AdminValues, EveryKindOfNumberIsTakenWholeAndWithinItsSpanOrRefusedNamingTheField)
+{
+    using Convert = std::function<std::string(const std::string&)>;
+    const Convert amount = [](const std::string& t) { return typed_amount(t, "cost", span::cost, "'$0'"); };
+    const Convert adjustment = [](const std::string& t) { return typed_amount(t, "adjustment", span::adjustment, ""); };
+    const Convert whole = [](const std::string& t) { return typed_whole(t, "sort index", span::integer_column); };
+    const Convert shifts = [](const std::string& t) { return typed_whole(t, "custom shifts", span::shifts); };
+    const Convert id = [](const std::string& t) { return typed_id(t, "wood id", false); };
+    const Convert optional_id = [](const std::string& t) { return typed_id(t, "customer id", true); };
+    const Convert multiplier = [](const std::string& t) { return typed_decimal(t, "multiplier", span::multiplier); };
+    const Convert fraction = [](const std::string& t) {
+        return typed_percent(t, "discount (%)", span::percent_of_goods, true);
+    };
+    const Convert tax = [](const std::string& t) { return typed_percent(t, "gst (percentage)", span::tax_percent, false); };
+    const Convert length = [](const std::string& t) { return typed_length_mm(t, "add to top rail (mm)", span::size_mm); };
+    const Convert lengths = [](const std::string& t) {
+        return typed_lengths_mm_or_null(t, "restrict r+s (mm)", span::size_mm);
+    };
+    const struct
+    {
+        const Convert* convert;
+        const char* typed;
+        const char* expected; // "!": refused
+    } cases[] = {
+        {&amount, "", "'$0'"},           {&amount, " 27.50 ", "'27.500000'"}, {&amount, "$1,234.56", "'1234.560000'"},
+        {&amount, "-1", "!"},            {&amount, "1,5", "!"},               {&amount, "abc", "!"},
+        {&amount, "1000001", "!"},       {&amount, "1e99", "!"},              {&adjustment, "-5", "'-5.000000'"},
+        {&adjustment, "", "!"},          {&whole, "12", "12"},                {&whole, " -3 ", "-3"},
+        {&whole, "abc", "!"},            {&whole, "99999999999", "!"},        {&whole, "1.5", "!"},
+        {&whole, "", "!"},               {&shifts, "1.5", "!"},               {&shifts, "-1", "!"},
+        {&shifts, "2", "2"},             {&id, "12", "12"},                   {&id, "1.9", "!"},
+        {&id, "2.9", "!"},               {&id, "0", "!"},                     {&id, "", "!"},
+        {&optional_id, "", "NULL"},      {&optional_id, " 7 ", "7"},          {&optional_id, "x", "!"},
+        {&multiplier, "0.95", "0.95"},   {&multiplier, "0,95", "!"},          {&multiplier, "1,5", "!"},
+        {&multiplier, "95%", "!"},       {&multiplier, "abc", "!"},           {&multiplier, "1e99", "!"},
+        {&multiplier, "-1", "!"},        {&multiplier, "1.1", "1.1"},         {&fraction, "5", "(5::numeric / 100)"},
+        {&fraction, "5.5 %", "(5.5::numeric / 100)"},                         {&fraction, "0.5", "(0.5::numeric / 100)"},
+        {&fraction, "100", "!"},         {&fraction, "-1", "!"},              {&fraction, "5,5", "!"},
+        {&tax, "5", "5"},                {&tax, "5,5", "!"},                  {&tax, "abc", "!"},
+        {&length, "12.7", "12.7"},       {&length, "1/2\"", "12.7"},          {&length, "2 in", "50.8"},
+        {&length, "1.5 cm", "15"},       {&length, "1/2", "!"},               {&length, "12,7", "!"},
+        {&length, "-1", "!"},            {&length, "1e99", "!"},              {&lengths, "", "NULL"},
+        {&lengths, "{19.05,22.225}", "'{19.05,22.225}'"},                     {&lengths, "19.05, 1\"", "'{19.05,25.4}'"},
+        {&lengths, "19.05,,2", "!"},     {&lengths, "19,5", "'{19,5}'"},      {&lengths, "abc", "!"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string refusal;
+        const auto got = converted([&] { return (*c.convert)(c.typed); }, &refusal);
+        EXPECT_EQ(got, c.expected) << "typed \"" << c.typed << "\": " << refusal;
+        if (got == "!")
+        {
+            EXPECT_NE(refusal.find("\"" + std::string(c.typed) + "\""), std::string::npos)
+                << "the refusal names the text: " << refusal;
+        }
+    }
+}
+
+// A stored fraction shows as the percent it means, with no trace of the product's last bits.
+TEST(AdminValues, StoredFractionsShowAsTheirPercents)
+{
+    const struct
+    {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"0.05", "5"}, {"0.07", "7"}, {"0.055", "5.5"}, {"0", "0"}, {"0.999999", "99.9999"}, {"", ""},
+                 {"0.123", "12.3"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fraction_as_percent(c.stored), c.shown) << "stored " << c.stored;
 }
 
 TEST(AdminValues, SpellsBooleansFourWays)
