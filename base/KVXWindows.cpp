@@ -246,8 +246,8 @@ namespace
         static inline Repeat* instance = nullptr;
     };
 
-    /// Puts the boxes kept in front on top of the program's other windows, in their order, the
-    /// last with the keyboard, whenever the display shows them otherwise; and once the X keyboard
+    /// Puts the boxes kept in front on top of the program's other windows, in their order (a box
+    /// that another modal box blocks behind the others), the last with the keyboard, whenever the display shows them otherwise; and once the X keyboard
     /// is with the top box, hands the framework's keyboard focus to its default button, which the
     /// framework gave to nothing when the box was shown before it had the X keyboard (a window
     /// manager maps a window only later) or when it lost the keyboard and got it back meanwhile.
@@ -288,6 +288,12 @@ namespace
         // Nothing on the screen yet: the display tells when a box is.
         if (shown.empty())
             return;
+        // The box in front is the one the framework lets the user answer: a box that another modal
+        // box blocks (one shown while the user typed, which became modal only after a later box)
+        // goes behind it. Kept in the order they were kept, they would hand the keyboard to each
+        // other without end: this one raising the last box kept, the framework raising the modal one.
+        std::stable_partition(shown.begin(), shown.end(),
+                              [](const auto& box) { return box.first->isCurrentlyBlockedByAnotherModalComponent(); });
         const auto top = stacked.end() - static_cast<std::ptrdiff_t>(std::min(shown.size(), stacked.size()));
         const bool in_front = std::equal(shown.begin(), shown.end(), top, stacked.end(),
                                          [](const auto& box, Window window) { return window_of(*box.second) == window; });

@@ -182,6 +182,79 @@ TEST(DisplayKeyboard, AnUnaskedBoxWaitsForTheTypingToEnd)
 
 namespace
 {
+    /// Counts the times the keyboard focus goes from one window of the program to another.
+    struct WindowHandOvers : juce::FocusChangeListener
+    {
+        int count = 0;
+        juce::Component* window = nullptr;
+
+        WindowHandOvers() { juce::Desktop::getInstance().addFocusChangeListener(this); }
+        ~WindowHandOvers() override { juce::Desktop::getInstance().removeFocusChangeListener(this); }
+        void globalFocusChanged(juce::Component* focused) override
+        {
+            auto* top = focused != nullptr ? focused->getTopLevelComponent() : nullptr;
+            if (top == nullptr || top == window)
+                return;
+            if (window != nullptr)
+                ++count;
+            window = top;
+        }
+    };
+}
+
+// A quick save the server refused once showed two boxes: the failure's own, which came up while the
+// user was still typing and so waited for the typing to end, and the editor's, modal at once. When the
+// first then became modal, the program kept raising the box it had been asked for last while the
+// framework raised its modal one: the two passed the keyboard to each other without end. The box in
+// front is the one the framework lets the user answer, and the keyboard goes to it once.
+TEST(DisplayKeyboard, TwoBoxesHandTheKeyboardOverOnceWhenTheOneShownWhileTypingTakesOver)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    using KVTest::pump_until;
+    OneField window;
+    ASSERT_TRUE(pump_until([&] { return give_keyboard(window) && pump_until([&] { return window.getPeer()->isFocused(); }, 1s); },
+                           5s));
+    // A key just pressed: the user is typing.
+    KV::note_key_pressed();
+    ASSERT_TRUE(KV::user_is_typing());
+
+    ASSERT_TRUE(KV::show_unasked_box(KV::BoxIcon::warning, "Kelvane problem detected!", "details"));
+    ASSERT_TRUE(pump_until([] { return !KVTest::boxes_titled("Kelvane problem detected!").empty(); }, 5s));
+    auto* unasked = KVTest::boxes_titled("Kelvane problem detected!").front();
+    KV::show_message_box_async(KV::BoxIcon::warning, "Error detected!", "The sort index \"5000\" is refused.");
+    ASSERT_TRUE(pump_until([] { return !KVTest::boxes_titled("Error detected!").empty(); }, 5s));
+    auto* asked = KVTest::boxes_titled("Error detected!").front();
+    // The user types on until the box asked for has the keyboard.
+    ASSERT_TRUE(pump_until(
+        [asked] {
+            KV::note_key_pressed();
+            return asked->isCurrentlyModal(false) && asked->getPeer()->isFocused();
+        },
+        10s))
+        << "the box asked for did not take the keyboard";
+    EXPECT_FALSE(unasked->isCurrentlyModal(false));
+
+    WindowHandOvers hand_overs;
+    hand_overs.window = asked;
+    ASSERT_TRUE(pump_until([unasked] { return unasked->isCurrentlyModal(false) && unasked->getPeer()->isFocused(); }, 10s))
+        << "the box shown while typing did not hold the keyboard; it went between the boxes " << hand_overs.count
+        << " times";
+    // Passed back and forth, the keyboard changes windows many times a second; a ceiling, not a wait.
+    EXPECT_FALSE(pump_until([&] { return hand_overs.count > 1; }, 3s))
+        << "the keyboard went between the boxes " << hand_overs.count << " times";
+    EXPECT_LE(hand_overs.count, 1);
+
+    unasked->exitModalState(0);
+    ASSERT_TRUE(pump_until([] { return KVTest::boxes_titled("Kelvane problem detected!").empty(); }, 5s));
+    ASSERT_TRUE(pump_until([asked] { return asked->isCurrentlyModal(false); }, 5s));
+    asked->exitModalState(0);
+    pump_until([] { return KVTest::boxes_titled("Error detected!").empty(); }, 5s);
+}
+
+namespace
+{
     /// Records the characters of the keys its fields are given, in the order the program handles them.
     struct KeyOrder : juce::KeyListener
     {
