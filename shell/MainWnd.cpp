@@ -224,6 +224,8 @@ void KV::MainWnd::open_find_field()
     auto& box = juce::CallOutBox::launchAsynchronously(
         std::move(find), documents.getLocalArea(nullptr, find_button.getScreenBounds()), &documents);
     box.setLookAndFeel(look_and_feel);
+    // Tab stays in the box: every other field of the window waits for it.
+    box.setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
     content->grabKeyboardFocus();
 }
 

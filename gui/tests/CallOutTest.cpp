@@ -320,6 +320,16 @@ namespace
                        5s)
                    && KVTest::pump_posted();
         }
+
+        /// takes_keyboard, then the focus on the target, as on a field being typed in.
+        bool takes_keyboard_at_target()
+        {
+            if (!takes_keyboard())
+                return false;
+            target.setWantsKeyboardFocus(true);
+            target.grabKeyboardFocus();
+            return true;
+        }
     };
 
     /// A call-out's content whose button closes it when clicked, once `before_closing` has returned, as
@@ -404,9 +414,7 @@ TEST(CallOut, KeysTypedAfterAClickThatClosesItReachTheFieldTheProgramFocusesNext
         GTEST_SKIP() << "needs a display: run under xvfb-run";
     KV::DisplayKeyboard keyboard;
     WindowWithClickedField window;
-    ASSERT_TRUE(window.takes_keyboard());
-    window.target.setWantsKeyboardFocus(true);
-    window.target.grabKeyboardFocus();
+    ASSERT_TRUE(window.takes_keyboard_at_target());
 
     SlowButton content;
     KV::ChildProcess typing;
@@ -458,9 +466,7 @@ TEST(CallOut, KeysIntoAnotherWindowDoNotWaitForTheCallOut)
     window.setName("window");
     other.setName("other");
     other.setTopLeftPosition(500, 300);
-    ASSERT_TRUE(window.takes_keyboard());
-    window.target.setWantsKeyboardFocus(true);
-    window.target.grabKeyboardFocus();
+    ASSERT_TRUE(window.takes_keyboard_at_target());
     const auto other_id = std::to_string(reinterpret_cast<std::uintptr_t>(other.getWindowHandle()));
 
     KV::ChildProcess typing;
@@ -520,9 +526,7 @@ TEST(CallOut, ATallEditorScrollsInsideItsWindowAndTabGoesRoundItsFields)
         GTEST_SKIP() << "needs a display: run under xvfb-run";
     KV::DisplayKeyboard keyboard;
     WindowWithClickedField window;
-    ASSERT_TRUE(window.takes_keyboard());
-    window.target.setWantsKeyboardFocus(true);
-    window.target.grabKeyboardFocus();
+    ASSERT_TRUE(window.takes_keyboard_at_target());
 
     TallEditor editor;
     std::vector<int> reached;
@@ -541,9 +545,13 @@ TEST(CallOut, ATallEditorScrollsInsideItsWindowAndTabGoesRoundItsFields)
                 ASSERT_EQ(typed_and_received(tab), 0);
                 KVTest::pump_until([&] { return editor.focused() != before; }, 5s);
                 reached.push_back(editor.focused());
-                if (reached.back() >= 0)
-                    EXPECT_TRUE(KVTest::in_view(("field " + std::to_string(reached.back())).c_str(),
-                                                editor.fields[static_cast<std::size_t>(reached.back())]));
+                if (reached.back() < 0)
+                    continue;
+                // The view follows the focus once the framework has told of the change.
+                auto& field = editor.fields[static_cast<std::size_t>(reached.back())];
+                const auto name = "field " + std::to_string(reached.back());
+                KVTest::pump_until([&] { return static_cast<bool>(KVTest::in_view(name.c_str(), field)); }, 5s);
+                EXPECT_TRUE(KVTest::in_view(name.c_str(), field));
             }
             KV::close_call_out(editor, NoteEditor::accepted);
         });

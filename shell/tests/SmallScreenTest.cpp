@@ -3,6 +3,7 @@
 // included, as the X server shows it; the places saved on the larger screen stay saved for it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <memory>
@@ -107,6 +108,7 @@ namespace
             juce::CallOutBox* find = nullptr;
             ASSERT_TRUE(KVTest::pump_until([&] { return (find = modal_call_out()) != nullptr; }));
             EXPECT_TRUE(KVTest::shows_whole("the find box", *find));
+            expect_tab_goes_round("the find box", *find);
             juce::Component::SafePointer<juce::CallOutBox> closing(find);
             find->dismiss();
             ASSERT_TRUE(KVTest::pump_until([&] { return closing == nullptr; }));
@@ -132,6 +134,46 @@ namespace
             open_the_details_call_outs(order);
         }
 
+        /// From the first field of the open call-out `box`, Tab reaches field after field, each in
+        /// view, and comes round to one reached before without leaving the box.
+        static void expect_tab_goes_round(const char* name, juce::CallOutBox& box)
+        {
+            auto* first = box.createKeyboardFocusTraverser()->getDefaultComponent(&box);
+            if (first == nullptr)
+            {
+                ADD_FAILURE() << name << " has no field";
+                return;
+            }
+            first->grabKeyboardFocus();
+            std::set<juce::Component*> reached;
+            for (int step = 0; step < 100; ++step)
+            {
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                if (focused == nullptr || !box.isParentOf(focused))
+                {
+                    ADD_FAILURE() << "Tab left " << name << " after " << step << " fields, to "
+                                  << (focused == nullptr ? juce::String("nothing") : focused->getName());
+                    return;
+                }
+                // The view follows the focus once the framework has told of the change.
+                const juce::Component::SafePointer<juce::Component> held(focused);
+                KVTest::pump_until([&] { return held == nullptr || static_cast<bool>(KVTest::in_view("", *held)); },
+                                   std::chrono::seconds(5));
+                if (held == nullptr)
+                {
+                    ADD_FAILURE() << "a field of " << name << " went away as Tab reached it";
+                    return;
+                }
+                EXPECT_TRUE(KVTest::in_view(focused->getName().toRawUTF8(), *focused));
+                // Round the box: back at a field reached before.
+                if (!reached.insert(focused).second)
+                    return;
+                focused->moveKeyboardFocusToSibling(true);
+                KVTest::pump_posted();
+            }
+            ADD_FAILURE() << "Tab never came round in " << name;
+        }
+
         /// Shows `editor` in a call-out pointing near the bottom of `target`, as a line low on an
         /// order's page opens its details: the box lies whole on what shows of the window on the
         /// screen, each field Tab reaches is in view, and Tab goes round the box's fields, never
@@ -148,31 +190,7 @@ namespace
                         return;
                     seen = true;
                     EXPECT_TRUE(KVTest::shows_whole(name, *box));
-                    auto* first = box->createKeyboardFocusTraverser()->getDefaultComponent(box);
-                    if (first == nullptr)
-                    {
-                        ADD_FAILURE() << name << " has no field";
-                        box->exitModalState(0);
-                        return;
-                    }
-                    first->grabKeyboardFocus();
-                    std::set<juce::Component*> reached;
-                    for (int step = 0; step < 100; ++step)
-                    {
-                        auto* focused = juce::Component::getCurrentlyFocusedComponent();
-                        if (focused == nullptr || !box->isParentOf(focused))
-                        {
-                            ADD_FAILURE() << "Tab left " << name << " after " << step << " fields, to "
-                                          << (focused == nullptr ? juce::String("nothing") : focused->getName());
-                            break;
-                        }
-                        EXPECT_TRUE(KVTest::in_view(focused->getName().toRawUTF8(), *focused));
-                        // Round the box: back at a field reached before.
-                        if (!reached.insert(focused).second)
-                            break;
-                        focused->moveKeyboardFocusToSibling(true);
-                        KVTest::pump_posted();
-                    }
+                    expect_tab_goes_round(name, *box);
                     box->exitModalState(0);
                 });
             });
