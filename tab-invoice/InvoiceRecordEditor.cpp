@@ -17,7 +17,9 @@ std::optional<Vtl::Money> KV::invoice_editor_cost(bool deleted, double quantity,
 {
     if (deleted)
         return Vtl::Money(0);
-    if (quantity > 0.0)
+    // A quantity of 0 (or below) with a unit price costs what the fields make, not what the row cost
+    // before.
+    if (quantity > 0.0 || unit_price.is_non_zero())
         return Vtl::Money(((unit_price + adjustment_per_unit) * quantity + adjustment).to_double());
     if (quantity == 0.0 && unit_price == Vtl::Money(0) && adjustment.is_non_zero())
         return adjustment;

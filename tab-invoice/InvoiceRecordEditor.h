@@ -18,8 +18,9 @@ namespace KV
     class DBT;
 
     /// The cost the row editor shows for its fields: $0.00 for a deleted row; (unit price + adjustment
-    /// per unit) × quantity + adjustment for a positive quantity; the adjustment for a row of quantity 0
-    /// and unit price $0.00 whose adjustment is not zero (a row that carries only an amount). Nothing in
+    /// per unit) × quantity + adjustment for a positive quantity or a unit price that is not zero
+    /// (a quantity of 0 at $10.00 costs the adjustment); the adjustment for a row of quantity 0 and
+    /// unit price $0.00 whose adjustment is not zero (a row that carries only an amount). Nothing in
     /// every other case: the cost field then keeps what it shows. Never throws.
     std::optional<Vtl::Money> invoice_editor_cost(bool deleted, double quantity, const Vtl::Money& unit_price,
                                                   const Vtl::Money& adjustment_per_unit,

@@ -174,9 +174,11 @@ TEST(InvoiceRecordEditorRules, TheCostFollowsTheFields)
         {"deleted", true, 2, 10, 0, 0, true, 0},
         {"priced", false, 2.5, 10, 1, 0.5, true, 28},
         {"amount only", false, 0, 0, 5, -25, true, -25},
-        {"quantity 0 with a unit price", false, 0, 10, 0, 3, false, 0},
+        // A quantity set to 0 does not keep the cost the row had.
+        {"quantity 0 with a unit price", false, 0, 10, 0, 3, true, 3},
         {"quantity 0 without adjustment", false, 0, 0, 0, 0, false, 0},
-        {"negative quantity", false, -1, 10, 0, 0, false, 0},
+        {"negative quantity", false, -1, 10, 0, 0, true, -10},
+        {"negative quantity carrying only an amount", false, -1, 0, 0, 0, false, 0},
     };
     for (const auto& c : cases)
     {
