@@ -35,27 +35,6 @@ namespace
         /// The box of a refused edit: the cause alone, which names the field and the text.
         static std::string refusal_box(const std::string&, const std::string& cause) { return cause; }
 
-        /// Opens the editor of `db_id` (0: Add) on `tab`, types `typed` and saves. When the save is
-        /// refused, the reopened editor's texts of `typed` are read back and the editor cancelled.
-        /// Returns what the reopened editor showed (empty when it did not reopen).
-        std::vector<std::string> edit(KVAdmin::AdminTabBase& tab, std::uint64_t db_id,
-                                      const Typed& typed)
-        {
-            std::vector<std::string> reopened;
-            DialogDriver driver({type_and_save(typed), [&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
-                                     for (const auto& [id, text] : typed)
-                                         reopened.push_back(editor.text(id));
-                                     editor.buttonClicked(&editor.get_cancel_button());
-                                 }});
-            int row = -1;
-            for (int i = 0; i < tab.getNumRows() && db_id != 0; ++i)
-                if (std::to_string(db_id) == tab.get_result()[i][0].c_str())
-                    row = i;
-            tab.edit_id(row, db_id);
-            EXPECT_TRUE(driver.acted);
-            return reopened;
-        }
-
         /// Each edit is refused in one box that tells its cause, and the editor opens again with
         /// every text as typed.
         void expect_refused(const std::vector<Refused>& cases)

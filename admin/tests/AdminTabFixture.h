@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "AdminTabBase.h"
+#include "AdminTestSupport.h"
 #include "CacheDatabaseFixture.h"
 
 namespace KVAdminTest
@@ -40,6 +41,27 @@ namespace KVAdminTest
         }
 
         static void press(KVAdmin::AdminTabBase& tab, juce::Button& button) { tab.buttonClicked(&button); }
+
+        /// Opens the editor of `db_id` (0: Add) on `tab`, types `typed` and saves. When the save is
+        /// refused, the editor opens again: its texts of `typed` are read back and it is cancelled.
+        /// Returns what the reopened editor showed (empty when it did not reopen).
+        static std::vector<std::string> edit(KVAdmin::AdminTabBase& tab, std::uint64_t db_id,
+                                             const std::vector<std::pair<std::string, std::string>>& typed)
+        {
+            std::vector<std::string> reopened;
+            DialogDriver driver({type_and_save(typed), [&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+                                     for (const auto& field : typed)
+                                         reopened.push_back(editor.text(field.first));
+                                     editor.buttonClicked(&editor.get_cancel_button());
+                                 }});
+            int row = -1;
+            for (int i = 0; i < tab.getNumRows() && db_id != 0; ++i)
+                if (std::to_string(db_id) == tab.get_result()[i][0].c_str())
+                    row = i;
+            tab.edit_id(row, db_id);
+            EXPECT_TRUE(driver.acted);
+            return reopened;
+        }
 
         /// The index of the row whose second column is `name`, -1 when none.
         static int row_named(KVAdmin::AdminTabBase& tab, const std::string& name)

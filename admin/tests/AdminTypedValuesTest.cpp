@@ -50,23 +50,13 @@ namespace
             std::vector<std::string> reopened;
         };
 
-        /// Opens the editor of `db_id` (0: Add) on `tab`, types `typed` and saves.
+        /// Opens the editor of `db_id` (0: Add) on `tab` after a reload, types `typed` and saves.
         Outcome edit(KVAdmin::AdminTabBase& tab, std::uint64_t db_id, const Typed& typed)
         {
             Outcome outcome;
             boxes->clear();
-            DialogDriver driver({type_and_save(typed), [&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
-                                     for (const auto& field : typed)
-                                         outcome.reopened.push_back(editor.text(field.first));
-                                     editor.buttonClicked(&editor.get_cancel_button());
-                                 }});
             press(tab, tab.get_reload_button());
-            int row = -1;
-            for (int i = 0; i < tab.getNumRows() && db_id != 0; ++i)
-                if (std::to_string(db_id) == tab.get_result()[i][0].c_str())
-                    row = i;
-            tab.edit_id(row, db_id);
-            EXPECT_TRUE(driver.acted);
+            outcome.reopened = AdminTabFixture::edit(tab, db_id, typed);
             for (const auto& b : boxes->requests())
                 outcome.boxes.push_back(b.title.toStdString() + ": " + b.text.toStdString());
             return outcome;

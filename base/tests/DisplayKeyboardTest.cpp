@@ -62,6 +62,14 @@ namespace
         return focus.start_searching_path("xdotool", {"windowfocus", "--sync", id}) == 0 && focus.wait() == 0;
     }
 
+    /// Gives `window` the display's keyboard and waits until the framework knows the window has it.
+    bool keyboard_given(juce::Component& window)
+    {
+        using KVTest::pump_until;
+        return pump_until(
+            [&] { return give_keyboard(window) && pump_until([&] { return window.getPeer()->isFocused(); }, 1s); }, 5s);
+    }
+
     /// Gives `window` the display's keyboard and its first field the focus, and waits until the
     /// program has read and answered all of it: the framework has handled the window's getting the
     /// keyboard while the window still has it, and the loss of the keyboard by the window that had it
@@ -156,8 +164,7 @@ TEST(DisplayKeyboard, AnUnaskedBoxWaitsForTheTypingToEnd)
     KV::DisplayKeyboard keyboard;
     using KVTest::pump_until;
     OneField window;
-    ASSERT_TRUE(pump_until([&] { return give_keyboard(window) && pump_until([&] { return window.getPeer()->isFocused(); }, 1s); },
-                           5s));
+    ASSERT_TRUE(keyboard_given(window));
     window.field.showEditor();
     ASSERT_TRUE(window.field.isBeingEdited());
     ASSERT_TRUE(KV::user_is_typing());
@@ -214,8 +221,7 @@ TEST(DisplayKeyboard, TwoBoxesHandTheKeyboardOverOnceWhenTheOneShownWhileTypingT
     KV::DisplayKeyboard keyboard;
     using KVTest::pump_until;
     OneField window;
-    ASSERT_TRUE(pump_until([&] { return give_keyboard(window) && pump_until([&] { return window.getPeer()->isFocused(); }, 1s); },
-                           5s));
+    ASSERT_TRUE(keyboard_given(window));
     // A key just pressed: the user is typing.
     KV::note_key_pressed();
     ASSERT_TRUE(KV::user_is_typing());
