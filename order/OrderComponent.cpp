@@ -613,9 +613,21 @@ std::optional<KV::WriteRefused> KV::OrderComponent::check_write_in(DBT& transact
 
 bool KV::OrderComponent::write_at_once(const std::string& name, const std::function<void(DBT&)>& write)
 {
+    return write_at_once(name, {}, write);
+}
+
+bool KV::OrderComponent::write_at_once(const std::string& name, const std::vector<std::uint64_t>& other_orders,
+                                       const std::function<void(DBT&)>& write)
+{
     std::optional<WriteRefused> refused;
     {
         DBT transaction(KV::program_database(), name);
+        if (!other_orders.empty())
+        {
+            std::vector<std::uint64_t> touched = other_orders;
+            touched.push_back(order_ids.id);
+            lock_orders(transaction, touched);
+        }
         refused = check_write_in(transaction, OrderWrite::change);
         if (!refused)
         {

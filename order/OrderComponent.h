@@ -200,6 +200,10 @@ namespace KV
         /// is check_write_in, then the commit. False, with nothing written and the user told after the
         /// rollback, when the check refuses. A failure of `write` is thrown (rolled back).
         bool write_at_once(const std::string& name, const std::function<void(DBT&)>& write) override;
+        /// The same for a write that touches the orders `other_orders` too (a link): the rows of all
+        /// of them and the open order's are locked in id order (lock_orders) before the check.
+        bool write_at_once(const std::string& name, const std::vector<std::uint64_t>& other_orders,
+                           const std::function<void(DBT&)>& write);
         /// After an invoice generation of this editor has committed: the order's revision is read again.
         void note_own_write() { read_known_revision(); }
 

@@ -1,5 +1,7 @@
 #include "OrderLock.h"
 
+#include <algorithm>
+
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
 
@@ -39,6 +41,16 @@ void KV::raise_order_revision(DBT& transaction, std::uint64_t order_id)
 {
     transaction.exec("UPDATE kelvane.orders SET revision=revision+1 WHERE id=" + std::to_string(order_id),
                      "raising the order's revision");
+}
+
+void KV::lock_orders(DBT& transaction, std::vector<std::uint64_t> order_ids)
+{
+    std::sort(order_ids.begin(), order_ids.end());
+    order_ids.erase(std::unique(order_ids.begin(), order_ids.end()), order_ids.end());
+    for (const std::uint64_t id : order_ids)
+        if (id != 0)
+            transaction.exec("SELECT id FROM kelvane.orders WHERE id=" + std::to_string(id) + " FOR UPDATE",
+                             "locking order #" + std::to_string(id));
 }
 
 KV::OrderLockState KV::reclaim_order_lock(DatabaseAccess& db, std::uint64_t order_id, std::int64_t known_revision,

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The editing lock of an open order as its writes see it. The advisory lock belongs to the
 // program-wide connection, which a renewal replaces without its locks: before every write the order
@@ -47,6 +48,13 @@ namespace KV
     /// the programs to an order does so once its lock check has let it write. A failed statement has
     /// been reported and is thrown.
     void raise_order_revision(DBT& transaction, std::uint64_t order_id);
+
+    /// Locks the rows of the orders `order_ids` (SELECT … FOR UPDATE) until `transaction` ends, one
+    /// statement each, lowest id first; 0, repeated ids and missing orders lock nothing. A write that
+    /// touches more than one order takes them so before anything else: two writes over the same
+    /// orders then wait for each other instead of each holding the row the other needs. A failed
+    /// statement has been reported and is thrown.
+    void lock_orders(DBT& transaction, std::vector<std::uint64_t> order_ids);
 
     /// The check before a write of the open order `order_id`, whose revision was `known_revision`
     /// after the editor's load or its own last write. `user` is the text that lock_username gets when the lock

@@ -1,5 +1,7 @@
 #include "OrderTab.h"
 
+#include <optional>
+
 #include "FindComponent.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
@@ -257,20 +259,54 @@ std::uint64_t KV::OrderTab::clone_order()
     return clone_id;
 }
 
+namespace
+{
+    /// The link group of order `id`, when it is in one.
+    std::optional<std::int64_t> link_of(KV::DBT& transaction, std::uint64_t id)
+    {
+        const auto rows = transaction.exec("SELECT link FROM kelvane.order_links WHERE orders_id=" + KV::id_or_null(id), "");
+        if (rows.empty())
+            return std::nullopt;
+        return rows[0]["link"].as<std::int64_t>();
+    }
+}
+
+bool KV::OrderTab::join_link_groups(DBT& transaction, std::uint64_t id, std::uint64_t other_id)
+{
+    const auto own_link = link_of(transaction, id);
+    const auto other_link = link_of(transaction, other_id);
+    switch (link_join(own_link, other_link))
+    {
+    case LinkJoin::new_group:
+    {
+        const auto link = transaction.exec1("SELECT NEXTVAL('kelvane.links') AS link", "")[0]["link"].as<std::int64_t>();
+        transaction.exec(link_insert_statement(link, {id, other_id}), "");
+        return true;
+    }
+    case LinkJoin::own_joins_other:
+        transaction.exec(link_insert_statement(*other_link, {id}), "");
+        return true;
+    case LinkJoin::other_joins_own:
+        transaction.exec(link_insert_statement(*own_link, {other_id}), "");
+        return true;
+    case LinkJoin::own_moves_to_other:
+        transaction.exec("UPDATE kelvane.order_links SET link=" + std::to_string(*other_link)
+                             + " WHERE orders_id=" + id_or_null(id),
+                         "");
+        return true;
+    case LinkJoin::already_linked:
+        KV_LOG_INFO << id << ": order #" << other_id << " is already linked with this order";
+        return false;
+    }
+    return false;
+}
+
 void KV::OrderTab::ship_together(std::uint64_t clone_id)
 {
     const std::uint64_t id = editor.get_order_id();
-    editor.write_at_once("link order", [this, id, clone_id](DBT& transaction) {
-        const auto rows = transaction.exec("SELECT * FROM kelvane.order_links WHERE orders_id=" + id_or_null(id), "");
-        std::int64_t link = 0;
-        if (rows.empty())
-        {
-            link = transaction.exec1("SELECT NEXTVAL('kelvane.links') AS link", "")[0]["link"].as<std::int64_t>();
-            transaction.exec(link_insert_statement(link, {id}), "");
-        }
-        else
-            link = rows[0]["link"].as<std::int64_t>();
-        transaction.exec(link_insert_statement(link, {clone_id}), "");
+    editor.write_at_once("link order", {clone_id}, [this, id, clone_id](DBT& transaction) {
+        if (!join_link_groups(transaction, id, clone_id))
+            return;
         editor.history_tab.add_history_event(transaction, "linked", linked_to_text(clone_id), id);
         editor.history_tab.add_history_event(transaction, "linked", linked_to_text(id), clone_id);
     });
@@ -279,17 +315,9 @@ void KV::OrderTab::ship_together(std::uint64_t clone_id)
 void KV::OrderTab::link_to(std::uint64_t other_id)
 {
     const std::uint64_t id = editor.get_order_id();
-    editor.write_at_once("link order", [this, id, other_id](DBT& transaction) {
-        const auto rows =
-            transaction.exec("SELECT link FROM kelvane.order_links WHERE orders_id=" + id_or_null(other_id), "");
-        if (rows.empty())
-        {
-            const auto link =
-                transaction.exec1("SELECT NEXTVAL('kelvane.links') AS link", "")[0]["link"].as<std::int64_t>();
-            transaction.exec(link_insert_statement(link, {id, other_id}), "");
-        }
-        else
-            transaction.exec(link_insert_statement(rows[0]["link"].as<std::int64_t>(), {id}), "");
+    editor.write_at_once("link order", {other_id}, [this, id, other_id](DBT& transaction) {
+        if (!join_link_groups(transaction, id, other_id))
+            return;
         editor.history_tab.add_history_event(transaction, "linked", linked_to_text(id), other_id);
         editor.history_tab.add_history_event(transaction, "linked", linked_to_text(other_id), id);
     });

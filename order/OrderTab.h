@@ -68,6 +68,10 @@ namespace KV
         void ship_together(std::uint64_t clone_id);
         /// Links the open order with the order `other_id` (joining its group, or a new group of the two).
         void link_to(std::uint64_t other_id);
+        /// Within a link write holding both orders' rows: puts the open order `id` and the order
+        /// `other_id` into one link group as link_join says. False when they already were in one
+        /// (another program linked them meanwhile): nothing written.
+        bool join_link_groups(DBT& transaction, std::uint64_t id, std::uint64_t other_id);
         /// Takes the open order out of its group, asking first when the group has other members.
         void unlink(juce::Button& button);
         void delete_member_buttons();

@@ -78,6 +78,15 @@ std::string KV::link_insert_statement(std::int64_t link, const std::vector<std::
     return sql + ")";
 }
 
+KV::LinkJoin KV::link_join(const std::optional<std::int64_t>& own_link, const std::optional<std::int64_t>& other_link)
+{
+    if (!own_link)
+        return other_link ? LinkJoin::own_joins_other : LinkJoin::new_group;
+    if (!other_link)
+        return LinkJoin::other_joins_own;
+    return *own_link == *other_link ? LinkJoin::already_linked : LinkJoin::own_moves_to_other;
+}
+
 bool KV::is_link_candidate(const std::string& text, std::uint64_t own_id, std::uint64_t& number)
 {
     number = 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,20 @@ namespace KV
     /// The INSERT that puts the orders into the link group `link`: "INSERT INTO kelvane.order_links (link,
     /// orders_id) VALUES (<link>,<a>),(<link>,<b>)".
     std::string link_insert_statement(std::int64_t link, const std::vector<std::uint64_t>& order_ids);
+
+    /// How a link puts the open order and another order into one link group, from the groups they are
+    /// in once the write holds both orders' rows (another program may have linked either since the tab
+    /// showed them): neither in one, a new group of the two; one in a group, the other joins it; both in
+    /// one already, nothing; in two groups, the open order joins the other's.
+    enum class LinkJoin
+    {
+        new_group,
+        own_joins_other,
+        other_joins_own,
+        already_linked,
+        own_moves_to_other
+    };
+    LinkJoin link_join(const std::optional<std::int64_t>& own_link, const std::optional<std::int64_t>& other_link);
 
     /// Whether the order number field's text may be linked to the order `own_id`: an order is open (not
     /// 0), the text is an order number (digits only, see parse_order_number) and not the open order's

@@ -119,16 +119,20 @@ namespace
             int input = -1;
             /// The server process of its connection, as it said when it stopped.
             std::string backend;
+            /// Its output files are `name`.out and `name`.err in the test's home.
+            std::string name;
         };
 
         /// Starts kvprobe with `arguments` and KV_PROBE_PAUSE, and waits until it has stopped with its
-        /// order open (backend empty when it did not).
-        PausedProbe start_paused(const std::vector<std::string>& arguments)
+        /// order open (backend empty when it did not). Probes paused at once each take a `name` of
+        /// their own.
+        PausedProbe start_paused(const std::vector<std::string>& arguments, const std::string& name = "paused")
         {
-            const auto out = home.getChildFile("paused.out").getFullPathName().toStdString();
-            const auto err = home.getChildFile("paused.err");
+            const auto out = home.getChildFile(name + ".out").getFullPathName().toStdString();
+            const auto err = home.getChildFile(name + ".err");
             int pipe_ends[2];
             PausedProbe probe;
+            probe.name = name;
             // A probe that ended early must fail the test, not end it.
             std::signal(SIGPIPE, SIG_IGN);
             if (pipe2(pipe_ends, O_CLOEXEC) != 0)
@@ -169,23 +173,28 @@ namespace
             return probe;
         }
 
+        /// Lets a paused kvprobe go on, without waiting.
+        static void let_go(PausedProbe& probe)
+        {
+            if (probe.input < 0)
+                return;
+            EXPECT_EQ(write(probe.input, "\n", 1), 1);
+            close(probe.input);
+            probe.input = -1;
+        }
+
         /// Lets a paused kvprobe go on and waits for its end.
         ProbeRun resume(PausedProbe& probe)
         {
             ProbeRun run;
-            if (probe.input >= 0)
-            {
-                EXPECT_EQ(write(probe.input, "\n", 1), 1);
-                close(probe.input);
-                probe.input = -1;
-            }
+            let_go(probe);
             if (probe.pid <= 0)
                 return run;
             int status = 0;
             waitpid(probe.pid, &status, 0);
             run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            run.out = home.getChildFile("paused.out").loadFileAsString().toStdString();
-            run.err = home.getChildFile("paused.err").loadFileAsString().toStdString();
+            run.out = home.getChildFile(probe.name + ".out").loadFileAsString().toStdString();
+            run.err = home.getChildFile(probe.name + ".err").loadFileAsString().toStdString();
             return run;
         }
 
@@ -1883,6 +1892,51 @@ TEST_P(KvProbeActedAtOnce, ALostLockIsNotTakenBackOverAnotherProgramsWriteThatAc
 
 INSTANTIATE_TEST_SUITE_P(Writes, KvProbeActedAtOnce, ::testing::ValuesIn(acted_at_once),
                          [](const ::testing::TestParamInfo<ActedAtOnce>& info) { return std::string(info.param.label); });
+// Two programs link two orders with each other at the same moment, each from its own order. Each
+// write is held at its first insert into the link table (the test holds that table) until both are
+// under way, so that each could hold its own order's row while the other needs it. Both end without
+// a failure: the later one finds the orders linked already, and the two orders are one group.
+TEST_F(KvProbe, TwoLinksMadeAtOnceInOppositeDirectionsBothEndWithoutAFailure)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto a_id = std::to_string(insert_order(c, "NULL"));
+    const auto b_id = std::to_string(insert_order(c, "NULL"));
+    auto a = start_paused({a_id, "write", "link:" + b_id}, "link_a");
+    auto b = start_paused({b_id, "write", "link:" + a_id}, "link_b");
+    ASSERT_FALSE(a.backend.empty());
+    ASSERT_FALSE(b.backend.empty());
+
+    pqxx::connection holder(c.get("CONNINFO"));
+    pqxx::work hold(holder);
+    hold.exec("LOCK TABLE kelvane.order_links IN SHARE MODE");
+    let_go(a);
+    let_go(b);
+    pqxx::connection watcher(c.get("CONNINFO"));
+    const bool both_waiting = KVTest::wait_for(
+        [&] {
+            pqxx::nontransaction look(watcher);
+            return look.exec1("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE wait_event_type='Lock' AND pid IN ("
+                              + a.backend + ", " + b.backend + ")")[0]
+                       .as<int>()
+                   == 2;
+        },
+        std::chrono::seconds(60));
+    hold.commit();
+    const auto a_run = resume(a);
+    const auto b_run = resume(b);
+    ASSERT_TRUE(both_waiting) << "the two links were not under way at once\n" << a_run.err << "\n" << b_run.err;
+
+    for (const auto* run : {&a_run, &b_run})
+    {
+        EXPECT_EQ(run->code, 0) << run->err;
+        EXPECT_EQ(run->err.find("box: "), std::string::npos) << run->err;
+    }
+    EXPECT_EQ(run_sql(c, "SELECT count(DISTINCT link) || ':' || string_agg(orders_id::text, ',' ORDER BY orders_id) "
+                         "FROM kelvane.order_links WHERE orders_id IN (" + a_id + ", " + b_id + ")"),
+              "1:" + a_id + "," + b_id);
+}
+
 // Program A has the order open when its connection is ended, which frees the order's editing lock.
 // The shop floor then scans the order (a "barcode" history row) and ships it (its actual ship date):
 // those writes come from outside the programs, so A's save and invoice take the lock back and go

@@ -153,3 +153,20 @@ TEST(OrderTabStatements, CloneStatementsQuoteEveryCopiedText)
     EXPECT_EQ(KV::linked_to_text(7), "linked to order #7");
     EXPECT_EQ(KV::cloned_bubble_text(6), "Order has been cloned to #6.");
 }
+
+// Another program may have linked either order since the tab showed them: the link joins the groups
+// the two orders are in once the write holds both, and never puts an order into a second group.
+TEST(OrderTabStatements, ALinkJoinsTheGroupsTheOrdersAreInWhenItWrites)
+{
+    using KV::LinkJoin;
+    const std::optional<std::int64_t> none;
+    struct { std::optional<std::int64_t> own, other; LinkJoin join; } cases[] = {
+        {none, none, LinkJoin::new_group},
+        {none, 4, LinkJoin::own_joins_other},
+        {4, none, LinkJoin::other_joins_own},
+        {4, 4, LinkJoin::already_linked},
+        {4, 5, LinkJoin::own_moves_to_other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KV::link_join(c.own, c.other), c.join) << c.own.value_or(-1) << " " << c.other.value_or(-1);
+}
