@@ -79,11 +79,12 @@ namespace KV
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
         double get_dimension() const { return dimension_mm; }
-        /// The dimension a save writes for `row`: the stored line's own while the group shows its
-        /// stored size, else the group's.
+        /// The dimension a save writes for `row`: the stored line's own while the group's dimension is
+        /// still the one it was made with (a width-and-type group's type alone may have changed), else
+        /// the group's.
         double dimension_to_write(const ProductRow& row) const
         {
-            return shows_stored_size() && row.stored_dimension_mm ? *row.stored_dimension_mm : dimension_mm;
+            return shows_stored_dimension() && row.stored_dimension_mm ? *row.stored_dimension_mm : dimension_mm;
         }
         /// Whether the load would put the lines of `other` into this group: their dimensions within
         /// 1/48 inch. A width-and-type group compares its type too.
@@ -93,7 +94,9 @@ namespace KV
         void focus_next_line();
         /// The group's size is still the one it was made with: a loaded group's stored size, which its
         /// stored lines count as one of their values. A width-and-type group compares its type too.
-        virtual bool shows_stored_size() const { return is_same_size(dimension_mm, stored_dimension_mm); }
+        virtual bool shows_stored_size() const { return shows_stored_dimension(); }
+        /// The dimension alone is still the one the group was made with.
+        bool shows_stored_dimension() const { return is_same_size(dimension_mm, stored_dimension_mm); }
         bool is_removed() const { return removed; }
         ProductTab& get_tab() { return tab; }
         /// The rows in display order.

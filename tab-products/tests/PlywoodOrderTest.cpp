@@ -222,6 +222,23 @@ TEST_F(PlywoodOrder, LoadMergesEqualLinesAndSavesWriteThemBackUnchanged)
     EXPECT_TRUE(tab.has_edge_tape());
 }
 
+// A group's type changed alone (its width as it was): each stored line keeps its own width.
+TEST_F(PlywoodOrder, ATypeChangedAloneKeepsEachStoredLinesOwnWidth)
+{
+    store_plywood();
+    auto& editor = open_plywood_tab();
+    auto& tab = editor.plywood_tab;
+    ASSERT_FALSE(tab.get_groups().empty());
+    auto& group = static_cast<PlywoodGroup&>(*tab.get_groups()[0]);
+    ASSERT_EQ(group.get_type(), "5/8\"");
+    group.set_width_and_type(group.get_dimension(), "1/2\"");
+    tab.set_modified(true);
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(value("SELECT string_agg(p.plywood_type || ' ' || p.width_mm || ':' || p.quantity, ', ' ORDER BY "
+                    "p.plywood_type, p.width_mm, p.quantity) FROM kelvane.plywood p WHERE p.plywood_orders_id=" + header),
+              "1/2\" 609.6:1, 1/2\" 609.6:3, 1/2\" 609.85:3, 3/4\" 609.6:1");
+}
+
 TEST_F(PlywoodOrder, InvoiceOfAWholeOrderCarriesTheEdgeTapeMinimumInTheAdjustment)
 {
     const std::string o = std::to_string(order);

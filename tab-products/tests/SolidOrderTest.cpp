@@ -223,6 +223,24 @@ TEST_F(StoredSolids, LoadMergesEqualLinesAndSavesWriteThemBackUnchanged)
     EXPECT_TRUE(tab.is_needing_attention());
 }
 
+// A group's type changed alone (its width as it was): each stored line keeps its own width.
+TEST_F(StoredSolids, ATypeChangedAloneKeepsEachStoredLinesOwnWidth)
+{
+    store_solids();
+    auto& editor = open_solid_tab();
+    auto& tab = editor.solid_tab;
+    ASSERT_FALSE(tab.get_groups().empty());
+    auto& group = static_cast<SolidGroup&>(*tab.get_groups()[0]);
+    ASSERT_EQ(group.get_type(), "3/4\"");
+    group.set_width_and_type(group.get_dimension(), "1 1/4\"");
+    tab.set_modified(true);
+    ASSERT_TRUE(editor.save());
+    const std::string o = std::to_string(order);
+    EXPECT_EQ(value("SELECT string_agg(s.solid_type || ' ' || s.width_mm || ':' || s.quantity, ', ' ORDER BY "
+                    "s.width_mm, s.quantity) FROM kelvane.solid s WHERE s.solid_orders_id=" + header),
+              "1 1/4\" 88.9:1, 1 1/4\" 88.9:1, 1 1/4\" 88.9:1, 1 1/4\" 88.9:3, 1 1/4\" 89.154:4");
+}
+
 TEST_F(StoredSolids, FirstSaveMakesTheHeaderAndAnEmptyNewGroupStoresNothing)
 {
     auto& editor = open_solid_tab();
