@@ -58,3 +58,10 @@ bool KV::rails_and_stiles_equal(const RailsStilesRec& a, const RailsStilesRec& b
            && Vtl::mmApproximatelyEqual(a.mid_stile_mm, b.mid_stile_mm)
            && a.prevent_auto_reduction == b.prevent_auto_reduction;
 }
+
+bool KV::rails_and_stiles_identical(const RailsStilesRec& a, const RailsStilesRec& b)
+{
+    return a.top_rail_mm == b.top_rail_mm && a.bottom_rail_mm == b.bottom_rail_mm && a.mid_rail_mm == b.mid_rail_mm
+           && a.left_stile_mm == b.left_stile_mm && a.right_stile_mm == b.right_stile_mm
+           && a.mid_stile_mm == b.mid_stile_mm && a.prevent_auto_reduction == b.prevent_auto_reduction;
+}

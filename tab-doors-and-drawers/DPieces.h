@@ -25,9 +25,14 @@ namespace KV
     /// compared.
     bool rails_and_stiles_equal(const RailsStilesRec& a, const RailsStilesRec& b);
 
-    /// Whether a stored piece belongs to the row whose record is `row`: heights and widths each within
-    /// 1/48 inch, custom details present in both or neither (and then equal), custom rails and stiles
-    /// present in both or neither (and then equal). Quantities are not compared.
+    /// The six widths exactly equal and prevent_auto_reduction equal; is_auto_reduced is not compared.
+    bool rails_and_stiles_identical(const RailsStilesRec& a, const RailsStilesRec& b);
+
+    /// Whether a stored piece belongs to the row whose record is `row`: heights within 1/48 inch (the
+    /// group's, where each piece keeps its own), widths exactly equal, custom details present in both
+    /// or neither (and then equal), custom rails and stiles present in both or neither (and then
+    /// identical). A save writes the row's width and rails and stiles for every piece it stands for,
+    /// so a row stands only for pieces that hold exactly those. Quantities are not compared.
     template <typename Detail>
     bool pieces_equal(const FramedLineFields<Detail>& row, const FramedLineFields<Detail>& piece);
 }
@@ -37,14 +42,13 @@ namespace KV
 template <typename Detail>
 bool KV::pieces_equal(const FramedLineFields<Detail>& row, const FramedLineFields<Detail>& piece)
 {
-    if (!Vtl::mmApproximatelyEqual(row.height_mm, piece.height_mm)
-        || !Vtl::mmApproximatelyEqual(row.width_mm, piece.width_mm))
+    if (!Vtl::mmApproximatelyEqual(row.height_mm, piece.height_mm) || row.width_mm != piece.width_mm)
         return false;
     if (row.has_detail != piece.has_detail || row.has_rails_and_stiles != piece.has_rails_and_stiles)
         return false;
     if (row.has_detail && !details_equal(row.detail, piece.detail))
         return false;
-    if (row.has_rails_and_stiles && !rails_and_stiles_equal(row.rails_and_stiles, piece.rails_and_stiles))
+    if (row.has_rails_and_stiles && !rails_and_stiles_identical(row.rails_and_stiles, piece.rails_and_stiles))
         return false;
     return true;
 }

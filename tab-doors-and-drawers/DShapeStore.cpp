@@ -1,6 +1,9 @@
 #include "DShapeStore.h"
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "DKind.h"
 #include "DStatements.h"
@@ -108,27 +111,38 @@ std::uint64_t KV::save_shape_lines(DBT& t, const DShapeSave<Rec>& save, std::set
 
     const auto esc = [&t](const std::string& text) { return t.esc(text); };
     for (const auto& group : save.groups)
+    {
+        std::vector<std::pair<const DRowModel<Rec>*, typename DRowModel<Rec>::Piece>> pieces;
         for (const auto& row : group.rows)
         {
             if (messages != nullptr)
                 messages->insert(row.messages.begin(), row.messages.end());
             for (const auto& piece : row.pieces_to_write(group.height_mm, !group.height_changed))
-            {
-                const std::uint64_t piece_id
-                    = t.exec1(DSql::insert_piece(kind, shape_order_id, piece.quantity, piece.height_mm,
-                                                 row.record.width_mm),
-                              "creating " + kind)[0]["id"]
-                          .template as<std::uint64_t>();
-                if (row.record.has_rails_and_stiles)
-                {
-                    const std::uint64_t custom = save_rails_and_stiles(t, 0, row.record.rails_and_stiles);
-                    t.exec(DSql::point_piece_to_rails_and_stiles(kind, piece_id, custom),
-                           "pointing " + kind + " to custom rails-and-stiles");
-                }
-                if (row.record.has_detail)
-                    t.exec(DSql::insert_details(kind, piece_id, row.record.detail, esc), "creating custom details");
-            }
+                pieces.emplace_back(&row, piece);
         }
+        // The load takes a group's height from its first piece: a piece at the group's height goes
+        // first, so that the group keeps its height through the save.
+        const auto at_group_height = std::find_if(pieces.begin(), pieces.end(), [&group](const auto& piece) {
+            return piece.second.height_mm == group.height_mm;
+        });
+        if (at_group_height != pieces.end())
+            std::rotate(pieces.begin(), at_group_height, std::next(at_group_height));
+        for (const auto& [row, piece] : pieces)
+        {
+            const std::uint64_t piece_id
+                = t.exec1(DSql::insert_piece(kind, shape_order_id, piece.quantity, piece.height_mm, row->record.width_mm),
+                          "creating " + kind)[0]["id"]
+                      .template as<std::uint64_t>();
+            if (row->record.has_rails_and_stiles)
+            {
+                const std::uint64_t custom = save_rails_and_stiles(t, 0, row->record.rails_and_stiles);
+                t.exec(DSql::point_piece_to_rails_and_stiles(kind, piece_id, custom),
+                       "pointing " + kind + " to custom rails-and-stiles");
+            }
+            if (row->record.has_detail)
+                t.exec(DSql::insert_details(kind, piece_id, row->record.detail, esc), "creating custom details");
+        }
+    }
     return shape_order_id;
 }
 

@@ -92,15 +92,13 @@ KV::NotchWidgets KV::detail_notch_widgets_enabled(const std::string& notch)
 
 bool KV::box_lines_match(const BoxRec& row, const BoxRec& line)
 {
-    if (!Vtl::mmApproximatelyEqual(row.height_mm, line.height_mm)
-        || !Vtl::mmApproximatelyEqual(row.depth_mm, line.depth_mm)
-        || !Vtl::mmApproximatelyEqual(row.width_mm, line.width_mm) || row.has_detail != line.has_detail)
+    if (row.height_mm != line.height_mm || row.depth_mm != line.depth_mm || row.width_mm != line.width_mm
+        || row.has_detail != line.has_detail)
         return false;
     if (!row.has_detail)
         return true;
     const BoxDetailRec& a = row.detail;
     const BoxDetailRec& b = line.detail;
     return a.scoop == b.scoop && a.remake == b.remake && a.notch == b.notch && a.detail_comment == b.detail_comment
-           && Vtl::mmApproximatelyEqual(a.back_notch_mm, b.back_notch_mm)
-           && Vtl::mmApproximatelyEqual(a.front_notch_mm, b.front_notch_mm);
+           && a.back_notch_mm == b.back_notch_mm && a.front_notch_mm == b.front_notch_mm;
 }

@@ -60,8 +60,9 @@ namespace KV
     /// The detail editor enables none for "none", the back ones for "back", all for any other text.
     NotchWidgets detail_notch_widgets_enabled(const std::string& notch);
 
-    /// Whether a stored line belongs to the row `row` on load: the three lengths each within 1/48
-    /// inch, custom details in both or neither, and for details scoop, remake, notch and comment equal
-    /// and both notch lengths within 1/48 inch. Quantities are not compared.
+    /// Whether a stored line belongs to the row `row` on load: the three lengths exactly equal, custom
+    /// details in both or neither, and for details scoop, remake, notch and comment equal and both
+    /// notch lengths exactly equal. The row writes its own lengths for every line it stands for, so it
+    /// stands only for lines that hold exactly those. Quantities are not compared.
     bool box_lines_match(const BoxRec& row, const BoxRec& line);
 }

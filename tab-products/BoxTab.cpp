@@ -114,7 +114,7 @@ void KV::BoxTab::save_order(DBT& transaction)
     for (const auto& group : groups)
     {
         group->erase_blank_rows();
-        for (ProductRow* row : lines_to_write(*group))
+        for (ProductRow* row : lines_to_save(*group))
         {
             const BoxRec& line = static_cast<const BoxRow&>(*row).record;
             const auto box_id = transaction.exec(BoxSql::insert_box(box_orders_id, line.quantity,

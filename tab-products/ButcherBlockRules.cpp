@@ -42,8 +42,7 @@ bool KV::operator==(const ButcherBlockDetailRec& a, const ButcherBlockDetailRec&
 
 bool KV::butcher_block_lines_match(const ButcherBlockRec& row, const ButcherBlockRec& line)
 {
-    if (!Vtl::mmApproximatelyEqual(row.width_mm, line.width_mm)
-        || !Vtl::mmApproximatelyEqual(row.length_mm, line.length_mm) || row.has_detail != line.has_detail)
+    if (row.width_mm != line.width_mm || row.length_mm != line.length_mm || row.has_detail != line.has_detail)
         return false;
     return !row.has_detail || row.detail == line.detail;
 }

@@ -28,8 +28,9 @@ namespace KV
     bool operator==(const ButcherBlockDetailRec& a, const ButcherBlockDetailRec& b);
     inline bool operator!=(const ButcherBlockDetailRec& a, const ButcherBlockDetailRec& b) { return !(a == b); }
 
-    /// Whether a stored line belongs to the row `row` on load: width and length each within 1/48 inch,
-    /// custom details in both or neither, and equal details when both have them.
+    /// Whether a stored line belongs to the row `row` on load: width and length exactly equal (the row
+    /// writes its own for every line it stands for), custom details in both or neither, and equal
+    /// details when both have them.
     bool butcher_block_lines_match(const ButcherBlockRec& row, const ButcherBlockRec& line);
 
     /// The lines under a line: nothing without custom details; else the profile where it is not on

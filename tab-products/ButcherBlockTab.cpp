@@ -111,7 +111,7 @@ void KV::ButcherBlockTab::save_order(DBT& transaction)
     for (const auto& group : groups)
     {
         group->erase_blank_rows();
-        for (ProductRow* row : lines_to_write(*group))
+        for (ProductRow* row : lines_to_save(*group))
         {
             const ButcherBlockRec& line = static_cast<const ButcherBlockRow&>(*row).record;
             const auto line_id =

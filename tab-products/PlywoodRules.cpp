@@ -115,8 +115,8 @@ std::vector<std::string> KV::plywood_summary_lines(const PlywoodRec& line, const
 
 bool KV::plywood_lines_match(const PlywoodRec& row, const PlywoodRec& line)
 {
-    if (row.plywood_type != line.plywood_type || !Vtl::mmApproximatelyEqual(row.width_mm, line.width_mm)
-        || !Vtl::mmApproximatelyEqual(row.length_mm, line.length_mm) || row.has_detail != line.has_detail)
+    if (row.plywood_type != line.plywood_type || row.width_mm != line.width_mm || row.length_mm != line.length_mm
+        || row.has_detail != line.has_detail)
         return false;
     return !row.has_detail
            || (row.detail.tape_type == line.detail.tape_type && row.detail.spray_type == line.detail.spray_type

@@ -55,9 +55,9 @@ namespace KV
     std::vector<std::string> plywood_summary_lines(const PlywoodRec& line, const std::string& tab_tape,
                                                    const std::string& tab_spray);
 
-    /// Whether a stored line belongs to the row `row` on load: the same type, width and length each
-    /// within 1/48 inch, custom details in both or neither, and for details the same tape, spray and
-    /// comment. Quantities are not compared.
+    /// Whether a stored line belongs to the row `row` on load: the same type, width and length exactly
+    /// equal (the row writes its own for every line it stands for), custom details in both or neither,
+    /// and for details the same tape, spray and comment. Quantities are not compared.
     bool plywood_lines_match(const PlywoodRec& row, const PlywoodRec& line);
 
     /// The tape and spray of a line: its details' when it has custom details, else the tab's.

@@ -120,7 +120,7 @@ void KV::PlywoodTab::save_order(DBT& transaction)
     {
         group->erase_blank_rows();
         const std::string& type = static_cast<const WidthTypeGroup&>(*group).get_type();
-        for (ProductRow* row : lines_to_write(*group))
+        for (ProductRow* row : lines_to_save(*group))
         {
             const PlywoodRec& line = static_cast<const PlywoodRow&>(*row).record;
             const auto plywood_id =

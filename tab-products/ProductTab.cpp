@@ -1,6 +1,7 @@
 #include "ProductTab.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "KVLogging.h"
 #include "KVPictures.h"
@@ -165,6 +166,17 @@ std::vector<KV::ProductRow*> KV::ProductTab::lines_to_write(ProductGroup& group)
     std::vector<ProductRow*> rows;
     for (const auto& [row, problem] : line_verdicts(group))
         rows.push_back(row);
+    return rows;
+}
+
+std::vector<KV::ProductRow*> KV::ProductTab::lines_to_save(ProductGroup& group)
+{
+    std::vector<ProductRow*> rows = lines_to_write(group);
+    const auto at_group_dimension = std::find_if(rows.begin(), rows.end(), [&group](const ProductRow* row) {
+        return group.dimension_to_write(*row) == group.get_dimension();
+    });
+    if (at_group_dimension != rows.end())
+        std::rotate(rows.begin(), at_group_dimension, std::next(at_group_dimension));
     return rows;
 }
 

@@ -45,6 +45,10 @@ namespace KV
         /// The rows of `group` that a save writes and pricing prices, in order: all but the blank
         /// ones. A line of the tab that check_lines finds throws a KV::LineRefused with its text.
         std::vector<ProductRow*> lines_to_write(ProductGroup& group);
+        /// The lines a save writes (lines_to_write), the first one written at the group's own dimension
+        /// (ProductGroup::dimension_to_write) moved first: the load takes a group's dimension from its
+        /// first line, so that the group keeps its dimension through the save.
+        std::vector<ProductRow*> lines_to_save(ProductGroup& group);
         /// What check_lines finds: tab_problem first, then the lines in the groups' present order.
         std::optional<LineProblem> first_line_problem();
         /// What stops a save outside the lines: a field of the whole tab that holds a text it does

@@ -123,8 +123,8 @@ bool KV::solid_row_before(const SolidRec& a, const SolidRec& b)
 
 bool KV::solid_lines_match(const SolidRec& row, const SolidRec& line)
 {
-    if (row.solid_type != line.solid_type || !Vtl::mmApproximatelyEqual(row.width_mm, line.width_mm)
-        || !Vtl::mmApproximatelyEqual(row.length_mm, line.length_mm) || row.has_detail != line.has_detail)
+    if (row.solid_type != line.solid_type || row.width_mm != line.width_mm || row.length_mm != line.length_mm
+        || row.has_detail != line.has_detail)
         return false;
     if (!row.has_detail)
         return true;

@@ -34,8 +34,8 @@ namespace KV
     /// Row a before row b: the longer first.
     bool solid_row_before(const SolidRec& a, const SolidRec& b);
 
-    /// Whether a stored line belongs to the row `row` on load: same type, width and length within 1/48
-    /// inch, custom details in both or neither, and for details the same spray, profiles, corners,
+    /// Whether a stored line belongs to the row `row` on load: same type, width and length exactly equal
+    /// (the row writes its own for every line it stands for), custom details in both or neither, and for details the same spray, profiles, corners,
     /// angle cuts and comment, the corner hours when there are corners and the angle hours when there
     /// are angle cuts. Quantities are not compared.
     bool solid_lines_match(const SolidRec& row, const SolidRec& line);

@@ -83,7 +83,7 @@ void KV::SolidTab::save_order(DBT& transaction)
     {
         group->erase_blank_rows();
         const std::string& type = static_cast<const SolidGroup&>(*group).get_type();
-        for (ProductRow* row : lines_to_write(*group))
+        for (ProductRow* row : lines_to_save(*group))
         {
             const SolidRec& line = static_cast<const SolidRow&>(*row).record;
             const auto solid_id = transaction.exec(SolidSql::insert_solid(header, type, line.quantity,

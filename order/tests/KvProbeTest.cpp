@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -560,33 +561,59 @@ TEST_F(KvProbe, SaveKeepsTheDoorAndDrawerLinesOfTheOrder)
 // but a save writes each stored line back at its own size while nobody changed the group's size: door
 // and drawer pieces of one row (equal widths), of other rows and of a stored quantity above 1, and the
 // lines of the product tabs grouped by a height or width.
+namespace
+{
+    /// Where the lines of a product go: its header table with its columns and the values after the
+    /// order id, and its line table with the columns after the header's id.
+    struct LineTable
+    {
+        const char* header;
+        const char* header_values;
+        const char* lines;
+    };
+
+    const std::map<std::string, LineTable> line_tables = {
+        {"doors", {"door_orders (orders_id, shapes_id)", ", (SELECT id FROM kelvane.door_shapes WHERE name='Square')",
+                   "doors (door_orders_id, quantity, height_mm, width_mm)"}},
+        {"drawers", {"drawer_orders (orders_id, shapes_id)",
+                     ", (SELECT id FROM kelvane.drawer_shapes WHERE name='Flat Panel')",
+                     "drawers (drawer_orders_id, quantity, height_mm, width_mm)"}},
+        {"dtdb", {"box_orders (orders_id)", "", "boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm)"}},
+        {"b. blocks", {"butcher_block_orders (orders_id, thickness_mm)", ", 31.75",
+                       "butcher_blocks (butcher_block_orders_id, quantity, width_mm, length_mm)"}},
+        {"solid", {"solid_orders (orders_id)", "", "solid (solid_orders_id, solid_type, quantity, width_mm, length_mm)"}},
+        {"plywood", {"plywood_orders (orders_id)", "",
+                     "plywood (plywood_orders_id, plywood_type, quantity, width_mm, length_mm)"}},
+    };
+
+    /// The statement that stores lines of `product` (a key of line_tables) for order `ids` under a
+    /// new header row, in the order of `rows`: each line's columns after the header's id are
+    /// `select`, over the VALUES `rows` whose columns are n (their order) and then `names`.
+    std::string insert_lines(const std::string& ids, const std::string& product, const std::string& select,
+                             const std::string& rows, const std::string& names)
+    {
+        const LineTable& table = line_tables.at(product);
+        return "WITH o AS (INSERT INTO kelvane." + std::string(table.header) + " VALUES (" + ids + table.header_values
+               + ") RETURNING id) INSERT INTO kelvane." + table.lines + " SELECT o.id, " + select + " FROM o, (VALUES "
+               + rows + ") v(n, " + names + ") ORDER BY n";
+    }
+}
+
 TEST_F(KvProbe, SaveWritesEveryStoredLineBackAtItsOwnGroupSize)
 {
     auto& c = cluster();
     point_at(c);
     const auto ids = std::to_string(insert_order(c, "NULL"));
     auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
-    sql("WITH o AS (INSERT INTO kelvane.door_orders (orders_id, shapes_id) VALUES (" + ids
-        + ", (SELECT id FROM kelvane.door_shapes WHERE name='Square')) RETURNING id) INSERT INTO kelvane.doors "
-          "(door_orders_id, quantity, height_mm, width_mm) SELECT o.id, q, h, w FROM o, (VALUES (1, 1, 762, 381), "
-          "(2, 1, 762.4, 381), (3, 1, 762.4, 381), (4, 1, 762.2, 300), (5, 2, 762.3, 300), (6, 1, 600, 300)) "
-          "v(n, q, h, w) ORDER BY n");
-    sql("WITH o AS (INSERT INTO kelvane.drawer_orders (orders_id, shapes_id) VALUES (" + ids
-        + ", (SELECT id FROM kelvane.drawer_shapes WHERE name='Flat Panel')) RETURNING id) INSERT INTO "
-          "kelvane.drawers (drawer_orders_id, quantity, height_mm, width_mm) SELECT o.id, q, h, w FROM o, "
-          "(VALUES (1, 1, 152.6, 450), (2, 1, 152.4, 450), (3, 3, 152.5, 450)) v(n, q, h, w) ORDER BY n");
-    sql("WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
-        "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
-        "SELECT o.id, 1, h, 300, 400 FROM o, (VALUES (1, 107.95), (2, 108.1)) v(n, h) ORDER BY n");
-    sql("WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
-        + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, width_mm, "
-          "length_mm) SELECT o.id, 1, w, 1219.2 FROM o, (VALUES (1, 609.6), (2, 609.9)) v(n, w) ORDER BY n");
-    sql("WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
-        "INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, length_mm) "
-        "SELECT o.id, '3/4\"', 1, w, 600 FROM o, (VALUES (1, 88.9), (2, 89.1)) v(n, w) ORDER BY n");
-    sql("WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
-        "INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, quantity, width_mm, length_mm) "
-        "SELECT o.id, '3/4\"', 1, w, 609.6 FROM o, (VALUES (1, 609.6), (2, 609.8)) v(n, w) ORDER BY n");
+    sql(insert_lines(ids, "doors", "q, h, w",
+                     "(1, 1, 762, 381), (2, 1, 762.4, 381), (3, 1, 762.4, 381), (4, 1, 762.2, 300), (5, 2, 762.3, 300), "
+                     "(6, 1, 600, 300)",
+                     "q, h, w"));
+    sql(insert_lines(ids, "drawers", "q, h, w", "(1, 1, 152.6, 450), (2, 1, 152.4, 450), (3, 3, 152.5, 450)", "q, h, w"));
+    sql(insert_lines(ids, "dtdb", "1, h, 300, 400", "(1, 107.95), (2, 108.1)", "h"));
+    sql(insert_lines(ids, "b. blocks", "1, w, 1219.2", "(1, 609.6), (2, 609.9)", "w"));
+    sql(insert_lines(ids, "solid", "'3/4\"', 1, w, 600", "(1, 88.9), (2, 89.1)", "w"));
+    sql(insert_lines(ids, "plywood", "'3/4\"', 1, w, 609.6", "(1, 609.6), (2, 609.8)", "w"));
     // Units per size of each kind: a save writes a typed door or drawer quantity as pieces of 1.
     const std::string lines = "SELECT string_agg(line, ', ' ORDER BY line) FROM ("
         "SELECT 'door ' || d.height_mm || 'x' || d.width_mm || ':' || sum(d.quantity) AS line FROM kelvane.doors d "
@@ -613,6 +640,96 @@ TEST_F(KvProbe, SaveWritesEveryStoredLineBackAtItsOwnGroupSize)
     ASSERT_EQ(saved.code, 0) << saved.err;
     EXPECT_EQ(saved.out_lines(), (std::vector<std::string>{"save 1: saved order #" + ids, "save 2: saved order #" + ids}));
     EXPECT_EQ(sql(lines), before);
+}
+
+// Lines of one group whose widths, lengths, depths, notches or rails and stiles differ by less than
+// 1/48 inch (400 and 400.5 mm, 15" and 15 1/64") are each written back with their own sizes.
+TEST_F(KvProbe, SaveWritesEveryStoredLineBackWithItsOwnSizesWithinAFortyEighthOfAnother)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    sql(insert_lines(ids, "doors", "q, 762, w", "(1, 1, 400), (2, 1, 400.5), (3, 2, 381), (4, 1, 381.396875), (5, 1, 381)",
+                     "q, w"));
+    sql("WITH r AS (INSERT INTO kelvane.rails_and_stiles (top_rail_mm) VALUES (57.15), (57.5) RETURNING id) "
+        "UPDATE kelvane.doors d SET rails_and_stiles_id = r.id FROM (SELECT id, row_number() OVER (ORDER BY id) AS n "
+        "FROM r) r, (SELECT d.id, row_number() OVER (ORDER BY d.id) AS n FROM kelvane.doors d JOIN "
+        "kelvane.door_orders o ON o.id=d.door_orders_id WHERE o.orders_id=" + ids
+        + " AND d.width_mm=381) m WHERE d.id=m.id AND m.n=r.n");
+    sql(insert_lines(ids, "drawers", "1, 152.4, w", "(1, 381), (2, 381.396875)", "w"));
+    sql(insert_lines(ids, "dtdb", "1, 107.95, d, w",
+                     "(1, 300, 400), (2, 300, 400.4), (3, 300.3, 400), (4, 350, 400), (5, 350, 400)", "d, w"));
+    sql("INSERT INTO kelvane.box_details (boxes_id, notch, back_notch_mm, front_notch_mm) SELECT b.id, 'back', "
+        "31.75 + 0.2 * (row_number() OVER (ORDER BY b.id) - 1), 31.75 FROM kelvane.boxes b JOIN kelvane.box_orders o "
+        "ON o.id=b.box_orders_id WHERE o.orders_id=" + ids + " AND b.depth_mm=350");
+    sql(insert_lines(ids, "b. blocks", "1, 609.6, l", "(1, 1000), (2, 1000.5)", "l"));
+    sql(insert_lines(ids, "solid", "'3/4\"', 1, 88.9, l", "(1, 400), (2, 400.5)", "l"));
+    sql(insert_lines(ids, "plywood", "'3/4\"', 1, 609.6, l", "(1, 381), (2, 381.396875)", "l"));
+    // Units per line of each kind with every stored size: a save writes a door or drawer quantity as
+    // pieces of 1.
+    const std::string lines = "SELECT string_agg(line || ':' || units, ', ' ORDER BY line COLLATE \"C\") FROM (SELECT line, "
+        "sum(quantity) AS units FROM ("
+        "SELECT 'door ' || d.height_mm || 'x' || d.width_mm || coalesce(' top ' || r.top_rail_mm, '') AS line, "
+        "d.quantity FROM kelvane.doors d JOIN kelvane.door_orders o ON o.id=d.door_orders_id LEFT JOIN "
+        "kelvane.rails_and_stiles r ON r.id=d.rails_and_stiles_id WHERE o.orders_id=" + ids
+        + " UNION ALL SELECT 'drawer ' || d.height_mm || 'x' || d.width_mm, d.quantity FROM kelvane.drawers d "
+          "JOIN kelvane.drawer_orders o ON o.id=d.drawer_orders_id WHERE o.orders_id=" + ids
+        + " UNION ALL SELECT 'box ' || b.height_mm || 'x' || b.depth_mm || 'x' || b.width_mm || coalesce(' notch ' || "
+          "x.back_notch_mm, ''), b.quantity FROM kelvane.boxes b JOIN kelvane.box_orders o ON o.id=b.box_orders_id "
+          "LEFT JOIN kelvane.box_details x ON x.boxes_id=b.id WHERE o.orders_id=" + ids
+        + " UNION ALL SELECT 'block ' || b.width_mm || 'x' || b.length_mm, b.quantity FROM kelvane.butcher_blocks b "
+          "JOIN kelvane.butcher_block_orders o ON o.id=b.butcher_block_orders_id WHERE o.orders_id=" + ids
+        + " UNION ALL SELECT 'solid ' || s.width_mm || 'x' || s.length_mm, s.quantity FROM kelvane.solid s "
+          "JOIN kelvane.solid_orders o ON o.id=s.solid_orders_id WHERE o.orders_id=" + ids
+        + " UNION ALL SELECT 'plywood ' || p.width_mm || 'x' || p.length_mm, p.quantity FROM kelvane.plywood p "
+          "JOIN kelvane.plywood_orders o ON o.id=p.plywood_orders_id WHERE o.orders_id=" + ids
+        + ") l GROUP BY line) g";
+    const std::string before = sql(lines);
+    EXPECT_EQ(before, "block 609.6x1000:1, block 609.6x1000.5:1, box 107.95x300.3x400:1, box 107.95x300x400:1, "
+                      "box 107.95x300x400.4:1, box 107.95x350x400 notch 31.75:1, box 107.95x350x400 notch 31.95:1, "
+                      "door 762x381 top 57.15:2, door 762x381 top 57.5:1, door 762x381.396875:1, door 762x400:1, "
+                      "door 762x400.5:1, drawer 152.4x381:1, drawer 152.4x381.396875:1, plywood 609.6x381:1, "
+                      "plywood 609.6x381.396875:1, solid 88.9x400:1, solid 88.9x400.5:1");
+
+    const auto saved = run_probe({ids, "save", "2"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(saved.out_lines(), (std::vector<std::string>{"save 1: saved order #" + ids, "save 2: saved order #" + ids}));
+    EXPECT_EQ(sql(lines), before);
+}
+
+// The load takes a group's size from its first stored line. Each group here has its first line at
+// the group's size in the row shown second, and a line 0.2 or 0.3 mm off in the row shown first: after
+// a save, a line at the group's size is still the group's first, so that the next load gives the
+// group the same size (and a line added then takes it).
+TEST_F(KvProbe, SaveKeepsEachGroupsSizeForTheNextLoad)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = std::to_string(insert_order(c, "NULL"));
+    auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
+    sql(insert_lines(ids, "doors", "1, h, w", "(1, 762, 300), (2, 762.3, 400)", "h, w"));
+    sql(insert_lines(ids, "drawers", "1, h, w", "(1, 152.4, 300), (2, 152.6, 400)", "h, w"));
+    sql(insert_lines(ids, "dtdb", "1, h, d, 400", "(1, 107.95, 300), (2, 108.15, 350)", "h, d"));
+    sql(insert_lines(ids, "b. blocks", "1, w, l", "(1, 609.6, 900), (2, 609.9, 1000)", "w, l"));
+    sql(insert_lines(ids, "solid", "'3/4\"', 1, w, l", "(1, 88.9, 400), (2, 89.1, 500)", "w, l"));
+    sql(insert_lines(ids, "plywood", "'3/4\"', 1, w, l", "(1, 609.6, 600), (2, 609.8, 700)", "w, l"));
+    // The group size of each product's first stored line.
+    const auto first = [&](const char* size, const char* table, const char* header) {
+        return "(SELECT l." + std::string(size) + " FROM kelvane." + table + " l JOIN kelvane." + header
+               + "_orders o ON o.id=l." + header + "_orders_id WHERE o.orders_id=" + ids + " ORDER BY l.id LIMIT 1)";
+    };
+    const std::string firsts = "SELECT " + first("height_mm", "doors", "door") + " || ' ' || "
+                               + first("height_mm", "drawers", "drawer") + " || ' ' || "
+                               + first("height_mm", "boxes", "box") + " || ' ' || "
+                               + first("width_mm", "butcher_blocks", "butcher_block") + " || ' ' || "
+                               + first("width_mm", "solid", "solid") + " || ' ' || "
+                               + first("width_mm", "plywood", "plywood");
+    ASSERT_EQ(sql(firsts), "762 152.4 107.95 609.6 88.9 609.6");
+
+    const auto saved = run_probe({ids, "save"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(sql(firsts), "762 152.4 107.95 609.6 88.9 609.6");
 }
 
 TEST_F(KvProbe, InvoiceGeneratesTheInvoiceAndPrintsItsRowsInTheTabsOrder)

@@ -66,7 +66,9 @@ TEST(DPieces, EnumTexts)
     }
 }
 
-TEST(DPieces, PiecesEqualComparesSizesWithinAFortyEighthAndDetailsExactly)
+// A row writes its width and its rails and stiles for every piece it stands for: only the height, the
+// group's, is compared within 1/48 inch.
+TEST(DPieces, PiecesEqualComparesHeightsWithinAFortyEighthAndWidthsAndDetailsExactly)
 {
     const DoorRec base = door(762.0, 400.0);
     struct Case { const char* name; std::function<void(DoorRec&)> change; bool equal; };
@@ -76,6 +78,8 @@ TEST(DPieces, PiecesEqualComparesSizesWithinAFortyEighthAndDetailsExactly)
         {"height within 1/48\"", [](DoorRec& r) { r.height_mm += 0.5; }, true},
         {"height beyond 1/48\"", [](DoorRec& r) { r.height_mm += 0.6; }, false},
         {"width beyond 1/48\"", [](DoorRec& r) { r.width_mm -= 0.6; }, false},
+        {"width within 1/48\"", [](DoorRec& r) { r.width_mm += 0.5; }, false},
+        {"width 1/64\" more", [](DoorRec& r) { r.width_mm += 25.4 / 64; }, false},
         {"only one has details", [](DoorRec& r) { r.has_detail = true; }, false},
         {"only one has rails and stiles", [](DoorRec& r) { r.has_rails_and_stiles = true; }, false},
     };
@@ -91,7 +95,8 @@ TEST(DPieces, PiecesEqualComparesSizesWithinAFortyEighthAndDetailsExactly)
     a.has_rails_and_stiles = b.has_rails_and_stiles = true;
     EXPECT_TRUE(pieces_equal(a, b));
     b.rails_and_stiles.top_rail_mm += 0.5;
-    EXPECT_TRUE(pieces_equal(a, b)) << "rails within 1/48\"";
+    EXPECT_FALSE(pieces_equal(a, b)) << "rails within 1/48\"";
+    b.rails_and_stiles = a.rails_and_stiles;
     b.rails_and_stiles.is_auto_reduced = true;
     EXPECT_TRUE(pieces_equal(a, b)) << "is_auto_reduced is not compared";
     b.rails_and_stiles.prevent_auto_reduction = true;

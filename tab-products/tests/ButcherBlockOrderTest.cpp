@@ -116,8 +116,8 @@ TEST_F(ButcherBlockOrder, StoredLinesMergeOnLoadAndSaveBackUnchanged)
     const std::string o = std::to_string(order);
     const std::string header = value("INSERT INTO kelvane.butcher_block_orders (orders_id, grain_type, thickness_mm) "
                                      "VALUES (" + o + ", 'end grain', 38.1) RETURNING id");
-    // 600 and 600.3 mm wide lie within 1/48 inch: one group. Two equal plain lines, the same size with
-    // details, and a 300 mm line with a build-down on all four edges and a comment.
+    // 900 and 900.2 mm long lie within 1/48 inch, but each plain line keeps its row and its length; the
+    // same size with details, and a 300 mm line with a build-down on all four edges and a comment.
     run("INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, width_mm, length_mm) VALUES "
         "(" + header + ", 1, 600, 900), (" + header + ", 2, 600, 900.2), (" + header + ", 1, 600, 900), ("
         + header + ", 4, 300, 1200)");
@@ -142,16 +142,17 @@ TEST_F(ButcherBlockOrder, StoredLinesMergeOnLoadAndSaveBackUnchanged)
     const auto groups = tab.page_groups();
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_DOUBLE_EQ(groups[0].width_mm, 600.0) << "the widest first, at the width of its first line";
-    ASSERT_EQ(groups[0].rows.size(), 2u);
-    EXPECT_EQ(groups[0].rows[0].record.quantity, 3) << "the plain lines within 1/48 inch make one row";
-    EXPECT_EQ(groups[0].rows[1].summary, (std::vector<std::string>{"profile 1L", "2 round corners", "it's <oiled>"}));
+    ASSERT_EQ(groups[0].rows.size(), 3u);
+    EXPECT_EQ(groups[0].rows[0].record.quantity, 2) << "the plain lines within 1/48 inch stay apart, the longest first";
+    EXPECT_EQ(groups[0].rows[1].record.quantity, 1);
+    EXPECT_EQ(groups[0].rows[2].summary, (std::vector<std::string>{"profile 1L", "2 round corners", "it's <oiled>"}));
     EXPECT_EQ(groups[1].rows[0].summary, (std::vector<std::string>{"additional 3/4\" build down"}));
 
     ASSERT_TRUE(editor.save());
     const std::string saved = census();
     EXPECT_EQ(saved, "1:end grain:38.1 / 4:300x1200:22,0,0,false,22,19.05,1.5, "
-                     "1:600x900:10,2,0.5,false,00,0,0,it's <oiled> 3:600x900:-")
-        << "the group's width for every line, the merged lines as one";
+                     "1:600x900:10,2,0.5,false,00,0,0,it's <oiled> 1:600x900:- 2:600x900.2:-")
+        << "every line at its own length";
     ASSERT_TRUE(editor.save());
     EXPECT_EQ(census(), saved) << "a load and save round trip changes nothing";
 

@@ -114,7 +114,7 @@ TEST(ButcherBlockRules, DetailsAreEqualInWhatCounts)
     }
 }
 
-TEST(ButcherBlockRules, StoredLinesMatchWithinAFortyEighthAndOnEqualDetails)
+TEST(ButcherBlockRules, StoredLinesMatchOnExactlyEqualSizesAndEqualDetails)
 {
     ButcherBlockRec plain;
     plain.width_mm = 600;
@@ -124,9 +124,12 @@ TEST(ButcherBlockRules, StoredLinesMatchWithinAFortyEighthAndOnEqualDetails)
     near.length_mm = 899.5;
     ButcherBlockRec far = plain;
     far.length_mm = 900.53;
+    ButcherBlockRec same = plain;
+    same.quantity = 4;
     const ButcherBlockRec with_defaults = detailed([](auto&) {});
     const ButcherBlockRec with_corners = detailed([](auto& d) { d.round_corners = 1; });
-    EXPECT_TRUE(butcher_block_lines_match(plain, near));
+    EXPECT_TRUE(butcher_block_lines_match(plain, same));
+    EXPECT_FALSE(butcher_block_lines_match(plain, near)) << "within 1/48\" is not the same length";
     EXPECT_FALSE(butcher_block_lines_match(plain, far));
     EXPECT_FALSE(butcher_block_lines_match(plain, with_defaults)) << "details in one only";
     EXPECT_TRUE(butcher_block_lines_match(with_defaults, detailed([](auto&) {})));

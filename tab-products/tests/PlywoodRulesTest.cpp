@@ -138,7 +138,9 @@ TEST(PlywoodRules, StoredLinesMergeWhenEqualInEveryComparedValue)
         return line;
     };
     EXPECT_TRUE(plywood_lines_match(row, changed([](PlywoodRec&) {})));
-    EXPECT_TRUE(plywood_lines_match(row, changed([](PlywoodRec& l) { l.width_mm = 609.9; })));
+    EXPECT_FALSE(plywood_lines_match(row, changed([](PlywoodRec& l) { l.width_mm = 609.9; })));
+    EXPECT_FALSE(plywood_lines_match(row, changed([](PlywoodRec& l) { l.length_mm += 25.4 / 64; })))
+        << "within 1/48\" is not the same length";
     EXPECT_FALSE(plywood_lines_match(row, changed([](PlywoodRec& l) { l.length_mm = 1220.0; })));
     EXPECT_FALSE(plywood_lines_match(row, changed([](PlywoodRec& l) { l.plywood_type = "3/4\""; })));
     EXPECT_FALSE(plywood_lines_match(row, changed([](PlywoodRec& l) { l.has_detail = true; })));

@@ -73,7 +73,8 @@ TEST(ProductPattern, LoadMergesEqualLinesIntoOneRowPerGroup)
     const std::vector<BoxRec> stored = {
         box(107.95, 457.2, 361.95, 2),
         box(158.75, 400.0, 300.0, 1),
-        box(107.95, 457.4, 362.2, 3), // within 1/48 inch of the first in depth and width
+        box(107.95, 457.2, 361.95, 3),
+        box(107.95, 457.4, 362.2, 1), // within 1/48 inch of the first in depth and width, but its own sizes
         box(108.2, 457.2, 361.95, 1), // in the group of the first, but a save writes its own height back
         detailed,
         detailed,
@@ -86,12 +87,14 @@ TEST(ProductPattern, LoadMergesEqualLinesIntoOneRowPerGroup)
 
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].dimension_mm, 107.95);
-    ASSERT_EQ(groups[0].rows.size(), 4u);
+    ASSERT_EQ(groups[0].rows.size(), 5u);
     EXPECT_EQ(groups[0].rows[0].quantity, 5) << "equal lines add their quantities";
     EXPECT_FALSE(groups[0].rows[0].has_detail);
-    EXPECT_EQ(groups[0].rows[1].height_mm, 108.2) << "another stored height is another row";
-    EXPECT_EQ(groups[0].rows[1].quantity, 1);
-    EXPECT_EQ(groups[0].rows[2].quantity, 2) << "the two equal lines with details";
-    EXPECT_EQ(groups[0].rows[3].detail.detail_comment, "rush") << "another comment is another row";
+    EXPECT_EQ(groups[0].rows[1].depth_mm, 457.4) << "another stored depth and width is another row";
+    EXPECT_EQ(groups[0].rows[1].width_mm, 362.2);
+    EXPECT_EQ(groups[0].rows[2].height_mm, 108.2) << "another stored height is another row";
+    EXPECT_EQ(groups[0].rows[2].quantity, 1);
+    EXPECT_EQ(groups[0].rows[3].quantity, 2) << "the two equal lines with details";
+    EXPECT_EQ(groups[0].rows[4].detail.detail_comment, "rush") << "another comment is another row";
     EXPECT_EQ(groups[1].dimension_mm, 158.75);
 }

@@ -117,7 +117,8 @@ TEST(SolidRules, StoredLinesMatchOnEveryComparedValue)
         bool match;
     } cases[] = {
         {"equal but the quantity", row, changed(row, [](SolidRec& r) { r.quantity = 5; }), true},
-        {"width 1/100 inch off", row, changed(row, [](SolidRec& r) { r.width_mm += 0.254; }), true},
+        {"width 1/100 inch off", row, changed(row, [](SolidRec& r) { r.width_mm += 0.254; }), false},
+        {"length 1/64 inch off", row, changed(row, [](SolidRec& r) { r.length_mm += 25.4 / 64; }), false},
         {"length 1/16 inch off", row, changed(row, [](SolidRec& r) { r.length_mm += 1.5875; }), false},
         {"another type", row, changed(row, [](SolidRec& r) { r.solid_type = "5/4\""; }), false},
         {"details in one only", row, detailed, false},
