@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "AdminTabCustomers.h"
+#include "AdminTabImages.h"
+#include "AdminTabsCalendar.h"
 #include "AdminTabFixture.h"
 #include "AdminTabsMaterials.h"
 #include "AdminTabsMisc.h"
@@ -279,6 +281,11 @@ TEST_F(AdminTypedValuesTest, WholeNumbersAreReadWhole)
     expect_field(items, knob, {}, "P", "custom shifts",
                  {{"2", "2"}, {"1.5", nullptr}, {"-1", nullptr}, {"1001", nullptr}, {"1,5", nullptr}},
                  "SELECT custom_shifts FROM kelvane.misc_items WHERE id=" + std::to_string(knob));
+    KVAdmin::AdminTabCustomers customers;
+    const auto lakeside = id_where("SELECT id FROM kelvane.customers WHERE name='Lakeside Millwork Co-op'");
+    expect_field(customers, lakeside, {}, "N", "highrise id",
+                 {{"77", "77"}, {"", ""}, {"7.5", nullptr}, {"abc", nullptr}, {"12x", nullptr}},
+                 "SELECT COALESCE(highrise_id::text, '') FROM kelvane.customers WHERE id=" + std::to_string(lakeside));
 }
 
 TEST_F(AdminTypedValuesTest, DecimalNumbersAreReadWhole)
@@ -294,6 +301,11 @@ TEST_F(AdminTypedValuesTest, DecimalNumbersAreReadWhole)
     expect_field(values, retail, {}, "D", "retail sale multiplier",
                  {{"1.5", "1.5"}, {"1e99", nullptr}, {"99999999", nullptr}, {"1,5", nullptr}},
                  "SELECT value FROM kelvane.numbers WHERE id=" + std::to_string(retail));
+    KVAdmin::AdminTabShifts shifts;
+    const auto shift = id_where("SELECT MIN(id) FROM kelvane.shifts");
+    expect_field(shifts, shift, {}, "F", "unit of work",
+                 {{"0.5", "0.5"}, {"1,5", nullptr}, {"-1", nullptr}, {"abc", nullptr}, {"", nullptr}},
+                 "SELECT units_of_work FROM kelvane.shifts WHERE id=" + std::to_string(shift));
 }
 
 TEST_F(AdminTypedValuesTest, IdsAreReadWhole)
@@ -335,6 +347,10 @@ TEST_F(AdminTypedValuesTest, AmountsAreReadWholeAndNoneIsBelowNothing)
     const auto cost_name = value("SELECT name FROM kelvane.named_costs WHERE id=" + std::to_string(cost));
     expect_field(costs, cost, {}, "D", cost_name, {{"-1", nullptr}},
                  "SELECT cost FROM kelvane.named_costs WHERE id=" + std::to_string(cost));
+    KVAdmin::AdminTabImages images;
+    const auto profile = id_where("SELECT MIN(id) FROM kelvane.profiles");
+    expect_field(images, profile, {}, "H", "upcharge / sq ft", {{"-1", nullptr}, {"2.5", "$2.50"}},
+                 "SELECT upcharge_per_sq_ft FROM kelvane.profiles WHERE id=" + std::to_string(profile));
     // An adjustment may take off as well as add.
     const auto lakeside = id_where("SELECT id FROM kelvane.customers WHERE name='Lakeside Millwork Co-op'");
     expect_field(customers, lakeside, {}, "AB", "cost adjustment for 5/8\" PW stain",
