@@ -390,6 +390,16 @@ void KVAdmin::AdminTabBase::plain_delete(int, std::uint64_t db_id)
     reload_button.triggerClick();
 }
 
+std::string KVAdmin::AdminTabBase::editor_title(int row, std::uint64_t db_id)
+{
+    if (db_id == 0)
+        return tab_name + ": adding a new row";
+    std::string shown;
+    if (row >= 0 && row < getNumRows() && held.columns() > 1 && !held[row][1].is_null())
+        shown = held[row][1].c_str();
+    return tab_name + ": editing " + shown;
+}
+
 void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
 {
     int stage = 0;
@@ -397,14 +407,7 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
     try
     {
         KV_LOG_TRACE << "editing row #" << row << " of " << getNumRows() << ", db id #" << db_id;
-        std::string title = tab_name + ": adding a new row";
-        if (db_id != 0)
-        {
-            std::string shown;
-            if (row >= 0 && row < getNumRows() && held.columns() > 1 && !held[row][1].is_null())
-                shown = held[row][1].c_str();
-            title = tab_name + ": editing " + shown;
-        }
+        const std::string title = editor_title(row, db_id);
 
         stage = 1;
         dialog = std::make_unique<EditDialog>(juce::String::fromUTF8(title.c_str()));

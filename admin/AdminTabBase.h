@@ -74,6 +74,9 @@ namespace KVAdmin
         virtual void edit_id(int row, std::uint64_t db_id);
         /// A new editor for the row, or none.
         virtual std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) = 0;
+        /// The editor dialog's title: the tab name, ": editing " and the row's second column (empty
+        /// for NULL), or the tab name and ": adding a new row" for db id 0.
+        virtual std::string editor_title(int row, std::uint64_t db_id);
         /// Deletes one row as the tab's delete description says; without one it refuses in a box.
         virtual void delete_id(int row, std::uint64_t db_id);
         /// The extra button's action.

@@ -72,6 +72,11 @@ std::unique_ptr<KVAdmin::AdminEditBase> KVAdmin::AdminTabDefaultValues::create_e
     return std::make_unique<AdminEditDefaultValues>(row, db_id);
 }
 
+std::string KVAdmin::AdminTabDefaultValues::editor_title(int, std::uint64_t)
+{
+    return get_tab_name() + ": editing the one row";
+}
+
 KVAdmin::AdminEditDefaultValues::AdminEditDefaultValues(int, std::uint64_t)
 {
     std::vector<FormRow> rows;

@@ -16,6 +16,9 @@ namespace KVAdmin
         AdminTabDefaultValues();
         void reload() override;
         std::unique_ptr<AdminEditBase> create_editor(int row, std::uint64_t db_id) override;
+        /// "default values: editing the one row": whatever row is opened, the editor edits the
+        /// table's one row, and nothing is ever added.
+        std::string editor_title(int row, std::uint64_t db_id) override;
     };
 
     /// Always edits the first row that the server returns, whatever row and id it is given.

@@ -182,7 +182,11 @@ namespace KV
                     {{"show all parts", "none"}, {"combine mid-stiles and mid-rails", "mid"}, {"combine all parts", "all"}},
                     "Whether or not to combine parts in the frame cutlist."),
              choice(key::PrintMethod, "Print method",
-                    {{"shellexecute print", "print"}, {"shellexecute open", "open"}, {"rundll32 mshtml", "mshtml"}},
+                    // "print" and any other stored method render the page to PDF and send it to the
+                    // printer queue; "open" hands it to the desktop's program for web pages.
+                    {{"print on the printer queue (CUPS)", "print"},
+                     {"open with the desktop's program for web pages", "open"},
+                     {"print on the printer queue (CUPS), as stored by older versions", "mshtml"}},
                     "Method to use when attempting to print."),
              text(key::Printer, "Printer", 40, "Name of the printer queue to print on; empty for the default printer."),
              text(key::PrintRenderCommand, "Page renderer", 99,

@@ -1,6 +1,8 @@
 #include "KVLookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "FieldEditor.h"
 #include "KVPictures.h"
@@ -20,6 +22,32 @@ namespace KV
     juce::Label* KVLookAndFeel::createComboBoxTextBox(juce::ComboBox&)
     {
         return new ComboBoxText();
+    }
+
+    juce::Rectangle<int> KVLookAndFeel::getPropertyComponentContentPosition(juce::PropertyComponent& component)
+    {
+        const auto framework = juce::LookAndFeel_V4::getPropertyComponentContentPosition(component);
+        // Every label of the panel, as drawPropertyComponentLabel draws it: indented by a tenth of the
+        // row's width (10 pixels at most), in a font of 0.65 of the row's height (24 at most), 5
+        // pixels before the editor.
+        const int indent = std::min(10, component.getWidth() / 10);
+        juce::Component* panel = component.findParentComponentOfClass<juce::PropertyPanel>();
+        int needed = 0;
+        std::function<void(juce::Component&)> measure = [&](juce::Component& c) {
+            if (auto* property = dynamic_cast<juce::PropertyComponent*>(&c))
+            {
+                const juce::Font font(static_cast<float>(std::min(property->getPreferredHeight(), 24)) * 0.65f);
+                const int text = static_cast<int>(std::ceil(font.getStringWidthFloat(property->getName())));
+                needed = std::max(needed, indent + text + 5 + 1);
+                return;
+            }
+            for (auto* child : c.getChildren())
+                measure(*child);
+        };
+        measure(panel != nullptr ? *panel : static_cast<juce::Component&>(component));
+        const int most = component.getWidth() - component.getWidth() / 3;
+        const int column = std::max(framework.getX(), std::min(needed, most));
+        return framework.withLeft(column);
     }
 
     void KVLookAndFeel::drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,

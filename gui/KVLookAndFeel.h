@@ -21,6 +21,10 @@ namespace KV
                                       juce::Image& cached_image) override;
         /// A ComboBoxText: a drop-down list whose text is typed leaves the program's shortcuts to it.
         juce::Label* createComboBoxTextBox(juce::ComboBox& box) override;
+        /// The place of a setting's editor right of its label: the labels' column is as wide as the
+        /// longest label of the panel needs, so that every label shows whole in one line, but leaves
+        /// the editors a third of the row at least.
+        juce::Rectangle<int> getPropertyComponentContentPosition(juce::PropertyComponent& component) override;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KVLookAndFeel)

@@ -1,4 +1,5 @@
 #include "OrderStatements.h"
+#include "OrderTexts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -76,8 +77,7 @@ std::string KV::history_insert_statement(std::uint64_t order_id, const std::stri
 
 std::string KV::save_failure_text(std::uint64_t order_id, const std::string& log_file)
 {
-    return "Encountered an error while saving order #" + (order_id == 0 ? std::string("NULL") : std::to_string(order_id))
-           + ". The operation failed prior to saving the order.\r\n\r\nThe complete error log was written to "
+    return "Encountered an error while saving " + order_name(order_id) + ". The operation failed prior to saving the order.\r\n\r\nThe complete error log was written to "
            + log_file + ".\r\n\r\nPress F4 to examine the log file.";
 }
 

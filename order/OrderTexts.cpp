@@ -37,6 +37,11 @@ std::string KV::print_warnings_title(std::uint64_t order_id)
     return "Print order #" + std::to_string(order_id) + " with warnings?";
 }
 
+std::string KV::order_name(std::uint64_t order_id)
+{
+    return order_id == 0 ? std::string("the new order") : "order #" + std::to_string(order_id);
+}
+
 std::string KV::close_question_title(std::uint64_t order_id)
 {
     if (order_id == 0)
@@ -51,7 +56,7 @@ std::string KV::order_write_verb(OrderWrite write)
 
 std::string KV::write_refused_title(std::uint64_t order_id, OrderWrite write)
 {
-    return "Cannot " + order_write_verb(write) + " order #" + std::to_string(order_id) + "!";
+    return "Cannot " + order_write_verb(write) + " " + order_name(order_id) + "!";
 }
 
 std::string KV::write_refused_text(WriteRefusal why, OrderWrite write, const std::string& holder)

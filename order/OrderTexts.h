@@ -21,6 +21,10 @@ namespace KV
     /// The title of the question asked before printing an order with warnings.
     std::string print_warnings_title(std::uint64_t order_id);
 
+    /// An order as the texts name it: "order #<id>", or "the new order" for order id 0 (a new order
+    /// has no number before its first save is over).
+    std::string order_name(std::uint64_t order_id);
+
     /// The title of the question asked before closing an order with unsaved changes: "Close new order?"
     /// for order id 0, else "Close order #<id>?".
     std::string close_question_title(std::uint64_t order_id);
@@ -58,8 +62,8 @@ namespace KV
     /// "save" or "change": the verb of the refusal's title and log line.
     std::string order_write_verb(OrderWrite write);
 
-    /// The title of the box that refuses a write: "Cannot save order #<id>!" or "Cannot change order
-    /// #<id>!".
+    /// The title of the box that refuses a write: "Cannot save " or "Cannot change ", the order_name
+    /// and "!".
     std::string write_refused_title(std::uint64_t order_id, OrderWrite write);
 
     /// The text of that box; `holder` (the lock user, "'unknown'" for none) is named for

@@ -6,10 +6,14 @@
 
 #include "KVLogging.h"
 #include "KVUtilities.h"
+#include "OrderTexts.h"
 
 namespace
 {
     std::string text(long value) { return std::to_string(value); }
+
+    /// "1 spray shift", "2 spray shifts": a count and its noun, singular for one.
+    std::string counted(long value, const std::string& noun) { return text(value) + " " + noun + (value == 1 ? "" : "s"); }
 
     /// The catalogue item of a miscellaneous line; null for an id the cache does not hold (0 shifts).
     const KV::MiscItemRec* find_item(const std::map<std::uint64_t, KV::MiscItemRec>& items, std::uint64_t id)
@@ -59,7 +63,7 @@ KV::ShiftRecommendation KV::ShiftRecommendations::recommend(std::uint64_t order_
         if (questions.has_mitre_frames())
         {
             const long x = named_count("shifts assembly (mitre frames)");
-            reasons += "\r\nMitre frames require " + text(x) + " additional assembly shifts.";
+            reasons += "\r\nMitre frames require " + counted(x, "additional assembly shift") + ".";
             k = 1;
             proposal += x;
         }
@@ -67,7 +71,7 @@ KV::ShiftRecommendation KV::ShiftRecommendations::recommend(std::uint64_t order_
         for (const auto id : lines)
             if (const auto* item = find_item(misc_items, id); item != nullptr && item->assembly_shifts > 0)
             {
-                reasons += "\r\n" + item->name + " requires " + text(item->assembly_shifts) + " assembly shifts.";
+                reasons += "\r\n" + item->name + " requires " + counted(item->assembly_shifts, "assembly shift") + ".";
                 ++k;
                 proposal += item->assembly_shifts;
             }
@@ -116,7 +120,7 @@ KV::ShiftRecommendation KV::ShiftRecommendations::recommend(std::uint64_t order_
             if (holds)
             {
                 const long x = named_count(words.first);
-                reasons += words.second + text(x) + " additional custom shifts.";
+                reasons += words.second + counted(x, "additional custom shift") + ".";
                 ++k;
                 proposal += x;
             }
@@ -124,8 +128,8 @@ KV::ShiftRecommendation KV::ShiftRecommendations::recommend(std::uint64_t order_
         for (const auto id : lines)
             if (const auto* item = find_item(misc_items, id); item != nullptr && item->custom_shifts > 0)
             {
-                reasons += "\r\n" + item->name + " requires " + text(item->custom_shifts)
-                           + " additional custom shifts.";
+                reasons += "\r\n" + item->name + " requires " + counted(item->custom_shifts, "additional custom shift")
+                           + ".";
                 ++k;
                 proposal += item->custom_shifts;
             }
@@ -162,8 +166,7 @@ KV::ShiftRecommendation KV::ShiftRecommendations::recommend(std::uint64_t order_
                 proposal = 1;
             result.spray = proposal;
             result.reasons += 1;
-            result.message += "\r\nFinished orders should get " + text(proposal) + " spray shift"
-                              + (proposal == 1 ? "." : "s.");
+            result.message += "\r\nFinished orders should get " + counted(proposal, "spray shift") + ".";
             KV_LOG_INFO << order_id << ": schedule tab recommends changing the \"spray\" shifts from " << 0 << " to "
                         << proposal;
         }
@@ -187,9 +190,9 @@ KV::ShiftRecommendation KV::ShiftRecommendations::recommend(std::uint64_t order_
     };
     for (const auto& [proposal, words] : changes)
         if (proposal)
-            result.message += words.first + text(words.second) + " to " + text(*proposal) + " shifts.";
+            result.message += words.first + text(words.second) + " to " + counted(*proposal, "shift") + ".";
 
-    result.title = "Recommended schedule changes for order #" + id_or_null(order_id) + "!";
+    result.title = "Recommended schedule changes for " + order_name(order_id) + "!";
     result.buttons = {result.proposal_count() == 1 ? "Make This Change" : "Make These Changes",
                       "Don't Modify This Schedule", "Don't Ask Again For This Schedule"};
     return result;

@@ -147,7 +147,7 @@ TEST_F(AdminMoreTabsTest, DefaultValuesShowTheOneRowAndSaveIt)
     const auto detail = value("SELECT MIN(id) FROM kelvane.finish_details");
     DialogDriver driver(type_and_save({{"H", detail}, {"V", "13"}, {"X", "0"}, {"AB", "R'123"}}));
     tab.edit_id(0, 0);
-    EXPECT_EQ(driver.title, "default values: adding a new row");
+    EXPECT_EQ(driver.title, "default values: editing the one row");
     EXPECT_EQ(value("SELECT finish_details_id || ' ' || gst || ' ' || hst || ' ' || gst_number || ' ' || "
                     "customers_id FROM kelvane.default_values"),
               detail + " 13 0 R'123 " + customer);

@@ -258,7 +258,7 @@ TEST_F(SettingsWindow, ChoicesCheckBoxesAndSliders)
 
     auto* print = find_child<juce::ComboBox>(property("Print method"));
     ASSERT_NE(print, nullptr);
-    EXPECT_EQ(print->getText(), "shellexecute open");
+    EXPECT_EQ(print->getText(), "open with the desktop's program for web pages");
 
     auto* joke = find_child<juce::ToggleButton>(property("Include a bit of humour"));
     ASSERT_NE(joke, nullptr);
@@ -291,6 +291,27 @@ TEST_F(SettingsWindow, ChoicesCheckBoxesAndSliders)
     EXPECT_LT(rounding_line, invoice_line);
     EXPECT_LT(invoice_line, age_line);
     EXPECT_EQ(count_of(added, "configuration changed: "), 3) << added;
+}
+
+// Each stored print method is named by what the program does with it: the page goes to the printer
+// queue, or to the desktop's program for web pages.
+TEST_F(SettingsWindow, PrintMethodsAreNamedByWhatTheyDo)
+{
+    struct
+    {
+        const char* stored;
+        const char* shown;
+    } methods[] = {{"print", "print on the printer queue (CUPS)"},
+                   {"open", "open with the desktop's program for web pages"},
+                   {"mshtml", "print on the printer queue (CUPS), as stored by older versions"}};
+    for (const auto& m : methods)
+    {
+        settings->set_string(KV::key::PrintMethod, m.stored);
+        open_window();
+        auto* print = find_child<juce::ComboBox>(property("Print method"));
+        ASSERT_NE(print, nullptr);
+        EXPECT_EQ(print->getText(), m.shown) << m.stored;
+    }
 }
 
 TEST_F(SettingsWindow, ShowRunsModallyAndTurnsShowConfigOff)

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "Checkbox.h"
 #include "DropDown.h"
 #include "GroupBase.h"
 #include "GuiTestSupport.h"
 #include "ImagePushbutton.h"
 #include "KVConfig.h"
+#include "KVConfigWindow.h"
 #include "KVIdentity.h"
 #include "KVPictures.h"
 #include "MeasurementLabel.h"
@@ -297,4 +301,41 @@ TEST_F(GuiWidget, ABalloonGoesWithTheFieldItPointsAt)
     kept.reset();
     EXPECT_EQ(balloons(), before);
     KV::set_bubble_recorder(previous);
+}
+
+// Every label of the settings window shows whole in its one line, left of its editor, and the
+// editors keep a third of the row at least.
+TEST_F(GuiWidget, SettingsLabelsShowWholeBesideTheirEditors)
+{
+    const auto root = juce::File::createTempFile("kvsettingslabels");
+    ASSERT_TRUE(root.createDirectory());
+    {
+        KV::Config settings(root.getChildFile("Kelvane/Ostravik.xml"));
+        KV::ConfigWindow window(settings);
+        auto& panel = window.get_panel();
+        for (int i = 0; i < panel.getSectionNames().size(); ++i)
+            panel.setSectionOpen(i, true);
+        std::vector<juce::PropertyComponent*> properties;
+        std::function<void(juce::Component&)> collect = [&](juce::Component& c) {
+            for (auto* child : c.getChildren())
+                if (auto* property = dynamic_cast<juce::PropertyComponent*>(child))
+                    properties.push_back(property);
+                else
+                    collect(*child);
+        };
+        collect(panel);
+        ASSERT_EQ(properties.size(), 32u);
+        for (auto* property : properties)
+        {
+            auto& look = property->getLookAndFeel();
+            const auto content = look.getPropertyComponentContentPosition(*property);
+            const juce::Font font(static_cast<float>(std::min(property->getHeight(), 24)) * 0.65f);
+            // The framework indents a label by a tenth of its row, 10 pixels at most.
+            const int room = content.getX() - 5 - std::min(10, property->getWidth() / 10);
+            EXPECT_LE(font.getStringWidthFloat(property->getName()), static_cast<float>(room))
+                << property->getName() << " in a row " << property->getWidth() << " wide";
+            EXPECT_GE(content.getWidth(), property->getWidth() / 3) << property->getName();
+        }
+    }
+    root.deleteRecursively();
 }

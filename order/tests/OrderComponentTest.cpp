@@ -253,7 +253,7 @@ TEST_F(OrderWindow, ButtonKeysActAlsoOnDisabledButtons)
     editor.pbsave.setEnabled(false);
     EXPECT_TRUE(editor.keyPressed(keys.ctrl_s, &editor));
     ASSERT_EQ(boxes.requests().size(), 1u);
-    EXPECT_EQ(boxes.requests()[0].title, "Cannot save order #0!");
+    EXPECT_EQ(boxes.requests()[0].title, "Cannot save the new order!");
     EXPECT_EQ(boxes.requests()[0].text, "This order is read-only and cannot be saved. Please use CTRL+L to manage "
                                         "lock/unlock access rights, and then try again.");
     EXPECT_FALSE(editor.save());

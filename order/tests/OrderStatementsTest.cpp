@@ -78,7 +78,7 @@ TEST(HistoryStatement, WritesTheCountsInHistoryOrderAndEscapesEveryText)
 TEST(OrderTexts, FailuresAndTheLockQuestion)
 {
     EXPECT_EQ(KV::save_failure_text(0, "/tmp/kv.log"),
-              "Encountered an error while saving order #NULL. The operation failed prior to saving the order.\r\n\r\n"
+              "Encountered an error while saving the new order. The operation failed prior to saving the order.\r\n\r\n"
               "The complete error log was written to /tmp/kv.log.\r\n\r\nPress F4 to examine the log file.");
     EXPECT_EQ(KV::save_failure_text(31, "x").substr(0, 44), "Encountered an error while saving order #31.");
 

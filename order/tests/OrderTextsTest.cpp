@@ -42,6 +42,7 @@ TEST(OrderTexts, ARefusedWriteSaysWhyAndWhetherTheEditsStayed)
     using KV::WriteRefusal;
     EXPECT_EQ(KV::write_refused_title(42, OrderWrite::save), "Cannot save order #42!");
     EXPECT_EQ(KV::write_refused_title(42, OrderWrite::change), "Cannot change order #42!");
+    EXPECT_EQ(KV::write_refused_title(0, OrderWrite::save), "Cannot save the new order!");
     struct
     {
         WriteRefusal why;

@@ -397,9 +397,9 @@ TEST_F(ScheduleTabTest, TheWoodAndProfileTabsAnswerTheQuestions)
     EXPECT_EQ(tab.recommend_shift_changes(), 3);
     const auto requests = boxes.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text, "\r\nMitre frames require 1 additional assembly shifts."
-                                "\r\n3mm edges require 1 additional custom shifts."
-                                "\r\nDistressing requires 1 additional custom shifts.\r\n"
+    EXPECT_EQ(requests[0].text, "\r\nMitre frames require 1 additional assembly shift."
+                                "\r\n3mm edges require 1 additional custom shift."
+                                "\r\nDistressing requires 1 additional custom shift.\r\n"
                                 "\r\nThe number of assembly shifts needs to be changed from 2 to 3 shifts."
                                 "\r\nThe number of custom shifts needs to be changed from 0 to 2 shifts.");
     EXPECT_EQ(requests[0].buttons[0], "Make These Changes");

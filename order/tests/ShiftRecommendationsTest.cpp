@@ -185,17 +185,17 @@ TEST(ShiftRecommendations, CustomReasonsInTheirOrderWithTheirNamedValues)
     EXPECT_EQ(*found.assembly, 3 + 1);
     EXPECT_EQ(*found.custom, 0 + 1 + 1 + 2 + 1 + 2 + 1 + 1 + 1 + 2 + 1);
     EXPECT_EQ(shown(found.message),
-              shown("\r\nLazy susan requires 1 assembly shifts."
-                    "\r\nMouldings require 1 additional custom shifts."
-                    "\r\n3mm edges require 1 additional custom shifts."
+              shown("\r\nLazy susan requires 1 assembly shift."
+                    "\r\nMouldings require 1 additional custom shift."
+                    "\r\n3mm edges require 1 additional custom shift."
                     "\r\nMullions require 2 additional custom shifts."
-                    "\r\nEdge tape requires 1 additional custom shifts."
+                    "\r\nEdge tape requires 1 additional custom shift."
                     "\r\nButcher blocks require 2 additional custom shifts."
-                    "\r\nButcher block build-downs require 1 additional custom shifts."
-                    "\r\nDTDB requires 1 additional custom shifts."
-                    "\r\nDistressing requires 1 additional custom shifts."
+                    "\r\nButcher block build-downs require 1 additional custom shift."
+                    "\r\nDTDB requires 1 additional custom shift."
+                    "\r\nDistressing requires 1 additional custom shift."
                     "\r\nLazy susan requires 2 additional custom shifts."
-                    "\r\nCrown moulding requires 1 additional custom shifts."
+                    "\r\nCrown moulding requires 1 additional custom shift."
                     "\r\n"
                     "\r\nThe default number of shifts at assembly is 3."
                     "\r\nThe default number of shifts at custom is 0."
@@ -260,10 +260,11 @@ TEST(ShiftRecommendations, SprayFollowsTheFinish)
             continue;
         }
         EXPECT_EQ(found.reasons, 1) << c.name;
-        EXPECT_EQ(found.title, "Recommended schedule changes for order #NULL!") << c.name;
+        // Order id 0: a new order, not saved yet.
+        EXPECT_EQ(found.title, "Recommended schedule changes for the new order!") << c.name;
         EXPECT_EQ(shown(found.message), shown(std::string(c.line) + "\r\n\r\nThe number of spray shifts needs to be "
                                               "changed from " + std::to_string(c.count) + " to "
-                                              + std::to_string(c.expected) + " shifts."))
+                                              + std::to_string(c.expected) + (c.expected == 1 ? " shift." : " shifts.")))
             << c.name;
         EXPECT_EQ(found.buttons.at(0), "Make This Change") << c.name;
     }
@@ -287,11 +288,11 @@ TEST(ShiftRecommendations, TwoOrThreeProposalsMakeTheseChanges)
     EXPECT_EQ(three.buttons.at(0), "Make These Changes");
     EXPECT_EQ(shown(three.message),
               shown("\r\nMitre frames require 2 additional assembly shifts."
-                    "\r\nMouldings require 1 additional custom shifts."
+                    "\r\nMouldings require 1 additional custom shift."
                     "\r\nFinished orders should get 2 spray shifts."
                     "\r\n"
                     "\r\nThe number of assembly shifts needs to be changed from 3 to 5 shifts."
-                    "\r\nThe number of custom shifts needs to be changed from 0 to 1 shifts."
+                    "\r\nThe number of custom shifts needs to be changed from 0 to 1 shift."
                     "\r\nThe number of spray shifts needs to be changed from 0 to 2 shifts."));
 }
 

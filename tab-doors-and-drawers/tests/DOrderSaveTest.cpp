@@ -157,7 +157,7 @@ TEST_F(DoorOrderSave, MullionsOfADoorOrDrawerGetTheCustomShiftProposal)
         shown.schedule_tab.recommend_shift_changes();
         const auto requests = boxes.requests();
         const bool proposed =
-            !requests.empty() && requests[0].text.contains("\r\nMullions require 1 additional custom shifts.");
+            !requests.empty() && requests[0].text.contains("\r\nMullions require 1 additional custom shift.");
         EXPECT_EQ(proposed, c.proposed) << c.kind << " with " << c.mullions << " mullions: "
                                         << (requests.empty() ? juce::String("no box") : requests[0].text);
         area.closeDocument(&shown, false);
