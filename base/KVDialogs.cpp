@@ -213,22 +213,29 @@ namespace KV
             box.addCustomComponent(field.get());
         }
 
-        /// A box with its buttons, left to right: Return picks the first, Escape the last of two or more,
-        /// and both close a box with one button. It stays in front of the program's other windows
-        /// (the always-on-top ones too) while it shows. A text the box cannot show whole on its screen
+        /// A box with its buttons, left to right: Return picks the default one (which takes the
+        /// keyboard first), Escape the last of two or more, and both close a box with one button. It
+        /// stays in front of the program's other windows (the always-on-top ones too) while it shows. A text the box cannot show whole on its screen
         /// shows in a field that scrolls.
         std::unique_ptr<juce::AlertWindow> make_box(BoxIcon icon, const juce::String& title, const juce::String& text,
-                                                    const juce::StringArray& buttons, juce::Component* owner)
+                                                    const juce::StringArray& buttons, juce::Component* owner,
+                                                    int default_button = 0)
         {
             auto box = std::make_unique<Box>(title, text, to_icon_type(icon), owner);
             for (int i = 0; i < buttons.size(); ++i)
             {
-                const auto return_key = i == 0 ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress();
+                const auto return_key =
+                    i == default_button ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress();
                 const auto escape_key = i == buttons.size() - 1 && (i > 0 || buttons.size() == 1)
                                             ? juce::KeyPress(juce::KeyPress::escapeKey)
                                             : juce::KeyPress();
                 box->addButton(buttons[i], i + 1, return_key, escape_key);
             }
+            // The box gives the keyboard to the first button in focus order: the default one, then
+            // the others from left to right. A button's command id is its answer + 1.
+            for (auto* child : box->getChildren())
+                if (auto* button = dynamic_cast<juce::Button*>(child))
+                    button->setExplicitFocusOrder(button->getCommandID() == default_button + 1 ? 1 : 2);
             if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
                 && !text_fits_box(*box, title, text, icon != BoxIcon::none))
                 show_text_scrolled(*box, text);
@@ -317,7 +324,7 @@ namespace KV
         };
 
         BoxRequest make_request(BoxIcon icon, const juce::String& title, const juce::String& text,
-                                const juce::StringArray& buttons, bool waits)
+                                const juce::StringArray& buttons, bool waits, int default_button = 0)
         {
             BoxRequest request;
             request.icon = icon;
@@ -325,6 +332,7 @@ namespace KV
             request.text = text;
             request.buttons = buttons;
             request.waits = waits;
+            request.default_button = default_button;
             return request;
         }
     }
@@ -433,9 +441,11 @@ namespace KV
     }
 
     int ask(BoxIcon icon, const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
-            juce::Component* owner)
+            juce::Component* owner, int default_button)
     {
-        const auto request = make_request(icon, title, text, buttons, true);
+        if (default_button < 0 || default_button >= buttons.size())
+            default_button = 0;
+        const auto request = make_request(icon, title, text, buttons, true, default_button);
         if (open_transactions_on_this_thread() > 0)
         {
             KV_LOG_ERROR << "the box \"" << title << "\" waits for the user while a transaction is open";
@@ -451,7 +461,7 @@ namespace KV
             return answer(request);
 
         flush_log();
-        const auto box = make_box(icon, title, text, buttons, owner);
+        const auto box = make_box(icon, title, text, buttons, owner, default_button);
         // Modal results are the button's index + 1; 0 means closed without a button.
         return box->runModalLoop() - 1;
     }

@@ -41,6 +41,8 @@ namespace KV
         juce::StringArray buttons;
         /// True for ask(): the caller waits for the answer.
         bool waits = false;
+        /// The index of the button that Return picks and that has the keyboard when the box opens.
+        int default_button = 0;
 
         /// Index of the button with this caption, -1 when there is none.
         int button_index(const juce::String& caption) const { return buttons.indexOf(caption); }
@@ -70,10 +72,12 @@ namespace KV
                           juce::Component* owner = nullptr);
 
     /// Asks a question and waits for the answer: the index of the chosen button in `buttons`
-    /// (0 for the first), or -1 when the box was closed without a choice. Return picks the first
-    /// button, Escape the last one (of a box with one button too). Message thread only.
+    /// (0 for the first), or -1 when the box was closed without a choice. Return picks the button
+    /// `default_button` (the first unless told), which has the keyboard when the box opens; Escape
+    /// picks the last one (of a box with one button too). A question whose first answer throws away
+    /// what the user did names the safe answer as the default. Message thread only.
     int ask(BoxIcon icon, const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
-            juce::Component* owner = nullptr);
+            juce::Component* owner = nullptr, int default_button = 0);
 
     /// What happens when a box that waits for the user is asked for while a transaction is open on the
     /// calling thread: the box is logged at error level, then `handler` runs (tests make it a failure).

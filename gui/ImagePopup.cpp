@@ -58,7 +58,7 @@ namespace KV
         setComponentEffect(nullptr);
     }
 
-    void ImagePopup::show_popup_menu()
+    void ImagePopup::show_popup_menu(MenuStart start)
     {
         const auto* holder = getParentComponent();
         if (holder != nullptr && !holder->isEnabled())
@@ -66,7 +66,7 @@ namespace KV
 
         const auto menu = build_popup_menu();
         const auto options =
-            picker_menu_options(*this, menu_minimum_width, menu_maximum_columns, menu_item_height);
+            picker_menu_options(*this, menu, start, menu_minimum_width, menu_maximum_columns, menu_item_height);
         juce::Component::SafePointer<ImagePopup> self(this);
         open_menu(menu, options, [self](int result) {
             if (auto* picker = self.getComponent())
@@ -135,7 +135,7 @@ namespace KV
             return false;
         if (!opens_picker_menu(key))
             return false;
-        show_popup_menu();
+        show_popup_menu(picker_menu_start(key));
         return true;
     }
 

@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "LabelPopup.h"
+
 namespace KV
 {
     class LabelPopup;
@@ -34,7 +36,7 @@ namespace KV
         /// Opens the menu unless the component holding the picker is disabled; a choice becomes the
         /// current id (0 for "<none>") of this picker and of the linked label. Returns at once: the
         /// choice arrives when the menu closes.
-        virtual void show_popup_menu();
+        virtual void show_popup_menu(MenuStart start = MenuStart::current);
         /// "<none>" first when allowed, then every profile of the type in name order with its
         /// thumbnail, in 42-pixel rows; the current entry ticked and slate blue, the others black.
         virtual juce::PopupMenu build_popup_menu();

@@ -31,15 +31,13 @@ namespace KV
         removeKeyListener(this);
     }
 
-    void LabelDatePopup::show_popup_menu()
+    void LabelDatePopup::show_popup_menu(MenuStart start)
     {
         if (!isEnabled())
             return;
 
         const auto menu = build_popup_menu();
-        const auto options = juce::PopupMenu::Options()
-                                 .withTargetComponent(this)
-                                 .withItemThatMustBeVisible(static_cast<int>(current_id));
+        const auto options = picker_menu_options(*this, menu, start, 0, 0, 0);
         // The choice is read from the days of this menu, not from whatever the entries hold when it
         // arrives.
         juce::Component::SafePointer<LabelDatePopup> self(this);
@@ -123,7 +121,7 @@ namespace KV
             return false;
         if (!opens_picker_menu(key))
             return false;
-        show_popup_menu();
+        show_popup_menu(picker_menu_start(key));
         return true;
     }
 

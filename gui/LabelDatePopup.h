@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "LabelPopup.h"
 #include "TextLabel.h"
 
 namespace KV
@@ -34,7 +35,7 @@ namespace KV
 
         /// Opens the menu unless the label is disabled; a choice shows the day (or nothing for
         /// "<none>") and tells the listeners. Returns at once: the choice arrives when the menu closes.
-        virtual void show_popup_menu();
+        virtual void show_popup_menu(MenuStart start = MenuStart::current);
         /// Recomputes the 30 working days from the current week and builds the menu: the header
         /// "release date", "<none>", then "this week", "2nd week" … "6th week" with five days each.
         virtual juce::PopupMenu build_popup_menu();

@@ -46,7 +46,7 @@ namespace KV
         setComponentEffect(nullptr);
     }
 
-    void LabelPopup::show_popup_menu()
+    void LabelPopup::show_popup_menu(MenuStart start)
     {
         if (!isEnabled())
             return;
@@ -56,7 +56,7 @@ namespace KV
         menu_item_height = 0;
         const auto menu = build_popup_menu();
         const auto options =
-            picker_menu_options(*this, menu_minimum_width, menu_maximum_columns, menu_item_height);
+            picker_menu_options(*this, menu, start, menu_minimum_width, menu_maximum_columns, menu_item_height);
         juce::Component::SafePointer<LabelPopup> self(this);
         open_menu(menu, options, [self](int result) {
             if (auto* label = self.getComponent())
@@ -138,7 +138,7 @@ namespace KV
             return false;
         if (!opens_picker_menu(key))
             return false;
-        show_popup_menu();
+        show_popup_menu(picker_menu_start(key));
         return true;
     }
 
@@ -148,14 +148,47 @@ namespace KV
                || key == juce::KeyPress::downKey;
     }
 
-    juce::PopupMenu::Options picker_menu_options(juce::Component& picker, int minimum_width, int maximum_columns,
+    MenuStart picker_menu_start(const juce::KeyPress& key)
+    {
+        return key == juce::KeyPress::downKey ? MenuStart::next : MenuStart::current;
+    }
+
+    int picker_menu_start_item(const juce::PopupMenu& menu, MenuStart start)
+    {
+        // Section headers and separators have the id 0 and are never chosen.
+        std::vector<int> items;
+        int ticked = -1;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.itemID == 0 || !item.isEnabled)
+                continue;
+            if (item.isTicked && ticked < 0)
+                ticked = static_cast<int>(items.size());
+            items.push_back(item.itemID);
+        }
+        if (items.empty())
+            return 0;
+        if (ticked < 0)
+            return items.front();
+        if (start == MenuStart::next && ticked + 1 < static_cast<int>(items.size()))
+            ++ticked;
+        return items[static_cast<std::size_t>(ticked)];
+    }
+
+    juce::PopupMenu::Options picker_menu_options(juce::Component& picker, const juce::PopupMenu& menu,
+                                                 MenuStart start, int minimum_width, int maximum_columns,
                                                  int item_height)
     {
+        // Without an item to start on, the menu would put the first item under the keyboard.
+        const int first = picker_menu_start_item(menu, start);
         return juce::PopupMenu::Options()
             .withTargetComponent(&picker)
             .withMinimumWidth(minimum_width)
             .withMaximumNumColumns(maximum_columns)
-            .withStandardItemHeight(item_height);
+            .withStandardItemHeight(item_height)
+            .withItemThatMustBeVisible(first)
+            .withInitiallySelectedItem(first);
     }
 
     void LabelPopup::open_menu(juce::PopupMenu menu, const juce::PopupMenu::Options& options,

@@ -11,6 +11,15 @@ namespace KV
 {
     class ImagePopup;
 
+    /// Where a picker's menu opens: on the current item (opened by the mouse, Return or space), or on
+    /// the item after it (opened by cursor-down, which moves from the current item as in every
+    /// drop-down list).
+    enum class MenuStart
+    {
+        current,
+        next
+    };
+
     /// A label that shows the name of one row of a lookup table and lets the user choose another row
     /// from a pop-up menu (opened by a mouse press, Return, space or cursor-down). It keeps the saved
     /// id beside the current one and glows green while they differ; the owning tab reads the current
@@ -39,7 +48,7 @@ namespace KV
         /// "<none>") and is passed on to the linked image picker. Returns at once: the choice arrives
         /// when the menu closes. A failing statement while the menu is built is thrown, and no menu
         /// opens.
-        virtual void show_popup_menu();
+        virtual void show_popup_menu(MenuStart start = MenuStart::current);
         /// The menu of the rows: "<none>" first when allowed, then every row in name order, the
         /// current one ticked.
         virtual juce::PopupMenu build_popup_menu();
@@ -63,7 +72,7 @@ namespace KV
         /// The appearance rule: the change glow while the current id differs from the saved one, a
         /// half-transparent white background behind a non-empty text.
         void textWasChanged() override;
-        /// Return, space and cursor-down on this enabled label open the menu.
+        /// Return, space and cursor-down on this enabled label open the menu (see MenuStart).
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
         using juce::Label::keyPressed;
 
@@ -94,9 +103,19 @@ namespace KV
 
     /// Return, space and cursor-down open a picker's menu from the keyboard.
     bool opens_picker_menu(const juce::KeyPress& key);
+    /// Where a key that opens a picker's menu opens it: cursor-down on the item after the current one.
+    MenuStart picker_menu_start(const juce::KeyPress& key);
+
+    /// The id of the item a picker's `menu` opens on: its ticked item (the current one), or for
+    /// MenuStart::next the enabled item after it (the last stays the last); the first enabled item
+    /// when none is ticked; 0 when no item can be chosen.
+    int picker_menu_start_item(const juce::PopupMenu& menu, MenuStart start);
 
     /// Where and how a picker's menu opens: below `picker`, at least `minimum_width` wide, in at most
-    /// `maximum_columns` columns of items `item_height` high (0: the look-and-feel's own).
-    juce::PopupMenu::Options picker_menu_options(juce::Component& picker, int minimum_width, int maximum_columns,
+    /// `maximum_columns` columns of items `item_height` high (0: the look-and-feel's own), on the item
+    /// picker_menu_start_item chooses, which is shown and highlighted: cursor-down and Return go on
+    /// from there.
+    juce::PopupMenu::Options picker_menu_options(juce::Component& picker, const juce::PopupMenu& menu,
+                                                 MenuStart start, int minimum_width, int maximum_columns,
                                                  int item_height);
 }

@@ -909,7 +909,7 @@ bool KV::OrderComponent::save()
         const std::string text = save_failure_text(order_ids.id, get_log_filename());
         KV_LOG_ERROR << id_text() << ": " << text;
         show_message_box(BoxIcon::warning,
-                         "Failed to save order #" + juce::String(order_ids.id == 0 ? "NULL" : id_text()) + "!",
+                         juce::String("Failed to save " + order_name(order_ids.id) + "!"),
                          juce::String::fromUTF8(text.c_str()), this);
 
         if (new_order)
@@ -972,8 +972,9 @@ void KV::OrderComponent::lock_button()
         const auto modified = get_modified_tab_names();
         if (!modified.empty())
         {
+            // Return keeps the changes: "Cancel" is the default answer.
             if (ask(BoxIcon::question, title, drop_changes_question(modified.size()),
-                    {"Drop Changes And Lock", "Cancel"}, &pblock)
+                    {"Drop Changes And Lock", "Cancel"}, &pblock, 1)
                 != 0)
             {
                 show_order_bubble(pblock, "Cancelled lock due to unsaved changes.");
@@ -1077,9 +1078,10 @@ void KV::OrderComponent::close_order()
     const auto modified = get_modified_tab_names();
     if (!modified.empty())
     {
+        // Return keeps the typing: "Continue Editing Order" is the default answer.
         const int answer = ask(BoxIcon::question, close_question_title(order_ids.id),
                                unsaved_tabs_text(modified) + ") with unsaved modifications.",
-                               {"Forget Changes And Close Order", "Continue Editing Order"}, this);
+                               {"Forget Changes And Close Order", "Continue Editing Order"}, this, 1);
         if (answer != 0)
         {
             show_order_bubble(pbclose, "Cancelled close due to unsaved changes.");

@@ -84,7 +84,10 @@ namespace KV
 
     bool OrderInvoiceQuestions::continue_without_row(const std::string& title, const std::string& text)
     {
-        return ask(BoxIcon::warning, title, text, {"Continue To Generate A New Invoice", "Cancel New Invoice"}) == 0;
+        // Going on loses the row's manual changes: Return keeps them.
+        return ask(BoxIcon::warning, title, text, {"Continue To Generate A New Invoice", "Cancel New Invoice"}, nullptr,
+                   1)
+               == 0;
     }
 
     InvoiceQuestions::Answer OrderInvoiceQuestions::resolve_manual_edit(const ManualEditQuestion& question)

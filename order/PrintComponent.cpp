@@ -85,6 +85,13 @@ KV::PrintComponent::PrintComponent(OrderComponent& owner) : juce::GroupComponent
         {print_selected, "S", "E.left, R.bottom+4, E.right, top+24", ""},
         {export_only, "T", "A.left, C.bottom+13, A.right, top+24", ""},
     });
+    // Tab goes down the left column, then down the custom group.
+    int focus_order = 1;
+    for (auto* button : {&print_all, &print_confirmation, &print_all_but_confirmation, &export_only})
+        button->setExplicitFocusOrder(focus_order++);
+    for (auto& toggle : page_toggles)
+        toggle.setExplicitFocusOrder(focus_order++);
+    print_selected.setExplicitFocusOrder(focus_order);
     for (auto* button : {&print_all, &print_confirmation, &print_all_but_confirmation, &print_selected, &export_only})
         button->addListener(this);
     for (auto& toggle : page_toggles)

@@ -359,7 +359,8 @@ bool KV::MainWnd::confirm_quit()
         return true;
     const auto modified = (names.size() == 1 ? "order " : "orders ") + names.joinIntoString(", ");
     const auto text = "Unsaved changes to " + modified + " will be lost.\n\nQuit anyway?";
-    if (ask(BoxIcon::warning, get_title_and_version(), text, {"Quit", "Cancel"}, this) != 0)
+    // Return keeps the unsaved orders: "Cancel" is the default answer.
+    if (ask(BoxIcon::warning, get_title_and_version(), text, {"Quit", "Cancel"}, this, 1) != 0)
     {
         KV_LOG_INFO << "quit cancelled: unsaved changes to " << modified;
         return false;

@@ -56,6 +56,46 @@ TEST(RealBoxes, AskReturnsThePressedButtonsIndex)
     }
 }
 
+// Return answers with the default button, which is also the one the box gives the keyboard to first;
+// Escape answers with the last.
+TEST(RealBoxes, ReturnPicksTheDefaultButtonWhichHasTheKeyboardFirst)
+{
+    if (!have_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    const juce::StringArray buttons{"Forget Changes", "Keep Editing", "Cancel"};
+    struct
+    {
+        int default_button;
+        int key;
+        int expected;
+    } cases[] = {{0, juce::KeyPress::returnKey, 0}, {1, juce::KeyPress::returnKey, 1},
+                 {2, juce::KeyPress::returnKey, 2}, {1, juce::KeyPress::escapeKey, 2}};
+    for (const auto& c : cases)
+    {
+        juce::String first_focus;
+        bool return_handled = false;
+        juce::MessageManager::callAsync(
+            [&]
+            {
+                auto* box = shown_box();
+                if (box == nullptr)
+                    return;
+                if (auto traverser = box->createFocusTraverser())
+                    if (auto* first = dynamic_cast<juce::Button*>(traverser->getDefaultComponent(box)))
+                        first_focus = first->getButtonText();
+                // A button clicked by its key answers the box a moment later.
+                return_handled = static_cast<juce::Component*>(box)->keyPressed(juce::KeyPress(c.key));
+                if (!return_handled)
+                    box->exitModalState(0);
+            });
+        EXPECT_EQ(KV::ask(KV::BoxIcon::question, "Close order #1?", "Changed.", buttons, nullptr, c.default_button),
+                  c.expected)
+            << "default " << c.default_button << ", key " << c.key;
+        EXPECT_TRUE(return_handled);
+        EXPECT_EQ(first_focus, buttons[c.default_button]) << "default " << c.default_button;
+    }
+}
+
 TEST(RealBoxes, AsyncBoxAppearsOnTheMessageThread)
 {
     if (!have_display())

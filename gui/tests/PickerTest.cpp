@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -529,4 +530,65 @@ TEST_F(Pickers, PressedPictureIsTintedAndItsTransparentPartsTakeNoClicks)
     EXPECT_NEAR(pressed.getRed(), expected.getRed(), 2);
     EXPECT_NEAR(pressed.getGreen(), expected.getGreen(), 2);
     EXPECT_NEAR(pressed.getBlue(), expected.getBlue(), 2);
+}
+
+// Return, space and a click open a picker's menu on its current item; cursor-down opens it on the
+// item after the current one, as cursor-down moves in every drop-down list, so that Down then Return
+// picks the next row. The last row stays the last; without a current row the menu opens on its first.
+TEST_F(Pickers, CursorDownOpensTheMenuOnTheItemAfterTheCurrentOne)
+{
+    const auto ids_of = [&](const std::string& sql) {
+        pqxx::nontransaction n(direct());
+        std::vector<int> ids;
+        for (const auto& row : n.exec(sql))
+            ids.push_back(row[0].as<int>());
+        return ids;
+    };
+    const auto frames = ids_of("SELECT id FROM kelvane.profiles WHERE type='frame' ORDER BY name");
+    const auto woods = ids_of("SELECT id FROM kelvane.wood_types ORDER BY name");
+    ASSERT_GE(frames.size(), 2u);
+    const auto after = [](const std::vector<int>& ids, int id) {
+        const auto at = std::find(ids.begin(), ids.end(), id);
+        return at == ids.end() || at + 1 == ids.end() ? id : *(at + 1);
+    };
+    const int shaker = static_cast<int>(id_of("profiles", "Shaker"));
+    const int walnut = static_cast<int>(id_of("wood_types", "Walnut"));
+    const int none = KV::LabelPopup::none_item_id;
+
+    // How a picker opens its menu: a key (0 for a click) and the item it opens on.
+    using Open = std::function<int(int key)>;
+    const auto opener = [](auto& picker) -> Open {
+        return [&picker](int key) {
+            if (key == 0)
+                picker.show_popup_menu();
+            else
+                EXPECT_TRUE(picker.keyPressed(juce::KeyPress(key), &picker)) << key;
+            return picker.last_options.getInitiallySelectedItemId();
+        };
+    };
+    Answering<KV::LabelPopupProfile> profile(static_cast<std::uint64_t>(shaker), "frame", true);
+    Answering<KV::LabelPopupProfile> last_profile(static_cast<std::uint64_t>(frames.back()), "frame", true);
+    Answering<KV::LabelPopupProfile> no_profile(0, "frame", true);
+    Answering<KV::LabelPopup> wood(static_cast<std::uint64_t>(walnut), "wood_types", false);
+    Answering<KV::ImagePopup> picture(static_cast<std::uint64_t>(shaker), "profiles", "frame", true);
+    struct
+    {
+        const char* what;
+        Open open;
+        int key;
+        int expected;
+    } cases[] = {
+        {"profile, Return", opener(profile), juce::KeyPress::returnKey, shaker},
+        {"profile, space", opener(profile), juce::KeyPress::spaceKey, shaker},
+        {"profile, click", opener(profile), 0, shaker},
+        {"profile, Down", opener(profile), juce::KeyPress::downKey, after(frames, shaker)},
+        {"last profile, Down", opener(last_profile), juce::KeyPress::downKey, frames.back()},
+        {"no profile, Return", opener(no_profile), juce::KeyPress::returnKey, none},
+        {"no profile, Down", opener(no_profile), juce::KeyPress::downKey, frames.front()},
+        {"wood, Down", opener(wood), juce::KeyPress::downKey, after(woods, walnut)},
+        {"profile picture, Return", opener(picture), juce::KeyPress::returnKey, shaker},
+        {"profile picture, Down", opener(picture), juce::KeyPress::downKey, after(frames, shaker)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.open(c.key), c.expected) << c.what;
 }

@@ -387,6 +387,13 @@ namespace
           "{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}"},
          {"door 1 x 30 x 20"}, ""},
 
+        // CTRL+F4 on an order with a changed line asks before it forgets the changes: Return answers
+        // "Continue Editing Order", and the order stays open with its typing.
+        {Session::shown_boxes, "Return in the question about closing an order with a changed line keeps the typing",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}{ctrl+F4}{=Continue Editing Order}{Return}"},
+         {"door 1 x 30 x 20"}, ""},
+
         // A length, width or depth half typed when another program takes the keyboard: back in kv, the
         // field still holds what was typed and the next keys go on into it. Without a window manager
         // the way back is a click on the field.
@@ -503,6 +510,12 @@ namespace
          shown_order,
          {"{ctrl+F4}{open 1}{click 120 225}{=po}{ctrl+p}{=A}{Escape}{ctrl+p}{=A}{Escape}{=po}",
           "{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+h}{=length}24{Return}", "2{Tab}15{Tab}"},
+         {"door 1 x 30 x 20", "door 2 x 24 x 15", "door 5 x 30 x 8"}, ""},
+        // The same order opened again: Tab in its print dialog goes down the left column of buttons, then
+        // down the page toggles the order can fill.
+        {Session::focus_kept, "Tab in the print dialog goes down its left column, then down the page toggles",
+         shown_order,
+         {"{ctrl+F4}{open 1}{ctrl+p}{=A}{Tab}{=B}{Tab}{=C}{Tab}{=T}{Tab}{=E}{Tab}{=F}{Escape}"},
          {"door 1 x 30 x 20", "door 2 x 24 x 15", "door 5 x 30 x 8"}, ""},
         // The schedule question that CTRL+K brings up on its way past the schedule tab of an order
         // opened again: once it is answered, the keys go on where they were. The order is closed
@@ -1760,6 +1773,39 @@ TEST(KeyboardEntry, ALostConnectionWhileTypingLosesNoKeyAndIsToldOnceWithoutAWin
 TEST(KeyboardEntry, ALostConnectionWhileTypingLosesNoKeyAndIsToldOnceUnderAWindowManager)
 {
     a_lost_connection_while_typing(true);
+}
+
+namespace
+{
+    /// A new order's frame profile picker shows the shop's default frame, "Shaker": cursor-down then
+    /// Return picks the profile after it in the picker's list ("Slim Shaker"), which the save stores.
+    void cursor_down_in_a_profile_picker_picks_the_next_profile(bool window_manager)
+    {
+        KeyboardSession session(window_manager, false);
+        ASSERT_TRUE(session.start());
+        const Script script{Session::clerk, "Down then Return on the frame profile", doors - 1,
+                            {"{=viewport for profile}{Tab}{=canvas for profile}{Tab}{=outside_profile}{Tab}"
+                             "{=frame_profile}{Down}{Return}{=frame_profile}"}, {}, ""};
+        const long long id = session.run(script, {});
+        ASSERT_NE(id, 0) << session.log();
+        pqxx::connection c(session.cluster.get("CONNINFO"));
+        pqxx::nontransaction t(c);
+        EXPECT_EQ(t.exec_params1("SELECT COALESCE(p.name, '<none>') FROM kelvane.orders o LEFT JOIN kelvane.profiles p "
+                                 "ON p.id = o.frame_profiles_id WHERE o.id = $1",
+                                 id)[0]
+                      .as<std::string>(),
+                  "Slim Shaker");
+    }
+}
+
+TEST(KeyboardEntry, CursorDownInAProfilePickerPicksTheNextProfileWithoutAWindowManager)
+{
+    cursor_down_in_a_profile_picker_picks_the_next_profile(false);
+}
+
+TEST(KeyboardEntry, CursorDownInAProfilePickerPicksTheNextProfileUnderAWindowManager)
+{
+    cursor_down_in_a_profile_picker_picks_the_next_profile(true);
 }
 
 namespace

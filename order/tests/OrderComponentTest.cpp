@@ -308,6 +308,7 @@ TEST_F(OrderWindow, CloseAsksOnlyWhenTabsHoldUnsavedChanges)
         EXPECT_EQ(box.title, "Close new order?");
         EXPECT_EQ(box.text, "This order has 1 tab (customer) with unsaved modifications.");
         EXPECT_EQ(box.buttons, juce::StringArray({"Forget Changes And Close Order", "Continue Editing Order"}));
+        EXPECT_EQ(box.default_button, 1) << "Return keeps the typing";
         EXPECT_TRUE(box.waits);
         EXPECT_TRUE(is_open(edited));
         EXPECT_EQ(bubbles.texts, std::vector<std::string>{"Cancelled close due to unsaved changes."});

@@ -288,6 +288,7 @@ TEST_F(OrderDatabase, TheLockButtonReleasesTakesBackAndRespectsAnotherHolder)
         EXPECT_EQ(answers.requests()[0].text,
                   "This order has 2 tabs with unsaved modifications.  Drop all changes and lock the order?");
         EXPECT_EQ(answers.requests()[0].buttons, juce::StringArray({"Drop Changes And Lock", "Cancel"}));
+        EXPECT_EQ(answers.requests()[0].default_button, 1) << "Return keeps the changes";
     }
     EXPECT_FALSE(editor.is_read_only());
     {
@@ -416,7 +417,7 @@ TEST_F(OrderDatabase, AFailedSaveRollsBackWholeAndLeavesTheEditorAsItWas)
     ASSERT_GE(shown.size(), 2u) << "the failure sink's box, then the save's";
     const auto failed_title = shown.back().title;
     EXPECT_TRUE(failed_title.startsWith("Failed to save order #")) << failed_title;
-    EXPECT_NE(failed_title, "Failed to save order #NULL!");
+    EXPECT_NE(failed_title, "Failed to save the new order!");
     EXPECT_TRUE(shown.back().text.startsWith("Encountered an error while saving order #")) << shown.back().text;
     EXPECT_EQ(editor.get_order_id(), 0u);
     EXPECT_EQ(editor.getName(), "#0");
@@ -466,14 +467,14 @@ TEST_F(OrderDatabase, AFailedSaveOfAStoredOrderRestoresTheIdsItDrew)
     EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid"), "1") << "no line lost or doubled";
     EXPECT_EQ(history(id), "saved:order saved:2,saved:order saved:2");
 
-    // A failing insertion of a new order names it #NULL.
+    // A failing insertion of a new order names it the new order.
     run("CREATE FUNCTION kelvane.refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; "
         "END $$; CREATE TRIGGER refuse BEFORE INSERT ON kelvane.orders FOR EACH ROW EXECUTE FUNCTION kelvane.refuse()");
     auto& fresh = open();
     boxes->clear();
     ASSERT_TRUE(fresh.save());
     ASSERT_FALSE(boxes->requests().empty());
-    EXPECT_EQ(boxes->requests().back().title.toStdString(), "Failed to save order #NULL!");
+    EXPECT_EQ(boxes->requests().back().title.toStdString(), "Failed to save the new order!");
     EXPECT_EQ(fresh.getName(), "#0");
 }
 

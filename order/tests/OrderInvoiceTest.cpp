@@ -268,6 +268,7 @@ TEST_F(OrderInvoice, AHandEditedQuantityIsAskedAboutInABoxAndCarriedOver)
     EXPECT_EQ(cancel.requests().back().title, "other - Rush fee - $5.00");
     EXPECT_EQ(cancel.requests().back().buttons,
               juce::StringArray({"Continue To Generate A New Invoice", "Cancel New Invoice"}));
+    EXPECT_EQ(cancel.requests().back().default_button, 1) << "Return keeps the row's manual changes";
     EXPECT_EQ(invoice_id(), before) << "the old invoice stays";
 }
 

@@ -488,6 +488,7 @@ TEST_F(MainWndTest, QuittingAsksOnlyWhenAnOpenOrderHasUnsavedChanges)
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].text, "Unsaved changes to order #42 will be lost.\n\nQuit anyway?");
         EXPECT_EQ(asked[0].buttons, juce::StringArray("Quit", "Cancel"));
+        EXPECT_EQ(asked[0].default_button, 1) << "Return keeps the unsaved orders";
         EXPECT_TRUE(asked[0].waits);
     }
     {
