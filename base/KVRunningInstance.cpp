@@ -1,6 +1,9 @@
 #include "KVRunningInstance.h"
 
 #include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +18,7 @@
 // Xlib's macros clash with the framework's names: it comes last.
 #include "KVXConnection.h"
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 std::string KV::InstanceLock::display_key(const std::string& display)
 {
@@ -105,13 +109,15 @@ namespace
         return values;
     }
 
-    /// The top-most mapped window of `pid` that a user sees as a window (no menu or tooltip): from
-    /// the window manager's stacking list when it keeps one, else from the root's children.
+    /// The top-most window of `pid` that a user sees as a window (no menu or tooltip): under a window
+    /// manager any window it manages for the process, shown or not (minimised, on another desktop),
+    /// from its stacking list; without one the top-most shown child of the root.
     Window top_window_of(Display* d, int pid)
     {
         const Window root = DefaultRootWindow(d);
         std::vector<unsigned long> windows = cardinals(d, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
-        if (windows.empty())
+        const bool managed = !windows.empty();
+        if (!managed)
         {
             Window root_of = 0, parent = 0;
             Window* children = nullptr;
@@ -126,22 +132,86 @@ namespace
             XWindowAttributes attributes;
             const auto owner = cardinals(d, *window, "_NET_WM_PID", XA_CARDINAL);
             if (!owner.empty() && static_cast<int>(owner.front()) == pid
-                && XGetWindowAttributes(d, *window, &attributes) != 0 && attributes.map_state == IsViewable
-                && !attributes.override_redirect)
+                && XGetWindowAttributes(d, *window, &attributes) != 0 && !attributes.override_redirect
+                && (managed || attributes.map_state == IsViewable))
                 return *window;
         }
         return 0;
     }
+
+    /// Whether the process `pid` is stopped, traced or ended (a zombie): it answers nothing then.
+    bool process_stopped(int pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        // "pid (name) state ...": the name may hold anything, the state follows its last ')'.
+        const auto end = text.rfind(')');
+        if (end == std::string::npos || end + 2 >= text.size())
+            return false;
+        const char state = text[end + 2];
+        return state == 'T' || state == 't' || state == 'Z' || state == 'X';
+    }
+
+    /// Whether the window manager keeps `window` minimised (its WM_STATE is IconicState).
+    bool iconic(Display* d, Window window)
+    {
+        const Atom wm_state = XInternAtom(d, "WM_STATE", False);
+        const auto state = cardinals(d, window, "WM_STATE", wm_state);
+        return !state.empty() && state.front() == IconicState;
+    }
+
+    /// Asks the window manager to show `window` in front with the keyboard, and waits until it is the
+    /// active window (ten seconds at most). False when it did not become so.
+    bool activate_through_window_manager(Display* d, Window window)
+    {
+        const Window root = DefaultRootWindow(d);
+        const auto desktop = cardinals(d, window, "_NET_WM_DESKTOP", XA_CARDINAL);
+        const auto current = cardinals(d, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+        // 0xFFFFFFFF: on every desktop.
+        if (!desktop.empty() && desktop.front() != 0xFFFFFFFFul && !current.empty() && desktop.front() != current.front())
+        {
+            XEvent event = KV::X::window_manager_request(d, root, "_NET_CURRENT_DESKTOP",
+                                                         {static_cast<long>(desktop.front()), CurrentTime});
+            KV::X::send_to_window_manager(d, event);
+        }
+        // A client shows its minimised window again by mapping it; the window manager decides how.
+        if (iconic(d, window))
+            XMapWindow(d, window);
+        // Asked as a pager asks: the user's own request, which the window manager does not weigh
+        // against the input the other window last had.
+        XEvent event = KV::X::window_manager_request(d, window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+        KV::X::send_to_window_manager(d, event);
+        XFlush(d);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;)
+        {
+            XWindowAttributes attributes;
+            const auto active = cardinals(d, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+            if (!active.empty() && active.front() == window && XGetWindowAttributes(d, window, &attributes) != 0
+                && attributes.map_state == IsViewable)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
 }
 
-bool KV::bring_forward_window_of(int pid)
+KV::Forward KV::bring_forward_window_of(int pid)
 {
     if (pid <= 0)
-        return false;
+        return Forward::no_window;
+    if (process_stopped(pid))
+    {
+        KV_LOG_WARNING << "process " << pid << " is stopped: its window is not brought forward";
+        return Forward::not_answering;
+    }
     Display* d = XOpenDisplay(nullptr);
     if (d == nullptr)
-        return false;
+        return Forward::no_window;
     Window window = 0;
+    bool forward = false;
     {
         // A window may go while it is looked at.
         const KV::X::ErrorScope errors(d);
@@ -149,21 +219,26 @@ bool KV::bring_forward_window_of(int pid)
         if (window != 0)
         {
             if (!cardinals(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
-            {
-                // Asked as a pager asks: the user's own request, which the window manager does not
-                // weigh against the input the other window last had.
-                XEvent event = KV::X::window_manager_request(d, window, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
-                KV::X::send_to_window_manager(d, event);
-            }
+                forward = activate_through_window_manager(d, window);
             else
             {
                 XRaiseWindow(d, window);
                 XSetInputFocus(d, window, RevertToParent, CurrentTime);
+                forward = true;
             }
         }
     }
     XCloseDisplay(d);
-    KV_LOG_INFO << (window != 0 ? "the window of process " + std::to_string(pid) + " is brought forward"
-                                : "process " + std::to_string(pid) + " shows no window on this display");
-    return window != 0;
+    if (window == 0)
+    {
+        KV_LOG_INFO << "process " << pid << " shows no window on this display";
+        return Forward::no_window;
+    }
+    if (!forward)
+    {
+        KV_LOG_WARNING << "the window of process " << pid << " did not come forward";
+        return Forward::not_answering;
+    }
+    KV_LOG_INFO << "the window of process " << pid << " is brought forward";
+    return Forward::brought;
 }

@@ -36,8 +36,23 @@ namespace KV
         int other = 0;
     };
 
-    /// Brings the top-most window of the process `pid` on this display forward with the keyboard:
-    /// activated through the window manager when one runs, else raised and given the keyboard. False
-    /// when that process shows no window here. Any thread; a connection of its own.
-    bool bring_forward_window_of(int pid);
+    /// What became of bringing another process's window forward.
+    enum class Forward
+    {
+        /// Its window is in front, with the keyboard.
+        brought,
+        /// The process shows no window on this display (or is not known, or there is no display).
+        no_window,
+        /// The process is stopped or ended, or its window did not come forward in time: it does not
+        /// answer.
+        not_answering
+    };
+
+    /// Brings the top-most window of the process `pid` on this display forward with the keyboard,
+    /// whatever its state. Under a window manager: any window it manages for the process (minimised
+    /// or on another desktop too); its desktop becomes the current one, a minimised window is shown
+    /// again, and it is activated as a pager asks, then waited for (ten seconds at most) until it is
+    /// the active window. Without one: the top-most window shown, raised and given the keyboard. A
+    /// stopped process is not asked. Any thread; a connection of its own.
+    Forward bring_forward_window_of(int pid);
 }

@@ -34,11 +34,22 @@ namespace
     }
 }
 
-std::string KV::second_start_text(int running)
+std::string KV::second_start_text(int running, Forward outcome)
 {
     const std::string process = running > 0 ? " (process " + std::to_string(running) + ")" : "";
-    return "Kelvane is already running on this display" + process
-           + ". Its window comes to the front when this box is closed; this second start ends here.";
+    const std::string told = "Kelvane is already running on this display" + process;
+    switch (outcome)
+    {
+        case Forward::brought:
+            return told + ": its window has been brought to the front. This second start ends here.";
+        case Forward::no_window:
+            return told + ", but it shows no window on this display. This second start ends here.";
+        case Forward::not_answering:
+            break;
+    }
+    return told + ", but it does not answer: its window could not be brought to the front. Close it, or end "
+           + (running > 0 ? "process " + std::to_string(running) : std::string("it")) + ", before starting Kelvane "
+           + "again. This second start ends here.";
 }
 
 bool KV::is_vantreel_version_acceptable(const std::string& version)
@@ -113,10 +124,14 @@ void KV::Kelvane::initialise(const juce::String&)
     display_keyboard = std::make_unique<DisplayKeyboard>();
     if (instance_lock->held_elsewhere())
     {
-        // The user who starts kv again looks for its window: the one that runs is shown.
+        // The user who starts kv again looks for its window: the one that runs is shown, and the box
+        // says what came of it. The keyboard goes back to it once the box is closed.
         const int other = instance_lock->holder();
-        show_message_box(BoxIcon::info, get_title_and_version(), second_start_text(other));
-        bring_forward_window_of(other);
+        const auto outcome = bring_forward_window_of(other);
+        show_message_box(outcome == Forward::brought ? BoxIcon::info : BoxIcon::warning, get_title_and_version(),
+                         second_start_text(other, outcome));
+        if (outcome == Forward::brought)
+            bring_forward_window_of(other);
         KV_LOG_INFO << "this second start ends";
         quit();
         return;

@@ -38,9 +38,10 @@ namespace KV
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Kelvane)
     };
 
-    /// What a second start of kv by the same user on the same display says before it ends (`running`:
-    /// the process id of the kv that runs, 0 when unknown).
-    std::string second_start_text(int running);
+    /// What a second start of kv by the same user on the same display says before it ends, once it
+    /// has tried to bring the kv that runs forward (`running`: that kv's process id, 0 when unknown;
+    /// `outcome`: what came of it).
+    std::string second_start_text(int running, Forward outcome);
 
     /// The utility library version the program needs at least, compared as plain text.
     inline constexpr const char* required_vantreel_version = "0.0.1-1644";

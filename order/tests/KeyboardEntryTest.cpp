@@ -789,6 +789,35 @@ SELECT line FROM (
             return saved_id;
         }
 
+        /// Under the window manager, kv's main window put away as a user leaves it: minimised
+        /// ("minimise") or left on its desktop while the next one is shown ("desktop"). True once the
+        /// window manager has done so.
+        bool put_away(const std::string& way)
+        {
+            const std::string main = window_id();
+            if (way == "minimise")
+            {
+                EXPECT_EQ(KVTest::run_program("xdotool", {"windowminimize", "--sync", main}), 0);
+                const bool hidden = KVTest::wait_for(
+                    [&] { return window_state_holds(std::stoul(main), "_NET_WM_STATE_HIDDEN"); }, 10s);
+                EXPECT_TRUE(hidden) << "kv's main window was not minimised";
+                return hidden;
+            }
+            EXPECT_EQ(KVTest::run_program("xdotool", {"set_desktop", "1"}), 0);
+            const bool away = KVTest::wait_for([] { return current_desktop() == 1; }, 10s);
+            EXPECT_TRUE(away) << "the window manager shows desktop " << current_desktop();
+            return away;
+        }
+
+        /// Whether kv's main window is shown on the desktop shown, not minimised.
+        bool main_window_shown() const
+        {
+            const std::string main = window_id();
+            return current_desktop() == 0 && !window_state_holds(std::stoul(main), "_NET_WM_STATE_HIDDEN");
+        }
+
+        int process_id() const { return kv.process_id(); }
+
         KVTest::PrivateCluster cluster;
 
     private:
@@ -1825,13 +1854,16 @@ namespace
         EXPECT_EQ(other.caught.getFile().loadFileAsString(), "") << "kv's keys reached the other program";
     }
 
-    /// kv started again by the same user on the same display while another program has the keyboard:
-    /// the second start says so and ends, having started nothing; the first kv comes to the front
-    /// with the keyboard, its only main window on the display.
-    void a_second_start_brings_the_first_kv_forward(bool window_manager)
+    /// kv started again by the same user on the same display while another program has the keyboard,
+    /// the first kv's window shown, or (under the window manager, `put_away`) minimised or on another
+    /// desktop: the first kv comes to the front with the keyboard, its only main window on the display,
+    /// and the second start says so and ends, having started nothing.
+    void a_second_start_brings_the_first_kv_forward(bool window_manager, const std::string& put_away = "")
     {
         KeyboardSession session(window_manager, false);
         ASSERT_TRUE(session.start());
+        if (!put_away.empty())
+            ASSERT_TRUE(session.put_away(put_away));
         OtherProgram other;
         ASSERT_TRUE(other.start(window_manager));
         const std::size_t mark = session.log().size();
@@ -1840,9 +1872,12 @@ namespace
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         EXPECT_EQ(second.wait([deadline] { return std::chrono::steady_clock::now() > deadline; }), 0)
             << session.log().substr(mark);
-        const std::string told = "box \"Ostravik Kelvane v7.0.1-2382\": Kelvane is already running on this display (process ";
+        const std::string told = "box \"Ostravik Kelvane v7.0.1-2382\": Kelvane is already running on this display (process "
+                                 + std::to_string(session.process_id()) + "): its window has been brought to the front.";
         EXPECT_NE(session.log().find(told, mark), std::string::npos) << session.log().substr(mark);
         ASSERT_TRUE(session.act("{xfocus}"));
+        if (window_manager)
+            EXPECT_TRUE(session.main_window_shown());
         EXPECT_EQ(windows_titled(session, "Ostravik Kelvane v7.0.1-2382 - " + session.cluster.get("HOST")).size(), 1u);
         {
             juce::ChildProcess search;
@@ -1883,6 +1918,37 @@ TEST(KeyboardEntry, ASecondStartSaysSoAndBringsTheFirstKvForwardWithoutAWindowMa
 TEST(KeyboardEntry, ASecondStartSaysSoAndBringsTheFirstKvForwardUnderAWindowManager)
 {
     a_second_start_brings_the_first_kv_forward(true);
+}
+
+TEST(KeyboardEntry, ASecondStartBringsTheFirstKvForwardFromMinimisedOrAnotherDesktopUnderAWindowManager)
+{
+    for (const char* way : {"minimise", "desktop"})
+    {
+        SCOPED_TRACE(way);
+        a_second_start_brings_the_first_kv_forward(true, way);
+    }
+}
+
+// A first kv that does not answer (stopped here) is not promised to come forward: the second start
+// says that it does not answer, and ends.
+TEST(KeyboardEntry, ASecondStartSaysSoWhenTheFirstKvDoesNotAnswer)
+{
+    KeyboardSession session(true, false);
+    ASSERT_TRUE(session.start());
+    const int first = session.process_id();
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    KV::ChildProcess second;
+    ASSERT_EQ(second.start(KV_BINARY), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const int ended = second.wait([deadline] { return std::chrono::steady_clock::now() > deadline; });
+    // The second start's box is in the log the two share, written by the second start.
+    const std::string log = session.log();
+    ::kill(first, SIGCONT);
+    EXPECT_EQ(ended, 0);
+    const std::string told = "Kelvane is already running on this display (process " + std::to_string(first)
+                             + "), but it does not answer: its window could not be brought to the front.";
+    EXPECT_NE(log.find(told), std::string::npos) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_EQ(log.find("its window has been brought to the front"), std::string::npos);
 }
 
 // kv started with no locale in its environment (LANG unset, as a session started by hand may have
