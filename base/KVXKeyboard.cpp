@@ -453,6 +453,18 @@ namespace
         return takes_focus_in(top, field) ? field : nullptr;
     }
 
+    /// The program's window that holds the modal component (a row editor's dialog, a box) keeping the
+    /// program's window `top` from its input, when that is another window a user sees; else null.
+    juce::Component* window_over(juce::Component& top)
+    {
+        auto* const modal = juce::Component::getCurrentlyModalComponent();
+        if (modal == nullptr || !top.isCurrentlyBlockedByAnotherModalComponent())
+            return nullptr;
+        auto* const other = modal->getTopLevelComponent();
+        auto* const peer = other != nullptr && other != &top && other->isShowing() ? other->getPeer() : nullptr;
+        return peer != nullptr && own_window(KV::X::window_of(*peer)) != nullptr ? other : nullptr;
+    }
+
     /// The one place where the keyboard layer and the program's focus returns move the focus.
     void move_focus(juce::Component& target, const juce::String& why)
     {
@@ -482,7 +494,19 @@ namespace
         juce::Component* const chosen = focus_in_field.get();
         focus_in_field = nullptr;
         auto* const peer = window != 0 ? own_window(window) : nullptr;
-        if (peer != nullptr)
+        auto* const over = peer != nullptr ? window_over(peer->getComponent()) : nullptr;
+        if (over != nullptr)
+        {
+            // The window is held by another of the program's windows (the user came back to kv-admin's
+            // main window with a row editor open): that window comes in front of it with the keyboard,
+            // its field takes the focus, and the keys typed meanwhile go on to that field.
+            KV::bring_to_front(*over, true);
+            auto* const field = remembered_field(*over);
+            move_focus(field != nullptr ? *field : *over,
+                       name_of(peer) + " has got the keyboard, which " + name_of(over->getPeer())
+                           + " over it holds: the focus goes to " + field_name(field != nullptr ? field : over));
+        }
+        else if (peer != nullptr)
         {
             auto& top = peer->getComponent();
             auto* const now = juce::Component::getCurrentlyFocusedComponent();
@@ -551,7 +575,11 @@ namespace
         // before, which is no choice of the program's. The field noted then stays.
         if (!chosen_by_the_program && focus_in_window == window && focus_in_field != nullptr)
             return;
-        if (focused == nullptr || focused == &peer.getComponent() || !peer.getComponent().isParentOf(focused))
+        // A window held by another of the program's windows: the decision hands the keyboard on.
+        const bool held = window_over(peer.getComponent()) != nullptr;
+        if (held)
+            focused = nullptr;
+        else if (focused == nullptr || focused == &peer.getComponent() || !peer.getComponent().isParentOf(focused))
             return;
         const bool posted = focus_in_window != 0;
         focus_in_window = window;

@@ -44,8 +44,11 @@ namespace KV
     /// the display's keyboard (back from another program, or after a box over it closed): the field
     /// the program had put the focus on in that window by the time the report came, or, when the
     /// framework leaves the focus on the bare window, the field the program last had in it (as the
-    /// memory given here says). The keys typed into the window meanwhile wait for that decision, and
-    /// the keys and clicks into any window after them wait behind them. Message thread only.
+    /// memory given here says). A window that another of the program's windows holds (the dialog of a
+    /// row editor, a box, modal over it) hands the keyboard on to that window, brought in front of it,
+    /// and the focus to the field the memory names there. The keys typed into the window meanwhile
+    /// wait for that decision, and go on to the field it chose; the keys and clicks into any window
+    /// after them wait behind them. Message thread only.
     class FocusOwner
     {
     public:

@@ -2150,7 +2150,10 @@ namespace
     class DesktopProgram
     {
     public:
-        DesktopProgram(const char* binary_, bool window_manager) : display(window_manager), binary(binary_) {}
+        DesktopProgram(const char* binary_, bool window_manager)
+            : display(window_manager), binary(binary_), under_window_manager(window_manager)
+        {
+        }
 
         ~DesktopProgram()
         {
@@ -2244,8 +2247,9 @@ namespace
             return killed ? -1 : code;
         }
 
-        /// Maps another program's small window over the program's and waits until it has the keyboard;
-        /// it stays open until the test ends.
+        /// Maps another program's small window over the program's and waits until it has the keyboard
+        /// (without a window manager, it is handed the keyboard as one would); it stays open until the
+        /// test ends.
         ::testing::AssertionResult open_other_window()
         {
             other = std::make_unique<juce::ChildProcess>();
@@ -2260,6 +2264,8 @@ namespace
                     },
                     30s))
                 return ::testing::AssertionFailure() << "the other program's window did not appear";
+            if (!under_window_manager)
+                KVTest::run_program("xdotool", {"windowfocus", "--sync", other_window});
             std::string focused;
             if (!KVTest::wait_for(
                     [&] {
@@ -2345,6 +2351,7 @@ namespace
 
     private:
         const char* binary;
+        bool under_window_manager;
     };
 }
 
@@ -2413,6 +2420,107 @@ TEST(KeyboardEntry, KvAdminAndKvClosedAfterAWindowManagerStartedLaterEndCleanly)
                                                                       std::string("stopping ") + p.name + " v7.0.1-2382"}));
         EXPECT_NE(program.log().find("exiting main() with rc=0"), std::string::npos) << program.log();
     }
+}
+
+namespace
+{
+    /// The X window that has the display's keyboard focus.
+    std::string focused_window()
+    {
+        juce::ChildProcess ask;
+        return ask.start(juce::StringArray{"xdotool", "getwindowfocus"}) ? ask.readAllProcessOutput().trim().toStdString()
+                                                                         : std::string();
+    }
+
+    /// kv-admin's editor of a new shipping type is open and being typed in; the user goes to another
+    /// program and comes back to kv-admin by each `way` in turn ("alt+Tab", or "main": kv-admin's main
+    /// window is given the keyboard, as a task bar or a window manager's list of windows does) and
+    /// types on at once, then clicks Save. The editor comes back in front of kv-admin's main window,
+    /// the keys typed on reach its field, and the row is stored as typed.
+    void editor_keeps_the_keys_typed_after_coming_back(bool window_manager, const std::vector<std::string>& ways)
+    {
+        DesktopProgram admin(KV_ADMIN_BINARY, window_manager);
+        ASSERT_TRUE(admin.start());
+        if (window_manager)
+            ASSERT_TRUE(admin.framed());
+        const auto [width, height] = DesktopProgram::size_of(admin.window);
+        ASSERT_GT(width, 0);
+        // The first tab, "ship via": Reload lists its rows and lets Add open the editor of a new row.
+        auto mark = admin.log().size();
+        DesktopProgram::click_in(admin.window, width - 93, height - 21);
+        ASSERT_TRUE(KVTest::wait_for(
+            [&] { return admin.log().find("reloading data for admin tab \"ship via\"", mark) != std::string::npos; },
+            20s))
+            << admin.log().substr(mark);
+        for (std::size_t round = 0; round < ways.size(); ++round)
+        {
+            const auto& way = ways[round];
+            SCOPED_TRACE("back by " + way);
+            const std::string name = "Overnight " + std::to_string(round + 1);
+            DesktopProgram::click_in(admin.window, width - 273, height - 21);
+            std::string editor;
+            ASSERT_TRUE(KVTest::wait_for(
+                [&] {
+                    editor = DesktopProgram::first_window("^ship via: adding a new row$", true);
+                    return !editor.empty() && focused_window() == editor;
+                },
+                20s))
+                << "the editor did not come up with the keyboard\n" << admin.log();
+            // The fees, then the name, each field clicked first (the editor's rows are 25 pixels apart).
+            const std::pair<int, std::string> fields[] = {{65, "0.01"}, {90, "0.02"}, {115, "5.00"}, {40, name}};
+            for (const auto& [y, text] : fields)
+            {
+                DesktopProgram::click_in(editor, 200, y);
+                EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", text}), 0);
+            }
+            ASSERT_TRUE(admin.open_other_window());
+            mark = admin.log().size();
+            if (way == "alt+Tab")
+                EXPECT_EQ(KVTest::run_program("xdotool", {"key", "--clearmodifiers", "alt+Tab"}), 0);
+            else
+                EXPECT_EQ(KVTest::run_program("xdotool", {window_manager ? "windowactivate" : "windowfocus", admin.window}),
+                          0);
+            // The user types on as soon as kv-admin has the keyboard.
+            ASSERT_TRUE(KVTest::wait_for(
+                [&] {
+                    const auto now = focused_window();
+                    return now == admin.window || now == editor;
+                },
+                10s))
+                << "kv-admin did not get the keyboard back: it is with " << focused_window();
+            EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", " more"}), 0);
+            EXPECT_TRUE(KVTest::wait_for(
+                [&] { return focused_window() == editor && display_stacking().back() == std::stoul(editor); }, 10s))
+                << "the editor is not in front with the keyboard: the keyboard is with " << focused_window()
+                << "\n" << admin.log().substr(mark);
+            // Save, 5 pixels from the editor's left and 25 from its bottom.
+            const auto [editor_width, editor_height] = DesktopProgram::size_of(editor);
+            DesktopProgram::click_in(editor, 30, editor_height - 15);
+            EXPECT_TRUE(KVTest::wait_for([&] { return DesktopProgram::first_window("^ship via: adding a new row$", true).empty(); },
+                                         20s))
+                << "the editor stayed open\n" << admin.log().substr(mark);
+            pqxx::connection c(admin.cluster.get("CONNINFO"));
+            pqxx::nontransaction t(c);
+            const auto stored = t.exec1("SELECT COALESCE(string_agg(name, '|'), '') FROM kelvane.shipping_types WHERE "
+                                        "name LIKE '" + name + "%'")[0]
+                                    .as<std::string>();
+            EXPECT_EQ(stored, name + " more") << admin.log().substr(mark);
+            admin.other->kill();
+            admin.other.reset();
+        }
+    }
+}
+
+// An editor of kv-admin open, the user goes to another program and comes back: the editor comes in front
+// of kv-admin's window with the keyboard, and the keys typed at once reach it.
+TEST(KeyboardEntry, KvAdminsEditorKeepsTheKeysTypedAfterComingBackWithoutAWindowManager)
+{
+    editor_keeps_the_keys_typed_after_coming_back(false, {"main"});
+}
+
+TEST(KeyboardEntry, KvAdminsEditorKeepsTheKeysTypedAfterComingBackUnderAWindowManager)
+{
+    editor_keeps_the_keys_typed_after_coming_back(true, {"alt+Tab", "main"});
 }
 
 namespace
