@@ -81,6 +81,9 @@ namespace KV
 
     std::string cutlist_not_found_message(std::uint64_t order_id)
     {
+        // A new order has no number before its first save.
+        if (order_id == 0)
+            return "The new work order is not in the database yet.\nSave the work order to generate the cut list.";
         return "Work order #" + std::to_string(order_id)
                + " not found in the database.\nSave the work order to generate the cut list.";
     }

@@ -24,7 +24,8 @@ namespace KV
     /// "%3lu ", "x ", and the size text; lines separated by "\n" and one more "\n" at the end.
     std::string groupbox_text(const std::map<double, std::uint64_t>& lines, int rounding_mode);
 
-    /// "Work order #<id> not found in the database.\nSave the work order to generate the cut list."
+    /// "Work order #<id> not found in the database.\nSave the work order to generate the cut list.";
+    /// for order id 0 (a new order) "The new work order is not in the database yet." in its first line.
     std::string cutlist_not_found_message(std::uint64_t order_id);
     /// "Work order #<id> does not contain any door or drawer <what>.\nSave the work order to generate the
     /// cut list." (`what`: "frames" or "panels").

@@ -185,7 +185,9 @@ TEST(CutlistTexts, GroupBoxLinesInEveryRoundingMode)
 TEST(CutlistTexts, MessagesOfTheTabs)
 {
     EXPECT_EQ(KV::cutlist_not_found_message(0),
-              "Work order #0 not found in the database.\nSave the work order to generate the cut list.");
+              "The new work order is not in the database yet.\nSave the work order to generate the cut list.");
+    EXPECT_EQ(KV::cutlist_not_found_message(31),
+              "Work order #31 not found in the database.\nSave the work order to generate the cut list.");
     EXPECT_EQ(KV::cutlist_empty_message(12, "frames"),
               "Work order #12 does not contain any door or drawer frames.\nSave the work order to generate the cut list.");
 }

@@ -264,9 +264,9 @@ TEST_F(CutlistTabs, MessagesForNewOrdersAndOrdersWithoutDoorsOrDrawers)
     {
         auto& e = open("0");
         EXPECT_EQ(message(e.frame_tab),
-                  "Work order #0 not found in the database.\nSave the work order to generate the cut list.");
+                  "The new work order is not in the database yet.\nSave the work order to generate the cut list.");
         EXPECT_EQ(message(e.panel_tab),
-                  "Work order #0 not found in the database.\nSave the work order to generate the cut list.");
+                  "The new work order is not in the database yet.\nSave the work order to generate the cut list.");
         EXPECT_TRUE(e.frame_tab.is_needing_attention());
         EXPECT_FALSE(e.frame_tab.has_parts());
     }
