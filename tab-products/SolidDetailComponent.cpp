@@ -75,6 +75,16 @@ KV::SolidDetailComponent::SolidDetailComponent(SolidDetailRec* record) : detail(
             y += 25;
         }
     }
+    // A group too low for every spray type grows, and the editor with it, the comment moving down: a
+    // button cut off by the group could be neither seen nor clicked.
+    const int lowest = spray_buttons.empty() ? 0 : spray_buttons.back()->getBottom() + 10;
+    if (lowest > spray.getHeight())
+    {
+        const int grown = lowest - spray.getHeight();
+        juce::RelativeRectangle("angle.left, angle.bottom + 5, angle.right, top + " + juce::String(lowest))
+            .applyToComponent(spray);
+        setSize(getWidth(), getHeight() + grown);
+    }
     if (chosen != nullptr)
     {
         chosen->setToggleState(true, juce::sendNotification);

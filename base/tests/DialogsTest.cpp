@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "KVDialogs.h"
@@ -149,6 +150,37 @@ namespace
         return nullptr;
     }
 
+    /// Looks at the next box from the message loop that the box's own modal loop runs, once per turn
+    /// (a loop of its own inside one of the framework's callbacks would run the framework's callbacks
+    /// inside each other): once it lies on the screen as the X server shows it, or after 20 seconds,
+    /// checks that, then hands it to `check`, which closes it.
+    class BoxOnScreen final : private juce::Timer
+    {
+    public:
+        explicit BoxOnScreen(std::function<void(juce::AlertWindow*)> check) : check(std::move(check))
+        {
+            startTimer(20);
+        }
+        ~BoxOnScreen() override { stopTimer(); }
+
+    private:
+        void timerCallback() override
+        {
+            auto* box = shown_box();
+            if (box == nullptr)
+                return;
+            const auto placed = KVTest::on_screen_now("the box", *box, pass++);
+            if (!placed && pass < 1000)
+                return;
+            stopTimer();
+            EXPECT_TRUE(placed);
+            check(box);
+        }
+
+        std::function<void(juce::AlertWindow*)> check;
+        int pass = 0;
+    };
+
     /// Boxes with texts and buttons of each kind on a small screen: each lies on the screen with its
     /// buttons whole, clear of each other and reachable, and its whole text can be read: as the box draws it when it fits, else in a field
     /// that scrolls, above the buttons.
@@ -186,10 +218,7 @@ namespace
         {
             SCOPED_TRACE(c.kind);
             int answer = -1;
-            juce::MessageManager::callAsync([&] {
-                auto* box = shown_box();
-                ASSERT_NE(box, nullptr);
-                EXPECT_TRUE(KVTest::on_screen("the box", *box));
+            BoxOnScreen look([&](juce::AlertWindow* box) {
                 EXPECT_TRUE(KVTest::buttons_reachable("the box", *box));
                 auto* field = text_field_of(*box);
                 const bool scrolls = c.scrolls.value_or(field != nullptr);

@@ -517,6 +517,67 @@ namespace
     };
 }
 
+namespace
+{
+    /// Presses Tab `count` times where the window system sends keys, one at a time from the message
+    /// loop of the open call-out (never a loop of its own inside it): each once the last has moved the
+    /// focus and its field is in view, or 5 seconds have passed. Notes each field reached (-1 for
+    /// none), checks the box and each field reached lie in view, and closes the box at the end.
+    struct TabWalk final : juce::Timer
+    {
+        TabWalk(TallEditor& tall, int count) : editor(tall), total(count) {}
+        ~TabWalk() override { stopTimer(); }
+
+        void start()
+        {
+            startTimer(10);
+            press();
+        }
+
+        void timerCallback() override
+        {
+            if (!looked)
+            {
+                looked = true;
+                if (auto* box = juce::Component::getCurrentlyModalComponent())
+                    EXPECT_TRUE(KVTest::shows_whole("the call-out", *box));
+            }
+            const int now = editor.focused();
+            const auto name = "field " + std::to_string(now);
+            const bool in_view = now >= 0 && KVTest::in_view(name.c_str(), editor.fields[static_cast<std::size_t>(now)]);
+            if ((now == before || !in_view) && ++waited < 500)
+                return;
+            reached.push_back(now);
+            if (now >= 0)
+                EXPECT_TRUE(KVTest::in_view(name.c_str(), editor.fields[static_cast<std::size_t>(now)]));
+            before = now;
+            if (static_cast<int>(reached.size()) == total)
+            {
+                stopTimer();
+                KV::close_call_out(editor, NoteEditor::accepted);
+                return;
+            }
+            press();
+        }
+
+        void press()
+        {
+            before = editor.focused();
+            waited = 0;
+            KV::ChildProcess tab;
+            EXPECT_EQ(tab.start_searching_path("xdotool", {"key", "Tab"}), 0);
+            EXPECT_EQ(typed_and_received(tab), 0);
+        }
+
+        TallEditor& editor;
+        const int total;
+        std::vector<int> reached;
+        int before = -1;
+        int waited = 0;
+        bool looked = false;
+    };
+}
+
 // An editor taller than the window its call-out opens in (a product's details on a small screen) shows
 // in a box that lies on the window, each field scrolled into view as Tab reaches it, and Tab past the
 // last field goes back to the first: the keys stay in the box.
@@ -529,35 +590,13 @@ TEST(CallOut, ATallEditorScrollsInsideItsWindowAndTabGoesRoundItsFields)
     ASSERT_TRUE(window.takes_keyboard_at_target());
 
     TallEditor editor;
-    std::vector<int> reached;
-    CallOutWatchdog watchdog;
+    TabWalk walk(editor, 7);
     const auto shown = [&] {
         editor.fields[0].grabKeyboardFocus();
-        juce::MessageManager::callAsync([&] {
-            watchdog.watch();
-            if (auto* box = juce::Component::getCurrentlyModalComponent())
-                EXPECT_TRUE(KVTest::shows_whole("the call-out", *box));
-            for (std::size_t i = 0; i <= editor.fields.size(); ++i)
-            {
-                const int before = editor.focused();
-                KV::ChildProcess tab;
-                ASSERT_EQ(tab.start_searching_path("xdotool", {"key", "Tab"}), 0);
-                ASSERT_EQ(typed_and_received(tab), 0);
-                KVTest::pump_until([&] { return editor.focused() != before; }, 5s);
-                reached.push_back(editor.focused());
-                if (reached.back() < 0)
-                    continue;
-                // The view follows the focus once the framework has told of the change.
-                auto& field = editor.fields[static_cast<std::size_t>(reached.back())];
-                const auto name = "field " + std::to_string(reached.back());
-                KVTest::pump_until([&] { return static_cast<bool>(KVTest::in_view(name.c_str(), field)); }, 5s);
-                EXPECT_TRUE(KVTest::in_view(name.c_str(), field));
-            }
-            KV::close_call_out(editor, NoteEditor::accepted);
-        });
+        walk.start();
     };
     EXPECT_EQ(KV::run_call_out(editor, window.target, shown), NoteEditor::accepted);
-    EXPECT_EQ(reached, (std::vector<int>{1, 2, 3, 4, 5, 0, 1}));
+    EXPECT_EQ(walk.reached, (std::vector<int>{1, 2, 3, 4, 5, 0, 1}));
     EXPECT_EQ(editor.getParentComponent(), nullptr) << "out of the box again";
     EXPECT_EQ(editor.getPosition(), juce::Point<int>());
 }

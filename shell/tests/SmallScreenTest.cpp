@@ -101,8 +101,9 @@ namespace
 
         /// The call-outs of the main window: the find box (CTRL+O) and the print dialog of a saved order
         /// (CTRL+P, its warnings answered "Print Anyway"), each whole on what shows of the main window
-        /// on the screen, every button of the print dialog reachable.
-        void open_the_call_outs()
+        /// on the screen, every button of the print dialog reachable; `with_details`: the details
+        /// call-outs of the product lines too (open_the_details_call_outs).
+        void open_the_call_outs(bool with_details)
         {
             ASSERT_TRUE(window->keyPressed(KV::key_presses().ctrl_o, window.get()));
             juce::CallOutBox* find = nullptr;
@@ -131,47 +132,71 @@ namespace
             });
             EXPECT_TRUE(order.keyPressed(KV::key_presses().ctrl_p, &order));
             EXPECT_TRUE(seen) << "CTRL+P shows the print dialog";
-            open_the_details_call_outs(order);
+            if (with_details)
+                open_the_details_call_outs(order);
         }
 
         /// From the first field of the open call-out `box`, Tab reaches field after field, each in
-        /// view, and comes round to one reached before without leaving the box.
-        static void expect_tab_goes_round(const char* name, juce::CallOutBox& box)
+        /// view, and comes round to one reached before without leaving the box. One step a turn of the
+        /// message loop that runs the box (never a loop of its own inside one of its callbacks): the
+        /// view follows the focus once the framework has told of the change. `done` runs at the end.
+        class TabRound final : private juce::Timer
         {
-            auto* first = box.createKeyboardFocusTraverser()->getDefaultComponent(&box);
-            if (first == nullptr)
+        public:
+            TabRound(const char* name, juce::CallOutBox& box, std::function<void()> done)
+                : name(name), box(&box), done(std::move(done))
             {
-                ADD_FAILURE() << name << " has no field";
-                return;
+                if (auto* first = box.createKeyboardFocusTraverser()->getDefaultComponent(&box))
+                    first->grabKeyboardFocus();
+                else
+                    ADD_FAILURE() << name << " has no field";
+                startTimer(10);
             }
-            first->grabKeyboardFocus();
-            std::set<juce::Component*> reached;
-            for (int step = 0; step < 100; ++step)
+            ~TabRound() override { stopTimer(); }
+
+        private:
+            void timerCallback() override
             {
                 auto* focused = juce::Component::getCurrentlyFocusedComponent();
-                if (focused == nullptr || !box.isParentOf(focused))
+                if (box == nullptr || focused == nullptr || !box->isParentOf(focused))
                 {
-                    ADD_FAILURE() << "Tab left " << name << " after " << step << " fields, to "
+                    ADD_FAILURE() << "Tab left " << name << " after " << reached.size() << " fields, to "
                                   << (focused == nullptr ? juce::String("nothing") : focused->getName());
-                    return;
+                    return finish();
                 }
-                // The view follows the focus once the framework has told of the change.
-                const juce::Component::SafePointer<juce::Component> held(focused);
-                KVTest::pump_until([&] { return held == nullptr || static_cast<bool>(KVTest::in_view("", *held)); },
-                                   std::chrono::seconds(5));
-                if (held == nullptr)
-                {
-                    ADD_FAILURE() << "a field of " << name << " went away as Tab reached it";
+                if (!KVTest::in_view("", *focused) && ++waited < 500)
                     return;
-                }
                 EXPECT_TRUE(KVTest::in_view(focused->getName().toRawUTF8(), *focused));
                 // Round the box: back at a field reached before.
                 if (!reached.insert(focused).second)
-                    return;
+                    return finish();
+                if (reached.size() > 100)
+                {
+                    ADD_FAILURE() << "Tab never came round in " << name;
+                    return finish();
+                }
+                waited = 0;
                 focused->moveKeyboardFocusToSibling(true);
-                KVTest::pump_posted();
             }
-            ADD_FAILURE() << "Tab never came round in " << name;
+
+            void finish()
+            {
+                stopTimer();
+                done();
+            }
+
+            const char* name;
+            juce::Component::SafePointer<juce::CallOutBox> box;
+            std::function<void()> done;
+            std::set<juce::Component*> reached;
+            int waited = 0;
+        };
+
+        static void expect_tab_goes_round(const char* name, juce::CallOutBox& box)
+        {
+            bool done = false;
+            TabRound round(name, box, [&] { done = true; });
+            EXPECT_TRUE(KVTest::pump_until([&] { return done; }));
         }
 
         /// Shows `editor` in a call-out pointing near the bottom of `target`, as a line low on an
@@ -182,17 +207,17 @@ namespace
         {
             SCOPED_TRACE(name);
             bool seen = false;
+            std::unique_ptr<TabRound> round;
             const juce::Rectangle<int> near_bottom(40, target.getHeight() - 40, 1, 1);
             KV::run_call_out(editor, target, near_bottom, [&] {
-                juce::MessageManager::callAsync([&] {
-                    auto* box = modal_call_out();
-                    if (box == nullptr)
-                        return;
-                    seen = true;
-                    EXPECT_TRUE(KVTest::shows_whole(name, *box));
-                    expect_tab_goes_round(name, *box);
-                    box->exitModalState(0);
-                });
+                auto* box = dynamic_cast<juce::CallOutBox*>(editor.getParentComponent() != nullptr
+                                                                ? editor.findParentComponentOfClass<juce::CallOutBox>()
+                                                                : nullptr);
+                if (box == nullptr)
+                    return;
+                seen = true;
+                EXPECT_TRUE(KVTest::shows_whole(name, *box));
+                round = std::make_unique<TabRound>(name, *box, [box] { box->exitModalState(0); });
             });
             EXPECT_TRUE(seen) << name << " opened";
         }
@@ -240,7 +265,7 @@ namespace
             open_main_chat_and_history();
             if (HasFatalFailure())
                 return;
-            open_the_call_outs();
+            open_the_call_outs(true);
             if (HasFatalFailure())
                 return;
             KV::chat_wnd->closeButtonPressed();
@@ -254,7 +279,7 @@ namespace
             open_main_chat_and_history();
             if (HasFatalFailure())
                 return;
-            open_the_call_outs();
+            open_the_call_outs(false);
             if (HasFatalFailure())
                 return;
             open_the_others();

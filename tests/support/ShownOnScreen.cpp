@@ -82,13 +82,19 @@ namespace
 ::testing::AssertionResult KVTest::in_view(const char* name, juce::Component& part)
 {
     auto seen = shown_area(part);
+    juce::String cut_by = "its window's place on the screen " + seen.toString();
     for (auto* holder = part.getParentComponent(); holder != nullptr; holder = holder->getParentComponent())
-        seen = seen.getIntersection(holder->getScreenBounds());
+    {
+        const auto within = seen.getIntersection(holder->getScreenBounds());
+        if (seen.contains(part.getScreenBounds()) && !within.contains(part.getScreenBounds()))
+            cut_by = "\"" + holder->getName() + "\" at " + holder->getScreenBounds().toString();
+        seen = within;
+    }
     if (seen.contains(part.getScreenBounds()))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name << " is at " << part.getScreenBounds().toString()
                                          << ", of which only " << seen.getIntersection(part.getScreenBounds()).toString()
-                                         << " can be seen";
+                                         << " can be seen: " << cut_by << " cuts it";
 }
 
 ::testing::AssertionResult KVTest::buttons_reachable(const char* name, juce::Component& part)
