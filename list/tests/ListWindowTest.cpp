@@ -19,6 +19,7 @@
 #include "KVLookupCaches.h"
 #include "KVPictures.h"
 #include "KVUtilities.h"
+#include "KVXWindows.h"
 #include "ListColours.h"
 #include "ListComponent.h"
 #include "ListLoadProgress.h"
@@ -718,6 +719,15 @@ namespace
         auto& header = table.getHeader();
         for (int i = 0; i < header.getNumColumns(true); ++i)
             EXPECT_GE(header.getColumnWidth(header.getColumnIdOfIndex(i, true)), 100) << header.getColumnName(i + 1);
+
+        // The points dragged are worked out from where the program has its window: under a window
+        // manager that can still be the place before the frame moved it (0,0 for 1,20) until the
+        // program has read the move; the drag would then miss the scroll bar and the border.
+        auto* peer = window->getPeer();
+        ASSERT_NE(peer, nullptr);
+        ASSERT_TRUE(wait_for([&] { return KV::window_position_now(*peer) == peer->getBounds().getPosition(); }))
+            << "the program has its window at " << peer->getBounds().toString() << ", the display at "
+            << KV::window_position_now(*peer).value_or(juce::Point<int>()).toString();
 
         // The table scrolls sideways: its scroll bar's thumb dragged to the right.
         auto& bar = table.getHorizontalScrollBar();
