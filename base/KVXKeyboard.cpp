@@ -314,6 +314,49 @@ namespace
                && dynamic_cast<juce::Label*>(modal) != nullptr && static_cast<juce::Label*>(modal)->isBeingEdited();
     }
 
+    /// The deepest visible component of `window` at the point `at` (in its coordinates), found from
+    /// the components' places alone: asked while the framework holds its lock, where no code of the
+    /// program's (a hit test) may run.
+    juce::Component* component_at(juce::Component& window, juce::Point<int> at)
+    {
+        juce::Component* found = &window;
+        for (bool deeper = true; deeper;)
+        {
+            deeper = false;
+            for (int i = found->getNumChildComponents(); --i >= 0;)
+                if (auto* child = found->getChildComponent(i); child->isVisible() && child->getBounds().contains(at))
+                {
+                    at -= child->getPosition();
+                    found = child;
+                    deeper = true;
+                    break;
+                }
+        }
+        return found;
+    }
+
+    /// Whether the click `click` into the program's window `window`, while a field is being typed in
+    /// there (its editor open), only brings the keyboard back to the typing: unless it lands on
+    /// another field or a button, which is the user's choice and goes on.
+    bool click_back_to_field_being_typed(juce::ComponentPeer& window, const XButtonEvent& click)
+    {
+        if (!field_open_in(window))
+            return false;
+        auto* const typed = juce::Component::getCurrentlyModalComponent();
+        auto& top = window.getComponent();
+        const auto at = top.getLocalPoint(nullptr, juce::Desktop::getInstance().getDisplays().physicalToLogical(
+                                                      juce::Point<int>(click.x_root, click.y_root)));
+        for (auto* c = component_at(top, at); c != nullptr && c != &top; c = c->getParentComponent())
+        {
+            if (c == typed)
+                return true;
+            if (dynamic_cast<juce::Label*>(c) != nullptr || dynamic_cast<juce::TextEditor*>(c) != nullptr
+                || dynamic_cast<juce::Button*>(c) != nullptr || dynamic_cast<juce::ComboBox*>(c) != nullptr)
+                return !c->isEnabled();
+        }
+        return true;
+    }
+
     /// Without a window manager nobody gives a window the keyboard when it is clicked: the framework
     /// asks for it itself, on the click, after the click has been handled as one made in a window
     /// with the keyboard. A field being typed in (it holds the program's input while it is open)
@@ -337,7 +380,7 @@ namespace
         XEvent focus_in;
         if (XCheckTypedWindowEvent(d, clicked, FocusIn, &focus_in) == 0)
             return;
-        if (!field_open_in(*peer))
+        if (!click_back_to_field_being_typed(*peer, event.xbutton))
             XPutBackEvent(d, &event);
         else
             Trace() << "the click brings the keyboard back to \"" << modal->getName() << "\", which is being typed in";
@@ -351,6 +394,9 @@ namespace
     {
         XEvent event;
         bool behind_report;
+        /// Typed into a box after a key that answers it (box_taking_key): once the box has closed,
+        /// it goes where the program has moved its focus on to.
+        bool into_box = false;
     };
 
     /// KeysWaitForModalEnd alive, and the input events held back, in the order they came.
@@ -386,10 +432,148 @@ namespace
     /// Where the program last had the focus in each of its windows (KV::FocusOwner::remember_with).
     KV::FocusOwner::Memory focus_memory;
 
+    /// The box (a modal window of the program's own) that a key answering it (answers_box) was last
+    /// typed into, until the box has closed on it and the program has moved its focus on, or the box
+    /// stays open after all: its buttons take their keys through messages of their own, and the keys
+    /// typed after it belong where the program moves on to. The keys and clicks typed after it, into
+    /// any window, wait until then. 0 when none.
+    Window box_taking_key = 0;
+
     /// Whether the input events into `window` wait now.
     bool input_waits(Window window)
     {
-        return (focus_in_window != 0 && window == focus_in_window) || (!key_waits.empty() && keys_wait(window));
+        return (focus_in_window != 0 && window == focus_in_window) || (box_taking_key != 0 && window == box_taking_key)
+               || (!key_waits.empty() && keys_wait(window));
+    }
+
+    /// The key typed into `box_taking_key` while it is not let go yet; 0 when let go.
+    unsigned int box_key = 0;
+
+    void release_waiting_keys();
+    void box_going_stops();
+
+    /// The framework has handled the key typed into `box_taking_key` and what it set off: the keys
+    /// after it go on.
+    void end_box_key()
+    {
+        box_going_stops();
+        if (box_taking_key == 0)
+            return;
+        box_taking_key = 0;
+        box_key = 0;
+        release_waiting_keys();
+    }
+
+    /// Whether `window` is the program's box, shown and modal.
+    bool box_open(Window window)
+    {
+        auto* const peer = own_window(window);
+        return peer != nullptr && dynamic_cast<juce::AlertWindow*>(&peer->getComponent()) != nullptr
+               && peer->getComponent().isCurrentlyModal(false) && peer->getComponent().isShowing();
+    }
+
+    /// Whether `key` (a press) may answer the program's box it is typed into: Return and Escape pick
+    /// its buttons, space presses the one that holds the focus.
+    bool answers_box(XKeyEvent& key)
+    {
+        if (!box_open(key.window))
+            return false;
+        const KeySym symbol = XLookupKeysym(&key, 0);
+        return symbol == XK_Return || symbol == XK_KP_Enter || symbol == XK_Escape || symbol == XK_space;
+    }
+
+    /// How many turns of the message loop a box that is still modal after its key was let go is given
+    /// to leave its modal state on it (its button's click comes as a message): beyond, it stays open.
+    constexpr int box_answer_turns = 4;
+
+    /// Hears a box that has left its modal state go from the screen: the keys after its key go on
+    /// then, from a message of the loop, so that the program's code after the box (which moves the
+    /// focus on) has run before them. The framework's modal loop goes on handling messages until it
+    /// finds its box closed: no count of turns says when that is.
+    struct BoxGoing final : juce::ComponentListener
+    {
+        juce::Component::SafePointer<juce::Component> box;
+
+        void watch(juce::Component& closing)
+        {
+            stop();
+            box = &closing;
+            closing.addComponentListener(this);
+        }
+
+        void stop()
+        {
+            if (box != nullptr)
+                box->removeComponentListener(this);
+            box = nullptr;
+        }
+
+        void gone(juce::Component& closing)
+        {
+            KV_LOG_TRACE << "the keys after the key typed into \"" << closing.getName() << "\" go on: it has closed";
+            stop();
+            juce::MessageManager::callAsync(end_box_key);
+        }
+
+        void componentVisibilityChanged(juce::Component& c) override
+        {
+            if (!c.isVisible())
+                gone(c);
+        }
+        void componentBeingDeleted(juce::Component& c) override { gone(c); }
+    };
+
+    BoxGoing box_going;
+
+    void box_going_stops()
+    {
+        box_going.stop();
+    }
+
+    /// The key typed into `box_taking_key` has been let go: once the box has closed on it (or stays
+    /// open after all), the keys after it go on.
+    void settle_box_key(int turns)
+    {
+        if (box_taking_key == 0)
+            return;
+        auto* const peer = own_window(box_taking_key);
+        if (peer == nullptr || !peer->getComponent().isShowing())
+        {
+            juce::MessageManager::callAsync(end_box_key);
+            return;
+        }
+        auto& box = peer->getComponent();
+        if (!box.isCurrentlyModal(false))
+            box_going.watch(box);
+        else if (turns < box_answer_turns)
+            juce::MessageManager::callAsync([turns] { settle_box_key(turns + 1); });
+        else
+        {
+            KV_LOG_TRACE << "the keys after the key typed into " << name_of(peer) << " go on: it stays open";
+            end_box_key();
+        }
+    }
+
+    /// The program's window that holds its keyboard focus now; 0 when none.
+    Window window_with_focus()
+    {
+        auto* const focused = juce::Component::getCurrentlyFocusedComponent();
+        auto* const peer = focused != nullptr ? focused->getPeer() : nullptr;
+        return peer != nullptr ? KV::X::window_of(*peer) : 0;
+    }
+
+    /// A key held for the box `box_taking_key` once the box has closed: it was typed for where the
+    /// program has moved on to, the window that holds its focus now.
+    void send_on_from_closed_box(XEvent& event)
+    {
+        const bool key = event.type == 2 /* KeyPress */ || event.type == KeyRelease;
+        if (!key || box_open(event.xany.window))
+            return;
+        if (const Window now = window_with_focus(); now != 0 && now != event.xany.window)
+        {
+            event.xkey.window = now;
+            event.xkey.subwindow = 0;
+        }
     }
 
     /// Whether keys are held for a window's report of getting the keyboard that the program has not
@@ -412,8 +596,10 @@ namespace
         auto stays = waiting_keys.begin();
         for (auto& held : waiting_keys)
         {
+            if (box_taking_key == 0 && held.into_box)
+                send_on_from_closed_box(held.event);
             if ((report_pending && held.behind_report) || input_waits(held.event.xany.window))
-                *stays++ = {held.event, report_pending && held.behind_report};
+                *stays++ = {held.event, report_pending && held.behind_report, held.into_box && box_taking_key != 0};
             else
                 going.push_back(held.event);
         }
@@ -667,18 +853,32 @@ namespace
         const bool button = event->type == ButtonPress || event->type == ButtonRelease;
         const Window into = event->xany.window;
         const bool behind_report = (key || button) && keys_wait_for_report();
-        if (behind_report || ((key || (button && !waiting_keys.empty())) && input_waits(into)))
+        // A key that answers a box is let go where the keyboard is by then (the box may have closed
+        // on its press); the box's button may take it only then (a shortcut). What follows is
+        // decided once the framework has handled it (settle_box_key).
+        if (event->type == KeyRelease && box_taking_key != 0 && box_key != 0 && event->xkey.keycode == box_key)
         {
-            waiting_keys.push_back({*event, behind_report || (focus_in_window != 0 && into == focus_in_window)});
+            box_key = 0;
+            once_unlocked([] { juce::MessageManager::callAsync([] { settle_box_key(0); }); });
+            return result;
+        }
+        // While a box takes a key, the keys and clicks after it wait, into whichever window they came.
+        const bool behind_box = (key || button) && box_taking_key != 0;
+        if (behind_report || behind_box || ((key || (button && !waiting_keys.empty())) && input_waits(into)))
+        {
+            waiting_keys.push_back({*event, behind_report || (focus_in_window != 0 && into == focus_in_window),
+                                    box_taking_key != 0 && into == box_taking_key});
             make_nothing(d, *event);
             return result;
         }
         if (event->type == ButtonPress && event->xbutton.button >= Button1 && event->xbutton.button <= Button3)
         {
             // A window manager gives the window the keyboard before it passes the click on: the click
-            // that brought the user back only brings the keyboard back to the field being typed.
+            // that brought the user back only brings the keyboard back to the field being typed,
+            // unless it lands on another field or a button: that is the user's choice, and goes on.
             auto* peer = own_window(event->xbutton.window);
-            if (peer != nullptr && back_from_other_program == event->xbutton.window && field_open_in(*peer))
+            if (peer != nullptr && back_from_other_program == event->xbutton.window
+                && click_back_to_field_being_typed(*peer, event->xbutton))
             {
                 Trace() << "the click into " << name_of(peer)
                         << " brings the keyboard back to the field being typed in";
@@ -695,11 +895,34 @@ namespace
         {
             back_from_other_program = 0;
             once_unlocked(KV::note_key_pressed);
+            if (answers_box(event->xkey))
+            {
+                box_taking_key = into;
+                box_key = event->xkey.keycode;
+                // A box that closes on the press (its focused button's Return) is gone before the
+                // key is let go, which then reaches no window of the program's.
+                once_unlocked(
+                    [into]
+                    {
+                        if (auto* const peer = own_window(into); peer != nullptr && into == box_taking_key)
+                            box_going.watch(peer->getComponent());
+                    });
+            }
         }
         if (event->type == key_press || event->type == KeyRelease)
             once_unlocked([key = event->xkey] { take_modifiers_of(key); });
         if (event->type != FocusIn && event->type != FocusOut)
             return result;
+        // The box lost the keyboard before its key was let go: the key is let go into another
+        // window, if at all (the box may be gone by now).
+        if (event->type == FocusOut && box_taking_key != 0 && event->xfocus.window == box_taking_key
+            && event->xfocus.mode == NotifyNormal)
+            once_unlocked(
+                []
+                {
+                    KV_LOG_TRACE << "the box lost the keyboard before its key was let go: the keys after it go on";
+                    juce::MessageManager::callAsync(end_box_key);
+                });
         auto* const window = own_window(event->xfocus.window);
         if (window == nullptr)
             return result;
@@ -1012,9 +1235,21 @@ void KV::FocusOwner::window_took_focus(juce::Component& window)
 bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
 {
     auto* const peer = field.getPeer();
-    if (peer == nullptr || !field.isShowing())
+    if (peer == nullptr)
         return false;
     const Window window = X::window_of(*peer);
+    if (!field.isShowing())
+    {
+        // Shown but for its window, which is minimised or on another desktop: the field takes the
+        // focus when its window gets the keyboard back.
+        if (KV::shown_but_for_its_window(field))
+        {
+            KV_LOG_TRACE << why << ": the focus goes there once " << name_of(peer) << " is shown again";
+            returning_window = window;
+            returning_field = &field;
+        }
+        return false;
+    }
     // The decision for the window getting the keyboard, still to come, keeps this choice.
     if (focus_in_window == window)
         focus_in_field = &field;
@@ -1040,6 +1275,14 @@ bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
         returning_field = &field;
     }
     return false;
+}
+
+bool KV::shown_but_for_its_window(const juce::Component& field)
+{
+    for (const juce::Component* c = &field; c != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+    return field.getTopLevelComponent()->isOnDesktop();
 }
 
 KV::KeyboardStays::KeyboardStays()

@@ -72,6 +72,11 @@ namespace KV
         static bool move_to(juce::Component& field, const juce::String& why);
     };
 
+    /// Whether `field` and each component that holds it are visible, in a window on the desktop: shown
+    /// but for its window, which may be minimised or on another desktop (isShowing is false then),
+    /// which is how the user leaves it, not how a field goes away.
+    bool shown_but_for_its_window(const juce::Component& field);
+
     /// While it lives, the keys typed into the window of `modal` (a call-out inside a window) once
     /// `modal` has left its modal state wait, with any click into that window after them, and go on
     /// to the window in the order they came when the last such scope ends: the framework reads the

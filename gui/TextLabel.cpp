@@ -172,17 +172,7 @@ namespace KV
     bool TextLabel::editor_waits_for_window() const
     {
         return window_lost_keyboard && getCurrentTextEditor() != nullptr && keyboard_in_no_field_of_this_window()
-               && shown_but_for_its_window();
-    }
-
-    bool TextLabel::shown_but_for_its_window() const
-    {
-        // Not isShowing(): that is false while the window is minimised, or hidden by the window
-        // manager on another desktop, which is how the user leaves it, not how a field goes away.
-        for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
-            if (!c->isVisible())
-                return false;
-        return getTopLevelComponent()->isOnDesktop();
+               && KV::shown_but_for_its_window(*this);
     }
 
     bool TextLabel::in_other_window(const juce::Component* component) const
@@ -308,8 +298,34 @@ namespace KV
         field.showEditor();
         if (auto* editor = field.getCurrentTextEditor())
         {
-            editor->grabKeyboardFocus();
+            FocusOwner::move_to(*editor, "\"" + field.getComponentID() + "\" is edited with the keyboard");
             editor->selectAll();
         }
+    }
+
+    TypingInField TypingInField::of_focus()
+    {
+        TypingInField typing;
+        auto* editor = dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+        auto* label = editor != nullptr ? dynamic_cast<juce::Label*>(editor->getParentComponent()) : nullptr;
+        if (label == nullptr || label->getCurrentTextEditor() != editor)
+            return typing;
+        typing.field = label;
+        typing.text = editor->getText();
+        typing.caret = editor->getCaretPosition();
+        return typing;
+    }
+
+    bool TypingInField::resume(const juce::String& why) const
+    {
+        if (field == nullptr || !field->isShowing() || !field->isEnabled())
+            return false;
+        field->showEditor();
+        auto* editor = field->getCurrentTextEditor();
+        if (editor == nullptr)
+            return false;
+        editor->setText(text, false);
+        editor->setCaretPosition(caret);
+        return FocusOwner::move_to(*editor, why + ": the typing goes on in \"" + field->getComponentID() + "\"");
     }
 }

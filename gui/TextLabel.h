@@ -113,9 +113,6 @@ namespace KV
         /// window: the editor is to stay open with what was typed, neither read nor rewritten, since it
         /// takes the focus again with the window.
         bool editor_waits_for_window() const;
-        /// Whether the field and what holds it are visible in a window on the desktop, minimised or on
-        /// another desktop as that window may be.
-        bool shown_but_for_its_window() const;
         /// Whether `component` is in another window than the field.
         bool in_other_window(const juce::Component* component) const;
         /// Nothing holds the keyboard focus, or a component of another window does.
@@ -145,4 +142,21 @@ namespace KV
     /// Opens the editor of `field` with its text selected and gives it the keyboard focus, so that
     /// the next key typed replaces the text.
     void edit_with_keyboard(juce::Label& field);
+
+    /// The typing in a field as it stands: the field, the text typed into its open editor and where
+    /// the caret is. Taken before something closes the editor (a question about the order), so that
+    /// the typing goes on where it was when the user goes back to the order.
+    struct TypingInField
+    {
+        juce::Component::SafePointer<juce::Label> field;
+        juce::String text;
+        int caret = 0;
+
+        /// The typing in the field whose editor holds the focus now; no field when none does.
+        static TypingInField of_focus();
+        /// Opens the field's editor again with the text and the caret it had and gives it the focus
+        /// (through the focus owner): the next key typed goes on from there. False when there was no
+        /// typing, or the field has gone from the screen.
+        bool resume(const juce::String& why) const;
+    };
 }

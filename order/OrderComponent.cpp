@@ -25,6 +25,7 @@
 #include "PlaceChildren.h"
 #include "KVXKeyboard.h"
 #include "PrintComponent.h"
+#include "TextLabel.h"
 #include "VtlException.h"
 
 namespace
@@ -1074,6 +1075,8 @@ void KV::OrderComponent::print_order()
 
 void KV::OrderComponent::close_order()
 {
+    // The field being typed in is closed for the question; the user who goes on editing goes on typing.
+    const auto typing = TypingInField::of_focus();
     finish_edit();
     const auto modified = get_modified_tab_names();
     if (!modified.empty())
@@ -1085,6 +1088,7 @@ void KV::OrderComponent::close_order()
         if (answer != 0)
         {
             show_order_bubble(pbclose, "Cancelled close due to unsaved changes.");
+            typing.resume("the order stays open");
             return;
         }
     }

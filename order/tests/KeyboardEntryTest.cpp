@@ -76,7 +76,10 @@ namespace
         shortcuts,
         /// As a clerk types, boxes shown: after an action that takes away or closes what held the
         /// keyboard, the keys go on; with and without a window manager.
-        focus_kept
+        focus_kept,
+        /// Where the focus goes after a box, a click or a window left and found again: the typing
+        /// goes on where the clerk left it or clicked; with and without a window manager.
+        focus_owner
     };
 
     struct Script
@@ -536,6 +539,22 @@ namespace
          misc,
          {"{click 481 165}{=J}3{Escape}{Escape}{=C}", "{click 481 165}{=J}2{Return}"},
          {"misc 0 x Soft-close hinge", "misc 2 x Soft-close hinge"}, ""},
+        // "Continue Editing Order" on the question that CTRL+F4 asks in the middle of a width: the
+        // typing goes on in the width, with what was typed of it.
+        {Session::focus_owner, "\"Continue Editing Order\" in the middle of a width gives the typing back to it",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}1{ctrl+F4}{=Continue Editing Order}{Return}{=width}5{Tab}"},
+         {"door 2 x 30 x 15"}, ""},
+        // Return on the box that refuses a save, and the mended quantity typed at once after it: every
+        // key reaches the refused line's quantity, which the box gives the keyboard to.
+        {Session::focus_owner, "Return on \"Order not saved\" and the quantity typed at once", drawers,
+         {"{ctrl+h}{=length}6{Return}", "99999{Tab}10{Tab}", "{ctrl+s}{=OK}{ahead Return 2 Tab}"},
+         {"drawer 2 x 6 x 10"}, ""},
+        // Back from another program by a click on another field than the one being typed: the click
+        // wins, and the keys go on there; the field left keeps what was typed into it.
+        {Session::focus_owner, "a click back from another program on the width of the row being typed", doors,
+         {"{ctrl+h}{=length}30{Return}", "{=quantity}2{other click 118 263}{=width}24{Tab}"},
+         {"door 2 x 30 x 24"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
@@ -1429,7 +1448,8 @@ SELECT line FROM (
     void run_scripts(Session which, bool window_manager = false)
     {
         KeyboardSession session(which == Session::window_manager || window_manager,
-                                which == Session::shown_boxes || which == Session::focus_kept);
+                                which == Session::shown_boxes || which == Session::focus_kept
+                                    || which == Session::focus_owner);
         // The boxes' scripts print with no printer anywhere: "Print all" ends in a box saying so.
         if (which == Session::shown_boxes)
         {
@@ -1519,6 +1539,16 @@ TEST(KeyboardEntry, FocusKeptWithoutAWindowManager)
 TEST(KeyboardEntry, FocusKeptUnderAWindowManager)
 {
     run_scripts(Session::focus_kept, true);
+}
+
+TEST(KeyboardEntry, FocusOwnedWithoutAWindowManager)
+{
+    run_scripts(Session::focus_owner, false);
+}
+
+TEST(KeyboardEntry, FocusOwnedUnderAWindowManager)
+{
+    run_scripts(Session::focus_owner, true);
 }
 
 namespace
