@@ -447,11 +447,13 @@ TEST_F(InvoiceTabTest, TheRowEditorTakesAnAmountOnlyWhenTheWholeTextIsOne)
     const struct
     {
         const char* typed;
-        const char* stored; // nullptr: refused
+        const char* stored;        // nullptr: refused
+        const char* three_doors;   // the cost a typed unit price makes of the row's three doors
     } cases[] = {
-        {"abc", nullptr},     {"12abc", nullptr},        {"7 dollars", nullptr}, {"1.234,56", nullptr},
-        {"1,5", nullptr},     {"27,50", nullptr},        {"$27junk.5", nullptr}, {"$1,234.56", "$1,234.56"},
-        {"-5", "-$5.00"},     {"12.34", "$12.34"},
+        {"abc", nullptr, nullptr},   {"12abc", nullptr, nullptr},     {"7 dollars", nullptr, nullptr},
+        {"1.234,56", nullptr, nullptr}, {"1,5", nullptr, nullptr},    {"27,50", nullptr, nullptr},
+        {"$27junk.5", nullptr, nullptr}, {"$1,234.56", "$1,234.56", "$3,703.68"},
+        {"-5", "-$5.00", "-$15.00"}, {"12.34", "$12.34", "$37.02"},
     };
     for (const auto& c : cases)
     {
@@ -487,11 +489,7 @@ TEST_F(InvoiceTabTest, TheRowEditorTakesAnAmountOnlyWhenTheWholeTextIsOne)
                 EXPECT_TRUE(saved);
                 EXPECT_TRUE(boxes->requests().empty());
                 const std::string amount = c.stored;
-                // A typed unit price makes the cost: three doors.
-                const auto cost = std::string(field) == "cost" ? amount
-                                                               : KV::invoice_editor_cost(false, 3, Vtl::Money(
-                                                                     editor.unit_price.get_value()), Vtl::Money(0),
-                                                                     Vtl::Money(0))->to_string();
+                const std::string cost = std::string(field) == "cost" ? amount : c.three_doors;
                 EXPECT_EQ(stored(), (std::string(field) == "cost" ? "$10.00" : amount) + " $0.00 " + cost + " true");
             }
         }
