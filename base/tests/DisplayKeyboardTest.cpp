@@ -16,23 +16,14 @@
 #include "LogCapture.h"
 #include "DesktopBoxes.h"
 #include "KVUnaskedBoxes.h"
+#include "FocusTestParts.h"
 #include "MessageLoop.h"
 #include "KVXKeyboard.h"
 
 namespace
 {
     using namespace std::chrono_literals;
-
-    /// A field that counts the times it got the focus.
-    struct CountingField : juce::TextEditor
-    {
-        int gains = 0;
-        void focusGained(FocusChangeType cause) override
-        {
-            ++gains;
-            juce::TextEditor::focusGained(cause);
-        }
-    };
+    using KVTest::CountingField;
 
     /// A window of the display's own with two fields.
     struct TwoFields : juce::Component

@@ -12,35 +12,14 @@
 #include "KVChildProcess.h"
 #include "KVXKeyboard.h"
 #include "LogCapture.h"
+#include "FocusTestParts.h"
 #include "MessageLoop.h"
 
 namespace
 {
     using namespace std::chrono_literals;
-
-    /// A field that counts the times it got the focus.
-    struct CountingField : juce::TextEditor
-    {
-        int gains = 0;
-        void focusGained(FocusChangeType cause) override
-        {
-            ++gains;
-            juce::TextEditor::focusGained(cause);
-        }
-    };
-
-    /// Runs `on_return` as Return is handled, not later as the field's own return notice is.
-    struct ReturnKey : juce::KeyListener
-    {
-        std::function<void()> on_return;
-        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
-        {
-            if (key != juce::KeyPress::returnKey || !on_return)
-                return false;
-            on_return();
-            return true;
-        }
-    };
+    using KVTest::CountingField;
+    using KVTest::ReturnKey;
 
     /// A window of the display's own, taking the focus itself as the program's windows do.
     struct ProgramWindow : juce::Component
