@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -130,31 +131,41 @@ namespace
             EXPECT_GE(editors, 20);
         }
     };
+
+    /// A small screen: its size, with a window manager or without.
+    struct AdminScreen
+    {
+        const char* size;
+        bool window_manager;
+    };
+
+    const AdminScreen admin_screens[] = {{"1024x600", false}, {"1024x600", true}, {"800x600", false}, {"800x600", true}};
+
+    void PrintTo(const AdminScreen& s, std::ostream* out)
+    {
+        *out << s.size << (s.window_manager ? " under a window manager" : " without a window manager");
+    }
+
+    /// "800x600UnderAWindowManager", "1024x600", ...
+    std::string admin_screen_name(const AdminScreen& s)
+    {
+        return std::string(s.size) + (s.window_manager ? "UnderAWindowManager" : "");
+    }
+
+    class AdminSmallScreens : public AdminSmallScreen, public ::testing::WithParamInterface<AdminScreen>
+    {
+    };
 }
 
-TEST_F(AdminSmallScreen, TheWindowAndItsEditorsLieOnA1024x600Screen)
+TEST_P(AdminSmallScreens, TheWindowAndItsEditorsLieWhollyOnTheScreen)
 {
-    if (KVTest::runs_on_screen("1024x600", false))
+    const auto& c = GetParam();
+    if (KVTest::runs_on_screen(c.size, c.window_manager))
         window_and_editors();
 }
 
-TEST_F(AdminSmallScreen, TheWindowAndItsEditorsLieOnA1024x600ScreenUnderAWindowManager)
-{
-    if (KVTest::runs_on_screen("1024x600", true))
-        window_and_editors();
-}
-
-TEST_F(AdminSmallScreen, TheWindowAndItsEditorsLieOnA800x600Screen)
-{
-    if (KVTest::runs_on_screen("800x600", false))
-        window_and_editors();
-}
-
-TEST_F(AdminSmallScreen, TheWindowAndItsEditorsLieOnA800x600ScreenUnderAWindowManager)
-{
-    if (KVTest::runs_on_screen("800x600", true))
-        window_and_editors();
-}
+INSTANTIATE_TEST_SUITE_P(Screens, AdminSmallScreens, ::testing::ValuesIn(admin_screens),
+                         [](const ::testing::TestParamInfo<AdminScreen>& info) { return admin_screen_name(info.param); });
 
 // A window manager grants a new window's requests in their order, and on a loaded machine the program
 // reads a report of an early one before the later ones are granted. The editor's window asks for its

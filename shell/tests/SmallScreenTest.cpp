@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,7 +48,34 @@ namespace
     const char* const saved_places[][2] = {
         {"MainWnd", "251 190 900 520"}, {"ChatWnd", "21 520 620 260"}, {"HistoryWnd", "741 60 520 380"}};
 
-    class SmallScreen : public KVShellTest::MainWindowFixture
+    /// A screen kv's windows open on: its size, with a window manager or without; and whether the
+    /// windows have places saved on a larger screen or are new.
+    struct Screen
+    {
+        const char* size;
+        bool window_manager;
+        bool places_saved_on_a_larger_screen;
+    };
+
+    const Screen screens[] = {
+        {"1024x600", false, true}, {"1024x600", true, true}, {"800x600", false, true},
+        {"800x600", true, true},   {"800x600", false, false}, {"800x600", true, false},
+    };
+
+    void PrintTo(const Screen& s, std::ostream* out)
+    {
+        *out << s.size << (s.window_manager ? " under a window manager" : " without a window manager")
+             << (s.places_saved_on_a_larger_screen ? ", places saved on a larger screen" : ", new windows");
+    }
+
+    /// "PlacesSavedOnALargerScreenOpenOn800x600UnderAWindowManager", "NewWindowsOpenOn800x600", ...
+    std::string name_of(const Screen& s)
+    {
+        return std::string(s.places_saved_on_a_larger_screen ? "PlacesSavedOnALargerScreenOpenOn" : "NewWindowsOpenOn")
+               + s.size + (s.window_manager ? "UnderAWindowManager" : "");
+    }
+
+    class SmallScreen : public KVShellTest::MainWindowFixture, public ::testing::WithParamInterface<Screen>
     {
     protected:
         /// The main, chat and history windows as kv opens them, each on the screen.
@@ -289,38 +317,16 @@ namespace
     };
 }
 
-TEST_F(SmallScreen, PlacesSavedOnALargerScreenOpenOn1024x600)
+TEST_P(SmallScreen, WindowsLieWhollyOnTheScreen)
 {
-    if (KVTest::runs_on_screen("1024x600", false))
+    const auto& c = GetParam();
+    if (!KVTest::runs_on_screen(c.size, c.window_manager))
+        return;
+    if (c.places_saved_on_a_larger_screen)
         restored_from_a_larger_screen();
-}
-
-TEST_F(SmallScreen, PlacesSavedOnALargerScreenOpenOn1024x600UnderAWindowManager)
-{
-    if (KVTest::runs_on_screen("1024x600", true))
-        restored_from_a_larger_screen();
-}
-
-TEST_F(SmallScreen, PlacesSavedOnALargerScreenOpenOn800x600)
-{
-    if (KVTest::runs_on_screen("800x600", false))
-        restored_from_a_larger_screen();
-}
-
-TEST_F(SmallScreen, PlacesSavedOnALargerScreenOpenOn800x600UnderAWindowManager)
-{
-    if (KVTest::runs_on_screen("800x600", true))
-        restored_from_a_larger_screen();
-}
-
-TEST_F(SmallScreen, NewWindowsOpenOn800x600)
-{
-    if (KVTest::runs_on_screen("800x600", false))
+    else
         opened_new();
 }
 
-TEST_F(SmallScreen, NewWindowsOpenOn800x600UnderAWindowManager)
-{
-    if (KVTest::runs_on_screen("800x600", true))
-        opened_new();
-}
+INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen, ::testing::ValuesIn(screens),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return name_of(info.param); });
