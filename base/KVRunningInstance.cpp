@@ -17,6 +17,7 @@
 
 // Xlib's macros clash with the framework's names: it comes last.
 #include "KVXConnection.h"
+#include "KVXStacking.h"
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -92,51 +93,15 @@ KV::InstanceLock::~InstanceLock()
 
 namespace
 {
-    std::vector<unsigned long> cardinals(Display* d, Window window, const char* name, Atom type)
-    {
-        std::vector<unsigned long> values;
-        Atom actual = 0;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, 4096, False, type, &actual, &format, &count,
-                               &remaining, &data)
-                == Success
-            && data != nullptr && format == 32)
-            values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
-        if (data != nullptr)
-            XFree(data);
-        return values;
-    }
+    using KV::X::property_values;
 
     /// The top-most window of `pid` that a user sees as a window (no menu or tooltip): under a window
-    /// manager any window it manages for the process, shown or not (minimised, on another desktop),
-    /// from its stacking list; without one the top-most shown child of the root.
+    /// manager any window it manages for the process, shown or not (minimised, on another desktop);
+    /// without one the top-most shown child of the root.
     Window top_window_of(Display* d, int pid)
     {
-        const Window root = DefaultRootWindow(d);
-        std::vector<unsigned long> windows = cardinals(d, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
-        const bool managed = !windows.empty();
-        if (!managed)
-        {
-            Window root_of = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(d, root, &root_of, &parent, &children, &count) != 0 && children != nullptr)
-                windows.assign(children, children + count);
-            if (children != nullptr)
-                XFree(children);
-        }
-        for (auto window = windows.rbegin(); window != windows.rend(); ++window)
-        {
-            XWindowAttributes attributes;
-            const auto owner = cardinals(d, *window, "_NET_WM_PID", XA_CARDINAL);
-            if (!owner.empty() && static_cast<int>(owner.front()) == pid
-                && XGetWindowAttributes(d, *window, &attributes) != 0 && !attributes.override_redirect
-                && (managed || attributes.map_state == IsViewable))
-                return *window;
-        }
-        return 0;
+        const auto windows = KV::X::windows_of_process(d, KV::X::stacking(d), pid, false);
+        return windows.empty() ? 0 : windows.back();
     }
 
     /// Whether the process `pid` is stopped, traced or ended (a zombie): it answers nothing then.
@@ -157,7 +122,7 @@ namespace
     bool iconic(Display* d, Window window)
     {
         const Atom wm_state = XInternAtom(d, "WM_STATE", False);
-        const auto state = cardinals(d, window, "WM_STATE", wm_state);
+        const auto state = property_values(d, window, "WM_STATE", wm_state);
         return !state.empty() && state.front() == IconicState;
     }
 
@@ -166,8 +131,8 @@ namespace
     bool activate_through_window_manager(Display* d, Window window)
     {
         const Window root = DefaultRootWindow(d);
-        const auto desktop = cardinals(d, window, "_NET_WM_DESKTOP", XA_CARDINAL);
-        const auto current = cardinals(d, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+        const auto desktop = property_values(d, window, "_NET_WM_DESKTOP", XA_CARDINAL);
+        const auto current = property_values(d, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
         // 0xFFFFFFFF: on every desktop.
         if (!desktop.empty() && desktop.front() != 0xFFFFFFFFul && !current.empty() && desktop.front() != current.front())
         {
@@ -186,10 +151,8 @@ namespace
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;)
         {
-            XWindowAttributes attributes;
-            const auto active = cardinals(d, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
-            if (!active.empty() && active.front() == window && XGetWindowAttributes(d, window, &attributes) != 0
-                && attributes.map_state == IsViewable)
+            const auto active = property_values(d, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+            if (!active.empty() && active.front() == window && KV::X::shown(d, window))
                 return true;
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -218,7 +181,7 @@ KV::Forward KV::bring_forward_window_of(int pid)
         window = top_window_of(d, pid);
         if (window != 0)
         {
-            if (!cardinals(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
+            if (!property_values(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
                 forward = activate_through_window_manager(d, window);
             else
             {

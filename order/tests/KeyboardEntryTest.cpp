@@ -2041,133 +2041,58 @@ TEST(KeyboardEntry, UndoBackToAPlaceholderLetsTheNextKeysReplaceIt)
 }
 
 // Xlib comes after everything else: its macros clash with the framework's names.
+#include "KVXConnection.h"
+#include "KVXStacking.h"
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace
 {
+    /// What `ask` finds on a connection of the test's own to the display, a window that goes while it
+    /// is asked about (a box that just closed) taken as one without what is asked; `nothing` without a
+    /// display.
+    template <typename Answer, typename Ask>
+    Answer asked_of_display(Answer nothing, Ask ask)
+    {
+        Display* d = XOpenDisplay(nullptr);
+        if (d == nullptr)
+            return nothing;
+        Answer answer = nothing;
+        {
+            const KV::X::ErrorScope errors(d);
+            answer = ask(d);
+        }
+        XCloseDisplay(d);
+        return answer;
+    }
+
     /// The mapped top-level windows of `process` on this test's display, bottom first: from the window
     /// manager's stacking list when one runs, else from the root window's children.
     std::vector<unsigned long> stacked_windows_of(int process)
     {
-        std::vector<unsigned long> found;
-        Display* d = XOpenDisplay(nullptr);
-        if (d == nullptr)
-            return found;
-        // A window listed may be gone by the time it is asked about (a box that just closed): Xlib's
-        // own handler would end this test program on the error.
-        const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        const Window root = DefaultRootWindow(d);
-        const auto cardinals = [d](Window window, const char* name, Atom type) {
-            std::vector<unsigned long> values;
-            Atom actual = 0;
-            int format = 0;
-            unsigned long count = 0, remaining = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, 4096, False, type, &actual, &format,
-                                   &count, &remaining, &data)
-                    == Success
-                && data != nullptr && format == 32)
-                values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
-            if (data != nullptr)
-                XFree(data);
-            return values;
-        };
-        std::vector<unsigned long> windows = cardinals(root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
-        if (windows.empty())
-        {
-            Window root_of = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(d, root, &root_of, &parent, &children, &count) != 0 && children != nullptr)
-            {
-                windows.assign(children, children + count);
-                XFree(children);
-            }
-        }
-        for (const auto window : windows)
-        {
-            XWindowAttributes attributes;
-            const auto pid = cardinals(window, "_NET_WM_PID", XA_CARDINAL);
-            if (!pid.empty() && static_cast<int>(pid.front()) == process
-                && XGetWindowAttributes(d, window, &attributes) != 0 && attributes.map_state == IsViewable
-                && !attributes.override_redirect)
-                found.push_back(window);
-        }
-        XSync(d, False);
-        XSetErrorHandler(previous);
-        XCloseDisplay(d);
-        return found;
+        return asked_of_display(std::vector<unsigned long>{}, [process](Display* d) {
+            const auto found = KV::X::windows_of_process(d, KV::X::stacking(d), process, true);
+            return std::vector<unsigned long>(found.begin(), found.end());
+        });
     }
-}
 
-namespace
-{
     std::vector<unsigned long> display_stacking()
     {
-        std::vector<unsigned long> found;
-        Display* d = XOpenDisplay(nullptr);
-        if (d == nullptr)
+        return asked_of_display(std::vector<unsigned long>{}, [](Display* d) {
+            const auto stacked = KV::X::stacking(d);
+            std::vector<unsigned long> found;
+            for (const Window window : stacked.windows)
+                if (stacked.managed || KV::X::shown(d, window))
+                    found.push_back(window);
             return found;
-        const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        const Window root = DefaultRootWindow(d);
-        Atom actual = 0;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False), 0, 4096, False, XA_WINDOW,
-                               &actual, &format, &count, &remaining, &data)
-                == Success
-            && data != nullptr && format == 32 && count > 0)
-            found.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
-        if (data != nullptr)
-            XFree(data);
-        if (found.empty())
-        {
-            Window root_of = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned int n = 0;
-            if (XQueryTree(d, root, &root_of, &parent, &children, &n) != 0 && children != nullptr)
-            {
-                for (unsigned int i = 0; i < n; ++i)
-                {
-                    XWindowAttributes attributes;
-                    if (XGetWindowAttributes(d, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-                        found.push_back(children[i]);
-                }
-                XFree(children);
-            }
-        }
-        XSync(d, False);
-        XSetErrorHandler(previous);
-        XCloseDisplay(d);
-        return found;
+        });
     }
 
     bool window_state_holds(unsigned long window, const char* state)
     {
-        Display* d = XOpenDisplay(nullptr);
-        if (d == nullptr)
-            return false;
-        const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        const Atom wanted = XInternAtom(d, state, False);
-        bool holds = false;
-        Atom actual = 0;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &actual,
-                               &format, &count, &remaining, &data)
-                == Success
-            && data != nullptr && format == 32)
-            for (unsigned long i = 0; i < count; ++i)
-                holds = holds || reinterpret_cast<unsigned long*>(data)[i] == wanted;
-        if (data != nullptr)
-            XFree(data);
-        XSync(d, False);
-        XSetErrorHandler(previous);
-        XCloseDisplay(d);
-        return holds;
+        return asked_of_display(false, [window, state](Display* d) {
+            const auto states = KV::X::property_values(d, window, "_NET_WM_STATE", XA_ATOM);
+            return std::find(states.begin(), states.end(), XInternAtom(d, state, False)) != states.end();
+        });
     }
 }
 
