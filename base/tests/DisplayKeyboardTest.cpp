@@ -26,22 +26,7 @@ namespace
     using KVTest::CountingField;
 
     /// A window of the display's own with two fields.
-    struct TwoFields : juce::Component
-    {
-        CountingField first, second;
-
-        explicit TwoFields(int x)
-        {
-            first.setBounds(10, 10, 120, 24);
-            second.setBounds(10, 50, 120, 24);
-            addAndMakeVisible(first);
-            addAndMakeVisible(second);
-            setBounds(x, 60, 300, 120);
-            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-            setVisible(true);
-        }
-        ~TwoFields() override { removeFromDesktop(); }
-    };
+    using TwoFields = KVTest::TwoFieldWindow<CountingField>;
 
 
     /// Hands the display's keyboard to `window` and waits until the display has done it; the program

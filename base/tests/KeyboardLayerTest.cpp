@@ -12,6 +12,7 @@
 
 #include "KVChildProcess.h"
 #include "KVUnaskedBoxes.h"
+#include "FocusTestParts.h"
 #include "KVXKeyboard.h"
 #include "LogCapture.h"
 #include "MessageLoop.h"
@@ -348,6 +349,14 @@ namespace
         /// What the program did while the framework held its lock, one entry each time.
         std::vector<std::string> done_under_lock;
 
+        /// Notes `what` the program does now (a component's focus moving, a listener running) when the
+        /// framework holds its lock on the message thread.
+        static void note(const std::string& what)
+        {
+            if (current != nullptr && juce::MessageManager::existsAndIsCurrentThread() && current->depth > 0)
+                current->done_under_lock.push_back(what);
+        }
+
     private:
         static void locked(Display* d)
         {
@@ -381,14 +390,32 @@ namespace
         bool typing = false;
     };
 
-    /// Whether the program had noted the user's typing when each key reached a component.
+    /// Whether the program had noted the user's typing when each key reached a component; a key
+    /// listener run while the framework holds its lock is noted in the LockWatch.
     struct TypingNoted : juce::KeyListener
     {
         std::vector<bool> keys;
-        bool keyPressed(const FrameworkKey&, juce::Component*) override
+        bool keyPressed(const FrameworkKey& key, juce::Component*) override
         {
+            LockWatch::note("a key listener ran for \"" + key.getTextDescription().toStdString() + "\"");
             keys.push_back(KV::user_is_typing());
             return false;
+        }
+    };
+
+    /// A field whose taking or losing the focus while the framework holds its lock is noted in the
+    /// LockWatch: a focus decision of the program's made there.
+    struct WatchedField : juce::TextEditor
+    {
+        void focusGained(FocusChangeType cause) override
+        {
+            LockWatch::note(getName().toStdString() + " took the focus");
+            juce::TextEditor::focusGained(cause);
+        }
+        void focusLost(FocusChangeType cause) override
+        {
+            LockWatch::note(getName().toStdString() + " lost the focus");
+            juce::TextEditor::focusLost(cause);
         }
     };
 }
@@ -396,8 +423,9 @@ namespace
 // The layer sees each event as the framework reads it, while the framework holds its lock on the
 // display: the program's code never runs then (it would wait on the program's own locks, or run its
 // listeners, while every other user of the display waits). What the layer does for the program (its
-// log, the note of a key typed, who has the keyboard, the focus) waits until the framework has let
-// go of the lock, and is done before the framework hands the event on.
+// log, the note of a key typed, who has the keyboard, the focus it decides on when a window gets the
+// keyboard back) waits until the framework has let go of the lock, and is done before the framework
+// hands the event on; so do the listeners the keys reach.
 TEST(DisplayKeyboard, NoProgramCodeRunsWhileTheFrameworkHoldsItsLockOnTheDisplay)
 {
     if (no_display())
@@ -407,19 +435,25 @@ TEST(DisplayKeyboard, NoProgramCodeRunsWhileTheFrameworkHoldsItsLockOnTheDisplay
     KV::DisplayKeyboard keyboard;
     OtherProgram other;
     ASSERT_NE(other.d, nullptr);
-    OwnWindow main(40);
+    KVTest::TwoFieldWindow<WatchedField> main(40);
+    main.first.setName("the first field");
+    main.second.setName("the second field");
     ASSERT_TRUE(keyboard_to(main));
-    main.field.grabKeyboardFocus();
+    main.first.grabKeyboardFocus();
     TypingNoted noted;
-    main.field.addKeyListener(&noted);
+    main.first.addKeyListener(&noted);
     KV::ChildProcess typing;
     ASSERT_EQ(typing.start_searching_path("xdotool", {"type", "--delay", "40", "ab"}), 0);
     EXPECT_EQ(typing.wait(), 0);
-    EXPECT_TRUE(pump_until([&] { return main.field.getText() == "ab"; }, 5s)) << main.field.getText();
-    main.field.removeKeyListener(&noted);
+    EXPECT_TRUE(pump_until([&] { return main.first.getText() == "ab"; }, 5s)) << main.first.getText();
+    main.first.removeKeyListener(&noted);
     other.takes_keyboard();
     ASSERT_TRUE(heard_keyboard_lost(main));
+    // The program moves on to the second field while another program has the keyboard: the layer
+    // decides for it when the window gets the keyboard back.
+    EXPECT_FALSE(KV::FocusOwner::move_to(main.second, "the next field"));
     ASSERT_TRUE(keyboard_to(main));
+    EXPECT_TRUE(pump_until([&] { return main.second.hasKeyboardFocus(false); }, 5s)) << log.text();
 
     std::string done;
     for (const auto& entry : watch.done_under_lock)

@@ -22,23 +22,13 @@ namespace
     using KVTest::ReturnKey;
 
     /// A window of the display's own, taking the focus itself as the program's windows do.
-    struct ProgramWindow : juce::Component
+    struct ProgramWindow : KVTest::TwoFieldWindow<CountingField>
     {
-        CountingField first, second;
-
-        ProgramWindow(const char* name, int x, int y)
+        ProgramWindow(const char* name, int x, int y) : TwoFieldWindow(x, y)
         {
             setName(name);
             setWantsKeyboardFocus(true);
-            first.setBounds(10, 10, 120, 24);
-            second.setBounds(10, 50, 120, 24);
-            addAndMakeVisible(first);
-            addAndMakeVisible(second);
-            setBounds(x, y, 240, 100);
-            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-            setVisible(true);
         }
-        ~ProgramWindow() override { removeFromDesktop(); }
 
         std::string id() const { return std::to_string(reinterpret_cast<std::uintptr_t>(getWindowHandle())); }
     };
