@@ -2,6 +2,25 @@
 
 #include <X11/Xatom.h>
 
+Window KV::X::top_level_of(Display* d, Window window)
+{
+    const Window root = DefaultRootWindow(d);
+    for (int depth = 0; window != 0 && depth < 16; ++depth)
+    {
+        Window root_of = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(d, window, &root_of, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
 std::vector<unsigned long> KV::X::property_values(Display* d, Window window, const char* name, Atom type)
 {
     std::vector<unsigned long> values;

@@ -10,6 +10,10 @@
 
 namespace KV::X
 {
+    /// The child of the root window that holds `window`: the window itself, or the frame a window
+    /// manager put around it. 0 when the window is gone.
+    Window top_level_of(Display* d, Window window);
+
     /// The values of the 32-bit property `name` of `window` of the type `type` (XA_CARDINAL,
     /// XA_WINDOW, XA_ATOM ...); empty when the window has no such property.
     std::vector<unsigned long> property_values(Display* d, Window window, const char* name, Atom type);

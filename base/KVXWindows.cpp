@@ -12,6 +12,7 @@
 
 // Xlib's macros (None, Bool, Status ...) clash with the framework's names: it comes last.
 #include "KVXConnection.h"
+#include "KVXStacking.h"
 #include <X11/Xatom.h>
 // The framework's own connection to the display, for the length of its event queue.
 #include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
@@ -29,6 +30,7 @@ namespace
         return connection;
     }
 
+    using KV::X::top_level_of;
     using KV::X::window_of;
     using IgnoredErrors = KV::X::ErrorScope;
 
@@ -59,8 +61,6 @@ namespace
         return child != 0 && window_property(d, child, check) == child;
     }
 
-    Window top_level_of(Display* d, Window window);
-
     bool keyboard_free_or_ours_on(Display* d)
     {
         const IgnoredErrors errors(d);
@@ -82,27 +82,6 @@ namespace
                 peer != nullptr && top_level_of(d, window_of(*peer)) == top)
                 return true;
         return false;
-    }
-
-    /// The child of the root window that holds `window`: the window itself, or the frame a window
-    /// manager put around it. 0 when the window is gone.
-    Window top_level_of(Display* d, Window window)
-    {
-        const Window root = DefaultRootWindow(d);
-        for (int depth = 0; window != 0 && depth < 16; ++depth)
-        {
-            Window root_of = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(d, window, &root_of, &parent, &children, &count) == 0)
-                return 0;
-            if (children != nullptr)
-                XFree(children);
-            if (parent == root)
-                return window;
-            window = parent;
-        }
-        return 0;
     }
 
     /// The windows of this program that a user sees as windows (not its bubbles, menus or

@@ -526,18 +526,9 @@ namespace
                         || static_cast<Atom>(event.xclient.data.l[2]) == attention))
                     found.push_back("a request to the window manager for _NET_WM_STATE_DEMANDS_ATTENTION");
             }
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, remaining = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(d, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining, &data)
-                    == Success
-                && data != nullptr && format == 32)
-                for (unsigned long i = 0; i < count; ++i)
-                    if (reinterpret_cast<Atom*>(data)[i] == attention)
-                        found.push_back("_NET_WM_STATE_DEMANDS_ATTENTION in the window's own state");
-            if (data != nullptr)
-                XFree(data);
+            for (const auto held : KV::X::property_values(d, window, "_NET_WM_STATE", XA_ATOM))
+                if (held == attention)
+                    found.push_back("_NET_WM_STATE_DEMANDS_ATTENTION in the window's own state");
             return found;
         }
     };

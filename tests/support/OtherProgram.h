@@ -3,8 +3,8 @@
 // Include after the framework's headers: Xlib's macros clash with its names.
 #include <optional>
 
+#include "KVXStacking.h"
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace KVTest
 {
@@ -58,19 +58,8 @@ namespace KVTest
         /// The value of `of`'s _NET_WM_USER_TIME, empty when it has none.
         std::optional<long> user_time(Window of) const
         {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, remaining = 0;
-            unsigned char* data = nullptr;
-            std::optional<long> time;
-            if (XGetWindowProperty(d, of, XInternAtom(d, "_NET_WM_USER_TIME", False), 0, 1, False, XA_CARDINAL, &type,
-                                   &format, &count, &remaining, &data)
-                    == Success
-                && type == XA_CARDINAL && count == 1 && data != nullptr)
-                time = *reinterpret_cast<long*>(data);
-            if (data != nullptr)
-                XFree(data);
-            return time;
+            const auto time = KV::X::property_values(d, of, "_NET_WM_USER_TIME", XA_CARDINAL);
+            return time.size() == 1 ? std::optional<long>(static_cast<long>(time.front())) : std::nullopt;
         }
 
     private:

@@ -147,7 +147,7 @@ namespace
 }
 
 // Xlib comes after everything else: its macros clash with the framework's names.
-#include <X11/Xlib.h>
+#include "KVXStacking.h"
 
 juce::Rectangle<int> KVTest::shown_with_frame(juce::Component& window)
 {
@@ -156,24 +156,8 @@ juce::Rectangle<int> KVTest::shown_with_frame(juce::Component& window)
         return {};
     const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     // The window's ancestor that is a child of the root: the window manager's frame, or the window.
-    auto shown = reinterpret_cast<Window>(window.getWindowHandle());
+    const Window shown = KV::X::top_level_of(d, reinterpret_cast<Window>(window.getWindowHandle()));
     juce::Rectangle<int> area;
-    for (int depth = 0; shown != 0 && depth < 16; ++depth)
-    {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(d, shown, &root, &parent, &children, &count) == 0)
-        {
-            shown = 0;
-            break;
-        }
-        if (children != nullptr)
-            XFree(children);
-        if (parent == root || parent == 0)
-            break;
-        shown = parent;
-    }
     XWindowAttributes attributes;
     int x = 0, y = 0;
     Window child = 0;
