@@ -1,0 +1,367 @@
+// The framework's table of Xlib functions comes with its X headers: asked for before its header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "KVXKeyboard.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
+#include <vector>
+
+#include "KVLogging.h"
+#include "KVUnaskedBoxes.h"
+
+// Xlib's macros clash with the framework's names: it comes last.
+#include "KVXKeyboardLayer.h"
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+using namespace KV::keyboard_layer;
+
+namespace KV::keyboard_layer
+{
+    namespace
+    {
+        /// KeyboardStays alive.
+        int keyboard_stays = 0;
+    }
+
+    /// Whether a window of the program has had the keyboard: until then the program's first window,
+    /// which the user has just started, takes it as any program's does.
+    bool had_keyboard = false;
+
+    /// While the framework handles a click of the user's into a window of the program: the user has
+    /// come back to the program, whatever had the keyboard before.
+    bool handling_click = false;
+
+    /// How many requests for the keyboard of the program's windows the layer has refused: a focus move
+    /// learns from it that its window was kept from the keyboard (FocusOwner::move_to).
+    unsigned long refusals = 0;
+
+    namespace
+    {
+        /// StartedByTheUser alive.
+        int started_by_the_user = 0;
+
+        /// Whether a window of the program may take the keyboard now; asked on `d`, the framework's
+        /// connection.
+        bool may_take_keyboard(Display* d)
+        {
+            if (keyboard_stays > 0)
+                return false;
+            return !had_keyboard || started_by_the_user > 0 || handling_click || KV::X::keyboard_free_or_ours_on(d);
+        }
+
+        /// Whether `window` is a box that waits for the user's typing to end before it takes the keyboard.
+        bool box_waits(Window window)
+        {
+            auto* peer = KV::X::peer_of(window);
+            return peer != nullptr && !KV::box_may_take_keyboard(peer->getComponent());
+        }
+
+        /// Whether the program's window `window` may take the keyboard now.
+        bool may_take_keyboard(Display* d, Window window)
+        {
+            return may_take_keyboard(d) && !box_waits(window);
+        }
+    }
+
+    /// Why a window of the program does not take the keyboard, for the log.
+    const char* kept_from_keyboard(Window window)
+    {
+        if (keyboard_stays > 0)
+            return "the keyboard stays where it is";
+        return box_waits(window) ? "the box waits until the typing ends" : "another program has the keyboard";
+    }
+
+    namespace
+    {
+        /// Marks `window` for a window manager as wanting the user's attention, or no longer (`wanted`):
+        /// the urgency hint, which a window manager shows (and adds to the window's state) until the
+        /// program takes it back, whether the window is mapped yet or not. Nothing without a
+        /// window manager: nobody would show it. False when nothing was asked.
+        bool demand_attention(Display* d, Window window, bool wanted = true)
+        {
+            if (wanted && !KV::X::window_manager_running_on(d))
+                return false;
+            XWMHints* hints = XGetWMHints(d, window);
+            XWMHints fresh{};
+            XWMHints* use = hints != nullptr ? hints : &fresh;
+            if (hints != nullptr || wanted)
+            {
+                use->flags = wanted ? (use->flags | XUrgencyHint) : (use->flags & ~XUrgencyHint);
+                XSetWMHints(d, window, use);
+            }
+            if (hints != nullptr)
+                XFree(hints);
+            return true;
+        }
+
+        /// The program's windows that the layer marked as wanting attention while it kept them from the
+        /// keyboard, until they get it: nobody else takes the mark back, and a window manager shows it
+        /// until the program does.
+        std::vector<Window> marked_for_attention;
+
+        /// Marks the program's window `window`, which the layer keeps from the keyboard, as wanting the
+        /// user's attention, for as long as it has not got the keyboard.
+        void mark_for_attention(Display* d, Window window)
+        {
+            if (demand_attention(d, window)
+                && std::find(marked_for_attention.begin(), marked_for_attention.end(), window)
+                       == marked_for_attention.end())
+                marked_for_attention.push_back(window);
+        }
+
+        /// demand_attention for the program's window `window` on the framework's connection, after the
+        /// framework's own requests for it, and done with the display when it returns: a question about
+        /// the window on another connection sees it. Outside the framework's lock.
+        bool attention_on_framework_connection(Window window, bool wanted)
+        {
+            auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+            Display* d = system != nullptr ? system->getDisplay() : nullptr;
+            if (d == nullptr)
+                return false;
+            const juce::XWindowSystemUtilities::ScopedXLock lock;
+            const bool asked = demand_attention(d, window, wanted);
+            XSync(d, False);
+            return asked;
+        }
+    }
+
+    /// `window` has got the keyboard: the mark the layer put on it is taken back.
+    void unmark_for_attention(Window window)
+    {
+        const auto marked = std::find(marked_for_attention.begin(), marked_for_attention.end(), window);
+        if (marked == marked_for_attention.end())
+            return;
+        marked_for_attention.erase(marked);
+        attention_on_framework_connection(window, false);
+    }
+
+    namespace
+    {
+        /// The bit that Alt sets in an event's state (Mod1 on most keyboards), from the display's map of
+        /// modifier keys.
+        unsigned int alt_mask = Mod1Mask;
+    }
+
+    void read_alt_mask(Display* d)
+    {
+        XModifierKeymap* map = XGetModifierMapping(d);
+        if (map == nullptr)
+            return;
+        const KeyCode left = XKeysymToKeycode(d, XK_Alt_L), right = XKeysymToKeycode(d, XK_Alt_R);
+        for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier)
+            for (int k = 0; k < map->max_keypermod; ++k)
+                if (const KeyCode code = map->modifiermap[modifier * map->max_keypermod + k];
+                    code != 0 && (code == left || code == right))
+                {
+                    alt_mask = 1U << modifier;
+                    XFreeModifiermap(map);
+                    return;
+                }
+        XFreeModifiermap(map);
+    }
+
+    /// Makes the modifier keys that `key` (a key press or release) says were held just before it the
+    /// framework's, which then adds the key's own change. The framework follows the presses and
+    /// releases its windows get, and misses those made while another window or a window manager's grab
+    /// had the keyboard (alt+Tab, ctrl+alt+arrow to another desktop): it would go on believing Alt or
+    /// Ctrl held, and Tab would act as CTRL+Tab.
+    void take_modifiers_of(const XKeyEvent& key)
+    {
+        int flags = 0;
+        if ((key.state & ShiftMask) != 0)
+            flags |= juce::ModifierKeys::shiftModifier;
+        if ((key.state & ControlMask) != 0)
+            flags |= juce::ModifierKeys::ctrlModifier;
+        if ((key.state & alt_mask) != 0)
+            flags |= juce::ModifierKeys::altModifier;
+        constexpr int keyboard = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
+                                 | juce::ModifierKeys::altModifier;
+        auto& current = juce::ModifierKeys::currentModifiers;
+        const auto fresh = current.withoutFlags(keyboard).withFlags(flags);
+        if (fresh == current)
+            return;
+        KV_LOG_TRACE << "the modifier keys held are those the key says: " << (flags == 0 ? "none" : "")
+                     << ((flags & juce::ModifierKeys::shiftModifier) != 0 ? "shift " : "")
+                     << ((flags & juce::ModifierKeys::ctrlModifier) != 0 ? "ctrl " : "")
+                     << ((flags & juce::ModifierKeys::altModifier) != 0 ? "alt " : "") << "(the framework had "
+                     << current.withoutMouseButtons().getRawFlags() << ")";
+        current = fresh;
+    }
+
+    void set_input_focus(Display* d, Window window, int revert, Time time)
+    {
+        if (!may_take_keyboard(d, window))
+        {
+            ++refusals;
+            Trace() << name_of(KV::X::peer_of(window))
+                    << " does not take the keyboard: " << kept_from_keyboard(window);
+            return;
+        }
+        Trace() << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";
+        framework.set_input_focus(d, window, revert, time);
+    }
+
+    Status send_event(Display* d, Window to, Bool propagate, long mask, XEvent* event)
+    {
+        if (event->type == ClientMessage && event->xclient.message_type == atom(d, "_NET_ACTIVE_WINDOW")
+            && !may_take_keyboard(d, event->xclient.window))
+        {
+            const Window window = event->xclient.window;
+            Trace() << name_of(KV::X::peer_of(window)) << " is not activated: " << kept_from_keyboard(window);
+            if (keyboard_stays == 0)
+                mark_for_attention(d, window);
+            return 1;
+        }
+        return framework.send_event(d, to, propagate, mask, event);
+    }
+
+    namespace
+    {
+        /// The program's windows mapped without the keyboard: their last user input is said to be at time 0.
+        std::vector<Window> mapped_without_keyboard;
+    }
+
+    void map_window(Display* d, Window window)
+    {
+        const auto without = std::find(mapped_without_keyboard.begin(), mapped_without_keyboard.end(), window);
+        if (own_window(window) != nullptr && !may_take_keyboard(d, window))
+        {
+            // A window manager gives no keyboard on the mapping to a window whose last user input was
+            // at time 0.
+            const long never = 0;
+            XChangeProperty(d, window, atom(d, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&never), 1);
+            if (without == mapped_without_keyboard.end())
+                mapped_without_keyboard.push_back(window);
+            if (keyboard_stays == 0)
+                mark_for_attention(d, window);
+        }
+        else if (without != mapped_without_keyboard.end())
+        {
+            // Shown again when it may take the keyboard: a window manager that keeps windows from
+            // stealing the focus would never give it to a window whose last input stays at time 0.
+            XDeleteProperty(d, window, atom(d, "_NET_WM_USER_TIME"));
+            mapped_without_keyboard.erase(without);
+        }
+        framework.map_window(d, window);
+    }
+
+    void restack_windows(Display* d, Window* windows, int count)
+    {
+        // The framework puts the window a box holds right under the box: over another program's
+        // window, when the box came up while that program had the keyboard.
+        if (!may_take_keyboard(d))
+            return;
+        framework.restack_windows(d, windows, count);
+    }
+
+    namespace
+    {
+        /// The framework's own XLookupString, while ours is installed.
+        Symbols::XLookupString framework_lookup_string = nullptr;
+
+        /// The framework reads a key's text with XLookupString in the character set of the locale the
+        /// environment names (it sets that locale around the call) and takes what comes as UTF-8. With no
+        /// locale named (LANG unset) that character set is ASCII: a letter beyond it (an umlaut) comes as
+        /// no text at all, and the field being typed in takes it as a key that ends the typing. The text
+        /// is read in UTF-8 whatever the environment names.
+        int lookup_string(XKeyEvent* event, const char* buffer, int size, KeySym* keysym, XComposeStatus* status)
+        {
+            const char* codeset = nl_langinfo(CODESET);
+            if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0)
+                return framework_lookup_string(event, buffer, size, keysym, status);
+            const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+            if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+                return framework_lookup_string(event, buffer, size, keysym, status);
+            const int length = framework_lookup_string(event, buffer, size, keysym, status);
+            std::setlocale(LC_CTYPE, previous.c_str());
+            return length;
+        }
+    }
+
+    void install_key_text_lookup(Symbols& symbols)
+    {
+        framework_lookup_string = symbols.xLookupString;
+        symbols.xLookupString = lookup_string;
+    }
+
+    void remove_key_text_lookup(Symbols& symbols)
+    {
+        if (framework_lookup_string != nullptr)
+            symbols.xLookupString = framework_lookup_string;
+        framework_lookup_string = nullptr;
+    }
+}
+
+bool KV::bring_to_front(juce::Component& window, bool with_keyboard)
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* symbols = Symbols::getInstanceWithoutCreating();
+    auto* peer = window.getPeer();
+    Display* d = system != nullptr ? system->getDisplay() : nullptr;
+    if (d == nullptr || symbols == nullptr || peer == nullptr)
+        return false;
+    const Window native = X::window_of(*peer);
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    // Over another program's window while it has the keyboard: never, as the framework's restack.
+    const bool others_keyboard = had_keyboard && !handling_click && !X::keyboard_free_or_ours_on(d);
+    const bool keyboard = with_keyboard && !others_keyboard && may_take_keyboard(d);
+    const bool manager = X::window_manager_running_on(d);
+    if (others_keyboard)
+    {
+        Trace() << name_of(peer) << " is not brought forward: another program has the keyboard";
+        if (keyboard_stays == 0)
+            mark_for_attention(d, native);
+        return false;
+    }
+    XRaiseWindow(d, native);
+    if (keyboard)
+    {
+        if (manager)
+        {
+            // The window manager restacks its frames and hands out the keyboard: it is asked to
+            // activate the window, as a pager would (a request it does not weigh against the user's
+            // last input).
+            XEvent event = X::window_manager_request(d, native, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
+            symbols->xSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                                &event);
+        }
+        else
+            symbols->xSetInputFocus(d, native, RevertToParent, CurrentTime);
+    }
+    else if (with_keyboard)
+        Trace() << name_of(peer) << " is brought forward without the keyboard: it stays where it is";
+    symbols->xFlush(d);
+    return true;
+}
+
+bool KV::ask_for_attention(juce::Component& window, bool wanted)
+{
+    auto* peer = window.getPeer();
+    return peer != nullptr && attention_on_framework_connection(X::window_of(*peer), wanted);
+}
+
+KV::KeyboardStays::KeyboardStays()
+{
+    ++keyboard_stays;
+}
+
+KV::KeyboardStays::~KeyboardStays()
+{
+    --keyboard_stays;
+}
+
+KV::StartedByTheUser::StartedByTheUser()
+{
+    ++started_by_the_user;
+}
+
+KV::StartedByTheUser::~StartedByTheUser()
+{
+    --started_by_the_user;
+}
