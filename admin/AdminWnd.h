@@ -18,7 +18,7 @@
 #include "AdminTabsShopFloor.h"
 #include "AdminTabsNamed.h"
 #include "AdminTabsPrices.h"
-#include "FocusReturn.h"
+#include "KVXKeyboard.h"
 
 namespace KVAdmin
 {
@@ -45,7 +45,7 @@ namespace KVAdmin
     private:
         /// Where the focus was in each of the program's windows: an editor that gets the keyboard back
         /// gives it to the field it had.
-        KV::FocusReturn focus_return;
+        KV::FocusOwner focus_owner;
         juce::TooltipWindow tooltip{nullptr, 700};
         // The bar neither scrolls nor wraps: below this scale a caption no longer fits its button and
         // loses letters at both ends, so the tabs that do not fit go behind the bar's extra-tabs button.

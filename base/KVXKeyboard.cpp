@@ -152,9 +152,6 @@ namespace
     Window returning_window = 0;
     juce::WeakReference<juce::Component> returning_field;
 
-    /// Where the program last had the focus in each of its windows (KV::FocusOwner::remember_with).
-    KV::FocusOwner::Memory focus_memory;
-
     /// The box (a modal window of the program's own) that a key answering it (answers_box) was last
     /// typed into, until the box has closed on it and the program has moved its focus on, or the box
     /// stays open after all: its buttons take their keys through messages of their own, and the keys
@@ -358,7 +355,7 @@ namespace
     /// The field the program last had the focus on in `top`, when it can take it again; else null.
     juce::Component* remembered_field(juce::Component& top)
     {
-        auto* const field = focus_memory ? focus_memory(top) : nullptr;
+        auto* const field = KV::FocusOwner::remembered_in(top);
         return takes_focus_in(top, field) ? field : nullptr;
     }
 
@@ -374,14 +371,8 @@ namespace
         return peer != nullptr && own_window(KV::X::window_of(*peer)) != nullptr ? other : nullptr;
     }
 
-    /// The one place where the keyboard layer and the program's focus returns move the focus.
-    void move_focus(juce::Component& target, const juce::String& why)
-    {
-        if (juce::Component::getCurrentlyFocusedComponent() == &target)
-            return;
-        KV_LOG_TRACE << why;
-        target.grabKeyboardFocus();
-    }
+    /// Puts the focus on `target` now: the focus owner's own move, at the end of the file.
+    void move_focus(juce::Component& target, const juce::String& why);
 
     /// The one answer to a window of the program getting the keyboard. The framework hands the focus
     /// to the field the window had when it lost the keyboard, or to the bare window when it knows
@@ -682,9 +673,16 @@ bool KV::KeysWaitForModalEnd::holds(unsigned long x_window)
     return peer != nullptr && X::window_of(*peer) == x_window;
 }
 
-void KV::FocusOwner::remember_with(Memory memory)
+namespace
 {
-    focus_memory = std::move(memory);
+    /// The one place where the program's focus moves: the focus owner's decisions and the layer's.
+    void move_focus(juce::Component& target, const juce::String& why)
+    {
+        if (juce::Component::getCurrentlyFocusedComponent() == &target)
+            return;
+        KV_LOG_TRACE << why;
+        target.grabKeyboardFocus();
+    }
 }
 
 void KV::FocusOwner::window_took_focus(juce::Component& window)
@@ -701,6 +699,10 @@ void KV::FocusOwner::window_took_focus(juce::Component& window)
 
 bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
 {
+    // A field being typed in takes the focus in its open editor, where the typing goes on.
+    if (auto* const label = dynamic_cast<juce::Label*>(&field))
+        if (auto* const editor = label->getCurrentTextEditor())
+            return move_to(*editor, why);
     auto* const peer = field.getPeer();
     if (peer == nullptr)
         return false;

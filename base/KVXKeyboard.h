@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,36 +42,111 @@ namespace KV
         bool installed = false;
     };
 
-    /// The one place that decides where the program's keyboard focus goes when one of its windows gets
-    /// the display's keyboard (back from another program, or after a box over it closed): the field
-    /// the program had put the focus on in that window by the time the report came, or, when the
-    /// framework leaves the focus on the bare window, the field the program last had in it (as the
-    /// memory given here says). A window that another of the program's windows holds (the dialog of a
-    /// row editor, a box, modal over it) hands the keyboard on to that window, brought in front of it,
-    /// and the focus to the field the memory names there. The keys typed into the window meanwhile
+    /// The one owner of the program's keyboard focus: every move of it, whatever asks for it (a box or a
+    /// window closing, a call-out, a page or tab shown, a group, a field, CTRL+F, the find field), goes
+    /// through here, and only here does the program put its focus anywhere.
+    ///
+    /// It holds the one memory of where the focus was in each of the program's windows, from the
+    /// time an object of it is made (the program's main window holds one; one at a time) until it
+    /// goes: when a box or window of the program closes and leaves the focus on nothing, the focus
+    /// goes back to the field that had it in the window that had it before (or, that field gone
+    /// meanwhile, to the nearest of its holders that still shows and takes it); when a window takes
+    /// the focus itself, it goes to the field it had. The static calls work without an object, but
+    /// nothing is remembered then.
+    ///
+    /// When one of the program's windows gets the display's keyboard (back from another program, or
+    /// after a box over it closed), the field the program had put the focus on in that window by the
+    /// time the report came takes it, or, when the framework leaves the focus on the bare window,
+    /// the field remembered there. A window that another of the program's windows holds (the dialog
+    /// of a row editor, a box, modal over it) hands the keyboard on to that window, brought in front
+    /// of it, and the focus to the field remembered there. The keys typed into the window meanwhile
     /// wait for that decision, and go on to the field it chose; the keys and clicks into any window
-    /// after them wait behind them. Message thread only.
-    class FocusOwner
+    /// after them wait behind them. A click that lands on a field or a button is the user's choice:
+    /// no memory takes the focus from what it focused. Message thread only.
+    class FocusOwner : private juce::FocusChangeListener
     {
     public:
+        /// Becomes the program's memory of its fields, for as long as it lives.
+        FocusOwner();
+        ~FocusOwner() override;
+        FocusOwner(const FocusOwner&) = delete;
+        FocusOwner& operator=(const FocusOwner&) = delete;
+
         /// The field to give the focus back to in `window` (one of the program's), null when none.
-        using Memory = std::function<juce::Component*(juce::Component& window)>;
-        /// Where the program remembers its fields (the focus return); null for nowhere.
-        static void remember_with(Memory memory);
+        static juce::Component* remembered_in(juce::Component& window);
         /// `window` itself has just taken the focus (the framework found no field of it to give it to):
         /// the field the program last had in it takes it, at once, unless the window is getting the
         /// keyboard, whose report decides.
         static void window_took_focus(juce::Component& window);
-        /// The program puts its focus on `field` (shown in one of its windows): after what had it has
-        /// ended (a box or window closed, a call-out ended, a box got the keyboard without a button
-        /// holding the focus), or as the program moves on (CTRL+E, a tab or an order shown, a field
-        /// kept after its editor closed). The one way the program moves its focus, under the layer's
-        /// rules: when its window is kept from the keyboard (another program has it), nothing is taken
-        /// from anyone, and the field takes the focus when its window gets the keyboard back, ahead of
-        /// what the framework or the memory would give it to. While its window is getting the keyboard
-        /// and that report is not decided yet, the field is the program's choice that the decision
-        /// keeps. `why` is for the log. True when the focus is on `field` (or inside it) now.
+        /// The program puts its focus on `field` (shown in one of its windows; a field whose editor is
+        /// open: on its editor): after what had it has ended (a box or window closed, a call-out
+        /// ended, a box got the keyboard without a button holding the focus), or as the program moves
+        /// on (CTRL+F, a tab or an order shown, a field kept after its editor closed). The one way the
+        /// program moves its focus, under the layer's rules: when its window is kept from the keyboard
+        /// (another program has it), nothing is taken from anyone, and the field takes the focus when
+        /// its window gets the keyboard back, ahead of what the framework or the memory would give it
+        /// to; so it does when its window is minimised or on another desktop, once it shows again.
+        /// While its window is getting the keyboard and that report is not decided yet, the field is
+        /// the program's choice that the decision keeps. `why` is for the log. True when the focus is
+        /// on `field` (or inside it) now.
         static bool move_to(juce::Component& field, const juce::String& why);
+        /// `field` takes the focus when nothing of the program holds it and its window has the
+        /// display's keyboard: a field whose editor has just closed, or an editor whose window has
+        /// got the keyboard back before the editor heard of its loss. Never from another program or
+        /// another of the program's windows.
+        static bool take_if_left(juce::Component& field, const juce::String& why);
+        /// A page is shown or takes the focus as a whole: `page` (null for none) takes it when it shows
+        /// and takes input; else `holder` (null for none: what shows the page) takes it, when it shows
+        /// and the focus is not inside it already. True when `page` took it.
+        static bool to_page(juce::Component* page, juce::Component* holder, const juce::String& why);
+        /// `box` (one of the program's boxes, in front) holds the display's keyboard: when nothing
+        /// inside it holds the program's focus (and no other box blocks it), it takes it, its default
+        /// button first.
+        static void box_has_keyboard(juce::Component& box);
+
+        /// Where the focus is in a window while a call-out inside it takes it: `field` (null: the
+        /// focused component), with each component that holds it up to the window.
+        class Lent
+        {
+        public:
+            explicit Lent(juce::Component* field);
+            /// The call-out has closed: the focus goes back where it was (a field whose editor has
+            /// closed meanwhile: the field; a field gone: the nearest of its holders that shows and
+            /// takes the focus) when it went with the call-out (to nothing, to what no longer shows or
+            /// to the bare window), or in any case when `always`. Never taken from another program:
+            /// the field takes it when its window gets the keyboard back.
+            void give_back(bool always) const;
+
+        private:
+            std::vector<juce::WeakReference<juce::Component>> chain;
+        };
+
+    private:
+        /// Where the focus last was in one window: the field, then each component that holds it, up
+        /// to the window.
+        struct Place
+        {
+            juce::Component::SafePointer<juce::Component> window;
+            /// A box or window of its own; not a call-out or a menu, whose callers place the focus.
+            bool top_level_window = false;
+            std::vector<juce::WeakReference<juce::Component>> chain;
+        };
+
+        void globalFocusChanged(juce::Component* focused) override;
+        /// A box or window has closed, and the focus may have gone with it: once the messages that came
+        /// with the change have been handled, the focus goes back (hand_back).
+        void give_back();
+        void hand_back();
+        static bool closed(const Place& place);
+        const Place* place_of(const juce::Component* window) const;
+        /// The first component of `chain` that shows and takes the focus, not the window itself while
+        /// the first field of a component of the chain that still shows can take it; null when none.
+        static juce::Component* showing_field(const std::vector<juce::WeakReference<juce::Component>>& chain);
+
+        /// One place per window, the one that had the focus last at the end.
+        std::vector<Place> places;
+        /// Goes with this object: what it left to the message loop then does nothing.
+        std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     };
 
     /// Whether `field` and each component that holds it are visible, in a window on the desktop: shown

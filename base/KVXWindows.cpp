@@ -283,9 +283,7 @@ namespace
         if (in_front && focus != None && focus != PointerRoot && same_top_level(d, window_of(*shown.back().second), focus))
         {
             request = {};
-            if (!front_box->hasKeyboardFocus(true) && !front_box->isCurrentlyBlockedByAnotherModalComponent())
-                KV::FocusOwner::move_to(*front_box, "a box holds the keyboard and none of its buttons the focus "
-                                                    "(its default button takes it)");
+            KV::FocusOwner::box_has_keyboard(*front_box);
             return;
         }
         // While another program has the keyboard, it keeps it, and its windows stay over the program's:

@@ -56,7 +56,6 @@ namespace KVCalc
         editor.setCaretPosition(0);
         editor.moveCaretToEnd(true);
         editor.setWantsKeyboardFocus(true);
-        editor.grabKeyboardFocus();
     }
 
     CalcComponent::~CalcComponent()

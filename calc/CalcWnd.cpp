@@ -17,8 +17,7 @@ namespace KVCalc
                                                           CalcPictures::tape_measure_pngSize);
         setIcon(icon);
         setContentNonOwned(&calculator, false);
-        // The editor's own grab in the calculator's constructor comes before the window is on screen,
-        // where it has no effect; a window that does not take the focus itself hands it to the editor.
+        // A window that does not take the focus itself hands it to the calculator's editor, its one field.
         setWantsKeyboardFocus(false);
         centreWithSize(getParentMonitorArea().getWidth() / 2, 3 * CalcComponent::font_height + 10);
         setVisible(true);

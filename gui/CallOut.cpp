@@ -13,15 +13,6 @@ namespace KV
 {
     namespace
     {
-        /// `field` and each component that holds it, up to its window (without the window).
-        std::vector<juce::WeakReference<juce::Component>> place_of(juce::Component* field)
-        {
-            std::vector<juce::WeakReference<juce::Component>> chain;
-            for (auto* c = field; c != nullptr && c->getParentComponent() != nullptr; c = c->getParentComponent())
-                chain.emplace_back(c);
-            return chain;
-        }
-
         /// The room a call-out has inside `host` (null: on the screen of `target_area`, in screen
         /// coordinates): the part of it that lies on the screen's usable area.
         juce::Rectangle<int> room_for_call_out(juce::Component* host, juce::Rectangle<int> target_area)
@@ -115,7 +106,7 @@ namespace KV
     int run_call_out(juce::Component& editor, juce::Component& target, juce::Rectangle<int> area,
                      const std::function<void()>& shown, juce::Component* focus_back)
     {
-        const auto place = place_of(focus_back != nullptr ? focus_back : juce::Component::getCurrentlyFocusedComponent());
+        const FocusOwner::Lent lent(focus_back);
         // Inside the window of its target, the box leaves the keyboard focus of the display with that
         // window: a window of its own would take it, and the window manager and the toolkit would hand
         // it back to whatever they last knew once the box closes, not to the field the program chose.
@@ -155,20 +146,9 @@ namespace KV
         }
         scrolled.reset();
         // The focus went with the box: to nothing, or, from a box inside a window, to the window itself,
-        // which hands no key on to a field or to the order's shortcuts. It goes back where it was (a
-        // field whose editor has closed meanwhile: the field), so that the keys reach the window again;
-        // never taken from another program: while another program has the keyboard, the field takes
-        // it when the window gets the keyboard back. The caller may move it on from there.
-        auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        const bool lost = focused == nullptr || !focused->isShowing() || focused == focused->getTopLevelComponent();
-        if (lost || focus_back != nullptr)
-            for (const auto& c : place)
-                if (c != nullptr && c->isShowing() && c->getWantsKeyboardFocus() && c->isEnabled())
-                {
-                    if (c.get() != focused)
-                        FocusOwner::move_to(*c, "a call-out has closed");
-                    break;
-                }
+        // which hands no key on to a field or to the order's shortcuts. It goes back where it was, so
+        // that the keys reach the window again; the caller may move it on from there.
+        lent.give_back(focus_back != nullptr);
         return result;
     }
 

@@ -17,11 +17,22 @@ namespace KV
         virtual void ensure_empty_row() = 0;
     };
 
+    /// The typing goes on in the first field of `row`, or, with no row (null), on `canvas` (the tab)
+    /// when it shows.
+    template <typename Row>
+    void focus_row_or_page(Row* row, juce::Component& canvas)
+    {
+        if (row != nullptr)
+            row->focus_first_label();
+        else if (canvas.isShowing())
+            FocusOwner::move_to(canvas, "the group has no rows: the page takes the focus");
+    }
+
     /// Where the keys go on after a row of a group was erased: on the group's first row still to be
     /// finished, else on its last row (while the group takes input), else on `canvas` (the tab) when
     /// it shows. `rows` holds pointers to rows with is_complete() and focus_first_label().
-    template <typename Rows, typename Canvas>
-    void focus_after_erase(const Rows& rows, bool group_enabled, Canvas& canvas)
+    template <typename Rows>
+    void focus_after_erase(const Rows& rows, bool group_enabled, juce::Component& canvas)
     {
         for (const auto& row : rows)
             if (!row->is_complete())
@@ -29,9 +40,6 @@ namespace KV
                 row->focus_first_label();
                 return;
             }
-        if (!rows.empty() && group_enabled)
-            rows.back()->focus_first_label();
-        else if (canvas.isShowing())
-            FocusOwner::move_to(canvas, "the group has no rows: the page takes the focus");
+        focus_row_or_page(!rows.empty() && group_enabled ? rows.back().get() : nullptr, canvas);
     }
 }

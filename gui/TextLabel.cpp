@@ -32,7 +32,7 @@ namespace KV
         auto* editor = getCurrentTextEditor();
         if (editor != nullptr && cause != focusChangedByTabKey)
         {
-            FocusOwner::move_to(*editor, "the field's open editor takes the focus");
+            FocusOwner::move_to(*this, "the field's editor is open");
             return;
         }
         focus_on_label = true;
@@ -140,12 +140,7 @@ namespace KV
         // The program has heard that the window has the keyboard back already, and nothing holds the
         // focus: the next keys belong in the editor, and nothing else will hand it the focus (the
         // window's report has been handled).
-        auto* peer = getPeer();
-        if (juce::Component::getCurrentlyFocusedComponent() == nullptr && juce::Process::isForegroundProcess()
-            && peer != nullptr && peer->isFocused() && editor.isShowing())
-        {
-            FocusOwner::move_to(editor, "the field's window has the keyboard back: the typing goes on in the field");
-        }
+        FocusOwner::take_if_left(editor, "the field's window has the keyboard back: the typing goes on in the field");
     }
 
     void TextLabel::inputAttemptWhenModal()
@@ -161,12 +156,8 @@ namespace KV
     {
         // Only while the field's own window holds the keyboard: a field never takes it from another
         // program, nor from another window of this one.
-        auto* peer = getPeer();
-        if (juce::Component::getCurrentlyFocusedComponent() == nullptr && isShowing() && getWantsKeyboardFocus()
-            && peer != nullptr && peer->isFocused())
-        {
-            FocusOwner::move_to(*this, "the field keeps the focus");
-        }
+        if (getWantsKeyboardFocus())
+            FocusOwner::take_if_left(*this, "the field keeps the focus");
     }
 
     bool TextLabel::editor_waits_for_window() const
@@ -298,7 +289,7 @@ namespace KV
         field.showEditor();
         if (auto* editor = field.getCurrentTextEditor())
         {
-            FocusOwner::move_to(*editor, "\"" + field.getComponentID() + "\" is edited with the keyboard");
+            FocusOwner::move_to(field, "\"" + field.getComponentID() + "\" is edited with the keyboard");
             editor->selectAll();
         }
     }
@@ -326,6 +317,6 @@ namespace KV
             return false;
         editor->setText(text, false);
         editor->setCaretPosition(caret);
-        return FocusOwner::move_to(*editor, why + ": the typing goes on in \"" + field->getComponentID() + "\"");
+        return FocusOwner::move_to(*field, why + ": the typing goes on in \"" + field->getComponentID() + "\"");
     }
 }

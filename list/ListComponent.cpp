@@ -10,6 +10,7 @@
 #include "KVLogging.h"
 #include "KVPictures.h"
 #include "KVUtilities.h"
+#include "KVXKeyboard.h"
 #include "ListColours.h"
 #include "ListColumns.h"
 #include "ListLoadProgress.h"
@@ -143,8 +144,8 @@ int KV::ListComponent::getColumnAutoSizeWidth(int column_id)
 void KV::ListComponent::focus_search_field()
 {
     search_field.showEditor();
-    if (auto* editor = search_field.getCurrentTextEditor())
-        editor->grabKeyboardFocus();
+    if (search_field.getCurrentTextEditor() != nullptr)
+        FocusOwner::move_to(search_field, "the list's search field is open");
 }
 
 KV::ListComponent::~ListComponent()

@@ -52,7 +52,6 @@ KV::FindComponent::FindComponent()
 
     setSize(320, 80);
     startTimer(250);
-    orderid.grabKeyboardFocus();
 }
 
 KV::FindComponent::~FindComponent()

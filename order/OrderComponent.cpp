@@ -717,28 +717,18 @@ void KV::OrderComponent::finish_edit()
         focused->giveAwayKeyboardFocus();
 }
 
-bool KV::OrderComponent::page_takes_focus(BaseTab* page)
-{
-    return page != nullptr && page->get_canvas().isShowing() && page->get_canvas().isEnabled();
-}
-
 void KV::OrderComponent::focus_page(BaseTab* page)
 {
-    if (page_takes_focus(page))
-        FocusOwner::move_to(page->get_canvas(), "order #" + juce::String(get_order_id()) + ": its page is shown");
+    FocusOwner::to_page(page != nullptr ? &page->get_canvas() : nullptr, nullptr,
+                        "order #" + juce::String(get_order_id()) + ": its page is shown");
 }
 
 void KV::OrderComponent::focus_shown_page()
 {
-    auto* page = get_shown_page();
-    focus_page(page);
-    // While another program has the keyboard the page takes the focus with the window.
-    if (page_takes_focus(page))
-        return;
     // A read-only page takes no focus: the editor's own first button holds it, inside the order.
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if ((focused == nullptr || !isParentOf(focused)) && isShowing())
-        FocusOwner::move_to(*this, "order #" + juce::String(get_order_id()) + " is shown");
+    auto* page = get_shown_page();
+    FocusOwner::to_page(page != nullptr ? &page->get_canvas() : nullptr, this,
+                        "order #" + juce::String(get_order_id()) + " is shown");
 }
 
 void KV::OrderComponent::refresh()

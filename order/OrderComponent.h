@@ -274,8 +274,6 @@ namespace KV
         const std::array<OrderTabSlot, tab_count> tab_table;
 
     private:
-        /// Whether `page`'s canvas can take the keyboard focus: on screen and enabled.
-        static bool page_takes_focus(BaseTab* page);
         /// `page`'s canvas takes the keyboard focus when it can (with its window, while another
         /// program has the keyboard).
         void focus_page(BaseTab* page);

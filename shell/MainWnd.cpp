@@ -226,7 +226,7 @@ void KV::MainWnd::open_find_field()
     box.setLookAndFeel(look_and_feel);
     // Tab stays in the box: every other field of the window waits for it.
     box.setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
-    content->grabKeyboardFocus();
+    FocusOwner::move_to(*content, "the find field is open");
 }
 
 void KV::MainWnd::show_settings()

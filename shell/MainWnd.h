@@ -6,7 +6,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "ChatWnd.h"
-#include "FocusReturn.h"
+#include "KVXKeyboard.h"
 #include "FocusTrace.h"
 #include "ImagePushbutton.h"
 #include "KVNotificationPoller.h"
@@ -87,7 +87,8 @@ namespace KV
         void reload_notified_windows();
 
         FocusTrace focus_trace;
-        FocusReturn focus_return;
+        /// Where the focus was in each of the program's windows, to give it back when a box closes.
+        FocusOwner focus_owner;
         WindowSizeFloor size_floor{*this};
         juce::TooltipWindow tooltip_window{nullptr, 0};
         ImagePushbutton settings_button;

@@ -174,10 +174,8 @@ void KV::DGroup<Rec, Detail>::edit_dimension()
         set_height_text(entered->text);
     // Escape or the height unchanged: the height stays; the typing goes on where it would after a new
     // height.
-    else if (!rows.empty())
-        rows.front()->focus_first_label();
-    else if (sub_tab.get_canvas().isShowing())
-        FocusOwner::move_to(sub_tab.get_canvas(), "the group has no rows: the page takes the focus");
+    else
+        focus_row_or_page(rows.empty() ? nullptr : rows.front().get(), sub_tab.get_canvas());
 }
 
 template <typename Rec, typename Detail>

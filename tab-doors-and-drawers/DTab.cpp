@@ -158,8 +158,8 @@ void KV::DTab<Rec, Detail>::focusGained(FocusChangeType cause)
 {
     BaseTab::focusGained(cause);
     const int page = notebook.getCurrentTabIndex();
-    if (page >= 0 && page < static_cast<int>(sub_tabs.size()) && sub_tabs[static_cast<std::size_t>(page)]->isShowing())
-        FocusOwner::move_to(*sub_tabs[static_cast<std::size_t>(page)], "the shown page of the tab takes the focus");
+    if (page >= 0 && page < static_cast<int>(sub_tabs.size()))
+        FocusOwner::to_page(sub_tabs[static_cast<std::size_t>(page)].get(), nullptr, "the tab takes the focus");
 }
 
 template <typename Rec, typename Detail>

@@ -12,6 +12,7 @@
 #include "KVLookupCaches.h"
 #include "KVNamedValues.h"
 #include "KVPictures.h"
+#include "KVXKeyboard.h"
 #include "TabbedComponent2.h"
 #include "VtlMeasurement.h"
 #include "VtlException.h"
@@ -426,16 +427,12 @@ void KV::DoorAndDrawerBaseTab<Rec, Detail>::focus_first_row()
     for (std::size_t i = 0; i < groups.size(); ++i)
         if (groups[i]->hasKeyboardFocus(true))
         {
-            if (i + 1 < groups.size())
-                groups[i + 1]->grabKeyboardFocus();
-            else
-                add_height_button.grabKeyboardFocus();
+            juce::Component* const next = i + 1 < groups.size() ? groups[i + 1].get() : nullptr;
+            FocusOwner::move_to(next != nullptr ? *next : add_height_button, "CTRL+F: the next height");
             return;
         }
-    if (groups.empty())
-        add_height_button.grabKeyboardFocus();
-    else
-        groups.front()->grabKeyboardFocus();
+    juce::Component* const first = groups.empty() ? nullptr : groups.front().get();
+    FocusOwner::move_to(first != nullptr ? *first : add_height_button, "CTRL+F: the first height");
 }
 
 template <typename Rec, typename Detail>

@@ -17,6 +17,7 @@
 #include "KVReport.h"
 #include "KVRowFields.h"
 #include "KVUtilities.h"
+#include "KVXKeyboard.h"
 #include "GroupFlow.h"
 #include "PlaceChildren.h"
 #include "VtlException.h"
@@ -253,7 +254,7 @@ void KV::InvoiceTab::edit_row(int row, juce::Point<int> screen_point)
         };
         const auto point = table.getLocalPoint(nullptr, screen_point);
         run_call_out(editor, table, {point.x, point.y, 1, 1},
-                     [&editor] { editor.quantity.grabKeyboardFocus(); });
+                     [&editor] { FocusOwner::move_to(editor.quantity, "the row editor opens on its quantity"); });
     }
     load_order(get_order_component().get_order_id());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "KVLookupCaches.h"
+#include "KVXKeyboard.h"
 #include "VtlText.h"
 
 KV::PlywoodDetailComponent::PlywoodDetailComponent(PlywoodDetailRec& record) : detail(record)
@@ -81,7 +82,7 @@ void KV::PlywoodDetailComponent::focus_current_choice()
         return;
     for (auto& button : focus_wanted)
         if (button != nullptr)
-            button->grabKeyboardFocus();
+            FocusOwner::move_to(*button, "the plywood details show the choice made");
     focus_wanted.clear();
 }
 

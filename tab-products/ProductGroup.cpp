@@ -137,10 +137,7 @@ void KV::ProductGroup::edit_dimension()
 void KV::ProductGroup::focus_after_escape()
 {
     // The dimension stays; the typing goes on where it would after a new one.
-    if (!rows.empty())
-        rows.front()->focus_first_label();
-    else if (tab.get_canvas().isShowing())
-        FocusOwner::move_to(tab.get_canvas(), "the group has no rows: the page takes the focus");
+    focus_row_or_page(rows.empty() ? nullptr : rows.front().get(), tab.get_canvas());
 }
 
 std::string KV::ProductGroup::set_dimension_text(const std::string& text)

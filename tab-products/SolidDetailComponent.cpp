@@ -3,6 +3,7 @@
 #include "DetailFields.h"
 
 #include "KVLookupCaches.h"
+#include "KVXKeyboard.h"
 #include "PlaceChildren.h"
 #include "VtlText.h"
 
@@ -92,7 +93,7 @@ KV::SolidDetailComponent::SolidDetailComponent(SolidDetailRec* record) : detail(
         // The editor is not on the screen yet; the button takes the focus once the call-out shows it.
         juce::MessageManager::callAsync([button = juce::Component::SafePointer<juce::Component>(chosen)] {
             if (button != nullptr && button->isShowing())
-                button->grabKeyboardFocus();
+                FocusOwner::move_to(*button, "the solid details show the spray type chosen");
         });
     }
 }

@@ -5,6 +5,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "KVXKeyboard.h"
 #include "WrapPaths.h"
 #include "WrapPictures.h"
 
@@ -186,7 +187,7 @@ namespace KVWrap
         setVisible(true);
         setAlwaysOnTop(true);
         toFront(true);
-        grabKeyboardFocus();
+        KV::FocusOwner::move_to(*this, "the launcher asks what to do about the failure");
         if (!no_log_reason.empty())
         {
             KV::show_message_box(KV::BoxIcon::warning, "No error log",

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "CallOut.h"
-#include "FocusReturn.h"
 #include "KVChildProcess.h"
 #include "KVXKeyboard.h"
 #include "LogCapture.h"
@@ -66,7 +65,7 @@ TEST(FocusOwner, AWindowGettingTheKeyboardBackGivesTheFocusToOneField)
         GTEST_SKIP() << "needs a display: run under xvfb-run";
     KV::DisplayKeyboard keyboard;
     KVTest::LogCapture log;
-    KV::FocusReturn focus_return;
+    KV::FocusOwner focus_owner;
     ProgramWindow main("main", 40, 60);
     ASSERT_TRUE(keyboard_to(main));
     main.first.grabKeyboardFocus();
@@ -140,7 +139,7 @@ namespace
     {
         KV::DisplayKeyboard keyboard;
         KVTest::LogCapture log;
-        KV::FocusReturn focus_return;
+        KV::FocusOwner focus_owner;
         WindowWithButton main;
         OtherProgram other;
 

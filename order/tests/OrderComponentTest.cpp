@@ -420,7 +420,6 @@ TEST_F(OrderWindow, BalloonsGoWithTheEditorTheyPointInto)
 
 // Xlib's macros (KeyPress, None, Bool ...) clash with the framework's names: it comes after the code
 // that uses them.
-#include "FocusReturn.h"
 #include "KVChildProcess.h"
 #include "KVXKeyboard.h"
 #include "LogCapture.h"
@@ -475,7 +474,7 @@ TEST_F(OrderWindow, AnOrderShownWhileAnotherProgramHasTheKeyboardTakesTheTypingW
         return;
     KV::DisplayKeyboard keyboard;
     KVTest::LogCapture log;
-    KV::FocusReturn focus_return;
+    KV::FocusOwner focus_owner;
     DisplayWindow main(area);
     KVTest::OtherProgram other;
     ASSERT_NE(other.d, nullptr);
