@@ -11,7 +11,11 @@
 //  - KVXKeyboard.cpp: each event the framework reads (read_event): the events held back and
 //    replayed (for a window's report of getting the keyboard, for a box answered by a key, for a
 //    call-out's end: KeysWaitForModalEnd), the clicks that bring the keyboard back, and the focus
-//    decisions (note_focus_in, focus_after_focus_in, FocusOwner).
+//    decisions (note_focus_in, focus_after_focus_in, FocusOwner::move_to and window_took_focus, and
+//    move_focus, the one place the program's focus is put anywhere).
+//  - KVFocusOwner.cpp: the rest of the focus owner, which needs nothing of Xlib: its memory of the
+//    field each window had (given back when a box or window closes) and its decisions for call-outs,
+//    pages, boxes and fields being typed in; each moves the focus through FocusOwner::move_to.
 //  - KVXKeyboardPolicy.cpp: whether a window of the program may take the keyboard now, and the
 //    framework's requests that the layer lets through or refuses on that (XSetInputFocus,
 //    _NET_ACTIVE_WINDOW, XMapWindow with _NET_WM_USER_TIME, XRestackWindows); the marks asking for the
