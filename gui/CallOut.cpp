@@ -104,9 +104,10 @@ namespace KV
     }
 
     int run_call_out(juce::Component& editor, juce::Component& target, juce::Rectangle<int> area,
-                     const std::function<void()>& shown, juce::Component* focus_back)
+                     const std::function<void()>& shown, const FocusOwner::Lent* focus_back)
     {
-        const FocusOwner::Lent lent(focus_back);
+        const FocusOwner::Lent focused(nullptr);
+        const auto& lent = focus_back != nullptr ? *focus_back : focused;
         // Inside the window of its target, the box leaves the keyboard focus of the display with that
         // window: a window of its own would take it, and the window manager and the toolkit would hand
         // it back to whatever they last knew once the box closes, not to the field the program chose.

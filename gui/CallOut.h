@@ -3,6 +3,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "KVXKeyboard.h"
+
 namespace KV
 {
     /// Shows `editor` in a modal call-out box in the program's look, inside the window that holds
@@ -11,10 +13,11 @@ namespace KV
     /// click outside the box closed it. `shown` runs once the box is on screen, so that the editor can
     /// take the keyboard focus there. The editor stays the caller's: it is out of the box again when
     /// this returns, and may be shown once more. The keyboard focus is back where it was before the box
-    /// opened (or on `focus_back`, when given), or on the nearest component holding that which still
-    /// shows and takes it, unless another program holds the keyboard. Message thread only.
+    /// opened (or where `focus_back` was lent from, when given), or on the nearest component holding
+    /// that which still shows and takes it, unless another program holds the keyboard. Message thread
+    /// only.
     int run_call_out(juce::Component& editor, juce::Component& target, juce::Rectangle<int> area,
-                     const std::function<void()>& shown = {}, juce::Component* focus_back = nullptr);
+                     const std::function<void()>& shown = {}, const FocusOwner::Lent* focus_back = nullptr);
 
     /// As above, pointing at the whole of `target`.
     int run_call_out(juce::Component& editor, juce::Component& target, const std::function<void()>& shown = {});

@@ -1,6 +1,7 @@
 #include "OrderComponent.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "CallOut.h"
 #include "HighrisePublishing.h"
@@ -1028,13 +1029,12 @@ void KV::OrderComponent::lock_button()
 
 void KV::OrderComponent::print_order()
 {
-    // The field being typed in (the label of an open editor) takes the keyboard back once the print
-    // dialog closes: finish_edit hands it to the page meanwhile.
-    juce::Component* field = juce::Component::getCurrentlyFocusedComponent();
-    if (field != nullptr && dynamic_cast<juce::Label*>(field->getParentComponent()) != nullptr)
-        field = field->getParentComponent();
-    const juce::Component::SafePointer<juce::Component> focus_back(field != nullptr && isParentOf(field) ? field
-                                                                                                           : nullptr);
+    // The field being typed in (the label, once finish_edit has closed its editor) takes the keyboard
+    // back once the print dialog closes: finish_edit hands it to the page meanwhile.
+    auto* const focused = juce::Component::getCurrentlyFocusedComponent();
+    std::optional<FocusOwner::Lent> focus_back;
+    if (focused != nullptr && isParentOf(focused))
+        focus_back.emplace(focused);
     finish_edit();
     if (order_ids.id == 0)
     {
@@ -1060,7 +1060,7 @@ void KV::OrderComponent::print_order()
                != 0)
         return;
     PrintComponent dialog(*this);
-    run_call_out(dialog, pbprint, pbprint.getLocalBounds(), {}, focus_back.getComponent());
+    run_call_out(dialog, pbprint, pbprint.getLocalBounds(), {}, focus_back ? &*focus_back : nullptr);
 }
 
 void KV::OrderComponent::close_order()
