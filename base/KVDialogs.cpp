@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,8 +27,8 @@ namespace KV
         // The topics of the boxes of show_unasked_box that are open (see there).
         std::mutex topics_mutex;
         juce::StringArray open_topics;
-        // The property of a box of show_unasked_box while it waits for the typing to end.
-        const juce::Identifier waits_for_typing("kv_box_waits_for_typing");
+        // The property of a box of show_unasked_box while it waits for the user to turn to it.
+        const juce::Identifier waits_for_user("kv_box_waits_for_user");
         // When the last key was pressed (the framework's millisecond counter), and whether one was.
         juce::uint32 last_key_press = 0;
         bool key_pressed = false;
@@ -262,34 +264,53 @@ namespace KV
             }
         };
 
+        /// What happens with the answer to a box of show_unasked_box: the index of the button
+        /// chosen, -1 for a box closed without one.
+        using BoxAnswered = std::function<void(int)>;
+
         /// Shows `box` as the program's boxes are shown, modal and with the keyboard; it is deleted
-        /// when it is closed.
-        void show_modal(juce::AlertWindow* box, BoxClosed closed)
+        /// when it is closed, and its answer goes to `answered` (when given).
+        void show_modal(juce::AlertWindow* box, BoxClosed closed, BoxAnswered answered = {})
         {
-            box->enterModalState(true, juce::ModalCallbackFunction::create([closed](int) { closed(); }), true);
+            box->enterModalState(true,
+                                 juce::ModalCallbackFunction::create(
+                                     [closed, answered](int result)
+                                     {
+                                         closed();
+                                         // Modal results are the button's index + 1; 0 means closed
+                                         // without a button.
+                                         if (answered)
+                                             answered(result - 1);
+                                     }),
+                                 true);
         }
 
-        /// A box of show_unasked_box that came up while the user was typing: it is shown without the
-        /// keyboard and not modal (a modal box would take the keys the field is typed with) until the
-        /// typing has ended, or the user has clicked it or given it the keyboard; it is then shown as
-        /// the other boxes are. Deletes itself then (or at the shutdown, with the box).
-        class BoxAfterTyping final : private juce::Timer, private juce::MouseListener, private juce::DeletedAtShutdown
+        /// A box of show_unasked_box that came up while the user was at the program (a field being
+        /// typed, a key just pressed, or the keyboard in one of its windows): it is shown in front,
+        /// without the keyboard and not modal (a modal box would take the keys the field is typed
+        /// with), asking for attention, until the user turns to it: clicks it, gives it the keyboard
+        /// (alt+Tab to it, a click on its frame), or comes back to the program from another one. A
+        /// pause in the typing hands it nothing: the keys typed after it go on into the field. It is
+        /// then shown as the other boxes are. Deletes itself then (or at the shutdown, with the box).
+        class BoxWaitingForTheUser final : private juce::MouseListener, private juce::DeletedAtShutdown
         {
         public:
-            BoxAfterTyping(std::unique_ptr<juce::AlertWindow> shown, BoxClosed when_closed)
-                : box(std::move(shown)), closed(std::move(when_closed))
+            BoxWaitingForTheUser(std::unique_ptr<juce::AlertWindow> shown, BoxClosed when_closed,
+                                 BoxAnswered when_answered)
+                : box(std::move(shown)), closed(std::move(when_closed)), answered(std::move(when_answered))
             {
-                box->getProperties().set(waits_for_typing, true);
+                box->getProperties().set(waits_for_user, true);
                 box->addMouseListener(this, true);
+                waiting().push_back(this);
                 KV_LOG_INFO << "the box \"" << box->getName()
-                            << "\" comes up without the keyboard: the user is typing";
+                            << "\" comes up without the keyboard: the user is at the program";
                 box->setVisible(true);
-                startTimer(100);
             }
 
-            ~BoxAfterTyping() override
+            ~BoxWaitingForTheUser() override
             {
-                stopTimer();
+                auto& all = waiting();
+                all.erase(std::remove(all.begin(), all.end(), this), all.end());
                 if (box != nullptr)
                 {
                     box->removeMouseListener(this);
@@ -297,30 +318,52 @@ namespace KV
                 }
             }
 
-        private:
-            void mouseDown(const juce::MouseEvent&) override { clicked = true; }
-
-            void timerCallback() override
+            /// The user turned to the program's window `window` (the display gave it the keyboard);
+            /// `back` when the keyboard came back to the program from another one. The waiting boxes
+            /// the user turned to take over.
+            static void user_turned_to(const juce::Component& window, bool back)
             {
-                auto* peer = box->getPeer();
-                const bool given = peer != nullptr && peer->isFocused();
-                if (!clicked && !given && user_is_typing())
+                for (auto* waits : std::vector<BoxWaitingForTheUser*>(waiting()))
+                    if (back || waits->box.get() == &window)
+                        waits->take_over(back ? "the user came back to the program" : "it was given the keyboard");
+            }
+
+        private:
+            static std::vector<BoxWaitingForTheUser*>& waiting()
+            {
+                static std::vector<BoxWaitingForTheUser*> boxes;
+                return boxes;
+            }
+
+            void mouseDown(const juce::MouseEvent&) override { take_over("the user clicked it"); }
+
+            /// Shown as the other boxes are, once the event of the user's act has been handled.
+            void take_over(const char* why)
+            {
+                if (taking)
                     return;
-                stopTimer();
-                box->removeMouseListener(this);
-                box->getProperties().remove(waits_for_typing);
-                KV_LOG_INFO << "the box \"" << box->getName() << "\" takes the keyboard: "
-                            << (clicked ? "the user clicked it"
-                                        : given ? "it was given the keyboard" : "the typing has ended");
-                auto* shown = box.release();
-                show_modal(shown, closed);
-                shown->toFront(true);
-                delete this;
+                taking = true;
+                juce::MessageManager::callAsync(
+                    [this, why, alive = std::weak_ptr<bool>(alive)]
+                    {
+                        if (alive.expired())
+                            return;
+                        box->removeMouseListener(this);
+                        box->getProperties().remove(waits_for_user);
+                        KV_LOG_INFO << "the box \"" << box->getName() << "\" takes the keyboard: " << why;
+                        auto* shown = box.release();
+                        show_modal(shown, closed, answered);
+                        shown->toFront(true);
+                        delete this;
+                    });
             }
 
             std::unique_ptr<juce::AlertWindow> box;
             BoxClosed closed;
-            bool clicked = false;
+            BoxAnswered answered;
+            bool taking = false;
+            /// Goes with this object: what it left to the message loop then does nothing.
+            std::shared_ptr<bool> alive = std::make_shared<bool>(true);
         };
 
         BoxRequest make_request(BoxIcon icon, const juce::String& title, const juce::String& text,
@@ -373,11 +416,14 @@ namespace KV
             --open_async_boxes;
     }
 
-    bool show_unasked_box(BoxIcon icon, const juce::String& title, const juce::String& text, const juce::String& topic)
+    bool show_unasked_box(BoxIcon icon, const juce::String& title, const juce::String& text, const juce::String& topic,
+                          const juce::StringArray& buttons, std::function<void(int)> answered)
     {
         if (auto answer = current_responder())
         {
-            answer(make_request(icon, title, text, {"OK"}, false));
+            const int chosen = answer(make_request(icon, title, text, buttons, false));
+            if (answered)
+                answered(chosen);
             return true;
         }
         if (topic.isNotEmpty())
@@ -395,17 +441,24 @@ namespace KV
         ++open_async_boxes;
         const BoxClosed closed{topic};
         const bool posted = juce::MessageManager::callAsync(
-            [icon, title, text, closed]
+            [icon, title, text, buttons, answered, closed]
             {
-                auto box = make_box(icon, title, text, {"OK"}, nullptr);
-                if (user_is_typing())
-                    new BoxAfterTyping(std::move(box), closed);
+                auto box = make_box(icon, title, text, buttons, nullptr);
+                // The user at the program (typing, or a window of it with the keyboard) goes on there
+                // until turning to the box.
+                if (user_is_typing() || juce::Component::getCurrentlyFocusedComponent() != nullptr)
+                    new BoxWaitingForTheUser(std::move(box), closed, answered);
                 else
-                    show_modal(box.release(), closed);
+                    show_modal(box.release(), closed, answered);
             });
         if (!posted)
             closed();
         return posted;
+    }
+
+    void user_turned_to(const juce::Component& window, bool back_from_other_program)
+    {
+        BoxWaitingForTheUser::user_turned_to(window, back_from_other_program);
     }
 
     bool user_is_typing()
@@ -425,7 +478,7 @@ namespace KV
 
     bool box_may_take_keyboard(const juce::Component& window)
     {
-        return !window.getProperties().contains(waits_for_typing);
+        return !window.getProperties().contains(waits_for_user);
     }
 
     void wait_for_message_boxes()

@@ -148,8 +148,8 @@ namespace KV
 
             try
             {
-                // A failure may be found by a timer while the user types: the box waits for the typing
-                // to end. A connection lost again and again (an idle program through several outages)
+                // A failure may be found by a timer while the user types: the box waits for the user
+                // to turn to it. A connection lost again and again (an idle program through several outages)
                 // is told in one box until that box is closed.
                 const bool lost = is_connection_loss(failure);
                 show_unasked_box(BoxIcon::warning, "Kelvane problem detected!", box_text(lost),

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "KVDialogs.h"
@@ -9,14 +11,26 @@
 // like every other box while a responder is installed.
 namespace KV
 {
-    /// As show_message_box_async, for a box the program shows on its own. While the user is typing
-    /// (user_is_typing) the box comes up in front of the program's windows without the keyboard and
-    /// asks for attention; it takes the keyboard once the typing has ended, or when the user clicks it
-    /// or gives it the keyboard. With a `topic`, no box is shown while one asked for with the same
+    /// As show_message_box_async, for a box the program shows on its own, with `buttons` (left to
+    /// right; Return picks the first, Escape the last). While the user is at the program (typing,
+    /// see user_is_typing, or with the keyboard in one of its windows) the box comes up in front of
+    /// the program's windows without the keyboard and asks for attention; the keys typed meanwhile
+    /// go on where they were typed. It takes the keyboard only when the user turns to it (see
+    /// user_turned_to, or a click on it), never on a pause in the typing. `answered`, when given,
+    /// gets the index of the button chosen (-1: closed without one) on the message thread, or at
+    /// once from a responder. With a `topic`, no box is shown while one asked for with the same
     /// topic is still open: the later ones are only logged. True when the box was asked for. Any
     /// thread.
     bool show_unasked_box(BoxIcon icon, const juce::String& title, const juce::String& text,
-                          const juce::String& topic = {});
+                          const juce::String& topic = {}, const juce::StringArray& buttons = {"OK"},
+                          std::function<void(int)> answered = {});
+
+    /// The display gave the program's window `window` the keyboard: the user turned to it (a click,
+    /// alt+Tab, a pager), or, with `back_from_other_program`, came back to the program from another
+    /// one. A box of show_unasked_box that waits takes the keyboard then when it is `window`, and
+    /// every one does when the user came back: each is in front, and the user now sees it. For the
+    /// keyboard layer. Message thread only.
+    void user_turned_to(const juce::Component& window, bool back_from_other_program);
 
     /// Whether the user is typing into the program: a field's editor is open (it holds the program's
     /// input while it is open, also while another window has the keyboard), or a key was pressed in
@@ -29,7 +43,7 @@ namespace KV
     void note_key_pressed();
 
     /// Whether the window of `window` may take the display's keyboard now: false only for a box of
-    /// show_unasked_box while it waits for the typing to end. The keyboard layer asks this before it
+    /// show_unasked_box while it waits for the user to turn to it. The keyboard layer asks this before it
     /// gives a window the keyboard or brings it forward with it. Message thread only.
     bool box_may_take_keyboard(const juce::Component& window);
 

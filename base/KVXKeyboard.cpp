@@ -623,10 +623,14 @@ namespace
             back_from_other_program = lost_to_other_program ? event->xfocus.window : 0;
             lost_to_other_program = false;
             once_unlocked(
-                [focused = event->xfocus.window]
+                [focused = event->xfocus.window, back = back_from_other_program != 0]
                 {
                     if (auto* const peer = own_window(focused))
+                    {
                         note_focus_in(focused, *peer);
+                        // Only the user hands a box that waits the keyboard: the layer never does.
+                        KV::user_turned_to(peer->getComponent(), back);
+                    }
                     unmark_for_attention(focused);
                 });
         }

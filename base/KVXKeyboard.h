@@ -20,9 +20,10 @@
 //    with the keyboard or restack it over other windows) only while the keyboard is with the program
 //    or with nobody: a window it shows while another program has the keyboard comes up without it,
 //    marked as wanting attention for a window manager (ask_for_attention), and gets it once the user
-//    comes back to the program; so does a box the program shows on its own while the user types
-//    (box_may_take_keyboard of KVUnaskedBoxes.h), until the typing has ended. The layer takes its
-//    mark back when the window gets the keyboard;
+//    comes back to the program; so does a box the program shows on its own while the user is at the
+//    program (box_may_take_keyboard of KVUnaskedBoxes.h), until the user turns to it: the display
+//    giving it, or the program coming back from another one, the keyboard (user_turned_to there).
+//    The layer takes its mark back when the window gets the keyboard;
 //  - while a StartedByTheUser lives, a window takes the keyboard from another program too;
 //  - while a KeyboardStays lives, no window of the program takes the keyboard at all.
 namespace KV

@@ -54,7 +54,7 @@ namespace KV::keyboard_layer
             return !had_keyboard || started_by_the_user > 0 || handling_click || KV::X::keyboard_free_or_ours_on(d);
         }
 
-        /// Whether `window` is a box that waits for the user's typing to end before it takes the keyboard.
+        /// Whether `window` is a box that waits for the user to turn to it before it takes the keyboard.
         bool box_waits(Window window)
         {
             auto* peer = KV::X::peer_of(window);
@@ -73,7 +73,7 @@ namespace KV::keyboard_layer
     {
         if (keyboard_stays > 0)
             return "the keyboard stays where it is";
-        return box_waits(window) ? "the box waits until the typing ends" : "another program has the keyboard";
+        return box_waits(window) ? "the box waits for the user to turn to it" : "another program has the keyboard";
     }
 
     namespace

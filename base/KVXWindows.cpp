@@ -293,8 +293,8 @@ namespace
             request = {};
             return;
         }
-        // A box that waits for the user's typing to end comes in front without the keyboard and stays
-        // there until the typing has ended.
+        // A box that waits for the user to turn to it comes in front without the keyboard and stays
+        // there until the user does.
         const bool keyboard = KV::box_may_take_keyboard(*front_box);
         if (in_front && !keyboard)
         {

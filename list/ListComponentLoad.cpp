@@ -4,6 +4,7 @@
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
+#include "KVUnaskedBoxes.h"
 #include "KVLogging.h"
 #include "KVUtilities.h"
 #include "ListComponent.h"
@@ -106,7 +107,8 @@ void KV::ListComponent::read_from_database()
     if (!failed_ids.empty())
     {
         const auto text = list_failed_rows_text(failed_ids.size(), get_log_filename());
-        post([text](ListComponent&) { show_message_box_async(BoxIcon::warning, "Errors detected.", text); });
+        // The load ends whenever it ends, maybe while the user types elsewhere: a box of the program's own.
+        post([text](ListComponent&) { show_unasked_box(BoxIcon::warning, "Errors detected.", text); });
     }
 
     const std::uint64_t loaded = loaded_rows.size();

@@ -7,6 +7,7 @@
 
 #include "KVChildProcess.h"
 #include "KVDialogs.h"
+#include "KVUnaskedBoxes.h"
 #include "KVDownload.h"
 #include "KVIdentity.h"
 #include "KVLogging.h"
@@ -79,10 +80,12 @@ void KV::check_motd_and_version(const std::string& site, const std::function<boo
         if (is_newer_version(current, *newest))
         {
             const auto text = out_of_date_text(current, *newest);
+            // Comes whenever the site answers, maybe while the user types: a box of the program's own.
             juce::MessageManager::callAsync([text, listing_address] {
-                const int answer = ask(BoxIcon::info, "This version is out of date!", juce::String::fromUTF8(text.c_str()),
-                                       {"OK", "Cancel"});
-                open_download_page_callback(answer == 0 ? 1 : 0, listing_address);
+                show_unasked_box(BoxIcon::info, "This version is out of date!", juce::String::fromUTF8(text.c_str()),
+                                 {}, {"OK", "Cancel"}, [listing_address](int answer) {
+                                     open_download_page_callback(answer == 0 ? 1 : 0, listing_address);
+                                 });
             });
         }
     }
@@ -93,7 +96,7 @@ void KV::check_motd_and_version(const std::string& site, const std::function<boo
     if (message.empty() || stopped())
         return;
     KV_LOG_TRACE << "MOTD: " << message;
-    show_message_box_async(BoxIcon::info, get_title_and_version(), juce::String::fromUTF8(message.c_str()));
+    show_unasked_box(BoxIcon::info, get_title_and_version(), juce::String::fromUTF8(message.c_str()));
 }
 
 void KV::answer_download_offer(bool accepted, const std::string& address,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -127,16 +128,32 @@ TEST(RealBoxes, OneUnaskedBoxAtATimePerTopic)
     // The second was refused as it was asked for: nothing else is on its way.
     ASSERT_EQ(KVTest::boxes_titled(title).size(), 2u);
 
-    while (auto* box = shown_box())
+    // A box that came while another had the keyboard waits for the user to turn to it; each is
+    // answered then.
+    const auto answer_all = [&]
     {
-        box->exitModalState(0);
-        KVTest::pump_until([box] { return shown_box() != box; }, 5s);
-    }
-    ASSERT_TRUE(KVTest::pump_until([&] { return KVTest::boxes_titled(title).empty(); }, 5s));
+        while (!KVTest::boxes_titled(title).empty())
+        {
+            auto* box = KVTest::boxes_titled(title).front();
+            if (!box->isCurrentlyModal(false))
+                KV::user_turned_to(*box, false);
+            ASSERT_TRUE(KVTest::pump_until([box] { return box->isCurrentlyModal(false); }, 5s));
+            box->exitModalState(0);
+            KVTest::pump_until(
+                [&]
+                {
+                    const auto left = KVTest::boxes_titled(title);
+                    return std::find(left.begin(), left.end(), box) == left.end();
+                },
+                5s);
+        }
+    };
+    answer_all();
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(KV::show_unasked_box(KV::BoxIcon::warning, title, "third loss", "the lost connection"));
     ASSERT_TRUE(KVTest::pump_until([&] { return KVTest::boxes_titled(title).size() == 1; }, 5s));
-    shown_box()->exitModalState(0);
-    KVTest::pump_until([&] { return KVTest::boxes_titled(title).empty(); }, 5s);
+    answer_all();
 }
 
 namespace

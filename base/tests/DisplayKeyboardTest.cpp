@@ -131,9 +131,10 @@ namespace
 }
 
 // A box the program shows on its own while a field is being typed comes up without the keyboard and
-// without taking the field's input (a modal box would block the field's keys); once the typing has
-// ended it becomes modal and takes the keyboard, as every box does.
-TEST(DisplayKeyboard, AnUnaskedBoxWaitsForTheTypingToEnd)
+// without taking the field's input (a modal box would block the field's keys). A pause in the typing
+// hands it nothing: the keys typed after a glance at the paper would go into the box. Given the
+// keyboard by the user, it becomes modal and keeps it, as every box does.
+TEST(DisplayKeyboard, AnUnaskedBoxWaitsForTheUserToTurnToIt)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
@@ -154,10 +155,15 @@ TEST(DisplayKeyboard, AnUnaskedBoxWaitsForTheTypingToEnd)
     EXPECT_TRUE(window.field.isBeingEdited()) << "the box closed the field";
     EXPECT_TRUE(window.getPeer()->isFocused()) << "the box took the keyboard";
 
+    // The typing pauses for longer than a second between two fields; a ceiling, not a wait.
     window.field.hideEditor(false);
-    ASSERT_FALSE(KV::user_is_typing());
+    EXPECT_FALSE(pump_until([box] { return box->isCurrentlyModal(false) || box->getPeer()->isFocused(); }, 2s))
+        << "the box took over while the user paused";
+    EXPECT_TRUE(window.getPeer()->isFocused()) << "the box took the keyboard";
+
+    ASSERT_TRUE(give_keyboard(*box));
     ASSERT_TRUE(pump_until([box] { return box->isCurrentlyModal(false) && box->getPeer()->isFocused(); }, 5s))
-        << "the box did not take over once the typing ended";
+        << "the box did not take over when the user gave it the keyboard";
     EXPECT_TRUE(KV::box_may_take_keyboard(*box));
     box->exitModalState(0);
     pump_until([] { return KVTest::boxes_titled("Kelvane problem detected!").empty(); }, 5s);
@@ -186,10 +192,11 @@ namespace
 }
 
 // A quick save the server refused once showed two boxes: the failure's own, which came up while the
-// user was still typing and so waited for the typing to end, and the editor's, modal at once. When the
-// first then became modal, the program kept raising the box it had been asked for last while the
-// framework raised its modal one: the two passed the keyboard to each other without end. The box in
-// front is the one the framework lets the user answer, and the keyboard goes to it once.
+// user was still typing and so waited for the user, and the editor's, modal at once. When the user
+// then gave the first the keyboard and it became modal, the program kept raising the box it had been
+// asked for last while the framework raised its modal one: the two passed the keyboard to each other
+// without end. The box in front is the one the framework lets the user answer, and the keyboard goes
+// to it once.
 TEST(DisplayKeyboard, TwoBoxesHandTheKeyboardOverOnceWhenTheOneShownWhileTypingTakesOver)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -220,6 +227,7 @@ TEST(DisplayKeyboard, TwoBoxesHandTheKeyboardOverOnceWhenTheOneShownWhileTypingT
 
     WindowHandOvers hand_overs;
     hand_overs.window = asked;
+    ASSERT_TRUE(give_keyboard(*unasked));
     ASSERT_TRUE(pump_until([unasked] { return unasked->isCurrentlyModal(false) && unasked->getPeer()->isFocused(); }, 10s))
         << "the box shown while typing did not hold the keyboard; it went between the boxes " << hand_overs.count
         << " times";

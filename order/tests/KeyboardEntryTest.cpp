@@ -53,10 +53,13 @@ namespace
     /// "{ahead KEYS}" types the key names KEYS one right after the other (typed ahead);
     /// "{leave WAY}" leaves kv's main window and comes back to it by WAY (under the window manager:
     /// "minimise", "desktop-key", "desktop-pager"; see leave_and_come_back);
-    /// "{pause MS}" waits MS milliseconds, as a clerk reads a box before answering it (between boxes,
-    /// never inside a typed line);
+    /// "{pause MS}" waits MS milliseconds, as a clerk reads a box before answering it or glances at
+    /// the paper order between two lines (never inside a typed line);
     /// "{saved}" waits until a save begun by the keys before it is over (the script's CTRL+S then
-    /// saves that order again).
+    /// saves that order again);
+    /// "{lose connection}" ends kv's connection to the database and waits until the failure's box is
+    /// on the screen; "{box WAY}" turns to the failure's box: WAY "click" clicks its text, "alttab"
+    /// presses alt+Tab (without a window manager it clicks as well); the pointer then rests off kv.
     /// Which kv a script runs in: each is a test (and a CTest entry) of its own, so that they run side
     /// by side, each on its own display.
     enum class Session
@@ -623,6 +626,8 @@ SELECT line FROM (
     }
 
     std::vector<unsigned long> stacked_windows_of(int process);
+    /// Ends kv's connection to the database as an administrator (or a server restart) does.
+    void end_kvs_connection(const KVTest::PrivateCluster& cluster);
     /// Gives the display's keyboard a key for each character of `text` it has none for, as a keyboard
     /// of the user's language has them.
     bool keyboard_has_keys_for(const std::string& text);
@@ -1069,7 +1074,7 @@ SELECT line FROM (
                 }
                 else if (token.rfind("pause ", 0) == 0)
                 {
-                    // The clerk reads a box before answering it: only between boxes, never inside a line.
+                    // The clerk reads a box or the paper order: never inside a line.
                     std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(token.substr(6))));
                 }
                 else if (token == "xfocus")
@@ -1134,6 +1139,39 @@ SELECT line FROM (
                         },
                         10s);
                     EXPECT_TRUE(seen) << over;
+                }
+                else if (token == "lose connection")
+                {
+                    // Found by kv on its own while the clerk pauses: the failure's box comes up.
+                    end_kvs_connection(cluster);
+                    if (!wait_for_log("box \"Kelvane problem detected!\" shown"))
+                        return false;
+                    const bool shown =
+                        KVTest::wait_for([] { return !first_window("^Kelvane problem detected!$", true).empty(); }, 60s);
+                    EXPECT_TRUE(shown) << "the failure's box did not come up";
+                    if (!shown)
+                        return false;
+                }
+                else if (token.rfind("box ", 0) == 0)
+                {
+                    const std::string box = first_window("^Kelvane problem detected!$", true);
+                    if (box.empty())
+                    {
+                        ADD_FAILURE() << "the failure's box is not on the screen";
+                        return false;
+                    }
+                    if (token == "box alttab" && window_manager)
+                        keys("alt+Tab");
+                    else
+                    {
+                        // Its text, near its top, off its button.
+                        const auto area = window_geometry(box);
+                        EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", box,
+                                                                  std::to_string(area.width / 2), "12", "click", "1"}),
+                                  0);
+                    }
+                    // The clerk's hand goes back to the keyboard: the pointer rests off kv's windows.
+                    EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "1279", "799"}), 0);
                 }
                 else if (token == "bounds")
                 {
@@ -1554,8 +1592,10 @@ TEST(KeyboardEntry, FocusOwnedUnderAWindowManager)
 namespace
 {
     /// Whether a box titled `title` is kv's front window, as the window manager stacks them, and holds
-    /// the keyboard; waits up to 20 s for both. Says what it found when it is not so.
-    ::testing::AssertionResult box_in_front(const KeyboardSession& session, const std::string& title)
+    /// the keyboard (or, without `keyboard`, leaves it where it is); waits up to 20 s for both. Says
+    /// what it found when it is not so.
+    ::testing::AssertionResult box_in_front(const KeyboardSession& session, const std::string& title,
+                                            bool keyboard = true)
     {
         std::vector<unsigned long> stacked;
         unsigned long focus = 0;
@@ -1563,7 +1603,8 @@ namespace
             [&] {
                 stacked = session.stacked_windows();
                 focus = KeyboardSession::input_focus();
-                return !stacked.empty() && KeyboardSession::window_name(stacked.back()) == title && focus == stacked.back();
+                return !stacked.empty() && KeyboardSession::window_name(stacked.back()) == title
+                       && (focus == stacked.back()) == keyboard;
             },
             20s);
         if (in_front)
@@ -1622,7 +1663,9 @@ TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
     EXPECT_TRUE(box_in_front(session, "No printer for order #1")) << session.log();
     ASSERT_TRUE(session.act("{Return}"));
 
-    // With the order list in front, the connection ends: the failure's box comes up before the list.
+    // With the order list in front, the connection ends: the failure's box comes up before the list,
+    // and leaves the keyboard with the list the user is at. A click on the main window leaves it in
+    // front; a click on it gives it the keyboard.
     ASSERT_TRUE(session.act("{ctrl+t}"));
     EXPECT_TRUE(KVTest::wait_for([&] { return session.stacked_windows().size() >= 2; }, 20s));
     {
@@ -1630,8 +1673,10 @@ TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
         pqxx::nontransaction(admin).exec(
             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
     }
-    EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
+    EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!", false)) << session.log();
     ASSERT_TRUE(session.act("{click 100 500}"));
+    EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!", false)) << session.log();
+    ASSERT_TRUE(session.act("{box click}"));
     EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
 }
 
@@ -1647,7 +1692,6 @@ namespace
         return found;
     }
 
-    /// Ends kv's connection to the database as an administrator (or a server restart) does.
     void end_kvs_connection(const KVTest::PrivateCluster& cluster)
     {
         pqxx::connection admin(cluster.get("CONNINFO"));
@@ -1832,6 +1876,59 @@ TEST(KeyboardEntry, ALostConnectionWhileTypingLosesNoKeyAndIsToldOnceWithoutAWin
 TEST(KeyboardEntry, ALostConnectionWhileTypingLosesNoKeyAndIsToldOnceUnderAWindowManager)
 {
     a_lost_connection_while_typing(true);
+}
+
+namespace
+{
+    /// The clerk types a door, glances at the paper order between two lines for longer than a second,
+    /// and kv finds its connection lost meanwhile: the failure's box comes up in front and asks for
+    /// attention, and the next line's keys and CTRL+S go on into the order, which is saved whole. The
+    /// box is still there, without the keyboard, until the clerk turns to it by each of `ways` in turn
+    /// ("click" on its text, "alttab"; see the script's "{box WAY}"): it has the keyboard then, and
+    /// Return answers it.
+    void a_failures_box_while_the_clerk_pauses(bool window_manager, const std::vector<std::string>& ways)
+    {
+        KeyboardSession session(window_manager, true);
+        ASSERT_TRUE(session.start());
+        const std::string title = "Kelvane problem detected!";
+        int quantity = 1;
+        for (const auto& way : ways)
+        {
+            SCOPED_TRACE(way);
+            const std::string first = std::to_string(quantity), second = std::to_string(quantity + 1);
+            quantity += 2;
+            ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}"));
+            ASSERT_TRUE(session.act("{ctrl+h}{=length}30{Return}" + first + "{Tab}12 1/4{Return}{=width}"));
+            ASSERT_TRUE(session.act("{pause 1500}{lose connection}{ctrl+w}" + second + "{Tab}8{Tab}{ctrl+s}{saved}"));
+            const auto id = newest_order(session.cluster);
+            EXPECT_EQ(order_lines(session.cluster, id),
+                      (std::vector<std::string>{"door " + first + " x 30 x 12.25", "door " + second + " x 30 x 8"}))
+                << "keys went into the box\n" << session.log();
+            const auto boxes = windows_titled(session, title);
+            ASSERT_EQ(boxes.size(), 1u) << "the box was answered before the clerk turned to it\n" << session.log();
+            EXPECT_NE(KeyboardSession::input_focus(), boxes.front()) << "the box took the keyboard";
+            if (window_manager)
+            {
+                EXPECT_TRUE(window_state_holds(boxes.front(), "_NET_WM_STATE_DEMANDS_ATTENTION"))
+                    << "the box does not ask for attention";
+            }
+            ASSERT_TRUE(session.act("{box " + way + "}"));
+            EXPECT_TRUE(box_in_front(session, title)) << session.log();
+            ASSERT_TRUE(session.act("{Return}"));
+            EXPECT_TRUE(KVTest::wait_for([&] { return windows_titled(session, title).empty(); }, 20s))
+                << "Return did not answer the box";
+        }
+    }
+}
+
+TEST(KeyboardEntry, AFailuresBoxWhileTheClerkPausesTakesNoKeyWithoutAWindowManager)
+{
+    a_failures_box_while_the_clerk_pauses(false, {"click"});
+}
+
+TEST(KeyboardEntry, AFailuresBoxWhileTheClerkPausesTakesNoKeyUnderAWindowManager)
+{
+    a_failures_box_while_the_clerk_pauses(true, {"click", "alttab"});
 }
 
 namespace
