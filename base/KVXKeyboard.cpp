@@ -14,6 +14,7 @@
 // Xlib's macros clash with the framework's names: it comes last. Which file of the keyboard layer
 // does what, and the way an event goes through them: KVXKeyboardLayer.h.
 #include "KVXKeyboardLayer.h"
+#include "KVXStacking.h"
 #include <X11/keysym.h>
 
 using namespace KV::keyboard_layer;
@@ -158,6 +159,13 @@ namespace
     /// typed after it belong where the program moves on to. The keys and clicks typed after it, into
     /// any window, wait until then. 0 when none.
     Window box_taking_key = 0;
+
+    /// The program's window that the display's keys go to because the pointer is on it: the keyboard
+    /// focus is at PointerRoot (nobody hands it out: no window manager, or one that has ended), on the
+    /// root window or on a window round this one, where the keys go to the window under the pointer.
+    /// As the display's reports of the window getting and losing the keyboard that way (detail
+    /// NotifyPointer) said, in the order the framework has read them; 0 when none.
+    Window pointer_keyboard = 0;
 
     /// Whether the input events into `window` wait now.
     bool input_waits(Window window)
@@ -608,8 +616,16 @@ namespace
         }
         Trace() << "X: " << name_of(window) << (event->type == FocusIn ? " got" : " lost")
                 << " the keyboard (mode " << event->xfocus.mode << ", detail " << event->xfocus.detail << ")";
+        // The pointer coming onto the window, or the keyboard focus going where the keys follow the
+        // pointer while it is on the window, gives the window the keyboard as any focus change does;
+        // the framework asks the display (get_input_focus) and hears of it from now on.
         if (event->xfocus.detail == NotifyPointer)
-            return result;
+        {
+            if (event->type == FocusIn)
+                pointer_keyboard = event->xfocus.window;
+            else if (pointer_keyboard == event->xfocus.window)
+                pointer_keyboard = 0;
+        }
         if (event->type == FocusOut)
         {
             // Asked before the framework handles the loss, and so before it reads the next event.
@@ -644,6 +660,23 @@ int KV::keyboard_layer::next_event(Display* d, XEvent* event)
     // Read without the lock (the framework's reading of the exposures that follow one): done now.
     run_after_the_lock();
     return result;
+}
+
+/// The framework asks the display where the keyboard focus is to learn whether its window has the
+/// keyboard, and takes a focus at PointerRoot (or on the root window, or on a window manager's frame)
+/// as no window's: its window would not take the focus when the keys come to it under the pointer, nor
+/// hand it to the field that had it, and the keys typed would reach no field. The window that the
+/// keys go to under the pointer (pointer_keyboard) is where the focus is.
+void KV::keyboard_layer::get_input_focus(Display* d, Window* focus, int* revert)
+{
+    framework.get_input_focus(d, focus, revert);
+    if (pointer_keyboard == 0)
+        return;
+    if (own_window(pointer_keyboard) == nullptr)
+        pointer_keyboard = 0;
+    else if (*focus == PointerRoot || *focus == DefaultRootWindow(d)
+             || (*focus != None && *focus == KV::X::top_level_of(d, pointer_keyboard)))
+        *focus = pointer_keyboard;
 }
 
 KV::KeysWaitForModalEnd::KeysWaitForModalEnd(juce::Component& modal_component)

@@ -10,9 +10,10 @@
 //    (Trace), and the look-ups every part makes (own_window, name_of, make_nothing).
 //  - KVXKeyboard.cpp: each event the framework reads (read_event): the events held back and
 //    replayed (for a window's report of getting the keyboard, for a box answered by a key, for a
-//    call-out's end: KeysWaitForModalEnd), the clicks that bring the keyboard back, and the focus
+//    call-out's end: KeysWaitForModalEnd), the clicks that bring the keyboard back, the focus
 //    decisions (note_focus_in, focus_after_focus_in, FocusOwner::move_to and window_took_focus, and
-//    move_focus, the one place the program's focus is put anywhere).
+//    move_focus, the one place the program's focus is put anywhere), and where the framework learns
+//    the keyboard focus is (XGetInputFocus: at PointerRoot, the window under the pointer has it).
 //  - KVFocusOwner.cpp: the rest of the focus owner, which needs nothing of Xlib: its memory of the
 //    field each window had (given back when a box or window closes) and its decisions for call-outs,
 //    pages, boxes and fields being typed in; each moves the focus through FocusOwner::move_to.
@@ -50,6 +51,7 @@ namespace KV::keyboard_layer
     {
         Symbols::XNextEvent next_event = nullptr;
         Symbols::XSetInputFocus set_input_focus = nullptr;
+        Symbols::XGetInputFocus get_input_focus = nullptr;
         Symbols::XSendEvent send_event = nullptr;
         Symbols::XMapWindow map_window = nullptr;
         Symbols::XRestackWindows restack_windows = nullptr;
@@ -112,6 +114,7 @@ namespace KV::keyboard_layer
     void remove_key_text_lookup(Symbols& symbols);
     void move_resize_window(Display* d, Window window, int x, int y, unsigned int width, unsigned int height);
     int next_event(Display* d, XEvent* event);
+    void get_input_focus(Display* d, Window* focus, int* revert);
 
     /// The reports of a window's place that close no menu (WindowPlaceReports.cpp).
     void keep_menus_over_restacked_windows(Display* d, XEvent& event);

@@ -114,11 +114,12 @@ KV::DisplayKeyboard::DisplayKeyboard()
         || framework.next_event != nullptr)
         return;
     read_alt_mask(X::questions());
-    framework = {symbols->xNextEvent,      symbols->xSetInputFocus,    symbols->xSendEvent,
-                 symbols->xMapWindow,      symbols->xRestackWindows,   symbols->xMoveResizeWindow,
-                 symbols->xLockDisplay,    symbols->xUnlockDisplay};
+    framework = {symbols->xNextEvent,        symbols->xSetInputFocus, symbols->xGetInputFocus,
+                 symbols->xSendEvent,        symbols->xMapWindow,     symbols->xRestackWindows,
+                 symbols->xMoveResizeWindow, symbols->xLockDisplay,   symbols->xUnlockDisplay};
     symbols->xNextEvent = next_event;
     symbols->xSetInputFocus = set_input_focus;
+    symbols->xGetInputFocus = get_input_focus;
     symbols->xSendEvent = send_event;
     symbols->xMapWindow = map_window;
     symbols->xRestackWindows = restack_windows;
@@ -137,6 +138,7 @@ KV::DisplayKeyboard::~DisplayKeyboard()
     {
         symbols->xNextEvent = framework.next_event;
         symbols->xSetInputFocus = framework.set_input_focus;
+        symbols->xGetInputFocus = framework.get_input_focus;
         symbols->xSendEvent = framework.send_event;
         symbols->xMapWindow = framework.map_window;
         symbols->xRestackWindows = framework.restack_windows;

@@ -59,7 +59,12 @@ namespace
     /// saves that order again);
     /// "{lose connection}" ends kv's connection to the database and waits until the failure's box is
     /// on the screen; "{box WAY}" turns to the failure's box: WAY "click" clicks its text, "alttab"
-    /// presses alt+Tab (without a window manager it clicks as well); the pointer then rests off kv.
+    /// presses alt+Tab (without a window manager it clicks as well); the pointer then rests off kv;
+    /// "{pointerroot X Y}" (without a window manager) puts the display's keyboard focus at PointerRoot,
+    /// where the keys go to the window under the pointer, and rests the pointer at X, Y inside kv's
+    /// window; "{wm end X Y}" and "{wm replace X Y}" (under the window manager) rest the pointer there
+    /// and end openbox, or start another one that takes its place (--replace): the one that goes
+    /// leaves the focus at PointerRoot. The typing goes on in the field that had the focus.
     /// Which kv a script runs in: each is a test (and a CTest entry) of its own, so that they run side
     /// by side, each on its own display.
     enum class Session
@@ -558,6 +563,18 @@ namespace
         {Session::focus_owner, "a click back from another program on the width of the row being typed", doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}2{other click 118 263}{=width}24{Tab}"},
          {"door 2 x 30 x 24"}, ""},
+        // With the keyboard focus at PointerRoot (nobody hands it out: no window manager, or one that
+        // ended or was replaced mid-order) the keys go to the window under the pointer: kv's, whose
+        // field goes on taking them from the first.
+        {Session::doors, "the focus at PointerRoot with the pointer on kv's window: the typing goes on", doors,
+         {"{ctrl+h}{=length}30{Return}", "{=quantity}{pointerroot 600 500}2{Tab}15{Tab}"},
+         {"door 2 x 30 x 15"}, ""},
+        {Session::window_manager, "the window manager replaced mid-order, the pointer on kv's window", doors,
+         {"{ctrl+h}{=length}30{Return}", "{=quantity}{wm replace 600 500}3{Tab}12{Tab}"},
+         {"door 3 x 30 x 12"}, ""},
+        {Session::window_manager, "the window manager ended mid-line, the pointer on kv's window", doors,
+         {"{ctrl+h}{=length}30{Return}", "{=quantity}2{Tab}{=width}{wm end 600 500}14{Tab}"},
+         {"door 2 x 30 x 14"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
@@ -635,6 +652,10 @@ SELECT line FROM (
     std::vector<unsigned long> display_stacking();
     /// Whether the window manager's state of `window` (_NET_WM_STATE) holds `state`.
     bool window_state_holds(unsigned long window, const char* state);
+    /// Puts the display's keyboard focus at PointerRoot.
+    bool focus_to_pointer_root();
+    /// Whether the display's keyboard focus is at PointerRoot.
+    bool focus_at_pointer_root();
 
     /// Whether `result` holds; a failure of the test when it does not.
     bool expected(const ::testing::AssertionResult& result)
@@ -1200,6 +1221,11 @@ SELECT line FROM (
                         return false;
                     EXPECT_EQ(newest_order(cluster), newest_before) << "a refused save wrote an order";
                 }
+                else if (token.rfind("pointerroot ", 0) == 0 || token.rfind("wm ", 0) == 0)
+                {
+                    if (!pointer_root(token))
+                        return false;
+                }
                 else if (token.rfind("leave ", 0) == 0)
                 {
                     if (!leave_and_come_back(token.substr(6)))
@@ -1448,6 +1474,52 @@ SELECT line FROM (
             const bool back = expected(keyboard_with(main)) && wait_for_log("\" got the keyboard");
             mark = std::max(mark, told);
             return back;
+        }
+
+        /// The display's keyboard focus put at PointerRoot with the pointer resting on kv's window, by
+        /// "{pointerroot X Y}" or "{wm end X Y}" / "{wm replace X Y}" (see Script).
+        bool pointer_root(const std::string& token)
+        {
+            std::istringstream in(token);
+            std::string how, what;
+            int x = -1, y = -1;
+            in >> how;
+            if (how == "wm")
+                in >> what;
+            in >> x >> y;
+            if (x < 0 || y < 0 || (how == "wm") != window_manager || (how == "wm" && what != "end" && what != "replace"))
+            {
+                ADD_FAILURE() << "no way to \"" << token << "\"" << (window_manager ? " under" : " without")
+                              << " a window manager";
+                return false;
+            }
+            const auto rest_on_kv = [&] {
+                EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(), std::to_string(x),
+                                                          std::to_string(y)}),
+                          0);
+            };
+            if (how == "pointerroot")
+            {
+                // Wherever the pointer was: kv's window may hear that the keys go to it as the focus
+                // moves or as the pointer comes.
+                EXPECT_TRUE(focus_to_pointer_root());
+                rest_on_kv();
+            }
+            else
+            {
+                rest_on_kv();
+                if (what == "replace")
+                {
+                    // The one that goes leaves the focus at PointerRoot; the new one may hand it back to
+                    // kv's window, or leave it there: the keys typed at once take either way.
+                    display.replace_window_manager();
+                    return true;
+                }
+                display.end_window_manager();
+            }
+            const bool there = KVTest::wait_for(focus_at_pointer_root, 10s);
+            EXPECT_TRUE(there) << "the keyboard is with window " << input_focus() << ", not at PointerRoot";
+            return there;
         }
 
         /// Closes the other program's window left open by "{other WAY X Y}"; the keyboard goes back to
@@ -2160,6 +2232,25 @@ namespace
         }
         XCloseDisplay(d);
         return answer;
+    }
+
+    bool focus_to_pointer_root()
+    {
+        return asked_of_display(false, [](Display* d) {
+            XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+            XSync(d, False);
+            return true;
+        });
+    }
+
+    bool focus_at_pointer_root()
+    {
+        return asked_of_display(false, [](Display* d) {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d, &focus, &revert);
+            return focus == PointerRoot;
+        });
     }
 
     /// The mapped top-level windows of `process` on this test's display, bottom first: from the window

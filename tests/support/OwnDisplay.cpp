@@ -112,20 +112,30 @@ KVTest::OwnDisplay::OwnDisplay(bool window_manager, const std::string& screen)
     }
     setenv("DISPLAY", display.c_str(), 1);
 
-    if (!window_manager)
-        return;
+    if (window_manager)
+        start_window_manager({});
+}
+
+void KVTest::OwnDisplay::start_window_manager(std::vector<std::string> arguments)
+{
     // openbox runs its start-up command once it manages the screen.
-    char name[] = "/tmp/kvopenbox.XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0)
+    if (ready_file.empty())
     {
-        stop();
-        throw std::runtime_error("cannot make a temporary file");
+        char name[] = "/tmp/kvopenbox.XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd < 0)
+        {
+            stop();
+            throw std::runtime_error("cannot make a temporary file");
+        }
+        ::close(fd);
+        ready_file = name;
     }
-    ::close(fd);
-    ::unlink(name);
-    ready_file = name;
-    manager = spawn({"openbox", "--startup", "touch " + ready_file}, nullptr);
+    ::unlink(ready_file.c_str());
+    arguments.insert(arguments.begin(), "openbox");
+    arguments.insert(arguments.end(), {"--startup", "touch " + ready_file});
+    manager = spawn(arguments, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     struct stat st;
     while (::stat(ready_file.c_str(), &st) != 0)
     {
@@ -138,6 +148,38 @@ KVTest::OwnDisplay::OwnDisplay(bool window_manager, const std::string& screen)
                 manager = -1;
             stop();
             throw std::runtime_error("openbox did not start");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void KVTest::OwnDisplay::end_window_manager()
+{
+    end(manager);
+}
+
+void KVTest::OwnDisplay::replace_window_manager()
+{
+    pid_t before = manager;
+    manager = -1;
+    try
+    {
+        start_window_manager({"--replace"});
+    }
+    catch (...)
+    {
+        end(before);
+        throw;
+    }
+    // The one before gives the screen up to the new one and ends on its own; one that stays is ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(before, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            end(before);
+            throw std::runtime_error("the openbox replaced did not end");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace KVTest
@@ -22,8 +23,17 @@ namespace KVTest
         /// ":N".
         const std::string& name() const { return display; }
 
+        /// Ends the window manager as a user's kill does (SIGTERM) and returns once it has gone.
+        void end_window_manager();
+        /// Starts another openbox that takes the screen over from the one running (--replace), and
+        /// returns once it manages the screen and the one before has ended. Throws std::runtime_error
+        /// when it cannot be started.
+        void replace_window_manager();
+
     private:
         void stop();
+        /// Starts openbox with `arguments` and waits until it manages the screen.
+        void start_window_manager(std::vector<std::string> arguments);
 
         pid_t server = -1;
         pid_t manager = -1;
