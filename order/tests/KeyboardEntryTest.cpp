@@ -1956,8 +1956,8 @@ namespace
     /// and kv finds its connection lost meanwhile: the failure's box comes up in front and asks for
     /// attention, and the next line's keys and CTRL+S go on into the order, which is saved whole. The
     /// box is still there, without the keyboard, until the clerk turns to it by each of `ways` in turn
-    /// ("click" on its text, "alttab"; see the script's "{box WAY}"): it has the keyboard then, and
-    /// Return answers it.
+    /// ("click" on its text, "alttab", see the script's "{box WAY}"; "back" to kv from another
+    /// program): it has the keyboard then, and Return answers it.
     void a_failures_box_while_the_clerk_pauses(bool window_manager, const std::vector<std::string>& ways)
     {
         KeyboardSession session(window_manager, true);
@@ -1984,8 +1984,19 @@ namespace
                 EXPECT_TRUE(window_state_holds(boxes.front(), "_NET_WM_STATE_DEMANDS_ATTENTION"))
                     << "the box does not ask for attention";
             }
-            ASSERT_TRUE(session.act("{box " + way + "}"));
-            EXPECT_TRUE(box_in_front(session, title)) << session.log();
+            if (way == "back")
+            {
+                // The clerk goes to another program and comes back with a click on kv's main window.
+                OtherProgram other;
+                ASSERT_TRUE(other.start(window_manager));
+                ASSERT_TRUE(session.act("{click 100 500}"));
+                EXPECT_TRUE(box_in_front(session, title)) << session.log();
+            }
+            else
+            {
+                ASSERT_TRUE(session.act("{box " + way + "}"));
+                EXPECT_TRUE(box_in_front(session, title)) << session.log();
+            }
             ASSERT_TRUE(session.act("{Return}"));
             EXPECT_TRUE(KVTest::wait_for([&] { return windows_titled(session, title).empty(); }, 20s))
                 << "Return did not answer the box";
@@ -1995,12 +2006,12 @@ namespace
 
 TEST(KeyboardEntry, AFailuresBoxWhileTheClerkPausesTakesNoKeyWithoutAWindowManager)
 {
-    a_failures_box_while_the_clerk_pauses(false, {"click"});
+    a_failures_box_while_the_clerk_pauses(false, {"click", "back"});
 }
 
 TEST(KeyboardEntry, AFailuresBoxWhileTheClerkPausesTakesNoKeyUnderAWindowManager)
 {
-    a_failures_box_while_the_clerk_pauses(true, {"click", "alttab"});
+    a_failures_box_while_the_clerk_pauses(true, {"click", "alttab", "back"});
 }
 
 namespace
