@@ -10,6 +10,10 @@ namespace
     /// The FocusOwner alive: the program's memory of its fields; null when none.
     KV::FocusOwner* memory = nullptr;
 
+    /// The clicks the owner has heard, and the component the last one went to.
+    unsigned long clicks_heard = 0;
+    juce::Component::SafePointer<juce::Component> last_clicked;
+
     /// Whether `c` can take the focus now: on the screen, enabled and not kept from its input by a
     /// modal component elsewhere.
     bool usable(const juce::Component& c)
@@ -31,6 +35,7 @@ namespace
 KV::FocusOwner::FocusOwner()
 {
     juce::Desktop::getInstance().addFocusChangeListener(this);
+    juce::Desktop::getInstance().addGlobalMouseListener(this);
     memory = this;
 }
 
@@ -38,7 +43,22 @@ KV::FocusOwner::~FocusOwner()
 {
     if (memory == this)
         memory = nullptr;
+    juce::Desktop::getInstance().removeGlobalMouseListener(this);
     juce::Desktop::getInstance().removeFocusChangeListener(this);
+}
+
+void KV::FocusOwner::mouseDown(const juce::MouseEvent& event)
+{
+    ++clicks_heard;
+    last_clicked = event.eventComponent;
+}
+
+bool KV::FocusOwner::focus_clicked_since(unsigned long clicks)
+{
+    auto* const focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* const clicked = last_clicked.getComponent();
+    return clicks_heard != clicks && focused != nullptr && clicked != nullptr
+           && (focused == clicked || clicked->isParentOf(focused) || focused->isParentOf(clicked));
 }
 
 juce::Component* KV::FocusOwner::remembered_in(juce::Component& window)
@@ -180,7 +200,8 @@ void KV::FocusOwner::box_has_keyboard(juce::Component& box)
 }
 
 KV::FocusOwner::Lent::Lent(juce::Component* field)
-    : chain(chain_of(field != nullptr ? field : juce::Component::getCurrentlyFocusedComponent(), false))
+    : chain(chain_of(field != nullptr ? field : juce::Component::getCurrentlyFocusedComponent(), false)),
+      clicks(clicks_heard)
 {
 }
 
@@ -188,7 +209,8 @@ void KV::FocusOwner::Lent::give_back(bool always) const
 {
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     const bool lost = focused == nullptr || !focused->isShowing() || focused == focused->getTopLevelComponent();
-    if (!lost && !always)
+    // A click outside the call-out closes it and goes on to what it landed on: the user's choice.
+    if (!lost && (!always || focus_clicked_since(clicks)))
         return;
     if (auto* field = showing_field(chain); field != nullptr && field != focused)
         move_to(*field, "a call-out has closed");

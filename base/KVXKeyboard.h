@@ -67,8 +67,9 @@ namespace KV
     /// of it, and the focus to the field remembered there. The keys typed into the window meanwhile
     /// wait for that decision, and go on to the field it chose; the keys and clicks into any window
     /// after them wait behind them. A click that lands on a field or a button is the user's choice:
-    /// no memory takes the focus from what it focused. Message thread only.
-    class FocusOwner : private juce::FocusChangeListener
+    /// no memory takes the focus from what it focused (the object hears the clicks). Message thread
+    /// only.
+    class FocusOwner : private juce::FocusChangeListener, private juce::MouseListener
     {
     public:
         /// Becomes the program's memory of its fields, for as long as it lives.
@@ -124,6 +125,8 @@ namespace KV
 
         private:
             std::vector<juce::WeakReference<juce::Component>> chain;
+            /// How many clicks the owner had heard when the focus was lent.
+            unsigned long clicks = 0;
         };
 
     private:
@@ -138,6 +141,9 @@ namespace KV
         };
 
         void globalFocusChanged(juce::Component* focused) override;
+        void mouseDown(const juce::MouseEvent& event) override;
+        /// Whether a click heard since the owner had heard `clicks` put the focus where it is now.
+        static bool focus_clicked_since(unsigned long clicks);
         /// A box or window has closed, and the focus may have gone with it: once the messages that came
         /// with the change have been handled, the focus goes back (hand_back).
         void give_back();

@@ -364,3 +364,36 @@ TEST(FocusOwner, AFieldChosenBeforeTheKeyboardCameBackKeepsItWhenTheKeyboardGoes
     ASSERT_TRUE(scene.main_got_keyboard(before, 2)) << log.text();
     EXPECT_TRUE(scene.focus_is_on(main.second));
 }
+
+// A call-out told which field to give the focus back to (the print dialog opened from a field being
+// typed in), closed by a click on another field of its window: the click goes on to that field,
+// which keeps the focus. Before, the call-out's end took the focus from the field clicked and gave it
+// to the field it was opened from.
+TEST(FocusOwner, AClickThatClosesACallOutKeepsTheFocusOnTheFieldItLandedOn)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    Scene scene;
+    auto& log = scene.log;
+    auto& main = scene.main;
+    // The call-out below the first field leaves the second, far from it, in sight.
+    main.setSize(600, 300);
+    main.second.setTopLeftPosition(450, 250);
+    ASSERT_TRUE(scene.focus_on(main.first)) << log.text();
+    const KV::FocusOwner::Lent lent(&main.first);
+
+    juce::TextEditor editor;
+    editor.setSize(120, 24);
+    KV::ChildProcess click;
+    const auto at = main.second.getScreenBounds().getCentre();
+    const auto shown = [&] {
+        editor.grabKeyboardFocus();
+        EXPECT_EQ(click.start_searching_path(
+                      "xdotool", {"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "1"}),
+                  0);
+    };
+    EXPECT_EQ(KV::run_call_out(editor, main.first, main.first.getLocalBounds(), shown, &lent), 0) << log.text();
+    EXPECT_EQ(click.wait(), 0);
+    ASSERT_TRUE(KVTest::pump_posted(3));
+    EXPECT_TRUE(scene.focus_is_on(main.second));
+}
