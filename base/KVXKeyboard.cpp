@@ -3,7 +3,10 @@
 #include "KVXKeyboard.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +24,64 @@ using namespace KV::keyboard_layer;
 
 namespace
 {
+    /// Which of the program's windows has the keyboard as the reports of focus changes handed to the
+    /// framework say, not as the display says now: the framework asks the display who has the
+    /// keyboard as it handles each report, key and focus move, and what it learns must be what the
+    /// events it handles say. Keys typed before the user left were typed into a window with the
+    /// keyboard, and reach their fields however late the program reads them; the loss comes after
+    /// them. Unknown until the first report (the display's answer stands then).
+    struct HandedFocus
+    {
+        bool known = false;
+        /// The window with the keyboard; 0 when none of the program's has it.
+        Window window = 0;
+    };
+    HandedFocus handed_focus;
+
+    /// The state a window manager gives each of the program's windows (WM_STATE: normal, or iconic
+    /// while minimised or on another desktop) as it was when the last report of its change went to
+    /// the framework; a window without one here is asked of the display. The framework asks for it
+    /// whenever it decides whether a component is showing: a key typed before the window was
+    /// minimised is handled in a window that is shown.
+    struct HandedState
+    {
+        Atom type = 0;
+        int format = 0;
+        std::vector<unsigned long> items;
+    };
+    std::map<Window, HandedState> handed_states;
+    /// WM_STATE on `d`.
+    Atom wm_state(Display* d)
+    {
+        static Atom interned = 0;
+        if (interned == 0 && d != nullptr)
+            interned = atom(d, "WM_STATE");
+        return interned;
+    }
+
+    /// Takes the window manager's state of `window` as the display has it now as the state handed
+    /// to the framework (get_window_property).
+    void hand_window_state(Display* d, Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (framework.get_window_property(d, window, wm_state(d), 0, 2, False, wm_state(d), &type, &format, &count, &after,
+                                          &data)
+                != Success
+            || data == nullptr || format != 32)
+        {
+            handed_states.erase(window);
+            if (data != nullptr)
+                XFree(data);
+            return;
+        }
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        handed_states[window] = {type, format, std::vector<unsigned long>(values, values + count)};
+        XFree(data);
+    }
+
     /// A field's name for the log.
     std::string field_name(const juce::Component* field)
     {
@@ -111,9 +172,9 @@ namespace
         event = focus_in;
     }
 
-    /// An input event held back; `behind_report`: held for a window's report of getting the keyboard,
-    /// or typed after such an event, and waiting until the program has decided where that window's
-    /// focus goes.
+    /// An input event held back, or a report of a focus change held behind input (focus_change_waits);
+    /// `behind_report`: held for a window's report of getting the keyboard, or typed after such an
+    /// event, and waiting until the program has decided where that window's focus goes.
     struct HeldEvent
     {
         XEvent event;
@@ -127,8 +188,123 @@ namespace
     std::vector<KV::KeysWaitForModalEnd*> key_waits;
     std::vector<HeldEvent> waiting_keys;
 
+    /// Whether `event` reports that one of the program's windows got or lost the keyboard (not a
+    /// keyboard grab's report, which the layer makes nothing of), or that the window manager's state
+    /// of it changed (minimised, on another desktop, shown again): what the framework handles after it
+    /// happens in the window as it says.
+    bool focus_change(const XEvent& event)
+    {
+        if (event.type == PropertyNotify)
+            return event.xproperty.atom == wm_state(event.xany.display)
+                   && KV::X::peer_of(event.xproperty.window) != nullptr;
+        return (event.type == FocusIn || event.type == FocusOut) && event.xfocus.mode != NotifyGrab
+               && event.xfocus.mode != NotifyUngrab && KV::X::peer_of(event.xfocus.window) != nullptr;
+    }
+
+    bool keys_wait(Window window);
+    extern Window box_taking_key;
+
+    /// Whether the held event `held` holds the reports of focus changes after it: all but the keys a
+    /// call-out's window keeps (KeysWaitForModalEnd), which hold no other window's events, and those
+    /// behind a key that answers a box, which wait for the box to close on it (and so for the report
+    /// that it lost the keyboard).
+    bool holds_focus_changes(const HeldEvent& held)
+    {
+        return focus_change(held.event)
+               || (box_taking_key == 0 && (key_waits.empty() || !keys_wait(held.event.xany.window)));
+    }
+
+    /// Whether a report of a focus change is held back: every key and click after it, into any
+    /// window, waits behind it.
+    bool focus_change_held()
+    {
+        return std::any_of(waiting_keys.begin(), waiting_keys.end(),
+                           [](const HeldEvent& held) { return focus_change(held.event); });
+    }
+
+    /// Whether a key or click has been handed to the framework since the work it set off last had its
+    /// turn (settle_input): the program may still have posted work of that key's to do (a field's
+    /// editor opening on a Tab), which belongs to the window as it was when the key came.
+    bool input_handed = false;
+    /// Whether settle_input has been posted and not run yet.
+    bool settle_posted = false;
+
+    void release_waiting_keys();
+
+    /// The work that the keys and clicks handed to the framework posted has had its turn: the focus
+    /// changes reported after them go on.
+    void settle_input()
+    {
+        settle_posted = false;
+        input_handed = false;
+        release_waiting_keys();
+    }
+
+    /// The reports of focus changes let go by release_waiting_keys, until they are read again: nothing
+    /// held before them is left.
+    std::vector<XEvent> released_focus_changes;
+
+    /// Whether `event` was let go by release_waiting_keys (and is no more among those).
+    bool released_focus_change(const XEvent& event)
+    {
+        const auto same = [&event](const XEvent& released) {
+            return std::memcmp(&released, &event, sizeof(XEvent)) == 0;
+        };
+        const auto found = std::find_if(released_focus_changes.begin(), released_focus_changes.end(), same);
+        if (found == released_focus_changes.end())
+            return false;
+        released_focus_changes.erase(found);
+        return true;
+    }
+
+    /// Whether the report `event` of a focus change waits, and so every key and click after it: it
+    /// comes after input that is still held back (whose window it would take away before the keys
+    /// reach it), or after keys handed to the framework whose work is not done yet. The framework reads
+    /// every event it has before it runs any message, and a program behind on its input (a busy
+    /// machine) reads the keys, the user's leaving and their coming back in one go. When
+    /// such a report waits for the keys' work, that work has its turn first (settle_input).
+    bool focus_change_waits(const XEvent& event)
+    {
+        if (!focus_change(event))
+            return false;
+        if (!released_focus_change(event) && std::any_of(waiting_keys.begin(), waiting_keys.end(), holds_focus_changes))
+            return true;
+        if (!input_handed)
+            return false;
+        if (!settle_posted)
+        {
+            settle_posted = true;
+            once_unlocked([] { juce::MessageManager::callAsync(settle_input); });
+        }
+        return true;
+    }
+
+    /// Takes the focus change that `event` reports, as it goes to the framework, as the handed focus
+    /// (get_input_focus).
+    void hand_focus_change(Display* d, const XEvent& event)
+    {
+        if (!focus_change(event))
+            return;
+        if (event.type == PropertyNotify)
+        {
+            hand_window_state(d, event.xproperty.window);
+            return;
+        }
+        const auto detail = event.xfocus.detail;
+        if (detail == NotifyPointer || detail == NotifyPointerRoot || detail == NotifyDetailNone)
+        {
+            // The keyboard follows the pointer: the display's answer stands.
+            handed_focus = {};
+            return;
+        }
+        if (event.type == FocusIn)
+            handed_focus = {true, event.xfocus.window};
+        else if (detail != NotifyInferior && (!handed_focus.known || handed_focus.window == event.xfocus.window))
+            handed_focus = {true, 0};
+    }
+
     /// Whether a scope holds the keys typed into `window` now (0: into any window).
-    bool keys_wait(Window window = 0)
+    bool keys_wait(Window window)
     {
         bool wait = false;
         for (auto* scope : key_waits)
@@ -177,7 +353,6 @@ namespace
     /// The key typed into `box_taking_key` while it is not let go yet; 0 when let go.
     unsigned int box_key = 0;
 
-    void release_waiting_keys();
     void box_going_stops();
 
     /// The framework has handled the key typed into `box_taking_key` and what it set off: the keys
@@ -322,15 +497,28 @@ namespace
         std::vector<XEvent> going;
         const bool report_pending = focus_in_window != 0;
         auto stays = waiting_keys.begin();
+        // A focus change stays while anything before it stays, and holds everything after it.
+        bool before_stays = false, focus_stays = false;
         for (auto& held : waiting_keys)
         {
             if (box_taking_key == 0 && held.into_box)
                 send_on_from_closed_box(held.event);
-            if ((report_pending && held.behind_report) || input_waits(held.event.xany.window))
+            const bool focus = focus_change(held.event);
+            const bool stay = focus ? before_stays
+                                    : focus_stays || (report_pending && held.behind_report)
+                                          || input_waits(held.event.xany.window);
+            before_stays = before_stays || (stay && holds_focus_changes(held));
+            focus_stays = focus_stays || (focus && stay);
+            if (stay)
                 *stays++ = {held.event, report_pending && held.behind_report, held.into_box && box_taking_key != 0};
             else
+            {
                 going.push_back(held.event);
+                if (focus)
+                    released_focus_changes.push_back(held.event);
+            }
         }
+
         waiting_keys.erase(stays, waiting_keys.end());
         if (going.empty())
             return;
@@ -339,9 +527,10 @@ namespace
         if (d == nullptr)
         {
             waiting_keys.clear();
+            released_focus_changes.clear();
             return;
         }
-        KV_LOG_TRACE << going.size() << " key and button events held back go on";
+        KV_LOG_TRACE << going.size() << " key, button and focus events held back go on";
         {
             const juce::XWindowSystemUtilities::ScopedXLock lock;
             for (auto event = going.rbegin(); event != going.rend(); ++event)
@@ -484,10 +673,14 @@ namespace
         if (!chosen_by_the_program && focus_in_window == window && focus_in_field != nullptr)
             return;
         // A window held by another of the program's windows: the decision hands the keyboard on.
+        // Nothing focused: the window lost the keyboard before, and the framework hands the focus
+        // back as it handles this report; the decision still comes before the keys after it, unless
+        // another window's decision is pending (the keyboard passes on as that one hands it on).
         const bool held = window_over(peer.getComponent()) != nullptr;
         if (held)
             focused = nullptr;
-        else if (focused == nullptr || focused == &peer.getComponent() || !peer.getComponent().isParentOf(focused))
+        else if (focused == nullptr ? focus_in_window != 0
+                                    : focused == &peer.getComponent() || !peer.getComponent().isParentOf(focused))
             return;
         const bool posted = focus_in_window != 0;
         focus_in_window = window;
@@ -516,6 +709,15 @@ namespace
         handling_click = false;
         const int result = framework.next_event(d, event);
         keep_menus_over_restacked_windows(d, *event);
+        if (focus_change_waits(*event))
+        {
+            Trace() << "X: a report that " << name_of(KV::X::peer_of(event->xany.window))
+                    << (event->type == FocusIn ? " got the keyboard" : event->type == FocusOut ? " lost the keyboard" : " changed its state")
+                    << " waits for the keys before it";
+            waiting_keys.push_back({*event, false});
+            make_nothing(d, *event);
+            return result;
+        }
         constexpr int key_press = 2; // Xlib's KeyPress, a name the framework takes for its own
         // Each scope learns whether its call-out is modal from every event read, however the
         // call-out is then closed (a key, a click on its button).
@@ -542,7 +744,9 @@ namespace
         }
         // While a box takes a key, the keys and clicks after it wait, into whichever window they came.
         const bool behind_box = (key || button) && box_taking_key != 0;
-        if (behind_report || behind_box || ((key || (button && !waiting_keys.empty())) && input_waits(into)))
+        const bool behind_focus = (key || button) && focus_change_held();
+        if (behind_report || behind_box || behind_focus
+            || ((key || (button && !waiting_keys.empty())) && input_waits(into)))
         {
             waiting_keys.push_back({*event, behind_report || (focus_in_window != 0 && into == focus_in_window),
                                     box_taking_key != 0 && into == box_taking_key});
@@ -657,19 +861,36 @@ namespace
 int KV::keyboard_layer::next_event(Display* d, XEvent* event)
 {
     const int result = read_event(d, event);
+    // What goes to the framework: input whose work is to be done before the next focus change,
+    // or a focus change that the framework is to see as the keyboard's place.
+    if (event->type == 2 /* KeyPress */ || event->type == KeyRelease || event->type == ButtonPress
+        || event->type == ButtonRelease)
+        input_handed = true;
+    hand_focus_change(d, *event);
+    // A window gone: its state goes with it (another may come with the same number).
+    if (event->type == DestroyNotify)
+        handed_states.erase(event->xdestroywindow.window);
     // Read without the lock (the framework's reading of the exposures that follow one): done now.
     run_after_the_lock();
     return result;
 }
 
 /// The framework asks the display where the keyboard focus is to learn whether its window has the
-/// keyboard, and takes a focus at PointerRoot (or on the root window, or on a window manager's frame)
-/// as no window's: its window would not take the focus when the keys come to it under the pointer, nor
-/// hand it to the field that had it, and the keys typed would reach no field. The window that the
-/// keys go to under the pointer (pointer_keyboard) is where the focus is.
+/// keyboard. While the reports handed to it say a window of the program's has it, that window has it:
+/// the keys handled until the report of its loss were typed into that window. Else the display's
+/// answer, but a focus at PointerRoot (or on the root window, or on a window manager's frame) is no
+/// window's to the framework: its window would not take the focus when the keys come to it under the
+/// pointer, nor hand it to the field that had it, and the keys typed would reach no field. The window
+/// that the keys go to under the pointer (pointer_keyboard) is where the focus is then.
 void KV::keyboard_layer::get_input_focus(Display* d, Window* focus, int* revert)
 {
     framework.get_input_focus(d, focus, revert);
+    if (handed_focus.window != 0 && KV::X::peer_of(handed_focus.window) != nullptr)
+    {
+        *focus = handed_focus.window;
+        *revert = RevertToParent;
+        return;
+    }
     if (pointer_keyboard == 0)
         return;
     if (own_window(pointer_keyboard) == nullptr)
@@ -677,6 +898,39 @@ void KV::keyboard_layer::get_input_focus(Display* d, Window* focus, int* revert)
     else if (*focus == PointerRoot || *focus == DefaultRootWindow(d)
              || (*focus != None && *focus == KV::X::top_level_of(d, pointer_keyboard)))
         *focus = pointer_keyboard;
+}
+
+int KV::keyboard_layer::get_window_property(Display* d, Window window, Atom property, long offset, long length,
+                                        Bool remove, Atom type, Atom* actual_type, int* actual_format, unsigned long* count,
+                        unsigned long* after, unsigned char** data)
+{
+    const auto handed = property == wm_state(d) && offset == 0 && remove == False
+                            ? handed_states.find(window)
+                            : handed_states.end();
+    if (handed == handed_states.end() || (type != AnyPropertyType && type != handed->second.type))
+        return framework.get_window_property(d, window, property, offset, length, remove, type, actual_type,
+                                             actual_format, count, after, data);
+    const auto& state = handed->second;
+    const auto items = std::min<std::size_t>(state.items.size(), static_cast<std::size_t>(std::max(0L, length)));
+    *actual_type = state.type;
+    *actual_format = state.format;
+    *count = items;
+    *after = (state.items.size() - items) * 4;
+    // Freed with XFree, which is free().
+    auto* copy = static_cast<unsigned long*>(std::malloc((items + 1) * sizeof(unsigned long)));
+    if (copy == nullptr)
+        return BadAlloc;
+    std::copy(state.items.begin(), state.items.begin() + static_cast<std::ptrdiff_t>(items), copy);
+    *data = reinterpret_cast<unsigned char*>(copy);
+    return Success;
+}
+
+/// The program took the keyboard for `window`: what it handles next happens in that window, whatever
+/// reports of older changes are still to be read.
+void KV::keyboard_layer::took_keyboard(Window window)
+{
+    if (KV::X::peer_of(window) != nullptr)
+        handed_focus = {true, window};
 }
 
 KV::KeysWaitForModalEnd::KeysWaitForModalEnd(juce::Component& modal_component)

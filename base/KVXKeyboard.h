@@ -10,6 +10,13 @@
 // What the program does with the keyboard of the X display, beyond what the framework does: the
 // framework's own connection to the display is watched (its events read as they come, see
 // EventQueueWatch) and some of what passes over it is looked at or held back on the way:
+//  - a key the display gave a window of the program is handled in the order typed, in the window
+//    as it was when the key came: the framework learns which window has the keyboard from the
+//    reports of focus changes it has been handed, not from the display at the time it asks, and a
+//    report that a window got or lost the keyboard waits behind the keys and clicks before it that
+//    are held back, and behind the work that those handed on set off (a field's editor opening on
+//    a Tab), however late the program reads them (a busy machine reads the keys, the user's leaving
+//    and coming back in one go);
 //  - the modifier keys held are those each key event says (a window manager that switches windows
 //    with alt+Tab, or desktops with ctrl+alt+arrow, keeps the releases of its keys, and the framework
 //    would go on believing Alt or Ctrl held: Tab would act as CTRL+Tab);

@@ -13,7 +13,11 @@
 //    call-out's end: KeysWaitForModalEnd), the clicks that bring the keyboard back, the focus
 //    decisions (note_focus_in, focus_after_focus_in, FocusOwner::move_to and window_took_focus, and
 //    move_focus, the one place the program's focus is put anywhere), and where the framework learns
-//    the keyboard focus is (XGetInputFocus: at PointerRoot, the window under the pointer has it).
+//    the keyboard focus is (XGetInputFocus: as the reports it was handed say while they give a window
+//    of the program's the keyboard; at PointerRoot, the window under the pointer has it) and whether
+//    a window is minimised (WM_STATE through XGetWindowProperty, as the reports it was handed say);
+//    the reports of a window getting or losing the keyboard or being minimised wait behind the keys
+//    before them (focus_change_waits).
 //  - KVFocusOwner.cpp: the rest of the focus owner, which needs nothing of Xlib: its memory of the
 //    field each window had (given back when a box or window closes) and its decisions for call-outs,
 //    pages, boxes and fields being typed in; each moves the focus through FocusOwner::move_to.
@@ -58,6 +62,7 @@ namespace KV::keyboard_layer
         Symbols::XMoveResizeWindow move_resize_window = nullptr;
         Symbols::XLockDisplay lock_display = nullptr;
         Symbols::XUnlockDisplay unlock_display = nullptr;
+        Symbols::XGetWindowProperty get_window_property = nullptr;
     };
 
     extern Framework framework;
@@ -114,7 +119,13 @@ namespace KV::keyboard_layer
     void remove_key_text_lookup(Symbols& symbols);
     void move_resize_window(Display* d, Window window, int x, int y, unsigned int width, unsigned int height);
     int next_event(Display* d, XEvent* event);
+    /// Who has the keyboard and whether a window is minimised, as the reports handed to the framework
+    /// say (KVXKeyboard.cpp); `took_keyboard`: the program gave `window` the keyboard itself.
     void get_input_focus(Display* d, Window* focus, int* revert);
+    int get_window_property(Display* d, Window window, Atom property, long offset, long length, Bool remove,
+                            Atom type, Atom* actual_type, int* actual_format, unsigned long* count,
+                            unsigned long* after, unsigned char** data);
+    void took_keyboard(Window window);
 
     /// The reports of a window's place that close no menu (WindowPlaceReports.cpp).
     void keep_menus_over_restacked_windows(Display* d, XEvent& event);

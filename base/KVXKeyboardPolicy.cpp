@@ -204,6 +204,7 @@ namespace KV::keyboard_layer
         }
         Trace() << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";
         framework.set_input_focus(d, window, revert, time);
+        took_keyboard(window);
     }
 
     Status send_event(Display* d, Window to, Bool propagate, long mask, XEvent* event)

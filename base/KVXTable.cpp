@@ -116,7 +116,8 @@ KV::DisplayKeyboard::DisplayKeyboard()
     read_alt_mask(X::questions());
     framework = {symbols->xNextEvent,        symbols->xSetInputFocus, symbols->xGetInputFocus,
                  symbols->xSendEvent,        symbols->xMapWindow,     symbols->xRestackWindows,
-                 symbols->xMoveResizeWindow, symbols->xLockDisplay,   symbols->xUnlockDisplay};
+                 symbols->xMoveResizeWindow, symbols->xLockDisplay,   symbols->xUnlockDisplay,
+                 symbols->xGetWindowProperty};
     symbols->xNextEvent = next_event;
     symbols->xSetInputFocus = set_input_focus;
     symbols->xGetInputFocus = get_input_focus;
@@ -126,6 +127,7 @@ KV::DisplayKeyboard::DisplayKeyboard()
     symbols->xMoveResizeWindow = move_resize_window;
     symbols->xLockDisplay = lock_display;
     symbols->xUnlockDisplay = unlock_display;
+    symbols->xGetWindowProperty = get_window_property;
     install_key_text_lookup(*symbols);
     installed = true;
 }
@@ -145,6 +147,7 @@ KV::DisplayKeyboard::~DisplayKeyboard()
         symbols->xMoveResizeWindow = framework.move_resize_window;
         symbols->xLockDisplay = framework.lock_display;
         symbols->xUnlockDisplay = framework.unlock_display;
+        symbols->xGetWindowProperty = framework.get_window_property;
         remove_key_text_lookup(*symbols);
     }
     framework = {};

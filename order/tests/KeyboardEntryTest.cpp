@@ -53,6 +53,10 @@ namespace
     /// "{ahead KEYS}" types the key names KEYS one right after the other (typed ahead);
     /// "{leave WAY}" leaves kv's main window and comes back to it by WAY (under the window manager:
     /// "minimise", "desktop-key", "desktop-pager"; see leave_and_come_back);
+    /// "{stopped WAY KEYS}" stops kv for a moment while the key names KEYS are typed and kv's main
+    /// window is left by WAY ("alttab", "minimise", "desktop"; without a window manager another
+    /// program takes the keyboard), then lets kv go on and comes back (see
+    /// stopped_while_typing_and_left);
     /// "{pause MS}" waits MS milliseconds, as a clerk reads a box before answering it or glances at
     /// the paper order between two lines (never inside a typed line);
     /// "{saved}" waits until a save begun by the keys before it is over (the script's CTRL+S then
@@ -575,6 +579,18 @@ namespace
         {Session::window_manager, "the window manager ended mid-line, the pointer on kv's window", doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}2{Tab}{=width}{wm end 600 500}14{Tab}"},
          {"door 2 x 30 x 14"}, ""},
+        // kv behind on its input while the clerk types a quantity, Tab and half a width, and leaves:
+        // every key the display gave kv reaches the field it was typed for, in the order typed, and
+        // the typing goes on in the width on coming back.
+        {Session::focus_owner, "keys typed while kv is stopped, then alt+Tab away and back", doors,
+         {"{ctrl+h}{=length}30{Return}", "{=quantity}{stopped alttab 2 Tab 1}{=width}5{Tab}"},
+         {"door 2 x 30 x 15"}, ""},
+        {Session::focus_owner, "keys typed while kv is stopped, then kv minimised and brought back", drawers,
+         {"{ctrl+h}{=length}6{Return}", "{=quantity}{stopped minimise 4 Tab 1}{=width}0{Tab}"},
+         {"drawer 4 x 6 x 10"}, ""},
+        {Session::focus_owner, "keys typed while kv is stopped, then to another desktop and back", doors,
+         {"{ctrl+h}{=length}24{Return}", "{=quantity}{stopped desktop 3 Tab 2}{=width}0{Tab}"},
+         {"door 3 x 24 x 20"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
@@ -1226,6 +1242,15 @@ SELECT line FROM (
                     if (!pointer_root(token))
                         return false;
                 }
+                else if (token.rfind("stopped ", 0) == 0)
+                {
+                    std::istringstream in(token.substr(8));
+                    std::string way, names;
+                    in >> way;
+                    std::getline(in, names);
+                    if (!stopped_while_typing_and_left(way, names))
+                        return false;
+                }
                 else if (token.rfind("leave ", 0) == 0)
                 {
                     if (!leave_and_come_back(token.substr(6)))
@@ -1308,16 +1333,17 @@ SELECT line FROM (
         /// `way`, it is closed and kv's window gets the focus back as the test hands it over; else the
         /// user comes back to kv by `way` ("alttab", "title" or "click", then X, Y: see Script) while
         /// the other window stays open until the script ends.
-        bool other_program_types(const std::string& way)
+        /// Starts another program (left open until the script's end) whose window catches the keys
+        /// it gets into `caught`; its window, empty when it did not come.
+        std::string open_other_program(const juce::File& caught)
         {
-            const juce::File caught = home.getChildFile("caught.txt");
             caught.deleteFile();
             other_open = std::make_unique<juce::ChildProcess>();
-            auto& other = *other_open;
-            if (!other.start(juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program", caught.getFullPathName()}))
+            if (!other_open->start(
+                    juce::StringArray{KEY_CATCHER_BINARY, "kvtest other program", caught.getFullPathName()}))
             {
                 ADD_FAILURE() << "the other program did not start";
-                return false;
+                return {};
             }
             std::string other_window;
             KVTest::wait_for(
@@ -1329,7 +1355,7 @@ SELECT line FROM (
             if (other_window.empty())
             {
                 ADD_FAILURE() << "the other program's window did not appear";
-                return false;
+                return {};
             }
             // A window manager gives a new window the keyboard once it has put its frame round it: kv
             // is handed the keyboard after that, not before (the window manager would take it away
@@ -1337,6 +1363,16 @@ SELECT line FROM (
             if (window_manager)
                 KVTest::wait_for([&] { return program_output({"xdotool", "getwindowfocus"}, false) == other_window; },
                                  10s);
+            return other_window;
+        }
+
+        bool other_program_types(const std::string& way)
+        {
+            const juce::File caught = home.getChildFile("caught.txt");
+            const std::string other_window = open_other_program(caught);
+            if (other_window.empty())
+                return false;
+            auto& other = *other_open;
             std::istringstream in(way);
             std::string how;
             int x = -1, y = -1;
@@ -1520,6 +1556,73 @@ SELECT line FROM (
             const bool there = KVTest::wait_for(focus_at_pointer_root, 10s);
             EXPECT_TRUE(there) << "the keyboard is with window " << input_focus() << ", not at PointerRoot";
             return there;
+        }
+
+        /// kv stops reading its input for a moment (a busy machine) while the clerk types the key names
+        /// `names` (40 ms apart) into its main window and leaves it by `way`: "alttab" (alt+Tab to
+        /// another program's window), "minimise" or "desktop" (ctrl+alt+Right); without a window
+        /// manager by every way another program takes the keyboard. kv goes on, handles what came,
+        /// and the clerk comes back the way they left (alt+Tab, the task bar, ctrl+alt+Left; another
+        /// program handing the keyboard back). The waits for fields go on from kv's loss of the
+        /// keyboard.
+        bool stopped_while_typing_and_left(const std::string& way, const std::string& names)
+        {
+            const std::string main = window_id();
+            const bool other = !window_manager || way == "alttab";
+            std::string other_window;
+            if (other)
+            {
+                other_window = open_other_program(home.getChildFile("caught.txt"));
+                if (other_window.empty())
+                    return false;
+                const bool kv_had_it = program_output({"xdotool", "getwindowfocus"}, false) == main;
+                const std::size_t asked = log().size();
+                focus_window(main);
+                if (!expected(keyboard_with(main)))
+                    return false;
+                // kv has heard that it has the keyboard back, and a field of it has the focus, before
+                // the clerk goes on.
+                if (!kv_had_it)
+                    KVTest::wait_for([&] { return log().find("\" got the keyboard", asked) != std::string::npos; },
+                                     10s);
+                if (!KVTest::wait_for([&] { return last_focus() != "(none)"; }, 10s))
+                    return expected(::testing::AssertionFailure() << "no field took the focus back");
+                EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "1279", "799"}), 0);
+            }
+            else if (way != "minimise" && way != "desktop")
+            {
+                ADD_FAILURE() << "no way \"" << way << "\" to leave kv";
+                return false;
+            }
+            const int pid = kv.process_id();
+            const std::size_t before = log().size();
+            EXPECT_EQ(::kill(pid, SIGSTOP), 0);
+            keys(names);
+            if (!window_manager)
+                focus_window(other_window);
+            else if (way == "alttab")
+                keys("alt+Tab");
+            else if (way == "minimise")
+                EXPECT_EQ(KVTest::run_program("xdotool", {"windowminimize", "--sync", main}), 0);
+            else
+                keys("ctrl+alt+Right");
+            const bool left = other ? static_cast<bool>(keyboard_with(other_window))
+                                    : KVTest::wait_for([&] { return !main_window_shown(); }, 10s);
+            ::kill(pid, SIGCONT);
+            EXPECT_TRUE(left) << "kv's main window was not left by " << way;
+            mark = before;
+            if (!left || !wait_for_log("\" lost the keyboard (mode ") || !wait_for_log("focus: (none)", "\n"))
+                return false;
+            const std::size_t lost = mark;
+            if (!window_manager || way == "minimise")
+                focus_window(main);
+            else if (way == "alttab")
+                keys("alt+Tab");
+            else
+                keys("ctrl+alt+Left");
+            const bool back = expected(keyboard_with(main)) && wait_for_log("\" got the keyboard");
+            mark = lost;
+            return back;
         }
 
         /// Closes the other program's window left open by "{other WAY X Y}"; the keyboard goes back to
