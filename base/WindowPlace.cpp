@@ -284,6 +284,16 @@ namespace
     {
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             return;
+        // The framework maps the native window of a hidden window that it brings forward, as it does
+        // when a style gives the window a new native window: the window manager takes it on at
+        // whatever size and place it had then, and answers the requests placing it later in its own
+        // time, while the window waits hidden. A hidden window is placed on a new native window that
+        // stays unmapped until the window shows.
+        if (auto* top = dynamic_cast<juce::TopLevelWindow*>(&window); top != nullptr && !top->isVisible() && top->isOnDesktop())
+        {
+            top->removeFromDesktop();
+            top->addToDesktop();
+        }
         const auto frame = frame_of(window, stored);
         FramedFit::get().forget(window);
         const auto placed = fit_with_frame(window, frame);
