@@ -57,6 +57,11 @@ namespace
     /// window is left by WAY ("alttab", "minimise", "desktop"; without a window manager another
     /// program takes the keyboard), then lets kv go on and comes back (see
     /// stopped_while_typing_and_left);
+    /// "{stop}" stops kv (SIGSTOP) as a loaded machine keeps it from reading its input, and
+    /// "{continue}" lets it go on; "{away WAY}" puts kv's main window away under the window manager
+    /// ("minimise", or "desktop": the next desktop is shown) without waiting for kv, and "{back}"
+    /// brings it back the same way and waits until it has the keyboard; "{gone TITLE}" waits until
+    /// kv's window titled TITLE has gone;
     /// "{pause MS}" waits MS milliseconds, as a clerk reads a box before answering it or glances at
     /// the paper order between two lines (never inside a typed line);
     /// "{saved}" waits until a save begun by the keys before it is over (the script's CTRL+S then
@@ -91,7 +96,10 @@ namespace
         focus_kept,
         /// Where the focus goes after a box, a click or a window left and found again: the typing
         /// goes on where the clerk left it or clicked; with and without a window manager.
-        focus_owner
+        focus_owner,
+        /// The same while kv's main window is minimised or on another desktop: under a window manager
+        /// only, boxes shown.
+        focus_owner_away
     };
 
     struct Script
@@ -591,6 +599,32 @@ namespace
         {Session::focus_owner, "keys typed while kv is stopped, then to another desktop and back", doors,
          {"{ctrl+h}{=length}24{Return}", "{=quantity}{stopped desktop 3 Tab 2}{=width}0{Tab}"},
          {"door 3 x 24 x 20"}, ""},
+        // The same on a field of the row above the one being typed: the quantity typed below stays,
+        // and Tab goes on from the field clicked.
+        {Session::focus_owner, "a click back from another program on the width of the row above", doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}15{Tab}",
+          "{=quantity}3{other click 118 263}{=width}24{Tab}{=quantity}{Tab}{=width}12{Tab}"},
+         {"door 2 x 30 x 24", "door 3 x 30 x 12"}, ""},
+        // Back from another program by a click on a button: the width being typed is taken, and the
+        // button does what it is for: the order's save button saves, the toolbar's find button opens
+        // the find field.
+        {Session::focus_owner, "a click back from another program on the order's save button saves", doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}15{other click 950 52}{saved}"},
+         {"door 2 x 30 x 15"}, ""},
+        {Session::focus_owner, "a click back from another program on the toolbar's find button opens the find field",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}15{other click 947 17}{=orderid}{Escape}"},
+         {"door 2 x 30 x 15"}, ""},
+        // A box answered while kv is busy, and kv put away by the clerk before it has handled the
+        // answer: the field the box gives the keyboard to takes it when kv is shown again.
+        {Session::focus_owner_away, "\"Order not saved\" answered as kv is minimised", drawers,
+         {"{ctrl+h}{=length}6{Return}", "99999{Tab}10{Tab}",
+          "{ctrl+s}{=OK}{stop}{Return}{away minimise}{continue}{gone Order not saved}{back}{=quantity}2{Tab}"},
+         {"drawer 2 x 6 x 10"}, ""},
+        {Session::focus_owner_away, "\"Order not saved\" answered as kv is left on its desktop", drawers,
+         {"{ctrl+h}{=length}6{Return}", "99999{Tab}10{Tab}",
+          "{ctrl+s}{=OK}{stop}{Return}{away desktop}{continue}{gone Order not saved}{back}{=quantity}2{Tab}"},
+         {"drawer 2 x 6 x 10"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
@@ -748,6 +782,8 @@ SELECT line FROM (
         {
             if (kv.is_running())
             {
+                // A script that failed while kv was stopped left it so.
+                ::kill(kv.process_id(), SIGCONT);
                 ::kill(kv.process_id(), SIGTERM);
                 const auto deadline = std::chrono::steady_clock::now() + 60s;
                 const int pid = kv.process_id();
@@ -1251,6 +1287,40 @@ SELECT line FROM (
                     if (!stopped_while_typing_and_left(way, names))
                         return false;
                 }
+                else if (token == "stop" || token == "continue")
+                {
+                    // kv stops reading its input for a while, as on a loaded machine, and goes on.
+                    EXPECT_EQ(::kill(kv.process_id(), token == "stop" ? SIGSTOP : SIGCONT), 0);
+                }
+                else if (token.rfind("away ", 0) == 0)
+                {
+                    if (!window_manager)
+                    {
+                        ADD_FAILURE() << "\"" << token << "\" needs a window manager";
+                        return false;
+                    }
+                    away = token.substr(5);
+                    if (!put_away(away))
+                        return false;
+                }
+                else if (token == "back")
+                {
+                    // Brought back as a task bar or a pager does it.
+                    if (away == "minimise")
+                        focus_window(window_id());
+                    else
+                        EXPECT_EQ(KVTest::run_program("xdotool", {"set_desktop", "0"}), 0);
+                    away.clear();
+                    if (!expected(keyboard_with(window_id())))
+                        return false;
+                }
+                else if (token.rfind("gone ", 0) == 0)
+                {
+                    // kv has closed its window titled so.
+                    const std::string title = token.substr(5);
+                    EXPECT_TRUE(KVTest::wait_for([&] { return first_window("^" + title + "$").empty(); }, 60s))
+                        << "\"" << title << "\" is still there";
+                }
                 else if (token.rfind("leave ", 0) == 0)
                 {
                     if (!leave_and_come_back(token.substr(6)))
@@ -1654,6 +1724,8 @@ SELECT line FROM (
         long long opened = 0;
         /// The running script's stored lines (Script::stored).
         const char* stored = nullptr;
+        /// How "{away WAY}" put kv's main window away, until "{back}".
+        std::string away;
     };
 
     /// Runs the scripts of `which` in table order in one kv: under openbox for the window manager's
@@ -1662,7 +1734,7 @@ SELECT line FROM (
     {
         KeyboardSession session(which == Session::window_manager || window_manager,
                                 which == Session::shown_boxes || which == Session::focus_kept
-                                    || which == Session::focus_owner);
+                                    || which == Session::focus_owner || which == Session::focus_owner_away);
         // The boxes' scripts print with no printer anywhere: "Print all" ends in a box saying so.
         if (which == Session::shown_boxes)
         {
@@ -1762,6 +1834,11 @@ TEST(KeyboardEntry, FocusOwnedWithoutAWindowManager)
 TEST(KeyboardEntry, FocusOwnedUnderAWindowManager)
 {
     run_scripts(Session::focus_owner, true);
+}
+
+TEST(KeyboardEntry, FocusOwnedWhileAway)
+{
+    run_scripts(Session::focus_owner_away, true);
 }
 
 namespace
