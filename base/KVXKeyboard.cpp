@@ -120,9 +120,21 @@ namespace
         return found;
     }
 
+    /// The property that holds the part of a component that does something on a click (acts_on_click).
+    const juce::Identifier click_area{"kv_click_area"};
+
+    /// Whether `at` (in the coordinates of `top`, the window that holds `c`) lies in the part of `c`
+    /// marked as doing something on a click.
+    bool in_click_area(const juce::Component& c, const juce::Component& top, juce::Point<int> at)
+    {
+        const auto* area = c.getProperties().getVarPointer(click_area);
+        return area != nullptr
+               && juce::Rectangle<int>::fromString(area->toString()).contains(c.getLocalPoint(&top, at));
+    }
+
     /// Whether the click `click` into the program's window `window`, while a field is being typed in
     /// there (its editor open), only brings the keyboard back to the typing: unless it lands on
-    /// another field or a button, which is the user's choice and goes on.
+    /// another field, a button or a place that acts on a click, which is the user's choice and goes on.
     bool click_back_to_field_being_typed(juce::ComponentPeer& window, const XButtonEvent& click)
     {
         if (!field_open_in(window))
@@ -136,7 +148,8 @@ namespace
             if (c == typed)
                 return true;
             if (dynamic_cast<juce::Label*>(c) != nullptr || dynamic_cast<juce::TextEditor*>(c) != nullptr
-                || dynamic_cast<juce::Button*>(c) != nullptr || dynamic_cast<juce::ComboBox*>(c) != nullptr)
+                || dynamic_cast<juce::Button*>(c) != nullptr || dynamic_cast<juce::ComboBox*>(c) != nullptr
+                || in_click_area(*c, top, at))
                 return !c->isEnabled();
         }
         return true;
@@ -1035,6 +1048,14 @@ bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
         returning_field = &field;
     }
     return false;
+}
+
+void KV::acts_on_click(juce::Component& component, juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        component.getProperties().remove(click_area);
+    else
+        component.getProperties().set(click_area, area.toString());
 }
 
 bool KV::shown_but_for_its_window(const juce::Component& field)

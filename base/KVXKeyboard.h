@@ -172,6 +172,12 @@ namespace KV
     /// which is how the user leaves it, not how a field goes away.
     bool shown_but_for_its_window(const juce::Component& field);
 
+    /// Marks `area` of `component` (in its own coordinates; an empty one takes the mark away) as a
+    /// place that does something on a click, as a group's title opens the group's size: a click that
+    /// brings the user back from another program and lands there goes on, as one on a field or a
+    /// button does, rather than only bringing the keyboard back to the field being typed in.
+    void acts_on_click(juce::Component& component, juce::Rectangle<int> area);
+
     /// While it lives, the keys typed into the window of `modal` (a call-out inside a window) once
     /// `modal` has left its modal state wait, with any click into that window after them, and go on
     /// to the window in the order they came when the last such scope ends: the framework reads the

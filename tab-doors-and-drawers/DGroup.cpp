@@ -101,6 +101,8 @@ void KV::DGroup<Rec, Detail>::layout_rows()
     paste_button.setBounds(copy_button.getRight() + 10, add_button.getY(), 20, 20);
     erase_button.setBounds(paste_button.getRight() + 10, add_button.getY(), 20, 20);
     setSize(DGroupModel::width, y + 3 + add_button.getHeight() + 8);
+    // A click on the title opens the group's size (mouseDown).
+    acts_on_click(*this, {0, 0, getWidth(), row_height});
     copy_button.setVisible(!is_empty());
     sub_tab.layout_groups();
 }

@@ -81,6 +81,8 @@ void KV::ProductGroup::layout_rows()
     juce::RelativeRectangle(juce::String(width - 30) + ", " + juce::String(y + 3) + ", left + 20, top + 20")
         .applyToComponent(erase_button);
     setSize(width, y + 10 + add_row_button.getHeight());
+    // A click on the title opens the group's size (mouseDown).
+    acts_on_click(*this, {0, 0, getWidth(), row_height});
     tab.layout_groups();
 }
 

@@ -605,6 +605,10 @@ namespace
          {"{ctrl+h}{=length}30{Return}", "2{Tab}15{Tab}",
           "{=quantity}3{other click 118 263}{=width}24{Tab}{=quantity}{Tab}{=width}12{Tab}"},
          {"door 2 x 30 x 24", "door 3 x 30 x 12"}, ""},
+        // The same on the title of the group, which opens the group's height.
+        {Session::focus_owner, "a click back from another program on a door group's title opens its height", doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}15{other click 60 246}{=length}24{Return}"},
+         {"door 2 x 24 x 15"}, ""},
         // Back from another program by a click on a button: the width being typed is taken, and the
         // button does what it is for: the order's save button saves, the toolbar's find button opens
         // the find field.
