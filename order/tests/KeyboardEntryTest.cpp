@@ -605,10 +605,17 @@ namespace
          {"{ctrl+h}{=length}30{Return}", "2{Tab}15{Tab}",
           "{=quantity}3{other click 118 263}{=width}24{Tab}{=quantity}{Tab}{=width}12{Tab}"},
          {"door 2 x 30 x 24", "door 3 x 30 x 12"}, ""},
-        // The same on the title of the group, which opens the group's height.
+        // The same on the title of a group, which opens the group's size.
         {Session::focus_owner, "a click back from another program on a door group's title opens its height", doors,
          {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}15{other click 60 246}{=length}24{Return}"},
          {"door 2 x 24 x 15"}, ""},
+        // The plywood group's title is clicked at its left end: further right, the other program's
+        // window lies over it without a window manager.
+        {Session::focus_owner, "a click back from another program on a plywood group's title opens its width",
+         plywood,
+         {"{ctrl+h}{=A}20{Return}", "{=A}{Return}", "{=quantity}3{Tab}16{other click 45 195}{=A}22{Return}",
+          "{=A}{Return}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
+         {"plywood 3 x 22 x 16 @ 5/8\""}, ""},
         // Back from another program by a click on a button: the width being typed is taken, and the
         // button does what it is for: the order's save button saves, the toolbar's find button opens
         // the find field.
