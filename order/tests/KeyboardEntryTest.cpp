@@ -2148,7 +2148,8 @@ namespace
     /// attention, and the next line's keys and CTRL+S go on into the order, which is saved whole. The
     /// box is still there, without the keyboard, until the clerk turns to it by each of `ways` in turn
     /// ("click" on its text, "alttab", see the script's "{box WAY}"; "back" to kv from another
-    /// program): it has the keyboard then, and Return answers it.
+    /// program): it has the keyboard then, and Return answers it. The next line typed at once after
+    /// that, and CTRL+S, go into the order.
     void a_failures_box_while_the_clerk_pauses(bool window_manager, const std::vector<std::string>& ways)
     {
         KeyboardSession session(window_manager, true);
@@ -2158,8 +2159,9 @@ namespace
         for (const auto& way : ways)
         {
             SCOPED_TRACE(way);
-            const std::string first = std::to_string(quantity), second = std::to_string(quantity + 1);
-            quantity += 2;
+            const std::string first = std::to_string(quantity), second = std::to_string(quantity + 1),
+                              third = std::to_string(quantity + 2);
+            quantity += 3;
             ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}"));
             ASSERT_TRUE(session.act("{ctrl+h}{=length}30{Return}" + first + "{Tab}12 1/4{Return}{=width}"));
             ASSERT_TRUE(session.act("{pause 1500}{lose connection}{ctrl+w}" + second + "{Tab}8{Tab}{ctrl+s}{saved}"));
@@ -2189,8 +2191,14 @@ namespace
                 EXPECT_TRUE(box_in_front(session, title)) << session.log();
             }
             ASSERT_TRUE(session.act("{Return}"));
-            EXPECT_TRUE(KVTest::wait_for([&] { return windows_titled(session, title).empty(); }, 20s))
+            ASSERT_TRUE(KVTest::wait_for([&] { return windows_titled(session, title).empty(); }, 20s))
                 << "Return did not answer the box";
+            // The clerk types on in the order: every key reaches it.
+            ASSERT_TRUE(session.act("{ctrl+h}{=length}40{Return}" + third + "{Tab}15{Tab}{ctrl+s}{saved}"));
+            EXPECT_EQ(order_lines(session.cluster, id),
+                      (std::vector<std::string>{"door " + first + " x 30 x 12.25", "door " + second + " x 30 x 8",
+                                                "door " + third + " x 40 x 15"}))
+                << "keys typed after the box were lost\n" << session.log();
         }
     }
 }
