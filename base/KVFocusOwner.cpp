@@ -1,6 +1,6 @@
 // The focus owner's memory of the program's fields and its decisions for boxes, call-outs, pages and
-// fields; its moves under the keyboard layer's rules (move_to, window_took_focus) are in
-// KVXKeyboard.cpp, beside the layer's state they read.
+// fields; its moves under the keyboard layer's rules (move_to, window_took_focus) and its decision for a
+// window getting the keyboard are in KVXFocusDecisions.cpp, beside the layer's state they read.
 #include <algorithm>
 
 #include "KVXKeyboard.h"

@@ -5,19 +5,24 @@
 //
 // Which file does what:
 //  - KVXTable.cpp: the framework's table of Xlib functions (swapped for the layer's own in
-//    DisplayKeyboard, given back at its end), the count of the framework's lock on its connection,
-//    the work that waits until the lock is let go (once_unlocked) and the log line written then
-//    (Trace), and the look-ups every part makes (own_window, name_of, make_nothing).
-//  - KVXKeyboard.cpp: each event the framework reads (read_event): the events held back and
-//    replayed (for a window's report of getting the keyboard, for a box answered by a key, for a
-//    call-out's end: KeysWaitForModalEnd), the clicks that bring the keyboard back, the focus
-//    decisions (note_focus_in, focus_after_focus_in, FocusOwner::move_to and window_took_focus, and
-//    move_focus, the one place the program's focus is put anywhere), and where the framework learns
-//    the keyboard focus is (XGetInputFocus: as the reports it was handed say while they give a window
-//    of the program's the keyboard; at PointerRoot, the window under the pointer has it) and whether
-//    a window is minimised (WM_STATE through XGetWindowProperty, as the reports it was handed say);
-//    the reports of a window getting or losing the keyboard or being minimised wait behind the keys
-//    before them (focus_change_waits).
+//    DisplayKeyboard, given back at its end), the layer's state (layer()), the count of the
+//    framework's lock on its connection, the work that waits until the lock is let go (once_unlocked)
+//    and the log line written then (Trace), and the look-ups every part makes (own_window, name_of,
+//    make_nothing).
+//  - KVXKeyboard.cpp: the reading of each event the framework reads (next_event, read_event): the
+//    clicks that bring the keyboard back (and the places marked as acting on a click, acts_on_click),
+//    the reports of a window getting or losing the keyboard, and
+//    where the framework learns the keyboard focus is (XGetInputFocus: as the reports it was handed say
+//    while they give a window of the program's the keyboard; at PointerRoot, the window under the
+//    pointer has it) and whether a window is minimised (WM_STATE through XGetWindowProperty, as the
+//    reports it was handed say).
+//  - KVXHeldEvents.cpp: the events held back and handed on again (release_waiting_keys): for a
+//    window's report of getting the keyboard, for a box answered by a key (its key, BoxGoing), for a
+//    call-out's end (KeysWaitForModalEnd); the reports of a window getting or losing the keyboard or
+//    being minimised wait behind the keys before them (focus_change_waits).
+//  - KVXFocusDecisions.cpp: the focus owner's decisions under the layer's rules: for a window getting
+//    the keyboard (note_focus_in, focus_after_focus_in), FocusOwner::move_to and window_took_focus,
+//    and move_focus, the one place the program's focus is put anywhere.
 //  - KVFocusOwner.cpp: the rest of the focus owner, which needs nothing of Xlib: its memory of the
 //    field each window had (given back when a box or window closes) and its decisions for call-outs,
 //    pages, boxes and fields being typed in; each moves the focus through FocusOwner::move_to.
@@ -28,23 +33,39 @@
 //    bring_to_front, KeyboardStays, StartedByTheUser.
 //  - WindowPlaceReports.cpp: the reports of a window's place that would close a menu open over it
 //    (ConfigureNotify), and the framework's moves of a framed window without a window manager.
+// What the layer keeps between events is one object, LayerState (below), with a part for each file's
+// job; only the count of the framework's lock is kept for each thread apart (ThreadLock).
 //
 // The way of an event: the framework reads it through next_event (KVXKeyboard.cpp), holding its lock
 // (counted in KVXTable.cpp). The reports of a window's place pass keep_menus_over_restacked_windows
-// (WindowPlaceReports.cpp) first; then read_event lets the event through, holds it back or changes
-// it. What the program's code does about it (the log, the modifier keys of a key in
-// KVXKeyboardPolicy.cpp, the note of the focus, the attention mark taken back) waits until the
-// framework lets go of its lock (once_unlocked) and runs before the framework handles the event. The
-// framework then handles it, reading a key's text through lookup_string and asking for the keyboard,
-// a mapping or a restacking through the entries of KVXKeyboardPolicy.cpp. Where the focus goes after
-// a window got the keyboard is decided from the message loop afterwards (focus_after_focus_in), and
-// the events held back go to the framework again, in the order they came (release_waiting_keys).
+// (WindowPlaceReports.cpp) first; then read_event (KVXKeyboard.cpp) asks the hold
+// (KVXHeldEvents.cpp) whether the event waits: a report of a focus change behind keys, a key or click
+// behind a report, a box's key or a call-out's end is held back there, and the framework is given an
+// event that means nothing. An event let through may be changed (a click that only brings the
+// keyboard back ends there). What the program's code does about it (the log, the modifier keys of a
+// key in KVXKeyboardPolicy.cpp, the note of the focus in KVXFocusDecisions.cpp, the attention mark
+// taken back) waits until the framework lets go of its lock (once_unlocked) and runs before the
+// framework handles the event. The framework then handles it, reading a key's text through
+// lookup_string, asking where the keyboard is through get_input_focus (KVXKeyboard.cpp) and asking
+// for the keyboard, a mapping or a restacking through the entries of KVXKeyboardPolicy.cpp. Where the
+// focus goes after a window got the keyboard is decided from the message loop afterwards
+// (focus_after_focus_in, KVXFocusDecisions.cpp), and the events held back go to the framework again,
+// in the order they came (release_waiting_keys, KVXHeldEvents.cpp), to pass the same way once more.
+#include <array>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "KVLogging.h"
 #include "KVXConnection.h"
+
+namespace KV
+{
+    class KeysWaitForModalEnd;
+}
 
 namespace KV::keyboard_layer
 {
@@ -65,7 +86,245 @@ namespace KV::keyboard_layer
         Symbols::XGetWindowProperty get_window_property = nullptr;
     };
 
-    extern Framework framework;
+    /// An input event held back, or a report of a focus change held behind input (focus_change_waits);
+    /// `behind_report`: held for a window's report of getting the keyboard, or typed after such an
+    /// event, and waiting until the program has decided where that window's focus goes.
+    struct HeldEvent
+    {
+        XEvent event;
+        bool behind_report;
+        /// Typed into a box after a key that answers it (box_taking_key): once the box has closed,
+        /// it goes where the program has moved its focus on to.
+        bool into_box = false;
+    };
+
+    void end_box_key();
+
+    /// Hears a box that has left its modal state go from the screen: the keys after its key go on
+    /// then, from a message of the loop, so that the program's code after the box (which moves the
+    /// focus on) has run before them. The framework's modal loop goes on handling messages until it
+    /// finds its box closed: no count of turns says when that is.
+    struct BoxGoing final : juce::ComponentListener
+    {
+        juce::Component::SafePointer<juce::Component> box;
+
+        void watch(juce::Component& closing)
+        {
+            stop();
+            box = &closing;
+            closing.addComponentListener(this);
+        }
+
+        void stop()
+        {
+            if (box != nullptr)
+                box->removeComponentListener(this);
+            box = nullptr;
+        }
+
+        void gone(juce::Component& closing)
+        {
+            KV_LOG_TRACE << "the keys after the key typed into \"" << closing.getName() << "\" go on: it has closed";
+            stop();
+            juce::MessageManager::callAsync(end_box_key);
+        }
+
+        void componentVisibilityChanged(juce::Component& c) override
+        {
+            if (!c.isVisible())
+                gone(c);
+        }
+        void componentBeingDeleted(juce::Component& c) override { gone(c); }
+    };
+
+    /// Which of the program's windows has the keyboard as the reports of focus changes handed to the
+    /// framework say, not as the display says now: the framework asks the display who has the
+    /// keyboard as it handles each report, key and focus move, and what it learns must be what the
+    /// events it handles say. Keys typed before the user left were typed into a window with the
+    /// keyboard, and reach their fields however late the program reads them; the loss comes after
+    /// them. Unknown until the first report (the display's answer stands then).
+    struct HandedFocus
+    {
+        bool known = false;
+        /// The window with the keyboard; 0 when none of the program's has it.
+        Window window = 0;
+    };
+
+    /// The state a window manager gives each of the program's windows (WM_STATE: normal, or iconic
+    /// while minimised or on another desktop) as it was when the last report of its change went to
+    /// the framework; a window without one here is asked of the display. The framework asks for it
+    /// whenever it decides whether a component is showing: a key typed before the window was
+    /// minimised is handled in a window that is shown.
+    struct HandedState
+    {
+        Atom type = 0;
+        int format = 0;
+        std::vector<unsigned long> items;
+    };
+
+    /// What the layer keeps between events, by job; one object, reached through layer(). Only the
+    /// message thread and the framework's reading of its events (which it does on the message
+    /// thread) touch it.
+    struct LayerState
+    {
+        /// The framework's Xlib functions that the layer's entries stand in for: filled when the
+        /// layer is put in place (DisplayKeyboard), empty when it is not (KVXTable.cpp).
+        Framework framework;
+
+        /// Whether a window of the program may take the keyboard, and what the framework is given
+        /// about the keys (KVXKeyboardPolicy.cpp).
+        struct Policy
+        {
+            /// KeyboardStays alive.
+            int keyboard_stays = 0;
+
+            /// Whether a window of the program has had the keyboard: until then the program's first
+            /// window, which the user has just started, takes it as any program's does.
+            bool had_keyboard = false;
+
+            /// While the framework handles a click of the user's into a window of the program: the
+            /// user has come back to the program, whatever had the keyboard before.
+            bool handling_click = false;
+
+            /// How many requests for the keyboard of the program's windows the layer has refused: a
+            /// focus move learns from it that its window was kept from the keyboard
+            /// (FocusOwner::move_to).
+            unsigned long refusals = 0;
+
+            /// StartedByTheUser alive.
+            int started_by_the_user = 0;
+
+            /// The program's windows that the layer marked as wanting attention while it kept them
+            /// from the keyboard, until they get it: nobody else takes the mark back, and a window
+            /// manager shows it until the program does.
+            std::vector<Window> marked_for_attention;
+
+            /// The bit that Alt sets in an event's state (Mod1 on most keyboards), from the display's
+            /// map of modifier keys.
+            unsigned int alt_mask = Mod1Mask;
+
+            /// The program's windows mapped without the keyboard: their last user input is said to be
+            /// at time 0.
+            std::vector<Window> mapped_without_keyboard;
+
+            /// The framework's own XLookupString, while ours is installed.
+            Symbols::XLookupString framework_lookup_string = nullptr;
+        } policy;
+
+        /// The input events held back and handed on again, and the key that answers a box
+        /// (KVXHeldEvents.cpp).
+        struct Held
+        {
+            /// KeysWaitForModalEnd alive, and the input events held back, in the order they came.
+            std::vector<KV::KeysWaitForModalEnd*> key_waits;
+            std::vector<HeldEvent> waiting_keys;
+
+            /// Whether a key or click has been handed to the framework since the work it set off last
+            /// had its turn (settle_input): the program may still have posted work of that key's to do
+            /// (a field's editor opening on a Tab), which belongs to the window as it was when the key
+            /// came.
+            bool input_handed = false;
+            /// Whether settle_input has been posted and not run yet.
+            bool settle_posted = false;
+
+            /// The reports of focus changes let go by release_waiting_keys, until they are read again:
+            /// nothing held before them is left.
+            std::vector<XEvent> released_focus_changes;
+
+            /// The box (a modal window of the program's own) that a key answering it (answers_box) was
+            /// last typed into, until the box has closed on it and the program has moved its focus on,
+            /// or the box stays open after all: its buttons take their keys through messages of their
+            /// own, and the keys typed after it belong where the program moves on to. The keys and
+            /// clicks typed after it, into any window, wait until then. 0 when none.
+            Window box_taking_key = 0;
+
+            /// The key typed into `box_taking_key` while it is not let go yet; 0 when let go.
+            unsigned int box_key = 0;
+
+            /// Hears the box `box_taking_key` close.
+            BoxGoing box_going;
+        } held;
+
+        /// What the reports of focus changes handed to the framework say, and what the layer read
+        /// from them (KVXKeyboard.cpp).
+        struct Reports
+        {
+            /// Who has the keyboard as the reports handed to the framework say (get_input_focus).
+            HandedFocus handed_focus;
+
+            /// The window manager's state of each of the program's windows as handed to the framework
+            /// (get_window_property).
+            std::map<Window, HandedState> handed_states;
+
+            /// WM_STATE, once asked of the display; 0 until then.
+            Atom wm_state = 0;
+
+            /// The window of the program that a click went into since it last lost the keyboard; 0
+            /// when none. What the click focused is the user's choice: the decision for the window
+            /// getting the keyboard back, when it comes after the click, leaves it there.
+            Window clicked_since_loss = 0;
+
+            /// The program's window that the display's keys go to because the pointer is on it: the
+            /// keyboard focus is at PointerRoot (nobody hands it out: no window manager, or one that
+            /// has ended), on the root window or on a window round this one, where the keys go to the
+            /// window under the pointer. As the display's reports of the window getting and losing the
+            /// keyboard that way (detail NotifyPointer) said, in the order the framework has read
+            /// them; 0 when none.
+            Window pointer_keyboard = 0;
+
+            /// The window of the program that has just got the keyboard back from another program,
+            /// before any key or click since; 0 when there is none.
+            Window back_from_other_program = 0;
+            /// Whether the keyboard went to another program when a window of the program lost it last.
+            bool lost_to_other_program = false;
+        } reports;
+
+        /// The focus owner's memory of where the focus goes once a window has the keyboard
+        /// (KVXFocusDecisions.cpp); its memory of the field each window had is the FocusOwner's own
+        /// (KVFocusOwner.cpp).
+        struct FocusOwnerState
+        {
+            /// The window whose report of getting the keyboard went to the framework last, and the
+            /// field that held the program's focus in it then, until the program has decided where
+            /// the focus goes (focus_after_focus_in); 0 and null after that. The keys and clicks into
+            /// that window wait until then.
+            Window focus_in_window = 0;
+            juce::WeakReference<juce::Component> focus_in_field;
+
+            /// The window that is to give the focus to `returning_field` when it gets the keyboard
+            /// back (a FocusOwner::move_to while another program had the keyboard, or while the window
+            /// was minimised); 0 when none.
+            Window returning_window = 0;
+            juce::WeakReference<juce::Component> returning_field;
+        } focus_owner;
+
+        /// The reports of windows' places (WindowPlaceReports.cpp).
+        struct Places
+        {
+            /// The place and size of each of the program's windows and of each window around one (a
+            /// window manager's frame), as the last report of a change to it gave them: the window
+            /// manager's own reports (sent events, in root coordinates) apart from the display's.
+            std::map<std::pair<Window, bool>, std::array<int, 5>> reported_geometry;
+        } places;
+    };
+
+    /// The layer's state (KVXTable.cpp).
+    LayerState& layer();
+
+    /// How deep a thread holds the framework's lock on its connection, and the layer's work that waits
+    /// until it lets go. Kept for each thread apart (KVXTable.cpp): the framework's other threads take
+    /// the lock too, and a lock one thread holds says nothing of what another may run.
+    struct ThreadLock
+    {
+        /// How deep the calling thread holds the framework's lock on its connection, as counted
+        /// through the framework's table (the framework takes it around its own Xlib calls, its
+        /// reading of its events among them).
+        int framework_lock_depth = 0;
+        /// The layer's work that waits until the calling thread holds the framework's lock no more,
+        /// in the order it was asked for.
+        std::vector<std::function<void()>> after_the_lock;
+        bool running_after_the_lock = false;
+    };
 
     /// The work that waits until the framework lets go of its lock (KVXTable.cpp).
     void run_after_the_lock();
@@ -99,9 +358,6 @@ namespace KV::keyboard_layer
 
     /// Whether a window of the program may take the keyboard: what the layer keeps of it, and why a
     /// window is kept from it (KVXKeyboardPolicy.cpp).
-    extern bool had_keyboard;
-    extern bool handling_click;
-    extern unsigned long refusals;
     const char* kept_from_keyboard(Window window);
 
     /// The marks asking for the user's attention, and the modifier keys (KVXKeyboardPolicy.cpp).
@@ -126,6 +382,21 @@ namespace KV::keyboard_layer
                             Atom type, Atom* actual_type, int* actual_format, unsigned long* count,
                             unsigned long* after, unsigned char** data);
     void took_keyboard(Window window);
+
+    /// Whether `event` reports a focus change of one of the program's windows (KVXKeyboard.cpp).
+    bool focus_change(const XEvent& event);
+
+    /// The hold and hand-on of events (KVXHeldEvents.cpp).
+    bool focus_change_waits(const XEvent& event);
+    bool focus_change_held();
+    bool keys_wait_for_report();
+    bool input_waits(Window window);
+    bool answers_box(XKeyEvent& key);
+    void settle_box_key(int turns);
+    void release_waiting_keys();
+
+    /// The focus owner's decision for a window getting the keyboard (KVXFocusDecisions.cpp).
+    void note_focus_in(Window window, juce::ComponentPeer& peer);
 
     /// The reports of a window's place that close no menu (WindowPlaceReports.cpp).
     void keep_menus_over_restacked_windows(Display* d, XEvent& event);

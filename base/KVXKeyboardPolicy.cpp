@@ -24,34 +24,14 @@ namespace KV::keyboard_layer
 {
     namespace
     {
-        /// KeyboardStays alive.
-        int keyboard_stays = 0;
-    }
-
-    /// Whether a window of the program has had the keyboard: until then the program's first window,
-    /// which the user has just started, takes it as any program's does.
-    bool had_keyboard = false;
-
-    /// While the framework handles a click of the user's into a window of the program: the user has
-    /// come back to the program, whatever had the keyboard before.
-    bool handling_click = false;
-
-    /// How many requests for the keyboard of the program's windows the layer has refused: a focus move
-    /// learns from it that its window was kept from the keyboard (FocusOwner::move_to).
-    unsigned long refusals = 0;
-
-    namespace
-    {
-        /// StartedByTheUser alive.
-        int started_by_the_user = 0;
-
         /// Whether a window of the program may take the keyboard now; asked on `d`, the framework's
         /// connection.
         bool may_take_keyboard(Display* d)
         {
-            if (keyboard_stays > 0)
+            if (layer().policy.keyboard_stays > 0)
                 return false;
-            return !had_keyboard || started_by_the_user > 0 || handling_click || KV::X::keyboard_free_or_ours_on(d);
+            return !layer().policy.had_keyboard || layer().policy.started_by_the_user > 0
+                   || layer().policy.handling_click || KV::X::keyboard_free_or_ours_on(d);
         }
 
         /// Whether `window` is a box that waits for the user to turn to it before it takes the keyboard.
@@ -71,7 +51,7 @@ namespace KV::keyboard_layer
     /// Why a window of the program does not take the keyboard, for the log.
     const char* kept_from_keyboard(Window window)
     {
-        if (keyboard_stays > 0)
+        if (layer().policy.keyboard_stays > 0)
             return "the keyboard stays where it is";
         return box_waits(window) ? "the box waits for the user to turn to it" : "another program has the keyboard";
     }
@@ -99,19 +79,15 @@ namespace KV::keyboard_layer
             return true;
         }
 
-        /// The program's windows that the layer marked as wanting attention while it kept them from the
-        /// keyboard, until they get it: nobody else takes the mark back, and a window manager shows it
-        /// until the program does.
-        std::vector<Window> marked_for_attention;
-
         /// Marks the program's window `window`, which the layer keeps from the keyboard, as wanting the
         /// user's attention, for as long as it has not got the keyboard.
         void mark_for_attention(Display* d, Window window)
         {
             if (demand_attention(d, window)
-                && std::find(marked_for_attention.begin(), marked_for_attention.end(), window)
-                       == marked_for_attention.end())
-                marked_for_attention.push_back(window);
+                && std::find(layer().policy.marked_for_attention.begin(), layer().policy.marked_for_attention.end(),
+                             window)
+                       == layer().policy.marked_for_attention.end())
+                layer().policy.marked_for_attention.push_back(window);
         }
 
         /// demand_attention for the program's window `window` on the framework's connection, after the
@@ -133,18 +109,12 @@ namespace KV::keyboard_layer
     /// `window` has got the keyboard: the mark the layer put on it is taken back.
     void unmark_for_attention(Window window)
     {
-        const auto marked = std::find(marked_for_attention.begin(), marked_for_attention.end(), window);
-        if (marked == marked_for_attention.end())
+        const auto marked
+            = std::find(layer().policy.marked_for_attention.begin(), layer().policy.marked_for_attention.end(), window);
+        if (marked == layer().policy.marked_for_attention.end())
             return;
-        marked_for_attention.erase(marked);
+        layer().policy.marked_for_attention.erase(marked);
         attention_on_framework_connection(window, false);
-    }
-
-    namespace
-    {
-        /// The bit that Alt sets in an event's state (Mod1 on most keyboards), from the display's map of
-        /// modifier keys.
-        unsigned int alt_mask = Mod1Mask;
     }
 
     void read_alt_mask(Display* d)
@@ -158,7 +128,7 @@ namespace KV::keyboard_layer
                 if (const KeyCode code = map->modifiermap[modifier * map->max_keypermod + k];
                     code != 0 && (code == left || code == right))
                 {
-                    alt_mask = 1U << modifier;
+                    layer().policy.alt_mask = 1U << modifier;
                     XFreeModifiermap(map);
                     return;
                 }
@@ -177,7 +147,7 @@ namespace KV::keyboard_layer
             flags |= juce::ModifierKeys::shiftModifier;
         if ((key.state & ControlMask) != 0)
             flags |= juce::ModifierKeys::ctrlModifier;
-        if ((key.state & alt_mask) != 0)
+        if ((key.state & layer().policy.alt_mask) != 0)
             flags |= juce::ModifierKeys::altModifier;
         constexpr int keyboard = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
                                  | juce::ModifierKeys::altModifier;
@@ -197,13 +167,13 @@ namespace KV::keyboard_layer
     {
         if (!may_take_keyboard(d, window))
         {
-            ++refusals;
+            ++layer().policy.refusals;
             Trace() << name_of(KV::X::peer_of(window))
                     << " does not take the keyboard: " << kept_from_keyboard(window);
             return;
         }
         Trace() << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";
-        framework.set_input_focus(d, window, revert, time);
+        layer().framework.set_input_focus(d, window, revert, time);
         took_keyboard(window);
     }
 
@@ -214,22 +184,17 @@ namespace KV::keyboard_layer
         {
             const Window window = event->xclient.window;
             Trace() << name_of(KV::X::peer_of(window)) << " is not activated: " << kept_from_keyboard(window);
-            if (keyboard_stays == 0)
+            if (layer().policy.keyboard_stays == 0)
                 mark_for_attention(d, window);
             return 1;
         }
-        return framework.send_event(d, to, propagate, mask, event);
-    }
-
-    namespace
-    {
-        /// The program's windows mapped without the keyboard: their last user input is said to be at time 0.
-        std::vector<Window> mapped_without_keyboard;
+        return layer().framework.send_event(d, to, propagate, mask, event);
     }
 
     void map_window(Display* d, Window window)
     {
-        const auto without = std::find(mapped_without_keyboard.begin(), mapped_without_keyboard.end(), window);
+        const auto without = std::find(layer().policy.mapped_without_keyboard.begin(),
+                                       layer().policy.mapped_without_keyboard.end(), window);
         if (own_window(window) != nullptr && !may_take_keyboard(d, window))
         {
             // A window manager gives no keyboard on the mapping to a window whose last user input was
@@ -237,19 +202,19 @@ namespace KV::keyboard_layer
             const long never = 0;
             XChangeProperty(d, window, atom(d, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&never), 1);
-            if (without == mapped_without_keyboard.end())
-                mapped_without_keyboard.push_back(window);
-            if (keyboard_stays == 0)
+            if (without == layer().policy.mapped_without_keyboard.end())
+                layer().policy.mapped_without_keyboard.push_back(window);
+            if (layer().policy.keyboard_stays == 0)
                 mark_for_attention(d, window);
         }
-        else if (without != mapped_without_keyboard.end())
+        else if (without != layer().policy.mapped_without_keyboard.end())
         {
             // Shown again when it may take the keyboard: a window manager that keeps windows from
             // stealing the focus would never give it to a window whose last input stays at time 0.
             XDeleteProperty(d, window, atom(d, "_NET_WM_USER_TIME"));
-            mapped_without_keyboard.erase(without);
+            layer().policy.mapped_without_keyboard.erase(without);
         }
-        framework.map_window(d, window);
+        layer().framework.map_window(d, window);
     }
 
     void restack_windows(Display* d, Window* windows, int count)
@@ -258,14 +223,11 @@ namespace KV::keyboard_layer
         // window, when the box came up while that program had the keyboard.
         if (!may_take_keyboard(d))
             return;
-        framework.restack_windows(d, windows, count);
+        layer().framework.restack_windows(d, windows, count);
     }
 
     namespace
     {
-        /// The framework's own XLookupString, while ours is installed.
-        Symbols::XLookupString framework_lookup_string = nullptr;
-
         /// The framework reads a key's text with XLookupString in the character set of the locale the
         /// environment names (it sets that locale around the call) and takes what comes as UTF-8. With no
         /// locale named (LANG unset) that character set is ASCII: a letter beyond it (an umlaut) comes as
@@ -275,11 +237,11 @@ namespace KV::keyboard_layer
         {
             const char* codeset = nl_langinfo(CODESET);
             if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0)
-                return framework_lookup_string(event, buffer, size, keysym, status);
+                return layer().policy.framework_lookup_string(event, buffer, size, keysym, status);
             const std::string previous = std::setlocale(LC_CTYPE, nullptr);
             if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
-                return framework_lookup_string(event, buffer, size, keysym, status);
-            const int length = framework_lookup_string(event, buffer, size, keysym, status);
+                return layer().policy.framework_lookup_string(event, buffer, size, keysym, status);
+            const int length = layer().policy.framework_lookup_string(event, buffer, size, keysym, status);
             std::setlocale(LC_CTYPE, previous.c_str());
             return length;
         }
@@ -287,15 +249,15 @@ namespace KV::keyboard_layer
 
     void install_key_text_lookup(Symbols& symbols)
     {
-        framework_lookup_string = symbols.xLookupString;
+        layer().policy.framework_lookup_string = symbols.xLookupString;
         symbols.xLookupString = lookup_string;
     }
 
     void remove_key_text_lookup(Symbols& symbols)
     {
-        if (framework_lookup_string != nullptr)
-            symbols.xLookupString = framework_lookup_string;
-        framework_lookup_string = nullptr;
+        if (layer().policy.framework_lookup_string != nullptr)
+            symbols.xLookupString = layer().policy.framework_lookup_string;
+        layer().policy.framework_lookup_string = nullptr;
     }
 }
 
@@ -310,13 +272,14 @@ bool KV::bring_to_front(juce::Component& window, bool with_keyboard)
     const Window native = X::window_of(*peer);
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     // Over another program's window while it has the keyboard: never, as the framework's restack.
-    const bool others_keyboard = had_keyboard && !handling_click && !X::keyboard_free_or_ours_on(d);
+    const bool others_keyboard
+        = layer().policy.had_keyboard && !layer().policy.handling_click && !X::keyboard_free_or_ours_on(d);
     const bool keyboard = with_keyboard && !others_keyboard && may_take_keyboard(d);
     const bool manager = X::window_manager_running_on(d);
     if (others_keyboard)
     {
         Trace() << name_of(peer) << " is not brought forward: another program has the keyboard";
-        if (keyboard_stays == 0)
+        if (layer().policy.keyboard_stays == 0)
             mark_for_attention(d, native);
         return false;
     }
@@ -349,20 +312,20 @@ bool KV::ask_for_attention(juce::Component& window, bool wanted)
 
 KV::KeyboardStays::KeyboardStays()
 {
-    ++keyboard_stays;
+    ++layer().policy.keyboard_stays;
 }
 
 KV::KeyboardStays::~KeyboardStays()
 {
-    --keyboard_stays;
+    --layer().policy.keyboard_stays;
 }
 
 KV::StartedByTheUser::StartedByTheUser()
 {
-    ++started_by_the_user;
+    ++layer().policy.started_by_the_user;
 }
 
 KV::StartedByTheUser::~StartedByTheUser()
 {
-    --started_by_the_user;
+    --layer().policy.started_by_the_user;
 }

@@ -17,31 +17,29 @@ using namespace KV::keyboard_layer;
 
 namespace KV::keyboard_layer
 {
-    Framework framework;
+    LayerState& layer()
+    {
+        static LayerState state;
+        return state;
+    }
 
     namespace
     {
-        /// How deep the calling thread holds the framework's lock on its connection, as counted through
-        /// the framework's table (the framework takes it around its own Xlib calls, its reading of its
-        /// events among them).
-        thread_local int framework_lock_depth = 0;
-        /// The layer's work that waits until the calling thread holds the framework's lock no more, in
-        /// the order it was asked for.
-        thread_local std::vector<std::function<void()>> after_the_lock;
-        thread_local bool running_after_the_lock = false;
+        /// The calling thread's hold on the framework's lock, and the work waiting for its end.
+        thread_local ThreadLock this_thread;
     }
 
     /// Runs the work that waited for the framework's lock, unless the lock is still held.
     void run_after_the_lock()
     {
-        if (framework_lock_depth > 0 || running_after_the_lock)
+        if (this_thread.framework_lock_depth > 0 || this_thread.running_after_the_lock)
             return;
-        running_after_the_lock = true;
+        this_thread.running_after_the_lock = true;
         // Work may ask for more; it runs after the work asked for before it.
-        while (!after_the_lock.empty())
-            for (auto& work : std::exchange(after_the_lock, {}))
+        while (!this_thread.after_the_lock.empty())
+            for (auto& work : std::exchange(this_thread.after_the_lock, {}))
                 work();
-        running_after_the_lock = false;
+        this_thread.running_after_the_lock = false;
     }
 
     /// Runs `work` (the program's code: the log, the note of a key, a question on another connection)
@@ -51,7 +49,7 @@ namespace KV::keyboard_layer
     /// while the framework's other threads wait for the display). Now when the lock is not held.
     void once_unlocked(std::function<void()> work)
     {
-        after_the_lock.push_back(std::move(work));
+        this_thread.after_the_lock.push_back(std::move(work));
         run_after_the_lock();
     }
 
@@ -59,15 +57,15 @@ namespace KV::keyboard_layer
     {
         void lock_display(Display* d)
         {
-            framework.lock_display(d);
-            ++framework_lock_depth;
+            layer().framework.lock_display(d);
+            ++this_thread.framework_lock_depth;
         }
 
         void unlock_display(Display* d)
         {
-            framework.unlock_display(d);
+            layer().framework.unlock_display(d);
             // A lock taken before the layer was put in its place is let go through it.
-            framework_lock_depth = std::max(0, framework_lock_depth - 1);
+            this_thread.framework_lock_depth = std::max(0, this_thread.framework_lock_depth - 1);
             run_after_the_lock();
         }
     }
@@ -111,13 +109,13 @@ KV::DisplayKeyboard::DisplayKeyboard()
     auto* system = juce::XWindowSystem::getInstance();
     auto* symbols = Symbols::getInstanceWithoutCreating();
     if (system == nullptr || system->getDisplay() == nullptr || symbols == nullptr || X::questions() == nullptr
-        || framework.next_event != nullptr)
+        || layer().framework.next_event != nullptr)
         return;
     read_alt_mask(X::questions());
-    framework = {symbols->xNextEvent,        symbols->xSetInputFocus, symbols->xGetInputFocus,
-                 symbols->xSendEvent,        symbols->xMapWindow,     symbols->xRestackWindows,
-                 symbols->xMoveResizeWindow, symbols->xLockDisplay,   symbols->xUnlockDisplay,
-                 symbols->xGetWindowProperty};
+    layer().framework
+        = {symbols->xNextEvent,     symbols->xSetInputFocus,    symbols->xGetInputFocus,    symbols->xSendEvent,
+           symbols->xMapWindow,     symbols->xRestackWindows,   symbols->xMoveResizeWindow, symbols->xLockDisplay,
+           symbols->xUnlockDisplay, symbols->xGetWindowProperty};
     symbols->xNextEvent = next_event;
     symbols->xSetInputFocus = set_input_focus;
     symbols->xGetInputFocus = get_input_focus;
@@ -138,19 +136,19 @@ KV::DisplayKeyboard::~DisplayKeyboard()
         return;
     if (auto* symbols = Symbols::getInstanceWithoutCreating())
     {
-        symbols->xNextEvent = framework.next_event;
-        symbols->xSetInputFocus = framework.set_input_focus;
-        symbols->xGetInputFocus = framework.get_input_focus;
-        symbols->xSendEvent = framework.send_event;
-        symbols->xMapWindow = framework.map_window;
-        symbols->xRestackWindows = framework.restack_windows;
-        symbols->xMoveResizeWindow = framework.move_resize_window;
-        symbols->xLockDisplay = framework.lock_display;
-        symbols->xUnlockDisplay = framework.unlock_display;
-        symbols->xGetWindowProperty = framework.get_window_property;
+        symbols->xNextEvent = layer().framework.next_event;
+        symbols->xSetInputFocus = layer().framework.set_input_focus;
+        symbols->xGetInputFocus = layer().framework.get_input_focus;
+        symbols->xSendEvent = layer().framework.send_event;
+        symbols->xMapWindow = layer().framework.map_window;
+        symbols->xRestackWindows = layer().framework.restack_windows;
+        symbols->xMoveResizeWindow = layer().framework.move_resize_window;
+        symbols->xLockDisplay = layer().framework.lock_display;
+        symbols->xUnlockDisplay = layer().framework.unlock_display;
+        symbols->xGetWindowProperty = layer().framework.get_window_property;
         remove_key_text_lookup(*symbols);
     }
-    framework = {};
+    layer().framework = {};
     // What the last events left to do is done: the lock is let go through the layer no more.
     run_after_the_lock();
 }

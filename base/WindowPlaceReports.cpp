@@ -13,11 +13,6 @@ namespace KV::keyboard_layer
 {
     namespace
     {
-        /// The place and size of each of the program's windows and of each window around one (a window
-        /// manager's frame), as the last report of a change to it gave them: the window manager's own
-        /// reports (sent events, in root coordinates) apart from the display's.
-        std::map<std::pair<Window, bool>, std::array<int, 5>> reported_geometry;
-
         /// Whether the framework already holds the size and place that the report `c` gives its window.
         /// The framework takes its own requests for a window's geometry as granted until a report comes,
         /// and reads the geometry from the display when one does, not from the report.
@@ -47,7 +42,8 @@ namespace KV::keyboard_layer
             return;
         const auto& c = event.xconfigure;
         const std::array<int, 5> geometry{c.x, c.y, c.width, c.height, c.border_width};
-        const auto [known, added] = reported_geometry.emplace(std::make_pair(c.window, c.send_event != 0), geometry);
+        const auto [known, added]
+            = layer().places.reported_geometry.emplace(std::make_pair(c.window, c.send_event != 0), geometry);
         const bool unchanged = !added && known->second == geometry;
         known->second = geometry;
         if (!unchanged)
@@ -74,6 +70,6 @@ namespace KV::keyboard_layer
                 x += physical.getLeft();
                 y += physical.getTop();
             }
-        framework.move_resize_window(d, window, x, y, width, height);
+        layer().framework.move_resize_window(d, window, x, y, width, height);
     }
 }

@@ -1,0 +1,263 @@
+// The framework's table of Xlib functions comes with its X headers: asked for before its header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "KVXKeyboard.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KVLogging.h"
+#include "KVUnaskedBoxes.h"
+
+// Xlib's macros clash with the framework's names: it comes last. Which file of the keyboard layer
+// does what, and the way an event goes through them: KVXKeyboardLayer.h.
+#include "KVXKeyboardLayer.h"
+#include "KVXStacking.h"
+#include <X11/keysym.h>
+
+using namespace KV::keyboard_layer;
+
+namespace
+{
+    /// A field's name for the log.
+    std::string field_name(const juce::Component* field)
+    {
+        if (field == nullptr)
+            return "nothing";
+        const auto name = field->getName().toStdString();
+        return name.empty() ? std::string("a field without a name") : "\"" + name + "\"";
+    }
+
+    /// Whether `c` is a field of the window `top` that can take the focus now.
+    bool takes_focus_in(const juce::Component& top, juce::Component* c)
+    {
+        return c != nullptr && c != &top && top.isParentOf(c) && c->isShowing() && c->isEnabled()
+               && !c->isCurrentlyBlockedByAnotherModalComponent();
+    }
+
+    /// The field the program last had the focus on in `top`, when it can take it again; else null.
+    juce::Component* remembered_field(juce::Component& top)
+    {
+        auto* const field = KV::FocusOwner::remembered_in(top);
+        return takes_focus_in(top, field) ? field : nullptr;
+    }
+
+    /// The program's window that holds the modal component (a row editor's dialog, a box) keeping the
+    /// program's window `top` from its input, when that is another window a user sees; else null.
+    juce::Component* window_over(juce::Component& top)
+    {
+        auto* const modal = juce::Component::getCurrentlyModalComponent();
+        if (modal == nullptr || !top.isCurrentlyBlockedByAnotherModalComponent())
+            return nullptr;
+        auto* const other = modal->getTopLevelComponent();
+        auto* const peer = other != nullptr && other != &top && other->isShowing() ? other->getPeer() : nullptr;
+        return peer != nullptr && own_window(KV::X::window_of(*peer)) != nullptr ? other : nullptr;
+    }
+
+    /// The one place where the program's focus moves: the focus owner's decisions and the layer's.
+    void move_focus(juce::Component& target, const juce::String& why)
+    {
+        if (juce::Component::getCurrentlyFocusedComponent() == &target)
+            return;
+        KV_LOG_TRACE << why;
+        target.grabKeyboardFocus();
+    }
+}
+
+namespace KV::keyboard_layer
+{
+    /// The one answer to a window of the program getting the keyboard. The framework hands the focus
+    /// to the field the window had when it lost the keyboard, or to the bare window when it knows
+    /// none; the program may have moved the focus to another field of the window meanwhile (the X
+    /// server gives the window the keyboard as soon as a box over it closes, and the program puts the
+    /// focus where it goes next before the framework reads that report). So: the field the program
+    /// had chosen when the report came takes the focus; failing that, when the bare window holds it,
+    /// the field the program last had in the window. Decided once, before any key typed after the
+    /// report is handled; run from the message loop once the framework has handled the report, never
+    /// while it reads its events.
+    ///
+    /// A window manager may hand the keyboard round as a box closes: the report is read when the
+    /// window has already lost the keyboard again, and the framework, which asks the display, focuses
+    /// nothing. The program's choice is then not lost: the field takes the focus at once when the
+    /// window has the keyboard back by now (its report still unread), else when it gets it.
+    void focus_after_focus_in()
+    {
+        const Window window = std::exchange(layer().focus_owner.focus_in_window, 0);
+        juce::Component* const chosen = layer().focus_owner.focus_in_field.get();
+        layer().focus_owner.focus_in_field = nullptr;
+        auto* const peer = window != 0 ? own_window(window) : nullptr;
+        auto* const over = peer != nullptr ? window_over(peer->getComponent()) : nullptr;
+        if (over != nullptr)
+        {
+            // The window is held by another of the program's windows (the user came back to kv-admin's
+            // main window with a row editor open): that window comes in front of it with the keyboard,
+            // its field takes the focus, and the keys typed meanwhile go on to that field.
+            KV::bring_to_front(*over, true);
+            auto* const field = remembered_field(*over);
+            move_focus(field != nullptr ? *field : *over,
+                       name_of(peer) + " has got the keyboard, which " + name_of(over->getPeer())
+                           + " over it holds: the focus goes to " + field_name(field != nullptr ? field : over));
+        }
+        else if (peer != nullptr)
+        {
+            auto& top = peer->getComponent();
+            auto* const now = juce::Component::getCurrentlyFocusedComponent();
+            juce::Component* target = nullptr;
+            const char* why = "";
+            // Only while the focus is still in the window: another window may have taken it since.
+            if (now != nullptr && (now == &top || top.isParentOf(now)))
+            {
+                if (layer().reports.clicked_since_loss == window && now != &top)
+                    KV_LOG_TRACE << name_of(peer) << " has got the keyboard: the focus stays where the click put it";
+                else if (takes_focus_in(top, chosen))
+                {
+                    target = chosen;
+                    why = "where the program had put it meanwhile";
+                }
+                else if (now == &top)
+                {
+                    target = remembered_field(top);
+                    why = "to the field it had";
+                }
+            }
+            else if (now == nullptr && takes_focus_in(top, chosen))
+            {
+                if (peer->isFocused())
+                {
+                    target = chosen;
+                    why = "where the program had put it, the keyboard having gone round";
+                }
+                else
+                {
+                    KV_LOG_TRACE << name_of(peer) << " has lost the keyboard again: the focus goes back when it has it";
+                    layer().focus_owner.returning_window = window;
+                    layer().focus_owner.returning_field = chosen;
+                }
+            }
+            if (target != nullptr)
+                move_focus(*target, name_of(peer) + " has got the keyboard: the focus goes " + why);
+            else
+                KV_LOG_TRACE << name_of(peer) << " has got the keyboard: the focus stays on " << field_name(now)
+                             << " (the program's choice: " << field_name(chosen) << ")";
+        }
+        release_waiting_keys();
+    }
+
+    /// Notes the field that holds the focus in `window` as the framework is told that the window got
+    /// the keyboard: the framework may hand the focus on to the field it knew before. The keys into
+    /// the window wait until the program has decided where the focus goes (focus_after_focus_in).
+    void note_focus_in(Window window, juce::ComponentPeer& peer)
+    {
+        juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        bool chosen_by_the_program = false;
+        // A field the program gave the focus back to while another program had the keyboard is the
+        // program's choice: the latest it made for the window.
+        if (layer().focus_owner.returning_window == window)
+        {
+            if (layer().focus_owner.returning_field != nullptr)
+            {
+                focused = layer().focus_owner.returning_field.get();
+                chosen_by_the_program = true;
+            }
+            layer().focus_owner.returning_window = 0;
+            layer().focus_owner.returning_field = nullptr;
+        }
+        // A window manager may hand the keyboard round again before the decision for the window's
+        // last report has run: the framework has answered that report with the field it knew
+        // before, which is no choice of the program's. The field noted then stays.
+        if (!chosen_by_the_program && layer().focus_owner.focus_in_window == window
+            && layer().focus_owner.focus_in_field != nullptr)
+            return;
+        // A window held by another of the program's windows: the decision hands the keyboard on.
+        // Nothing focused: the window lost the keyboard before, and the framework hands the focus
+        // back as it handles this report; the decision still comes before the keys after it, unless
+        // another window's decision is pending (the keyboard passes on as that one hands it on).
+        const bool held = window_over(peer.getComponent()) != nullptr;
+        if (held)
+            focused = nullptr;
+        else if (focused == nullptr ? layer().focus_owner.focus_in_window != 0
+                                    : focused == &peer.getComponent() || !peer.getComponent().isParentOf(focused))
+            return;
+        const bool posted = layer().focus_owner.focus_in_window != 0;
+        layer().focus_owner.focus_in_window = window;
+        layer().focus_owner.focus_in_field = focused;
+        // Decided once the report has been handled, out of the framework's reading of its events.
+        if (!posted)
+            juce::MessageManager::callAsync([] { focus_after_focus_in(); });
+    }
+}
+
+void KV::FocusOwner::window_took_focus(juce::Component& window)
+{
+    auto* const peer = window.getPeer();
+    if (peer == nullptr || juce::Component::getCurrentlyFocusedComponent() != &window)
+        return;
+    // The window is getting the keyboard: the focus is decided once that report has been handled.
+    if (layer().focus_owner.focus_in_window != 0 && layer().focus_owner.focus_in_window == X::window_of(*peer))
+        return;
+    if (auto* const field = remembered_field(window))
+        move_focus(*field, name_of(peer) + " has the focus itself: it goes to the field it had");
+}
+
+bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
+{
+    // A field being typed in takes the focus in its open editor, where the typing goes on.
+    if (auto* const label = dynamic_cast<juce::Label*>(&field))
+        if (auto* const editor = label->getCurrentTextEditor())
+            return move_to(*editor, why);
+    auto* const peer = field.getPeer();
+    if (peer == nullptr)
+        return false;
+    const Window window = X::window_of(*peer);
+    if (!field.isShowing())
+    {
+        // Shown but for its window, which is minimised or on another desktop: the field takes the
+        // focus when its window gets the keyboard back.
+        if (KV::shown_but_for_its_window(field))
+        {
+            KV_LOG_TRACE << why << ": the focus goes there once " << name_of(peer) << " is shown again";
+            layer().focus_owner.returning_window = window;
+            layer().focus_owner.returning_field = &field;
+        }
+        return false;
+    }
+    // The decision for the window getting the keyboard, still to come, keeps this choice.
+    if (layer().focus_owner.focus_in_window == window)
+        layer().focus_owner.focus_in_field = &field;
+    const auto refused_before = layer().policy.refusals;
+    move_focus(field, why + ": the focus goes there");
+    auto* const now = juce::Component::getCurrentlyFocusedComponent();
+    if (now != nullptr && (now == &field || field.isParentOf(now)))
+    {
+        if (layer().focus_owner.returning_window == window)
+        {
+            layer().focus_owner.returning_window = 0;
+            layer().focus_owner.returning_field = nullptr;
+        }
+        return true;
+    }
+    // The window was kept from the keyboard (another program has it): nothing is taken from it, and
+    // the field takes the focus when its window gets the keyboard back.
+    if (layer().policy.refusals != refused_before)
+    {
+        KV_LOG_TRACE << why << ": the focus goes there once " << name_of(peer) << " has the keyboard again ("
+                     << kept_from_keyboard(window) << ")";
+        layer().focus_owner.returning_window = window;
+        layer().focus_owner.returning_field = &field;
+    }
+    return false;
+}
+
+bool KV::shown_but_for_its_window(const juce::Component& field)
+{
+    for (const juce::Component* c = &field; c != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+    return field.getTopLevelComponent()->isOnDesktop();
+}
+
