@@ -191,6 +191,57 @@ namespace KV::keyboard_layer
                && event.xfocus.mode != NotifyUngrab && KV::X::peer_of(event.xfocus.window) != nullptr;
     }
 
+    /// A report that the program's window `window` got (FocusIn) or lost (FocusOut) the keyboard as
+    /// the keys follow the pointer (detail NotifyPointer), read next by the framework; its lock held.
+    void put_back_pointer_report(Display* d, Window window, int type)
+    {
+        XEvent report{};
+        report.xfocus.type = type;
+        report.xfocus.display = d;
+        report.xfocus.window = window;
+        report.xfocus.mode = NotifyNormal;
+        report.xfocus.detail = NotifyPointer;
+        XPutBackEvent(d, &report);
+    }
+
+    /// With the keyboard focus at PointerRoot or on the root window, the keys go to the window under
+    /// the pointer, and the display reports no change of the focus when the pointer comes onto a
+    /// window or leaves it: the program's window the pointer comes onto gets the keyboard, and the one
+    /// it leaves loses it, as the report of a focus change that way (NotifyPointer) says, read next.
+    /// Where the focus is is asked on the program's own connection once the framework has let go of
+    /// its lock.
+    void pointer_crossed(Display* d, const XCrossingEvent& crossing)
+    {
+        const Window window = crossing.window;
+        if (crossing.mode != NotifyNormal || crossing.detail == NotifyInferior || own_window(window) == nullptr)
+            return;
+        if (crossing.type == LeaveNotify)
+        {
+            if (layer().reports.pointer_keyboard == window)
+                put_back_pointer_report(d, window, FocusOut);
+            return;
+        }
+        if (layer().reports.pointer_keyboard == window)
+            return;
+        once_unlocked(
+            [window]
+            {
+                Display* questions = KV::X::questions();
+                auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+                Display* framework_display = system != nullptr ? system->getDisplay() : nullptr;
+                if (questions == nullptr || framework_display == nullptr || own_window(window) == nullptr)
+                    return;
+                Window focus = None;
+                int revert = 0;
+                XGetInputFocus(questions, &focus, &revert);
+                if (focus != PointerRoot && focus != DefaultRootWindow(questions))
+                    return;
+                KV_LOG_TRACE << "the pointer has come onto " << name_of(own_window(window))
+                             << " with the keyboard focus at PointerRoot: the window has the keyboard";
+                const juce::XWindowSystemUtilities::ScopedXLock lock;
+                put_back_pointer_report(framework_display, window, FocusIn);
+            });
+    }
 
     /// What the layer does with each event the framework reads, as it reads it, while it holds its
     /// lock: the event is let through, held back or changed by the layer's own state, what the
@@ -294,6 +345,8 @@ namespace KV::keyboard_layer
         }
         if (event->type == key_press || event->type == KeyRelease)
             once_unlocked([key = event->xkey] { take_modifiers_of(key); });
+        if (event->type == EnterNotify || event->type == LeaveNotify)
+            pointer_crossed(d, event->xcrossing);
         if (event->type != FocusIn && event->type != FocusOut)
             return result;
         // The box lost the keyboard before its key was let go: the key is let go into another

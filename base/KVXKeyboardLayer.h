@@ -11,8 +11,8 @@
 //    make_nothing).
 //  - KVXKeyboard.cpp: the reading of each event the framework reads (next_event, read_event): the
 //    clicks that bring the keyboard back (and the places marked as acting on a click, acts_on_click),
-//    the reports of a window getting or losing the keyboard, and
-//    where the framework learns the keyboard focus is (XGetInputFocus: as the reports it was handed say
+//    the reports of a window getting or losing the keyboard (also made up as the pointer comes onto
+//    or leaves a window while the keys follow the pointer, pointer_crossed), and where the framework learns the keyboard focus is (XGetInputFocus: as the reports it was handed say
 //    while they give a window of the program's the keyboard; at PointerRoot, the window under the
 //    pointer has it) and whether a window is minimised (WM_STATE through XGetWindowProperty, as the
 //    reports it was handed say).
@@ -268,8 +268,9 @@ namespace KV::keyboard_layer
             /// keyboard focus is at PointerRoot (nobody hands it out: no window manager, or one that
             /// has ended), on the root window or on a window round this one, where the keys go to the
             /// window under the pointer. As the display's reports of the window getting and losing the
-            /// keyboard that way (detail NotifyPointer) said, in the order the framework has read
-            /// them; 0 when none.
+            /// keyboard that way (detail NotifyPointer) said, or those the layer makes as the pointer
+            /// comes onto the window or leaves it, in the order the framework has read them; 0 when
+            /// none.
             Window pointer_keyboard = 0;
 
             /// The window of the program that has just got the keyboard back from another program,

@@ -1,6 +1,7 @@
 // The calculator program typed into through an X server of each test's own, as a user types: its editor
 // takes every key typed into its window, also when the keyboard focus has gone to PointerRoot (nobody
-// hands it out: no window manager, or one that ended or was replaced) with the pointer on the window.
+// hands it out: no window manager, or one that ended or was replaced) with the pointer on the window,
+// or the pointer comes onto the window only then.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -81,6 +82,10 @@ namespace
         /// "pointerroot": the focus put there without a window manager; "end": the window manager
         /// ended; "replace": another one took its place (--replace).
         const char* way;
+        /// The pointer rests off the window while the focus goes to PointerRoot, and comes onto it
+        /// only then (the display reports no focus change as it comes); else it is on the window
+        /// before.
+        bool pointer_comes_after = false;
     };
 
     std::ostream& operator<<(std::ostream& out, const PointerRootCase& c) { return out << c.name; }
@@ -90,9 +95,9 @@ namespace
     };
 }
 
-// The user has typed "1 +2" (invalid) with the pointer on the window; then the keyboard focus goes to
-// PointerRoot and BackSpace, space, 2 follow: "1 + 2" is valid only when every one of them reached the
-// editor ("1 +2 2", "1+2" and "1 +2" are not).
+// The user has typed "1 +2" (invalid); then the keyboard focus goes to PointerRoot with the pointer on
+// the window (or the pointer comes onto it after) and BackSpace, space, 2 follow: "1 + 2" is valid only
+// when every one of them reached the editor ("1 +2 2", "1+2" and "1 +2" are not).
 TEST_P(CalcKeyboard, TheEditorTakesEveryKeyWithTheFocusAtPointerRootAndThePointerOnTheWindow)
 {
     const auto& param = GetParam();
@@ -115,7 +120,15 @@ TEST_P(CalcKeyboard, TheEditorTakesEveryKeyWithTheFocusAtPointerRootAndThePointe
     EXPECT_EQ(xdotool({"type", "--delay", "30", "1 +2"}), 0);
     ASSERT_TRUE(KVTest::wait_for([&] { return shows_valid(window, false); }, 30s)) << "\"1 +2\" was not taken";
 
-    EXPECT_EQ(xdotool({"mousemove", "--window", window, "100", "20"}), 0);
+    const auto pointer_onto_window = [&] { EXPECT_EQ(xdotool({"mousemove", "--window", window, "100", "20"}), 0); };
+    if (param.pointer_comes_after)
+    {
+        EXPECT_EQ(xdotool({"mousemove", "1279", "799"}), 0);
+        ASSERT_NE(output_of("xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p'"), window)
+            << "the pointer is still on the window";
+    }
+    else
+        pointer_onto_window();
     const std::string way = param.way;
     if (way == "pointerroot")
         focus_to_pointer_root();
@@ -129,6 +142,8 @@ TEST_P(CalcKeyboard, TheEditorTakesEveryKeyWithTheFocusAtPointerRootAndThePointe
         ASSERT_TRUE(KVTest::wait_for([] { return input_focus() == PointerRoot; }, 30s))
             << "the keyboard is with window " << input_focus() << ", not at PointerRoot";
     }
+    if (param.pointer_comes_after)
+        pointer_onto_window();
 
     EXPECT_EQ(xdotool({"key", "BackSpace"}), 0);
     EXPECT_EQ(xdotool({"type", "--delay", "30", " 2"}), 0);
@@ -142,5 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, CalcKeyboard,
     ::testing::Values(PointerRootCase{"WithoutAWindowManager", false, "pointerroot"},
                       PointerRootCase{"WindowManagerEnded", true, "end"},
-                      PointerRootCase{"WindowManagerReplaced", true, "replace"}),
+                      PointerRootCase{"WindowManagerReplaced", true, "replace"},
+                      PointerRootCase{"PointerComesWithoutAWindowManager", false, "pointerroot", true},
+                      PointerRootCase{"PointerComesAfterTheWindowManagerEnded", true, "end", true}),
     [](const ::testing::TestParamInfo<PointerRootCase>& info) { return std::string(info.param.name); });

@@ -69,9 +69,11 @@ namespace
     /// "{lose connection}" ends kv's connection to the database and waits until the failure's box is
     /// on the screen; "{box WAY}" turns to the failure's box: WAY "click" clicks its text, "alttab"
     /// presses alt+Tab (without a window manager it clicks as well); the pointer then rests off kv;
-    /// "{pointerroot X Y}" (without a window manager) puts the display's keyboard focus at PointerRoot,
-    /// where the keys go to the window under the pointer, and rests the pointer at X, Y inside kv's
-    /// window; "{wm end X Y}" and "{wm replace X Y}" (under the window manager) rest the pointer there
+    /// "{pointerroot X Y}" (without a window manager) rests the pointer at X, Y inside kv's window and
+    /// puts the display's keyboard focus at PointerRoot, where the keys go to the window under the
+    /// pointer; "{pointerroot then X Y}" puts the focus there while the pointer rests off kv's windows,
+    /// and only then rests the pointer at X, Y (the display reports no focus change as it comes);
+    /// "{wm end X Y}" and "{wm replace X Y}" (under the window manager) rest the pointer there
     /// and end openbox, or start another one that takes its place (--replace): the one that goes
     /// leaves the focus at PointerRoot. The typing goes on in the field that had the focus.
     /// Which kv a script runs in: each is a test (and a CTest entry) of its own, so that they run side
@@ -581,6 +583,9 @@ namespace
         {Session::doors, "the focus at PointerRoot with the pointer on kv's window: the typing goes on", doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}{pointerroot 600 500}2{Tab}15{Tab}"},
          {"door 2 x 30 x 15"}, ""},
+        {Session::doors, "the focus at PointerRoot, then the pointer onto kv's window: the typing goes on", doors,
+         {"{ctrl+h}{=length}30{Return}", "{=quantity}2{Tab}{=width}{pointerroot then 600 500}16{Tab}"},
+         {"door 2 x 30 x 16"}, ""},
         {Session::window_manager, "the window manager replaced mid-order, the pointer on kv's window", doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}{wm replace 600 500}3{Tab}12{Tab}"},
          {"door 3 x 30 x 12"}, ""},
@@ -1594,14 +1599,15 @@ SELECT line FROM (
         }
 
         /// The display's keyboard focus put at PointerRoot with the pointer resting on kv's window, by
-        /// "{pointerroot X Y}" or "{wm end X Y}" / "{wm replace X Y}" (see Script).
+        /// "{pointerroot X Y}", "{pointerroot then X Y}" or "{wm end X Y}" / "{wm replace X Y}" (see
+        /// Script).
         bool pointer_root(const std::string& token)
         {
             std::istringstream in(token);
             std::string how, what;
             int x = -1, y = -1;
             in >> how;
-            if (how == "wm")
+            if (how == "wm" || token.rfind("pointerroot then ", 0) == 0)
                 in >> what;
             in >> x >> y;
             if (x < 0 || y < 0 || (how == "wm") != window_manager || (how == "wm" && what != "end" && what != "replace"))
@@ -1617,10 +1623,13 @@ SELECT line FROM (
             };
             if (how == "pointerroot")
             {
-                // Wherever the pointer was: kv's window may hear that the keys go to it as the focus
-                // moves or as the pointer comes.
+                // kv's window hears that the keys go to it as the focus moves, or, when the pointer
+                // comes after, from nothing but the pointer's coming.
+                if (what == "then")
+                    EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "1279", "799"}), 0);
+                else
+                    rest_on_kv();
                 EXPECT_TRUE(focus_to_pointer_root());
-                rest_on_kv();
             }
             else
             {
@@ -1636,6 +1645,8 @@ SELECT line FROM (
             }
             const bool there = KVTest::wait_for(focus_at_pointer_root, 10s);
             EXPECT_TRUE(there) << "the keyboard is with window " << input_focus() << ", not at PointerRoot";
+            if (there && what == "then")
+                rest_on_kv();
             return there;
         }
 
