@@ -1,18 +1,22 @@
 // The focus owner's memory of the program's fields and its decisions for boxes, call-outs, pages and
 // fields; its moves under the keyboard layer's rules (move_to, window_took_focus) and its decision for a
-// window getting the keyboard are in KVXFocusDecisions.cpp, beside the layer's state they read.
+// window getting the keyboard are in KVXFocusDecisions.cpp. What it keeps beside its memory of each
+// window's field (the owner alive, the clicks it heard) is its part of the layer's state.
+// The framework's table of Xlib functions comes with its X headers: asked for before its header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "KVXKeyboard.h"
+
 #include <algorithm>
 
-#include "KVXKeyboard.h"
+// Xlib's macros clash with the framework's names: it comes last.
+#include "KVXKeyboardLayer.h"
 
 namespace
 {
-    /// The FocusOwner alive: the program's memory of its fields; null when none.
-    KV::FocusOwner* memory = nullptr;
-
-    /// The clicks the owner has heard, and the component the last one went to.
-    unsigned long clicks_heard = 0;
-    juce::Component::SafePointer<juce::Component> last_clicked;
+    KV::keyboard_layer::LayerState::FocusOwnerState& state()
+    {
+        return KV::keyboard_layer::layer().focus_owner;
+    }
 
     /// Whether `c` can take the focus now: on the screen, enabled and not kept from its input by a
     /// modal component elsewhere.
@@ -36,33 +40,34 @@ KV::FocusOwner::FocusOwner()
 {
     juce::Desktop::getInstance().addFocusChangeListener(this);
     juce::Desktop::getInstance().addGlobalMouseListener(this);
-    memory = this;
+    state().memory = this;
 }
 
 KV::FocusOwner::~FocusOwner()
 {
-    if (memory == this)
-        memory = nullptr;
+    if (state().memory == this)
+        state().memory = nullptr;
     juce::Desktop::getInstance().removeGlobalMouseListener(this);
     juce::Desktop::getInstance().removeFocusChangeListener(this);
 }
 
 void KV::FocusOwner::mouseDown(const juce::MouseEvent& event)
 {
-    ++clicks_heard;
-    last_clicked = event.eventComponent;
+    ++state().clicks_heard;
+    state().last_clicked = event.eventComponent;
 }
 
 bool KV::FocusOwner::focus_clicked_since(unsigned long clicks)
 {
     auto* const focused = juce::Component::getCurrentlyFocusedComponent();
-    auto* const clicked = last_clicked.getComponent();
-    return clicks_heard != clicks && focused != nullptr && clicked != nullptr
+    auto* const clicked = state().last_clicked.getComponent();
+    return state().clicks_heard != clicks && focused != nullptr && clicked != nullptr
            && (focused == clicked || clicked->isParentOf(focused) || focused->isParentOf(clicked));
 }
 
 juce::Component* KV::FocusOwner::remembered_in(juce::Component& window)
 {
+    auto* const memory = state().memory;
     const auto* place = memory != nullptr ? memory->place_of(&window) : nullptr;
     return place != nullptr ? showing_field(place->chain) : nullptr;
 }
@@ -201,7 +206,7 @@ void KV::FocusOwner::box_has_keyboard(juce::Component& box)
 
 KV::FocusOwner::Lent::Lent(juce::Component* field)
     : chain(chain_of(field != nullptr ? field : juce::Component::getCurrentlyFocusedComponent(), false)),
-      clicks(clicks_heard)
+      clicks(state().clicks_heard)
 {
 }
 

@@ -23,9 +23,10 @@
 //  - KVXFocusDecisions.cpp: the focus owner's decisions under the layer's rules: for a window getting
 //    the keyboard (note_focus_in, focus_after_focus_in), FocusOwner::move_to and window_took_focus,
 //    and move_focus, the one place the program's focus is put anywhere.
-//  - KVFocusOwner.cpp: the rest of the focus owner, which needs nothing of Xlib: its memory of the
-//    field each window had (given back when a box or window closes) and its decisions for call-outs,
-//    pages, boxes and fields being typed in; each moves the focus through FocusOwner::move_to.
+//  - KVFocusOwner.cpp: the rest of the focus owner, which calls nothing of Xlib: its memory of the
+//    field each window had (given back when a box or window closes), the clicks it hears, and its
+//    decisions for call-outs, pages, boxes and fields being typed in; each moves the focus through
+//    FocusOwner::move_to.
 //  - KVXKeyboardPolicy.cpp: whether a window of the program may take the keyboard now, and the
 //    framework's requests that the layer lets through or refuses on that (XSetInputFocus,
 //    _NET_ACTIVE_WINDOW, XMapWindow with _NET_WM_USER_TIME, XRestackWindows); the marks asking for the
@@ -64,6 +65,7 @@
 
 namespace KV
 {
+    class FocusOwner;
     class KeysWaitForModalEnd;
 }
 
@@ -281,10 +283,20 @@ namespace KV::keyboard_layer
         } reports;
 
         /// The focus owner's memory of where the focus goes once a window has the keyboard
-        /// (KVXFocusDecisions.cpp); its memory of the field each window had is the FocusOwner's own
-        /// (KVFocusOwner.cpp).
+        /// (KVXFocusDecisions.cpp), and the clicks it heard (KVFocusOwner.cpp); its memory of the field
+        /// each window had is the FocusOwner's own.
         struct FocusOwnerState
         {
+            /// The FocusOwner alive, which holds the program's memory of the field each window had;
+            /// null when none.
+            KV::FocusOwner* memory = nullptr;
+
+            /// How many clicks into the program's windows the owner has heard, and the component the
+            /// last one went to: a click that put the focus somewhere is the user's choice, which no
+            /// memory overrides (FocusOwner::Lent).
+            unsigned long clicks_heard = 0;
+            juce::Component::SafePointer<juce::Component> last_clicked;
+
             /// The window whose report of getting the keyboard went to the framework last, and the
             /// field that held the program's focus in it then, until the program has decided where
             /// the focus goes (focus_after_focus_in); 0 and null after that. The keys and clicks into
