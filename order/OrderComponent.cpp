@@ -926,8 +926,11 @@ bool KV::OrderComponent::save()
 
     if (order_ids.messages.empty() && config != nullptr && config->get_bool(key::InvoiceOnSave, false))
     {
+        // Generated here, before the next event: a click posted for later came after a CTRL+F4 or
+        // CTRL+P already waiting, or after keys that changed a tab, and the order kept no invoice or
+        // an older one.
         KV_LOG_INFO << id_text() << ": automatically generating a new invoice";
-        invoice_tab.pbgenerate.triggerClick();
+        invoice_tab.generate();
     }
 
     show_order_bubble(pbsave, "Order #" + juce::String(id_text()) + " saved.", 2000);

@@ -284,18 +284,26 @@ void KV::InvoiceTab::toggle_delete(DBT& transaction, std::uint64_t row_id)
 
 void KV::InvoiceTab::buttonClicked(juce::Button* button)
 {
+    if (button == &pbgenerate)
+    {
+        generate();
+        return;
+    }
     report_failure("KV::InvoiceTab::buttonClicked", [this, button] {
         const auto order_id = get_order_component().get_order_id();
-        if (button == &pbgenerate)
-        {
-            generate_invoice();
-            load_order(order_id);
-            return;
-        }
         const auto invoice = KV::program_database("for the invoice").exec("SELECT id FROM kelvane.invoices WHERE orders_id=" + id_or_null(order_id), "");
         if (invoice.empty())
             return;
         run_lower_button(button, invoice[0]["id"].as<std::uint64_t>());
+    });
+}
+
+void KV::InvoiceTab::generate()
+{
+    report_failure("KV::InvoiceTab::generate", [this] {
+        const auto order_id = get_order_component().get_order_id();
+        generate_invoice();
+        load_order(order_id);
     });
 }
 

@@ -59,6 +59,9 @@ namespace KV
         /// The work of "generate invoice": the order editor's InvoiceOwner::generate_invoice. The tab
         /// reloads after it unless it failed.
         virtual void generate_invoice();
+        /// What "generate invoice" does: generate_invoice, then the tab reloads. A failure has been
+        /// reported once; nothing is thrown.
+        void generate();
         /// Writes the loaded invoice as HTML for the printed page (see write_invoice_html), with the tax
         /// numbers of KV::default_values and the order's purchase order and shipping method.
         virtual void write_html(std::ostream& out);

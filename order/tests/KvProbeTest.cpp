@@ -76,11 +76,12 @@ namespace
             return *instance;
         }
 
-        void point_at(KVTest::PrivateCluster& c, const std::string& port = "")
+        void point_at(KVTest::PrivateCluster& c, const std::string& port = "",
+                      const std::vector<std::pair<std::string, std::string>>& more = {})
         {
             KVTest::write_kv_settings(home.getChildFile("config/Kelvane/Ostravik.xml"), c.get("HOST"),
                                       port.empty() ? c.get("PORT") : port, c.get("USER"), c.get("PASSWORD"),
-                                      c.get("SSLROOTCERT"));
+                                      c.get("SSLROOTCERT"), more);
         }
 
         /// Runs kvprobe with `arguments`, its output and error output caught in files.
@@ -1765,7 +1766,8 @@ namespace
 TEST_F(KvProbe, SaveWritesBackLinesStoredWithAQuantityOfZeroOrBelow)
 {
     auto& c = cluster();
-    point_at(c);
+    // A save here leaves the lines to the save alone: no invoice prices them after it.
+    point_at(c, "", {{"InvoiceOnSave", "0"}});
     auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
     const std::string one = "'{381}'", two = "'{381,381}'";
     std::vector<StoredCase> cases = {
@@ -1804,7 +1806,8 @@ TEST_F(KvProbe, SaveWritesBackLinesStoredWithAQuantityOfZeroOrBelow)
 TEST_F(KvProbe, QuantitiesBeyondTheRangeLoadApartAndStopTheSaveAndInvoiceOnlyBeyondThePieceCount)
 {
     auto& c = cluster();
-    point_at(c);
+    // A save here leaves the lines to the save alone: no invoice prices them after it.
+    point_at(c, "", {{"InvoiceOnSave", "0"}});
     auto sql = [&c](const std::string& statement) { return run_sql(c, statement); };
     const auto invoice = [&sql](const std::string& ids) {
         return sql("SELECT string_agg(id::text, ',') || '/' || (SELECT count(*) FROM kelvane.invoice_records r "

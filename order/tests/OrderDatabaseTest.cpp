@@ -373,8 +373,6 @@ TEST_F(OrderDatabase, SavingANewOrderWritesItLocksItAndReloadsIt)
 {
     KV::config->set_bool(KV::key::InvoiceOnSave, true);
     auto& editor = open();
-    int clicks = 0;
-    editor.invoice_tab.pbgenerate.onClick = [&clicks] { ++clicks; };
     BubbleLog bubbles;
     boxes->clear();
     ASSERT_TRUE(editor.save());
@@ -399,8 +397,8 @@ TEST_F(OrderDatabase, SavingANewOrderWritesItLocksItAndReloadsIt)
     EXPECT_EQ(editor.history_tab.getNumRows(), 3);
     EXPECT_FALSE(editor.history_tab.is_needing_attention());
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    EXPECT_EQ(clicks, 0) << "InvoiceOnSave generates no invoice for an order with warnings";
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.invoices WHERE orders_id=" + ids), "0")
+        << "InvoiceOnSave generates no invoice for an order with warnings";
 }
 
 TEST_F(OrderDatabase, AFailedSaveRollsBackWholeAndLeavesTheEditorAsItWas)

@@ -12,6 +12,7 @@
 #include "CacheDatabaseFixture.h"
 #include "GuiTestSupport.h"
 #include "InvoiceRecords.h"
+#include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "MainComponent.h"
 #include "OrderBubble.h"
@@ -295,4 +296,41 @@ TEST_F(OrderInvoice, AFailingTabIsShownOnceAndTheOldInvoiceStays)
     editor.drawers.fail = false;
     click(editor);
     EXPECT_NE(invoice_id(), before) << "the editor still generates afterwards";
+}
+
+TEST_F(OrderInvoice, InvoiceOnSaveLeavesACurrentInvoiceWhateverTheClerkDoesNextAtOnce)
+{
+    // An order with a line saves without warnings; the save is followed at once, before kv reads
+    // any further event, by what the clerk typed meanwhile: CTRL+F4 (the order closed), or keys that
+    // change a tab.
+    run("INSERT INTO kelvane.misc_orders (orders_id, misc_items_id, quantity, unit_price, subtotal) VALUES ("
+        + order_id + ", (SELECT id FROM kelvane.misc_items WHERE name='Soft-close hinge'), 2, '$3.00', '$6.00')");
+    KV::config->set_bool(KV::key::InvoiceOnSave, true);
+    const auto current = [this] {
+        return value("SELECT coalesce((SELECT (i.created >= o.last_updated)::text FROM kelvane.invoices i JOIN "
+                     "kelvane.orders o ON o.id = i.orders_id WHERE o.id=" + order_id + "), 'no invoice')");
+    };
+    for (const bool closed : {true, false})
+    {
+        SCOPED_TRACE(closed ? "closed at once" : "a tab changed at once");
+        auto& editor = open();
+        ASSERT_TRUE(editor.save());
+        EXPECT_EQ(current(), "true");
+        EXPECT_FALSE(editor.invoice_tab.has_problem()) << "CTRL+P now asks about warnings";
+        bubbles.clear();
+        if (closed)
+            editor.buttonClicked(&editor.pbclose);
+        else
+        {
+            editor.customer_tab.set_modified(true);
+            // Whatever the save left for later has its turn.
+            wait_for([&] { return !bubbles.empty() || current() == "true"; });
+            EXPECT_TRUE(bubbles.empty()) << bubbles.front();
+            editor.customer_tab.set_modified(false);
+            editor.buttonClicked(&editor.pbclose);
+        }
+        EXPECT_EQ(area.getNumDocuments(), 0);
+        EXPECT_EQ(current(), "true");
+    }
+    KV::config->set_bool(KV::key::InvoiceOnSave, false);
 }

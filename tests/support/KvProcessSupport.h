@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -54,7 +56,8 @@ namespace KVTest
     /// off so that nothing waits for the user; with a `ca_file` kv verifies the server with it.
     inline void write_kv_settings(const juce::File& file, const std::string& host, const std::string& port,
                                   const std::string& user, const std::string& password,
-                                  const std::string& ca_file = "")
+                                  const std::string& ca_file = "",
+                                  const std::vector<std::pair<std::string, std::string>>& more = {})
     {
         ASSERT_TRUE(file.getParentDirectory().createDirectory());
         juce::XmlElement root("PROPERTIES");
@@ -72,6 +75,8 @@ namespace KVTest
         if (!ca_file.empty())
             add("DatabaseCaFile", ca_file);
         add("ShowGreetingMessage", "0");
+        for (const auto& [name, value] : more)
+            add(name.c_str(), value);
         ASSERT_TRUE(root.writeTo(file));
     }
     /// Makes `home` a new temporary folder for a kv process against `cluster`: HOME, XDG_CONFIG_HOME and
