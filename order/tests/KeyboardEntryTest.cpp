@@ -2796,6 +2796,69 @@ namespace
                                                                          : std::string();
     }
 
+    /// Opens kv-admin's editor of a new shipping type (its tab "ship via" reloaded) and types its fees and
+    /// `name`, each field clicked first; the editor's X window once it came up with the keyboard, else
+    /// empty.
+    std::string open_editor_and_type(DesktopProgram& admin, const std::string& name)
+    {
+        const auto [width, height] = DesktopProgram::size_of(admin.window);
+        DesktopProgram::click_in(admin.window, width - 273, height - 21);
+        std::string editor;
+        if (!KVTest::wait_for(
+                [&] {
+                    editor = DesktopProgram::first_window("^ship via: adding a new row$", true);
+                    return !editor.empty() && focused_window() == editor;
+                },
+                20s))
+            return {};
+        // The fees, then the name (the editor's rows are 25 pixels apart).
+        const std::pair<int, std::string> fields[] = {{65, "0.01"}, {90, "0.02"}, {115, "5.00"}, {40, name}};
+        for (const auto& [y, text] : fields)
+        {
+            DesktopProgram::click_in(editor, 200, y);
+            EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", text}), 0);
+        }
+        return editor;
+    }
+
+    /// Clicks the editor's Save (5 pixels from its left and 25 from its bottom), waits until it has
+    /// closed, and returns the names stored that begin with `name`, joined by "|".
+    std::string save_and_read(DesktopProgram& admin, const std::string& editor, const std::string& name)
+    {
+        const auto [editor_width, editor_height] = DesktopProgram::size_of(editor);
+        DesktopProgram::click_in(editor, 30, editor_height - 15);
+        EXPECT_TRUE(
+            KVTest::wait_for([&] { return DesktopProgram::first_window("^ship via: adding a new row$", true).empty(); }, 20s))
+            << "the editor stayed open";
+        pqxx::connection c(admin.cluster.get("CONNINFO"));
+        pqxx::nontransaction t(c);
+        return t.exec1("SELECT COALESCE(string_agg(name, '|'), '') FROM kelvane.shipping_types WHERE name LIKE "
+                       + t.quote(name + "%"))[0]
+            .as<std::string>();
+    }
+
+    /// Reloads kv-admin's first tab, "ship via", whose Add then opens the editor of a new row. The main
+    /// window is looked up again until the click reaches it: the program may have made it again since
+    /// it was found.
+    bool reload_ship_via(DesktopProgram& admin)
+    {
+        const auto mark = admin.log().size();
+        const bool clicked = KVTest::wait_for(
+            [&] {
+                if (const auto current = DesktopProgram::first_window(admin.main_title(), true); !current.empty())
+                    admin.window = current;
+                const auto [width, height] = DesktopProgram::size_of(admin.window);
+                return width > 0
+                       && KVTest::run_program("xdotool", {"mousemove", "--window", admin.window, std::to_string(width - 93),
+                                                          std::to_string(height - 21), "click", "1"})
+                              == 0;
+            },
+            20s);
+        return clicked && KVTest::wait_for(
+            [&] { return admin.log().find("reloading data for admin tab \"ship via\"", mark) != std::string::npos; },
+            20s);
+    }
+
     /// kv-admin's editor of a new shipping type is open and being typed in; the user goes to another
     /// program and comes back to kv-admin by each `way` in turn ("alt+Tab", or "main": kv-admin's main
     /// window is given the keyboard, as a task bar or a window manager's list of windows does) and
@@ -2807,36 +2870,16 @@ namespace
         ASSERT_TRUE(admin.start());
         if (window_manager)
             ASSERT_TRUE(admin.framed());
-        const auto [width, height] = DesktopProgram::size_of(admin.window);
-        ASSERT_GT(width, 0);
-        // The first tab, "ship via": Reload lists its rows and lets Add open the editor of a new row.
+        ASSERT_GT(DesktopProgram::size_of(admin.window).first, 0);
+        ASSERT_TRUE(reload_ship_via(admin)) << admin.log();
         auto mark = admin.log().size();
-        DesktopProgram::click_in(admin.window, width - 93, height - 21);
-        ASSERT_TRUE(KVTest::wait_for(
-            [&] { return admin.log().find("reloading data for admin tab \"ship via\"", mark) != std::string::npos; },
-            20s))
-            << admin.log().substr(mark);
         for (std::size_t round = 0; round < ways.size(); ++round)
         {
             const auto& way = ways[round];
             SCOPED_TRACE("back by " + way);
             const std::string name = "Overnight " + std::to_string(round + 1);
-            DesktopProgram::click_in(admin.window, width - 273, height - 21);
-            std::string editor;
-            ASSERT_TRUE(KVTest::wait_for(
-                [&] {
-                    editor = DesktopProgram::first_window("^ship via: adding a new row$", true);
-                    return !editor.empty() && focused_window() == editor;
-                },
-                20s))
-                << "the editor did not come up with the keyboard\n" << admin.log();
-            // The fees, then the name, each field clicked first (the editor's rows are 25 pixels apart).
-            const std::pair<int, std::string> fields[] = {{65, "0.01"}, {90, "0.02"}, {115, "5.00"}, {40, name}};
-            for (const auto& [y, text] : fields)
-            {
-                DesktopProgram::click_in(editor, 200, y);
-                EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", text}), 0);
-            }
+            const auto editor = open_editor_and_type(admin, name);
+            ASSERT_FALSE(editor.empty()) << "the editor did not come up with the keyboard\n" << admin.log();
             ASSERT_TRUE(admin.open_other_window());
             mark = admin.log().size();
             if (way == "alt+Tab")
@@ -2857,18 +2900,7 @@ namespace
                 [&] { return focused_window() == editor && display_stacking().back() == std::stoul(editor); }, 10s))
                 << "the editor is not in front with the keyboard: the keyboard is with " << focused_window()
                 << "\n" << admin.log().substr(mark);
-            // Save, 5 pixels from the editor's left and 25 from its bottom.
-            const auto [editor_width, editor_height] = DesktopProgram::size_of(editor);
-            DesktopProgram::click_in(editor, 30, editor_height - 15);
-            EXPECT_TRUE(KVTest::wait_for([&] { return DesktopProgram::first_window("^ship via: adding a new row$", true).empty(); },
-                                         20s))
-                << "the editor stayed open\n" << admin.log().substr(mark);
-            pqxx::connection c(admin.cluster.get("CONNINFO"));
-            pqxx::nontransaction t(c);
-            const auto stored = t.exec1("SELECT COALESCE(string_agg(name, '|'), '') FROM kelvane.shipping_types WHERE "
-                                        "name LIKE '" + name + "%'")[0]
-                                    .as<std::string>();
-            EXPECT_EQ(stored, name + " more") << admin.log().substr(mark);
+            EXPECT_EQ(save_and_read(admin, editor, name), name + " more") << admin.log().substr(mark);
             admin.other->kill();
             admin.other.reset();
         }
@@ -2885,6 +2917,50 @@ TEST(KeyboardEntry, KvAdminsEditorKeepsTheKeysTypedAfterComingBackWithoutAWindow
 TEST(KeyboardEntry, KvAdminsEditorKeepsTheKeysTypedAfterComingBackUnderAWindowManager)
 {
     editor_keeps_the_keys_typed_after_coming_back(true, {"alt+Tab", "main"});
+}
+
+// kv-admin's editor of a new row is open over its main window and being typed in, the pointer resting on
+// it; then nobody hands the keyboard out any more: the focus goes to PointerRoot without a window
+// manager, or the window manager ends, or another one takes its place (and frames the windows anew,
+// the editor leaving the screen and coming back under the pointer). The clerk types on at once: the
+// keys reach the editor's field, not the main window behind it, and the row is stored as typed.
+TEST(KeyboardEntry, KvAdminsEditorTakesTheKeysTypedAsNobodyHandsTheKeyboardOutAnyMore)
+{
+    const struct
+    {
+        bool window_manager;
+        const char* way;
+    } ways[] = {{false, "pointerroot"}, {true, "end"}, {true, "replace"}};
+    for (const auto& w : ways)
+    {
+        const std::string way = w.way;
+        SCOPED_TRACE(way);
+        DesktopProgram admin(KV_ADMIN_BINARY, w.window_manager);
+        ASSERT_TRUE(admin.start());
+        if (w.window_manager)
+        {
+            ASSERT_TRUE(admin.framed());
+        }
+        ASSERT_TRUE(reload_ship_via(admin)) << admin.log();
+        const auto editor = open_editor_and_type(admin, "Overnight");
+        ASSERT_FALSE(editor.empty()) << "the editor did not come up with the keyboard\n" << admin.log();
+        const auto mark = admin.log().size();
+        EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", editor, "200", "40"}), 0);
+        if (way == "pointerroot")
+            EXPECT_TRUE(focus_to_pointer_root());
+        else if (way == "end")
+            admin.display.end_window_manager();
+        else
+            admin.display.replace_window_manager();
+        // A window manager that goes may leave the keyboard with the editor, or hand it to it as it
+        // takes the screen over.
+        if (way == "pointerroot")
+        {
+            ASSERT_TRUE(KVTest::wait_for(focus_at_pointer_root, 10s)) << "the keyboard is with " << focused_window();
+        }
+        EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", " more"}), 0);
+        EXPECT_EQ(save_and_read(admin, editor, "Overnight"), "Overnight more") << admin.log().substr(mark);
+    }
 }
 
 namespace
