@@ -23,7 +23,8 @@
 //  - with the keyboard focus at PointerRoot (nobody hands it out: no window manager, or one that has
 //    ended), the keys go to the window under the pointer: a window of the program that the pointer
 //    is on, or comes onto, has the keyboard, as the framework hears when it asks where the focus is,
-//    and its field takes the keys from the first;
+//    and its field takes the keys from the first; with the pointer on another program's window (or
+//    on the root), the keys are that program's, and no window of the program takes the keyboard;
 //  - without a window manager, a click into a window of the program that has not the keyboard gives
 //    it the keyboard before the click is handled, as a window manager does, so that the window hands
 //    the keyboard to the field it had before rather than to what was clicked;

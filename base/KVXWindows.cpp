@@ -61,13 +61,33 @@ namespace
         return child != 0 && window_property(d, child, check) == child;
     }
 
+    /// Whether the pointer is on one of the program's windows (the root's child under it holds one).
+    bool pointer_on_own_window(Display* d)
+    {
+        Window root = 0, child = 0;
+        int root_x = 0, root_y = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (XQueryPointer(d, DefaultRootWindow(d), &root, &child, &root_x, &root_y, &x, &y, &mask) == False
+            || child == None)
+            return false;
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (const auto* peer = juce::ComponentPeer::getPeer(i);
+                peer != nullptr && top_level_of(d, window_of(*peer)) == child)
+                return true;
+        return false;
+    }
+
     bool keyboard_free_or_ours_on(Display* d)
     {
         const IgnoredErrors errors(d);
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(d, &focus, &revert);
-        if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(d))
+        // At PointerRoot the keys go to the window under the pointer: the user types into whatever
+        // program that is, and the keyboard is the program's only while the pointer is on its window.
+        if (focus == PointerRoot)
+            return pointer_on_own_window(d);
+        if (focus == None || focus == DefaultRootWindow(d))
             return true;
         // A window manager that has nobody to give the keyboard to gives it to its own check window.
         if (const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);

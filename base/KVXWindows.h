@@ -23,8 +23,9 @@ namespace KV
     bool window_manager_running();
 
     /// Whether the X keyboard focus is with a window of this program or with no window at all (none,
-    /// the root window, the pointer's window, the window manager's check window): giving it to one of
-    /// the program's windows then takes it from no other program.
+    /// the root window, the window manager's check window): giving it to one of the program's windows
+    /// then takes it from no other program. At PointerRoot the keys go to the window under the
+    /// pointer: the keyboard is the program's only while the pointer is on one of its windows.
     bool keyboard_free_or_ours();
 
     /// Where the X server has the window of `peer` now: its top left corner on the screen, in the

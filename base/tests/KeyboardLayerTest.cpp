@@ -153,6 +153,49 @@ TEST(DisplayKeyboard, TheFrameworkCallsTheLayerForItsEventsAndItsKeyboardRequest
     EXPECT_EQ(shown_user_time(shown, other, true), std::optional<long>(0)) << "the framework mapped past the layer";
 }
 
+// With the keyboard focus at PointerRoot (nobody hands it out) the keys go to the window under the
+// pointer: while the pointer is on another program's window, the user types into that program, and
+// the program's own moves of its focus (a field, a window brought forward, a box) take the keyboard
+// from nobody. Once the pointer is on a window of the program, the keyboard is the program's, and
+// another of its windows takes it.
+TEST(DisplayKeyboard, WithTheKeysFollowingThePointerAWindowTakesTheKeyboardOnlyWithThePointerOnTheProgram)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    OtherProgram other;
+    ASSERT_NE(other.d, nullptr);
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+    const auto pointer_onto = [&](Window window) {
+        XWarpPointer(other.d, None, window, 0, 0, 0, 0, 20, 20);
+        XSync(other.d, False);
+    };
+
+    pointer_onto(other.window);
+    XSetInputFocus(other.d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(other.d, False);
+    ASSERT_TRUE(heard_keyboard_lost(main));
+    main.field.grabKeyboardFocus();
+    main.getPeer()->grabFocus();
+    main.toFront(true);
+    OwnWindow box(300);
+    box.toFront(true);
+    box.field.grabKeyboardFocus();
+    KVTest::pump_posted(2);
+    XSync(other.d, False);
+    EXPECT_EQ(other.focus(), static_cast<Window>(PointerRoot))
+        << "a window of the program took the keyboard from under the pointer\n" << log.text();
+
+    pointer_onto(main.x_window());
+    ASSERT_TRUE(pump_until([&] { return main.getPeer()->isFocused(); }, 5s))
+        << "the pointer came onto the window and it has not the keyboard\n" << log.text();
+    box.toFront(true);
+    XSync(other.d, False);
+    EXPECT_EQ(other.focus(), box.x_window()) << "the pointer is on the program's window\n" << log.text();
+}
+
 // The box keeper brings a box forward by the layer's rules: while a KeyboardStays lives (a chat
 // message shown while the user types) the box comes up without the keyboard.
 TEST(DisplayKeyboard, ABoxKeptInFrontLeavesTheKeyboardWhereItStays)
