@@ -71,11 +71,15 @@ namespace
     /// presses alt+Tab (without a window manager it clicks as well); the pointer then rests off kv;
     /// "{pointerroot X Y}" (without a window manager) rests the pointer at X, Y inside kv's window and
     /// puts the display's keyboard focus at PointerRoot, where the keys go to the window under the
-    /// pointer; "{pointerroot then X Y}" puts the focus there while the pointer rests off kv's windows,
-    /// and only then rests the pointer at X, Y (the display reports no focus change as it comes);
-    /// "{wm end X Y}" and "{wm replace X Y}" (under the window manager) rest the pointer there
+    /// pointer; "{wm end X Y}" and "{wm replace X Y}" (under the window manager) rest the pointer there
     /// and end openbox, or start another one that takes its place (--replace): the one that goes
     /// leaves the focus at PointerRoot. The typing goes on in the field that had the focus.
+    /// "{pointerroot other}" and "{wm end other}" do the same with the pointer resting on another
+    /// program's window (started then, left open until the script's end), which the keys go to
+    /// (openbox, when a script before ended it, is started again first);
+    /// "{elsewhere TEXT}" types TEXT there and waits until that program has it, the focus still at
+    /// PointerRoot; "{pointer X Y}" then rests the pointer at X, Y inside kv's window (the display
+    /// reports no focus change as it comes).
     /// Which kv a script runs in: each is a test (and a CTest entry) of its own, so that they run side
     /// by side, each on its own display.
     enum class Session
@@ -583,8 +587,11 @@ namespace
         {Session::doors, "the focus at PointerRoot with the pointer on kv's window: the typing goes on", doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}{pointerroot 600 500}2{Tab}15{Tab}"},
          {"door 2 x 30 x 15"}, ""},
-        {Session::doors, "the focus at PointerRoot, then the pointer onto kv's window: the typing goes on", doors,
-         {"{ctrl+h}{=length}30{Return}", "{=quantity}2{Tab}{=width}{pointerroot then 600 500}16{Tab}"},
+        // The pointer on another program's window, which takes the keys, and only then onto kv's: the
+        // display reports no focus change as it comes, and kv's field takes the keys from the first.
+        {Session::doors, "the focus at PointerRoot on another program, then the pointer onto kv: the typing goes on",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "{=quantity}2{Tab}{=width}{pointerroot other}{elsewhere 77}{pointer 600 500}16{Tab}"},
          {"door 2 x 30 x 16"}, ""},
         {Session::window_manager, "the window manager replaced mid-order, the pointer on kv's window", doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}{wm replace 600 500}3{Tab}12{Tab}"},
@@ -592,6 +599,9 @@ namespace
         {Session::window_manager, "the window manager ended mid-line, the pointer on kv's window", doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}2{Tab}{=width}{wm end 600 500}14{Tab}"},
          {"door 2 x 30 x 14"}, ""},
+        {Session::window_manager, "the window manager ended with the pointer on another program, then onto kv", doors,
+         {"{ctrl+h}{=length}30{Return}", "{=quantity}2{Tab}{=width}{wm end other}{elsewhere 77}{pointer 600 500}16{Tab}"},
+         {"door 2 x 30 x 16"}, ""},
         // kv behind on its input while the clerk types a quantity, Tab and half a width, and leaves:
         // every key the display gave kv reaches the field it was typed for, in the order typed, and
         // the typing goes on in the width on coming back.
@@ -837,6 +847,9 @@ SELECT line FROM (
         }
 
         /// The window that holds the X input focus.
+        /// The mapped window titled `title`; empty when there is none.
+        static std::string mapped_window(const std::string& title) { return first_window("^" + title + "$", true); }
+
         static unsigned long input_focus()
         {
             juce::ChildProcess focus;
@@ -1294,6 +1307,18 @@ SELECT line FROM (
                     if (!pointer_root(token))
                         return false;
                 }
+                else if (token.rfind("elsewhere ", 0) == 0)
+                {
+                    if (!typed_into_other_program(token.substr(10)))
+                        return false;
+                }
+                else if (token.rfind("pointer ", 0) == 0)
+                {
+                    std::istringstream in(token.substr(8));
+                    int x = -1, y = -1;
+                    in >> x >> y;
+                    pointer_onto_kv(x, y);
+                }
                 else if (token.rfind("stopped ", 0) == 0)
                 {
                     std::istringstream in(token.substr(8));
@@ -1392,9 +1417,11 @@ SELECT line FROM (
         {
             // xdotool's wait for the window manager's answer gives up when it reads the active window
             // while the window manager rewrites it: it is asked again.
+            // (A script may have ended the window manager.)
+            const bool manager = window_manager && display.window_manager_running();
             int status = 1;
             for (int attempt = 0; attempt < 3 && status != 0; ++attempt)
-                status = KVTest::run_program("xdotool", {window_manager ? "windowactivate" : "windowfocus", "--sync", window});
+                status = KVTest::run_program("xdotool", {manager ? "windowactivate" : "windowfocus", "--sync", window});
             EXPECT_EQ(status, 0) << "xdotool could not hand the keyboard to window " << window;
         }
 
@@ -1607,32 +1634,43 @@ SELECT line FROM (
             std::string how, what;
             int x = -1, y = -1;
             in >> how;
-            if (how == "wm" || token.rfind("pointerroot then ", 0) == 0)
+            if (how == "wm")
                 in >> what;
-            in >> x >> y;
-            if (x < 0 || y < 0 || (how == "wm") != window_manager || (how == "wm" && what != "end" && what != "replace"))
+            const bool on_other = token == "pointerroot other" || token == "wm end other";
+            if (!on_other)
+                in >> x >> y;
+            if ((!on_other && (x < 0 || y < 0)) || (how == "wm") != window_manager
+                || (how == "wm" && what != "end" && what != "replace"))
             {
                 ADD_FAILURE() << "no way to \"" << token << "\"" << (window_manager ? " under" : " without")
                               << " a window manager";
                 return false;
             }
+            std::string other_window;
+            if (on_other)
+            {
+                typed_elsewhere.clear();
+                other_window = open_other_program(home.getChildFile("caught.txt"));
+                if (other_window.empty())
+                    return false;
+            }
             const auto rest_on_kv = [&] {
-                EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(), std::to_string(x),
-                                                          std::to_string(y)}),
-                          0);
+                if (on_other)
+                    EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", other_window, "120", "60"}), 0);
+                else
+                    pointer_onto_kv(x, y);
             };
             if (how == "pointerroot")
             {
-                // kv's window hears that the keys go to it as the focus moves, or, when the pointer
-                // comes after, from nothing but the pointer's coming.
-                if (what == "then")
-                    EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "1279", "799"}), 0);
-                else
-                    rest_on_kv();
+                // kv's window hears that the keys go to it as the focus moves.
+                rest_on_kv();
                 EXPECT_TRUE(focus_to_pointer_root());
             }
             else
             {
+                // A script before this one may have ended it.
+                if (!display.window_manager_running())
+                    display.start_window_manager({});
                 rest_on_kv();
                 if (what == "replace")
                 {
@@ -1645,9 +1683,32 @@ SELECT line FROM (
             }
             const bool there = KVTest::wait_for(focus_at_pointer_root, 10s);
             EXPECT_TRUE(there) << "the keyboard is with window " << input_focus() << ", not at PointerRoot";
-            if (there && what == "then")
-                rest_on_kv();
             return there;
+        }
+
+        /// Rests the pointer at `x`, `y` inside kv's main window.
+        void pointer_onto_kv(int x, int y)
+        {
+            EXPECT_EQ(KVTest::run_program("xdotool",
+                                          {"mousemove", "--window", window_id(), std::to_string(x), std::to_string(y)}),
+                      0);
+        }
+
+        /// "{elsewhere TEXT}": TEXT typed with the focus at PointerRoot and the pointer on another
+        /// program's window reaches that program, and the focus stays at PointerRoot: kv took no
+        /// keyboard meanwhile.
+        bool typed_into_other_program(const std::string& text)
+        {
+            const juce::File caught = home.getChildFile("caught.txt");
+            type(text);
+            typed_elsewhere += text;
+            const bool reached = KVTest::wait_for([&] { return caught.loadFileAsString().toStdString() == typed_elsewhere; }, 10s);
+            EXPECT_TRUE(reached) << "the other program got \"" << caught.loadFileAsString() << "\", not \""
+                                 << typed_elsewhere << "\"";
+            const bool at_pointer_root = focus_at_pointer_root();
+            EXPECT_TRUE(at_pointer_root) << "the keyboard is with window " << input_focus() << " ("
+                                         << window_name(input_focus()) << "), not at PointerRoot";
+            return reached && at_pointer_root;
         }
 
         /// kv stops reading its input for a moment (a busy machine) while the clerk types the key names
@@ -1748,6 +1809,8 @@ SELECT line FROM (
         const char* stored = nullptr;
         /// How "{away WAY}" put kv's main window away, until "{back}".
         std::string away;
+        /// What "{elsewhere TEXT}" typed into the other program since it started.
+        std::string typed_elsewhere;
     };
 
     /// Runs the scripts of `which` in table order in one kv: under openbox for the window manager's
@@ -2222,6 +2285,48 @@ TEST(KeyboardEntry, AFailuresBoxWhileTheClerkPausesTakesNoKeyWithoutAWindowManag
 TEST(KeyboardEntry, AFailuresBoxWhileTheClerkPausesTakesNoKeyUnderAWindowManager)
 {
     a_failures_box_while_the_clerk_pauses(true, {"click", "alttab", "back"});
+}
+
+namespace
+{
+    /// With the keyboard focus at PointerRoot and the pointer on another program's window, the user
+    /// types into that program: the failure's box that kv shows on its own meanwhile (its connection
+    /// found lost) takes no keyboard, and every key reaches the other program. The pointer back on
+    /// kv's main window turns the user to kv: the box has the keyboard then, Return answers it, and
+    /// the next line goes into the order beside the one typed before.
+    void a_box_with_the_keys_on_another_program_under_the_pointer(bool window_manager)
+    {
+        KeyboardSession session(window_manager, true);
+        ASSERT_TRUE(session.start());
+        const std::string title = "Kelvane problem detected!";
+        ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}"));
+        ASSERT_TRUE(session.act("{ctrl+h}{=length}30{Return}2{Tab}12{Return}{=width}"));
+        ASSERT_TRUE(session.act(window_manager ? "{wm end other}" : "{pointerroot other}"));
+        ASSERT_TRUE(session.act("{elsewhere 77}{pause 1500}{lose connection}{elsewhere 99}")) << session.log();
+        // (Without a window manager, the display's list of windows.)
+        const std::string box = KeyboardSession::mapped_window(title);
+        ASSERT_FALSE(box.empty()) << session.log();
+        ASSERT_TRUE(session.act("{pointer 100 500}"));
+        EXPECT_TRUE(KVTest::wait_for([&] { return KeyboardSession::input_focus() == std::stoul(box); }, 20s))
+            << "the box has not the keyboard with the pointer on kv\n" << session.log();
+        ASSERT_TRUE(session.act("{Return}"));
+        ASSERT_TRUE(KVTest::wait_for([&] { return KeyboardSession::mapped_window(title).empty(); }, 20s))
+            << "Return did not answer the box\n" << session.log();
+        ASSERT_TRUE(session.act("{ctrl+h}{=length}40{Return}3{Tab}15{Tab}{ctrl+s}{saved}"));
+        EXPECT_EQ(order_lines(session.cluster, newest_order(session.cluster)),
+                  (std::vector<std::string>{"door 2 x 30 x 12", "door 3 x 40 x 15"}))
+            << session.log();
+    }
+}
+
+TEST(KeyboardEntry, ABoxWithTheKeysOnAnotherProgramUnderThePointerTakesNoKeyWithoutAWindowManager)
+{
+    a_box_with_the_keys_on_another_program_under_the_pointer(false);
+}
+
+TEST(KeyboardEntry, ABoxWithTheKeysOnAnotherProgramUnderThePointerTakesNoKeyAfterTheWindowManagerEnded)
+{
+    a_box_with_the_keys_on_another_program_under_the_pointer(true);
 }
 
 namespace

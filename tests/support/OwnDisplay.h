@@ -29,11 +29,14 @@ namespace KVTest
         /// returns once it manages the screen and the one before has ended. Throws std::runtime_error
         /// when it cannot be started.
         void replace_window_manager();
+        /// Starts openbox with `arguments` and waits until it manages the screen (after the one
+        /// before has ended: none).
+        void start_window_manager(std::vector<std::string> arguments);
+        /// Whether the openbox started last is running: not after end_window_manager.
+        bool window_manager_running() const { return manager > 0; }
 
     private:
         void stop();
-        /// Starts openbox with `arguments` and waits until it manages the screen.
-        void start_window_manager(std::vector<std::string> arguments);
 
         pid_t server = -1;
         pid_t manager = -1;
