@@ -1646,6 +1646,9 @@ SELECT line FROM (
                               << " a window manager";
                 return false;
             }
+            // A script before this one may have ended the window manager.
+            if (how == "wm" && !display.window_manager_running())
+                display.start_window_manager({});
             std::string other_window;
             if (on_other)
             {
@@ -1653,6 +1656,13 @@ SELECT line FROM (
                 other_window = open_other_program(home.getChildFile("caught.txt"));
                 if (other_window.empty())
                     return false;
+                // kv's window has the keyboard, handed to it (a script before may have left the focus
+                // at PointerRoot with the pointer on kv), and hears that it loses it as the focus goes
+                // where the keys follow the pointer, off kv: its coming back is the pointer's alone.
+                focus_window(window_id());
+                if (!expected(keyboard_with(window_id())))
+                    return false;
+                mark = log().size();
             }
             const auto rest_on_kv = [&] {
                 if (on_other)
@@ -1668,9 +1678,6 @@ SELECT line FROM (
             }
             else
             {
-                // A script before this one may have ended it.
-                if (!display.window_manager_running())
-                    display.start_window_manager({});
                 rest_on_kv();
                 if (what == "replace")
                 {
@@ -1683,7 +1690,7 @@ SELECT line FROM (
             }
             const bool there = KVTest::wait_for(focus_at_pointer_root, 10s);
             EXPECT_TRUE(there) << "the keyboard is with window " << input_focus() << ", not at PointerRoot";
-            return there;
+            return there && (!on_other || wait_for_log("focus: (none)", "\n"));
         }
 
         /// Rests the pointer at `x`, `y` inside kv's main window.
