@@ -102,7 +102,10 @@ namespace
     /// another field, a button or a place that acts on a click, which is the user's choice and goes on.
     bool click_back_to_field_being_typed(juce::ComponentPeer& window, const XButtonEvent& click)
     {
-        if (!field_open_in(window))
+        // Only a click of the first button can be no more than a way back: the others ask for what
+        // they do wherever they land (the right button a row's or a header's menu, the middle one a
+        // paste).
+        if (click.button != Button1 || !field_open_in(window))
             return false;
         auto* const typed = juce::Component::getCurrentlyModalComponent();
         auto& top = window.getComponent();

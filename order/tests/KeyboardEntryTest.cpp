@@ -45,8 +45,10 @@ namespace
     /// does the same but comes back to kv as a user does, the other program's window staying open (at
     /// 200, 200 on the screen, 240 × 120) until the script's end: WAY "alttab" goes there with alt+Tab
     /// from kv too (the pointer resting off kv's windows) and presses alt+Tab to come back, "title"
-    /// clicks kv's title bar, "click" clicks at X, Y inside kv's window; without a window manager
-    /// (no alt+Tab, no title bar) "alttab" and "title" click at X, Y as well;
+    /// clicks kv's title bar, "click" clicks at X, Y inside kv's window, "rclick" clicks there with
+    /// the right button and "dclick" double-clicks there; without a window manager (no alt+Tab, no
+    /// title bar) "alttab" and "title" click at X, Y as well; "{menu}" waits for a menu to show and
+    /// closes it with Escape;
     /// "{message}" has another user write a chat row and waits until kv shows its chat window;
     /// "{seen}" checks that no other window of kv's lies over its main window (where a call-out is open);
     /// "{activate}" makes kv's main window the active one through the window manager;
@@ -105,7 +107,10 @@ namespace
         focus_owner,
         /// The same while kv's main window is minimised or on another desktop: under a window manager
         /// only, boxes shown.
-        focus_owner_away
+        focus_owner_away,
+        /// Back from another program by a right-click or a double-click: what it does happens; with and
+        /// without a window manager, boxes shown.
+        click_back
     };
 
     struct Script
@@ -651,6 +656,12 @@ namespace
          {"{ctrl+h}{=length}6{Return}", "99999{Tab}10{Tab}",
           "{ctrl+s}{=OK}{stop}{Return}{away desktop}{continue}{gone Order not saved}{back}{=quantity}2{Tab}"},
          {"drawer 2 x 6 x 10"}, ""},
+        // A right-click back on a door row beside its fields opens the row's menu; the width typed is
+        // taken.
+        {Session::click_back, "a right-click back from another program beside a door row's fields opens its menu",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}15{other rclick 156 263}{menu}"},
+         {"door 2 x 30 x 15"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
@@ -1372,6 +1383,24 @@ SELECT line FROM (
                     if (!other_program_types(token == "other" ? std::string() : token.substr(6)))
                         return false;
                 }
+                else if (token == "menu")
+                {
+                    std::string menu;
+                    const bool shown = KVTest::wait_for(
+                        [&] {
+                            menu = first_window("^menu$", true);
+                            return !menu.empty();
+                        },
+                        20s);
+                    EXPECT_TRUE(shown) << "no menu showed";
+                    if (!shown)
+                        return false;
+                    keys("Escape");
+                    const bool gone = KVTest::wait_for([&] { return first_window("^menu$", true).empty(); }, 10s);
+                    EXPECT_TRUE(gone) << "the menu stayed open after Escape";
+                    if (!gone)
+                        return false;
+                }
                 else if (token.rfind("open ", 0) == 0)
                 {
                     const auto back = static_cast<std::size_t>(std::stoi(token.substr(5)));
@@ -1556,6 +1585,13 @@ SELECT line FROM (
             {
                 EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(), std::to_string(x),
                                                           std::to_string(y), "click", "1"}),
+                          0);
+            }
+            else if ((how == "rclick" || how == "dclick") && x >= 0 && y >= 0)
+            {
+                EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window_id(), std::to_string(x),
+                                                          std::to_string(y), "click", "--repeat",
+                                                          how == "dclick" ? "2" : "1", how == "dclick" ? "1" : "3"}),
                           0);
             }
             else
@@ -1826,7 +1862,8 @@ SELECT line FROM (
     {
         KeyboardSession session(which == Session::window_manager || window_manager,
                                 which == Session::shown_boxes || which == Session::focus_kept
-                                    || which == Session::focus_owner || which == Session::focus_owner_away);
+                                    || which == Session::focus_owner || which == Session::focus_owner_away
+                                    || which == Session::click_back);
         // The boxes' scripts print with no printer anywhere: "Print all" ends in a box saying so.
         if (which == Session::shown_boxes)
         {
@@ -1931,6 +1968,16 @@ TEST(KeyboardEntry, FocusOwnedUnderAWindowManager)
 TEST(KeyboardEntry, FocusOwnedWhileAway)
 {
     run_scripts(Session::focus_owner_away, true);
+}
+
+TEST(KeyboardEntry, ClickedBackWithoutAWindowManager)
+{
+    run_scripts(Session::click_back, false);
+}
+
+TEST(KeyboardEntry, ClickedBackUnderAWindowManager)
+{
+    run_scripts(Session::click_back, true);
 }
 
 namespace
