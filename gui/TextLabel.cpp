@@ -152,6 +152,11 @@ namespace KV
             settling_input = false;
     }
 
+    bool TextLabel::canModalEventBeSentToComponent(const juce::Component* target)
+    {
+        return target != nullptr && in_other_window(target);
+    }
+
     void TextLabel::keep_focus()
     {
         // Only while the field's own window holds the keyboard: a field never takes it from another

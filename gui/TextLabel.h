@@ -106,6 +106,10 @@ namespace KV
         /// The framework's handling of a click or TAB elsewhere while the editor is open (the typed
         /// text taken, the editor closed); the focus goes on where the input went.
         void inputAttemptWhenModal() override;
+        /// The open editor keeps only the field's own window from its input: another window of the
+        /// program (one the user opened with a key while typing here) takes its clicks and the keyboard,
+        /// and the editor waits for its window with what was typed.
+        bool canModalEventBeSentToComponent(const juce::Component* target) override;
         /// The field takes the keyboard focus when nothing holds it, only while the field's own window
         /// is the active one; nothing is asked of the window system otherwise.
         void keep_focus();

@@ -291,4 +291,7 @@ void KV::show_chat_window()
     if (chat_wnd == nullptr)
         new StandaloneChatWnd();
     chat_wnd->setVisible(true);
+    // The user opened it: it comes in front with the keyboard, and the message is typed at once.
+    bring_to_front(*chat_wnd, true);
+    FocusOwner::move_to(chat_wnd->get_component().get_editor(), "the chat window is open");
 }

@@ -50,6 +50,8 @@ namespace
     /// title bar) "alttab" and "title" click at X, Y as well; "{menu}" waits for a menu to show and
     /// closes it with Escape;
     /// "{message}" has another user write a chat row and waits until kv shows its chat window;
+    /// "{chat-front}" waits until kv's chat window holds the display's keyboard in front of kv's other
+    /// windows, "{said TEXT}" until the chat's table in the database holds a row TEXT written by kv;
     /// "{seen}" checks that no other window of kv's lies over its main window (where a call-out is open);
     /// "{activate}" makes kv's main window the active one through the window manager;
     /// "{ahead KEYS}" types the key names KEYS one right after the other (typed ahead);
@@ -110,7 +112,11 @@ namespace
         focus_owner_away,
         /// Back from another program by a right-click or a double-click: what it does happens; with and
         /// without a window manager, boxes shown.
-        click_back
+        click_back,
+        /// A window of kv's opened with a key while a field is being typed in: the window takes the
+        /// keyboard and its field the keys; closed, it gives them back to the field. Without a window
+        /// manager.
+        opened_windows
     };
 
     struct Script
@@ -662,6 +668,19 @@ namespace
          doors,
          {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}15{other rclick 156 263}{menu}"},
          {"door 2 x 30 x 15"}, ""},
+
+        // F3 opens the chat window as a field is being typed in: the message typed there at once is the
+        // chat's, and Escape off its input line closes the window, giving the keys back to the field.
+        {Session::opened_windows, "F3 in a door's quantity: the message goes to the chat, the next keys to the quantity",
+         doors,
+         {"{ctrl+h}{=length}30{Return}{=quantity}", "{F3}{=B}hi all{Return}{said hi all}{chat-front}",
+          "{Tab}{Escape}{=quantity}2{Tab}15{Tab}"},
+         {"door 2 x 30 x 15"}, ""},
+        {Session::opened_windows, "F3 again in a door's width half typed: the chat window comes back with the keyboard",
+         doors,
+         {"{ctrl+h}{=length}24{Return}{=quantity}3{Tab}1", "{F3}{=B}see the doors{Return}{said see the doors}{chat-front}",
+          "{Tab}{Escape}{=width}2{Tab}"},
+         {"door 3 x 24 x 12"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
@@ -1189,6 +1208,41 @@ SELECT line FROM (
                 {
                     // The clerk reads a box or the paper order: never inside a line.
                     std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(token.substr(6))));
+                }
+                else if (token.rfind("said ", 0) == 0)
+                {
+                    // What kv wrote is in the chat's table once its Return has been handled.
+                    const std::string said = token.substr(5);
+                    const bool written = KVTest::wait_for(
+                        [&] {
+                            pqxx::connection reader(cluster.get("CONNINFO"));
+                            pqxx::nontransaction work(reader);
+                            return work.exec_params("SELECT 1 FROM kelvane.chat WHERE message = $1 AND username <> 'bob@shop'",
+                                                    said)
+                                       .size()
+                                   == 1;
+                        },
+                        30s);
+                    EXPECT_TRUE(written) << "the chat's table holds no message \"" << said << "\" of kv's";
+                    if (!written)
+                        return false;
+                }
+                else if (token == "chat-front")
+                {
+                    // The chat window has the display's keyboard and lies over kv's other windows.
+                    unsigned long focus = 0;
+                    std::string top;
+                    const bool front = KVTest::wait_for(
+                        [&] {
+                            const auto stacked = stacked_windows();
+                            focus = input_focus();
+                            top = stacked.empty() ? std::string() : window_name(stacked.back());
+                            return top.rfind("Chat - ", 0) == 0 && focus == stacked.back();
+                        },
+                        10s);
+                    EXPECT_TRUE(front) << "kv's front window is \"" << top << "\", the keyboard with " << focus;
+                    if (!front)
+                        return false;
                 }
                 else if (token == "xfocus")
                 {
@@ -1963,6 +2017,11 @@ TEST(KeyboardEntry, FocusOwnedWithoutAWindowManager)
 TEST(KeyboardEntry, FocusOwnedUnderAWindowManager)
 {
     run_scripts(Session::focus_owner, true);
+}
+
+TEST(KeyboardEntry, WindowsOpenedWithAKeyWithoutAWindowManager)
+{
+    run_scripts(Session::opened_windows, false);
 }
 
 TEST(KeyboardEntry, FocusOwnedWhileAway)
