@@ -54,6 +54,20 @@ void KVAdmin::AdminEditBase::buttonClicked(juce::Button* button)
     }
 }
 
+bool KVAdmin::AdminEditBase::keyPressed(const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress(juce::KeyPress::returnKey))
+        return false;
+    save_button.triggerClick();
+    return true;
+}
+
+juce::Component* KVAdmin::AdminEditBase::first_field()
+{
+    const auto traverser = createKeyboardFocusTraverser();
+    return traverser != nullptr ? traverser->getDefaultComponent(this) : nullptr;
+}
+
 void KVAdmin::AdminEditBase::note_loaded()
 {
     loaded_texts.clear();

@@ -51,6 +51,11 @@ namespace KVAdmin
         virtual void save(std::uint64_t db_id) = 0;
 
         void buttonClicked(juce::Button* button) override;
+        /// Return typed in a one-line field (which hands it on) presses "Save", the editor's default
+        /// button; a multi-line field keeps Return for its new lines.
+        bool keyPressed(const juce::KeyPress& key) override;
+        /// The field that takes the keyboard when the editor opens: its first, top left; null when none.
+        juce::Component* first_field();
 
         /// Notes what every text field and check box of the editor shows now, as loaded: from then on a
         /// field counts as typed only while it differs from that. Before it is called every field counts

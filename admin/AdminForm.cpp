@@ -65,6 +65,11 @@ void KVAdmin::FormFields::build(juce::Component& parent, const FormGrid& grid, c
                 editor->setReturnKeyStartsNewLine(true);
                 editor->setScrollbarsShown(true);
             }
+            else
+            {
+                // Return and Escape go on to the editor holding the field: Return presses its "Save".
+                editor->setEscapeAndReturnKeysConsumed(false);
+            }
             c = std::move(editor);
         }
         else if (p.kind == FieldKind::toggle)

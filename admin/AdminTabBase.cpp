@@ -10,6 +10,7 @@
 #include "KVPictures.h"
 #include "KVReport.h"
 #include "KVUtilities.h"
+#include "KVXKeyboard.h"
 #include "VtlException.h"
 #include "WindowPlace.h"
 
@@ -430,6 +431,11 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
         // window asks for its one size and place.
         dialog->addToDesktop();
         dialog->setVisible(true);
+        // The dialog holds the program's input from now on, and the first keys typed go into the
+        // editor's first field rather than to the bare window.
+        dialog->enterModalState(true);
+        if (auto* first = shown_editor->first_field())
+            KV::FocusOwner::move_to(*first, "the row editor opens on its first field");
 
         // A typed value the editor refuses is told, and the dialog opens again with what was typed.
         for (bool saved_or_left = false; !saved_or_left;)

@@ -184,6 +184,27 @@ bool KV::FocusOwner::take_if_left(juce::Component& field, const juce::String& wh
     return move_to(field, why);
 }
 
+bool KV::FocusOwner::open_for_key(juce::Label& field, const juce::KeyPress& key)
+{
+    const auto typed = key.getTextCharacter();
+    const auto held = key.getModifiers();
+    if (typed < ' ' || typed == 0x7f || held.isCtrlDown() || held.isAltDown() || held.isCommandDown()
+        || !field.isEditableOnSingleClick() || !usable(field) || field.getCurrentTextEditor() != nullptr
+        || !field.hasKeyboardFocus(false))
+        return false;
+    field.showEditor();
+    auto* const editor = field.getCurrentTextEditor();
+    auto* const peer = field.getPeer();
+    if (editor == nullptr || peer == nullptr)
+        return false;
+    const juce::Component::SafePointer<juce::TextEditor> opened(editor);
+    // The key goes the way of every key typed into the editor (its field's listeners, its filter).
+    if (move_to(field, "a key typed on \"" + field.getName() + "\" opens its editor") && opened != nullptr
+        && opened->hasKeyboardFocus(false))
+        return peer->handleKeyPress(key);
+    return opened != nullptr && opened->keyPressed(key);
+}
+
 bool KV::FocusOwner::to_page(juce::Component* page, juce::Component* holder, const juce::String& why)
 {
     if (page != nullptr && page->isShowing() && page->isEnabled())

@@ -109,6 +109,12 @@ namespace KV
         /// got the keyboard back before the editor heard of its loss. Never from another program or
         /// another of the program's windows.
         static bool take_if_left(juce::Component& field, const juce::String& why);
+        /// `key` typed on `field`, which holds the focus with its editor closed (the focus was put
+        /// there by CTRL+F, a click or a window taking it back): a key that types text (no CTRL or ALT
+        /// held) into a field that opens on a click opens it as TAB does, its text selected, and goes
+        /// on into its editor, replacing the text, so that no key typed for the field is lost. Other
+        /// keys (Return, Escape, TAB, the shortcuts) keep their meaning. True when the key was taken.
+        static bool open_for_key(juce::Label& field, const juce::KeyPress& key);
         /// A page is shown or takes the focus as a whole: `page` (null for none) takes it when it shows
         /// and takes input; else `holder` (null for none: what shows the page) takes it, when it shows
         /// and the focus is not inside it already. True when `page` took it.

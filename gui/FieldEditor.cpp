@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "KVKeyPresses.h"
+#include "KVXKeyboard.h"
 
 namespace KV
 {
@@ -107,6 +108,11 @@ namespace KV
         copy(juce::Label::backgroundWhenEditingColourId, juce::TextEditor::backgroundColourId);
         copy(juce::Label::outlineWhenEditingColourId, juce::TextEditor::focusedOutlineColourId);
         return editor;
+    }
+
+    bool ComboBoxText::keyPressed(const juce::KeyPress& key)
+    {
+        return FocusOwner::open_for_key(*this, key);
     }
 
     juce::TextEditor* ComboBoxText::createEditorComponent()

@@ -76,6 +76,10 @@ namespace KV
     public:
         ComboBoxText() = default;
 
+        /// A key typed on the text box itself, its editor closed: a key that types text opens the
+        /// editor of a typed drop-down list and goes into it (FocusOwner::open_for_key).
+        bool keyPressed(const juce::KeyPress& key) override;
+
     protected:
         juce::TextEditor* createEditorComponent() override;
 

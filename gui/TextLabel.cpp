@@ -276,6 +276,11 @@ namespace KV
         return false;
     }
 
+    bool TextLabel::keyPressed(const juce::KeyPress& key)
+    {
+        return FocusOwner::open_for_key(*this, key);
+    }
+
     void TextLabel::show_glow(Glow glow)
     {
         setComponentEffect(glow_effect(glow));

@@ -75,7 +75,9 @@ namespace KV
         /// Every key typed into the editor runs touch and the change handler; the key goes on to the
         /// editor.
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
-        using juce::Label::keyPressed;
+        /// A key typed on the label itself, its editor closed: a key that types text opens the
+        /// editor of a label that takes typing and goes into it (FocusOwner::open_for_key).
+        bool keyPressed(const juce::KeyPress& key) override;
 
         /// The saved text.
         const juce::String& get_default_text() const { return default_text; }

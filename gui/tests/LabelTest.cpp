@@ -160,6 +160,47 @@ TEST_F(GuiLabel, KeysTypedIntoTheEditorRefreshTheGlowAndGoOn)
     EXPECT_EQ(label.getText(false), "12");
 }
 
+TEST_F(GuiLabel, ATextKeyOnAFocusedFieldOpensItAndReplacesItsText)
+{
+    KV::test::FocusWindow window;
+    CheckedLabel field("6");
+    field.setBounds(10, 10, 100, 20);
+    window.addAndMakeVisible(field);
+    KV::TextLabel shown("rails");
+    shown.setWantsKeyboardFocus(true);
+    shown.setBounds(10, 40, 100, 20);
+    window.addAndMakeVisible(shown);
+
+    // Return, Escape and the keys held with CTRL leave the field closed, as they find it.
+    field.grabKeyboardFocus();
+    for (const auto& key : {juce::KeyPress(juce::KeyPress::returnKey), juce::KeyPress(juce::KeyPress::escapeKey),
+                            juce::KeyPress('s', juce::ModifierKeys::ctrlModifier, 0x13)})
+    {
+        window.press(key);
+        ASSERT_TRUE(KVTest::pump_posted(2));
+        EXPECT_EQ(field.getCurrentTextEditor(), nullptr) << key.getTextDescription();
+    }
+    // A digit opens it as TAB does and replaces the text; the next goes on after it.
+    for (const char c : {'8', '1'})
+    {
+        window.press(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+        ASSERT_TRUE(KVTest::pump_posted(2));
+    }
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr) << "the key did not open the field";
+    EXPECT_TRUE(editor->hasKeyboardFocus(false));
+    EXPECT_EQ(field.get_shown_text(), "81");
+    EXPECT_EQ(field.getComponentEffect(), &KV::glow_changed);
+
+    // A field that takes no typing stays as it is.
+    shown.grabKeyboardFocus();
+    window.press(juce::KeyPress('8', {}, '8'));
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    EXPECT_EQ(shown.getCurrentTextEditor(), nullptr);
+    EXPECT_EQ(shown.get_shown_text(), "rails");
+    EXPECT_EQ(field.getText(), "81") << "the typing was taken when the field was left";
+}
+
 namespace
 {
     /// Hears the keys that reach it from the fields inside it and uses them, as an order editor does.

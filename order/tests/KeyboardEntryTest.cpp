@@ -116,7 +116,10 @@ namespace
         /// A window of kv's opened with a key while a field is being typed in: the window takes the
         /// keyboard and its field the keys; closed, it gives them back to the field. Without a window
         /// manager.
-        opened_windows
+        opened_windows,
+        /// Keys typed on a field that holds the focus with its editor closed (CTRL+F put it there):
+        /// they open the field and go into it; with and without a window manager.
+        unopened
     };
 
     struct Script
@@ -652,6 +655,15 @@ namespace
          doors,
          {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}15{other click 947 17}{=orderid}{Escape}"},
          {"door 2 x 30 x 15"}, ""},
+        // CTRL+F twice (to the add-height button, then to the first group) puts the focus on the first
+        // row's quantity with its editor closed: the digit typed there opens it, replaces the 6 and is
+        // saved; the next row's quantity, reached with Tab, is typed as always.
+        {Session::unopened, "a quantity reached by CTRL+F takes the digit typed on it", doors,
+         {"{ctrl+h}{=length}30{Return}", "6{Tab}15{Tab}", "{ctrl+f}{=(unnamed)}{ctrl+f}{=quantity}8{Tab}{=width}{Tab}2{Tab}9{Tab}"},
+         {"door 2 x 30 x 9", "door 8 x 30 x 15"}, ""},
+        {Session::unopened, "a width reached by CTRL+F and Tab keeps its text until a key is typed on it", drawers,
+         {"{ctrl+h}{=length}6{Return}", "3{Tab}10{Tab}", "{ctrl+f}{=(unnamed)}{ctrl+f}{=quantity}{Tab}{=width}12 1/2{Return}"},
+         {"drawer 3 x 6 x 12.5"}, ""},
         // A box answered while kv is busy, and kv put away by the clerk before it has handled the
         // answer: the field the box gives the keyboard to takes it when kv is shown again.
         {Session::focus_owner_away, "\"Order not saved\" answered as kv is minimised", drawers,
@@ -2024,6 +2036,16 @@ TEST(KeyboardEntry, WindowsOpenedWithAKeyWithoutAWindowManager)
     run_scripts(Session::opened_windows, false);
 }
 
+TEST(KeyboardEntry, KeysOpenTheFocusedFieldWithoutAWindowManager)
+{
+    run_scripts(Session::unopened, false);
+}
+
+TEST(KeyboardEntry, KeysOpenTheFocusedFieldUnderAWindowManager)
+{
+    run_scripts(Session::unopened, true);
+}
+
 TEST(KeyboardEntry, FocusOwnedWhileAway)
 {
     run_scripts(Session::focus_owner_away, true);
@@ -3123,6 +3145,88 @@ namespace
             admin.other.reset();
         }
     }
+}
+
+namespace
+{
+    /// kv-admin's editor of a new shipping type opens on the first tab, twice. The first time the user
+    /// types at once, without a click: the name goes into the first field, Tab goes on to the fees,
+    /// and a click on Save stores them. The second time each field is clicked before it is typed, and
+    /// Return in the last one presses Save. Each row is found in the database as typed.
+    void editor_takes_the_keys_from_its_first_field(bool window_manager)
+    {
+        DesktopProgram admin(KV_ADMIN_BINARY, window_manager);
+        ASSERT_TRUE(admin.start());
+        if (window_manager)
+        {
+            ASSERT_TRUE(admin.framed());
+        }
+        const auto [width, height] = DesktopProgram::size_of(admin.window);
+        ASSERT_GT(width, 0);
+        auto mark = admin.log().size();
+        DesktopProgram::click_in(admin.window, width - 93, height - 21);
+        ASSERT_TRUE(KVTest::wait_for(
+            [&] { return admin.log().find("reloading data for admin tab \"ship via\"", mark) != std::string::npos; },
+            20s))
+            << admin.log().substr(mark);
+        const auto stored = [&](const std::string& name) {
+            pqxx::connection c(admin.cluster.get("CONNINFO"));
+            pqxx::nontransaction t(c);
+            return t.exec1("SELECT COALESCE(string_agg(name || ' ' || packaging_fee_percentage || ' ' || "
+                           "packaging_fee_percentage_dtdb || ' ' || packaging_fee_minimum, '|'), '') FROM "
+                           "kelvane.shipping_types WHERE name LIKE '" + name + "%'")[0]
+                .as<std::string>();
+        };
+        for (const bool clicked : {false, true})
+        {
+            SCOPED_TRACE(clicked ? "each field clicked, Return" : "typed at once, Save clicked");
+            const std::string name = clicked ? "Courier clicked" : "Courier typed";
+            mark = admin.log().size();
+            DesktopProgram::click_in(admin.window, width - 273, height - 21);
+            std::string editor;
+            ASSERT_TRUE(KVTest::wait_for(
+                [&] {
+                    editor = DesktopProgram::first_window("^ship via: adding a new row$", true);
+                    return !editor.empty() && focused_window() == editor;
+                },
+                20s))
+                << "the editor did not come up with the keyboard\n" << admin.log();
+            const std::pair<int, std::string> fields[] = {{40, name}, {65, "1"}, {90, "2"}, {115, "5.00"}};
+            const auto [editor_width, editor_height] = DesktopProgram::size_of(editor);
+            if (!clicked)
+            {
+                for (const auto& [y, text] : fields)
+                    EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", text + (y < 115 ? "\t" : "")}), 0);
+                DesktopProgram::click_in(editor, 30, editor_height - 15);
+            }
+            else
+            {
+                for (const auto& [y, text] : fields)
+                {
+                    DesktopProgram::click_in(editor, 200, y);
+                    EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", text}), 0);
+                }
+                EXPECT_EQ(KVTest::run_program("xdotool", {"key", "Return"}), 0);
+            }
+            EXPECT_TRUE(KVTest::wait_for(
+                [&] { return DesktopProgram::first_window("^ship via: adding a new row$", true).empty(); }, 20s))
+                << "the editor stayed open\n" << admin.log().substr(mark);
+            EXPECT_TRUE(KVTest::wait_for([&] { return !stored(name).empty(); }, 20s));
+            EXPECT_EQ(stored(name), name + " 0.01 0.02 $5.00") << admin.log().substr(mark);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+TEST(KeyboardEntry, KvAdminsEditorTakesTheKeysFromItsFirstFieldWithoutAWindowManager)
+{
+    editor_takes_the_keys_from_its_first_field(false);
+}
+
+TEST(KeyboardEntry, KvAdminsEditorTakesTheKeysFromItsFirstFieldUnderAWindowManager)
+{
+    editor_takes_the_keys_from_its_first_field(true);
 }
 
 // An editor of kv-admin open, the user goes to another program and comes back: the editor comes in front
