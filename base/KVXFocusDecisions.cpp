@@ -241,9 +241,10 @@ bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
         }
         return true;
     }
-    // The window was kept from the keyboard (another program has it): nothing is taken from it, and
-    // the field takes the focus when its window gets the keyboard back.
-    if (layer().policy.refusals != refused_before)
+    // The window was kept from the keyboard (another program has it), or is only getting it (a window
+    // just shown, which the window manager has not handed the keyboard yet): nothing is taken from
+    // anyone, and the field takes the focus when its window gets the keyboard.
+    if (layer().policy.refusals != refused_before || !peer->isFocused())
     {
         KV_LOG_TRACE << why << ": the focus goes there once " << name_of(peer) << " has the keyboard again ("
                      << kept_from_keyboard(window) << ")";
