@@ -157,9 +157,20 @@ namespace KV::keyboard_layer
         box_going_stops();
         if (layer().held.box_taking_key == 0)
             return;
-        layer().held.box_taking_key = 0;
+        layer().held.closed_box = std::exchange(layer().held.box_taking_key, 0);
         layer().held.box_key = 0;
         release_waiting_keys();
+    }
+
+    /// A key the display had for the last box a key answered, read once that box has gone (the
+    /// framework, which has no window of that name any more, would drop it): it goes where the
+    /// program has moved its focus on to, as the keys held for the box do.
+    void keys_into_closed_box(XEvent& event)
+    {
+        if (layer().held.closed_box == 0 || event.xany.window != layer().held.closed_box
+            || KV::X::peer_of(event.xany.window) != nullptr)
+            return;
+        send_on_from_closed_box(event);
     }
 
     /// Whether `key` (a press) may answer the program's box it is typed into: Return and Escape pick

@@ -282,6 +282,8 @@ namespace KV::keyboard_layer
         // window before the user went on in another, and those go on first.
         const bool key = event->type == key_press || event->type == KeyRelease;
         const bool button = event->type == ButtonPress || event->type == ButtonRelease;
+        if (key)
+            keys_into_closed_box(*event);
         const Window into = event->xany.window;
         const bool behind_report = (key || button) && keys_wait_for_report();
         // A key that answers a box is let go where the keyboard is by then (the box may have closed

@@ -17,9 +17,10 @@
 //    pointer has it) and whether a window is minimised (WM_STATE through XGetWindowProperty, as the
 //    reports it was handed say).
 //  - KVXHeldEvents.cpp: the events held back and handed on again (release_waiting_keys): for a
-//    window's report of getting the keyboard, for a box answered by a key (its key, BoxGoing), for a
-//    call-out's end (KeysWaitForModalEnd); the reports of a window getting or losing the keyboard or
-//    being minimised wait behind the keys before them (focus_change_waits).
+//    window's report of getting the keyboard, for a box answered by a key (its key, BoxGoing; the keys
+//    the display still had for it once it has gone, keys_into_closed_box), for a call-out's end
+//    (KeysWaitForModalEnd); the reports of a window getting or losing the keyboard or being
+//    minimised wait behind the keys before them (focus_change_waits).
 //  - KVXFocusDecisions.cpp: the focus owner's decisions under the layer's rules: for a window getting
 //    the keyboard (note_focus_in, focus_after_focus_in), FocusOwner::move_to and window_took_focus,
 //    and move_focus, the one place the program's focus is put anywhere.
@@ -240,6 +241,11 @@ namespace KV::keyboard_layer
             /// clicks typed after it, into any window, wait until then. 0 when none.
             Window box_taking_key = 0;
 
+            /// The last box a key answered, once the keys after it have gone on: keys the display
+            /// still had for it (typed before it gave the keyboard on) come after it has gone, and
+            /// go where the program has moved its focus on to (keys_into_closed_box). 0 when none.
+            Window closed_box = 0;
+
             /// The key typed into `box_taking_key` while it is not let go yet; 0 when let go.
             unsigned int box_key = 0;
 
@@ -405,6 +411,7 @@ namespace KV::keyboard_layer
     bool keys_wait_for_report();
     bool input_waits(Window window);
     bool answers_box(XKeyEvent& key);
+    void keys_into_closed_box(XEvent& event);
     void settle_box_key(int turns);
     void release_waiting_keys();
 

@@ -14,6 +14,7 @@
 #include "KVUnaskedBoxes.h"
 #include "FocusTestParts.h"
 #include "KVXKeyboard.h"
+#include "KVXWindows.h"
 #include "LogCapture.h"
 #include "MessageLoop.h"
 #include "WindowManagerStandIn.h"
@@ -680,4 +681,58 @@ TEST(DisplayKeyboard, AttentionIsTakenBackWhenTheWindowGetsTheKeyboard)
     // The window brought forward gets it as a window manager gives it.
     ASSERT_TRUE(keyboard_to(main));
     EXPECT_FALSE(manager.urgent(main.x_window())) << "the window brought forward has the keyboard and still asks for attention";
+}
+
+// A box closes on the key that answers it before the program has read the keys typed right after it:
+// the display gave them to the box, which still had the keyboard, and they come when the box has gone
+// (no window of the program's bears its name any more). They reach the field the program has moved
+// its focus on to, as the keys held while the box took its key do.
+TEST(DisplayKeyboard, KeysTheDisplayHadForABoxThatHasGoneReachTheFieldTheProgramMovedOnTo)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+    main.field.grabKeyboardFocus();
+    juce::Component::SafePointer<juce::AlertWindow> box(
+        new juce::AlertWindow("box", "the box's text", juce::MessageBoxIconType::NoIcon));
+    box->addButton("OK", 1, FrameworkKey(FrameworkKey::returnKey));
+    box->setTopLeftPosition(300, 200);
+    box->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    box->setVisible(true);
+    // The program's code after the box moves the focus on.
+    box->enterModalState(true, juce::ModalCallbackFunction::create([&main](int) { main.field.grabKeyboardFocus(); }),
+                         true);
+    ASSERT_TRUE(keyboard_to(*box));
+    const Window box_window = KV::X::window_of(*box->getPeer());
+    KV::ChildProcess answer;
+    ASSERT_EQ(answer.start_searching_path("xdotool", {"key", "Return"}), 0);
+    EXPECT_EQ(answer.wait(), 0);
+    ASSERT_TRUE(pump_until([&] { return box == nullptr && log.text().find("it has closed") != std::string::npos; }, 10s))
+        << log.text();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    ASSERT_TRUE(main.field.hasKeyboardFocus(true));
+
+    // "x" typed into the box before the display gave the keyboard on, read now.
+    Display* d = juce::XWindowSystem::getInstance()->getDisplay();
+    XEvent press{};
+    press.xkey.type = 2; // Xlib's KeyPress, a name the framework takes for its own
+    press.xkey.display = d;
+    press.xkey.window = box_window;
+    press.xkey.root = DefaultRootWindow(d);
+    press.xkey.same_screen = True;
+    press.xkey.time = CurrentTime;
+    press.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym("x"));
+    XEvent release = press;
+    release.xkey.type = KeyRelease;
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XPutBackEvent(d, &release);
+        XPutBackEvent(d, &press);
+    }
+    KV::wake_framework(main);
+    EXPECT_TRUE(pump_until([&] { return main.field.getText() == "x"; }, 5s))
+        << "the field holds \"" << main.field.getText() << "\"\n" << log.text();
 }
