@@ -72,6 +72,20 @@ juce::Component* KV::FocusOwner::remembered_in(juce::Component& window)
     return place != nullptr ? showing_field(place->chain) : nullptr;
 }
 
+juce::Component* KV::FocusOwner::window_to_go_back_to()
+{
+    auto* const modal = juce::Component::getCurrentlyModalComponent();
+    if (modal != nullptr && modal->isShowing())
+        return modal->getTopLevelComponent();
+    auto* const memory = state().memory;
+    if (memory == nullptr)
+        return nullptr;
+    for (auto place = memory->places.rbegin(); place != memory->places.rend(); ++place)
+        if (!closed(*place) && place->window->isShowing())
+            return place->window.getComponent();
+    return nullptr;
+}
+
 void KV::FocusOwner::globalFocusChanged(juce::Component* focused)
 {
     if (focused == nullptr)

@@ -148,6 +148,24 @@ namespace KV::keyboard_layer
         release_waiting_keys();
     }
 
+    /// The program's window `closing` holds the display's keyboard and is about to be destroyed: the
+    /// window the focus goes back to takes the keyboard first, when it is shown. The framework's lock
+    /// is held: nothing of the program's runs here.
+    void keyboard_on_from_closing(Display* d, Window closing)
+    {
+        auto* const back = KV::FocusOwner::window_to_go_back_to();
+        auto* const peer = back != nullptr ? back->getPeer() : nullptr;
+        if (peer == nullptr)
+            return;
+        const Window window = KV::X::window_of(*peer);
+        XWindowAttributes attributes{};
+        if (window == closing || XGetWindowAttributes(d, window, &attributes) == 0
+            || attributes.map_state != IsViewable)
+            return;
+        Trace() << "the window that has the keyboard is closing: " << name_of(peer) << " takes it first";
+        set_input_focus(d, window, RevertToParent, CurrentTime);
+    }
+
     /// Notes the field that holds the focus in `window` as the framework is told that the window got
     /// the keyboard: the framework may hand the focus on to the field it knew before. The keys into
     /// the window wait until the program has decided where the focus goes (focus_after_focus_in).

@@ -173,6 +173,35 @@ namespace KV::keyboard_layer
         send_on_from_closed_box(event);
     }
 
+    /// The framework destroys the program's window `window` (a box or window that has closed), and
+    /// drops every event it has read for it and not handled yet. While the window holds the display's
+    /// keyboard, the keyboard goes first where the program goes back to (the display would hand it to
+    /// the window's parent, a window manager's frame, until someone hands it on: keys typed then reach
+    /// no window of the program's). The keys read for it (typed before the keyboard moved on) are held
+    /// and go where the program has moved its focus on to, as those held for a box a key answered.
+    void destroy_window(Display* d, Window window)
+    {
+        Window focus = 0;
+        int revert = 0;
+        layer().framework.get_input_focus(d, &focus, &revert);
+        if (focus == window)
+            keyboard_on_from_closing(d, window);
+        layer().framework.destroy_window(d, window);
+        XSync(d, False);
+        std::size_t kept = 0;
+        XEvent event;
+        while (XCheckWindowEvent(d, window, KeyPressMask | KeyReleaseMask, &event) == True)
+        {
+            layer().held.waiting_keys.push_back({event, false, true});
+            ++kept;
+        }
+        if (kept > 0)
+        {
+            Trace() << kept << " key events read for a window that has closed wait to go where the program moves on to";
+            once_unlocked([] { juce::MessageManager::callAsync(release_waiting_keys); });
+        }
+    }
+
     /// Whether `key` (a press) may answer the program's box it is typed into: Return and Escape pick
     /// its buttons, space presses the one that holds the focus.
     bool answers_box(XKeyEvent& key)

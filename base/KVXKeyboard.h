@@ -88,6 +88,10 @@ namespace KV
 
         /// The field to give the focus back to in `window` (one of the program's), null when none.
         static juce::Component* remembered_in(juce::Component& window);
+        /// The program's window the focus goes back to once the window that has it now has gone: the
+        /// window of a box or window still modal, else the one that had the focus before, shown;
+        /// null when none.
+        static juce::Component* window_to_go_back_to();
         /// `window` itself has just taken the focus (the framework found no field of it to give it to):
         /// the field the program last had in it takes it, at once, unless the window is getting the
         /// keyboard, whose report decides.

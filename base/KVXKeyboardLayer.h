@@ -20,10 +20,12 @@
 //    window's report of getting the keyboard, for a box answered by a key (its key, BoxGoing; the keys
 //    the display still had for it once it has gone, keys_into_closed_box), for a call-out's end
 //    (KeysWaitForModalEnd); the reports of a window getting or losing the keyboard or being
-//    minimised wait behind the keys before them (focus_change_waits).
+//    minimised wait behind the keys before them (focus_change_waits); the keys read for a window
+//    the framework destroys, which it would drop (destroy_window).
 //  - KVXFocusDecisions.cpp: the focus owner's decisions under the layer's rules: for a window getting
 //    the keyboard (note_focus_in, focus_after_focus_in), FocusOwner::move_to and window_took_focus,
-//    and move_focus, the one place the program's focus is put anywhere.
+//    move_focus, the one place the program's focus is put anywhere, and where the display's
+//    keyboard goes before a window holding it is destroyed (keyboard_on_from_closing).
 //  - KVFocusOwner.cpp: the rest of the focus owner, which calls nothing of Xlib: its memory of the
 //    field each window had (given back when a box or window closes), the clicks it hears, and its
 //    decisions for call-outs, pages, boxes and fields being typed in; each moves the focus through
@@ -87,6 +89,7 @@ namespace KV::keyboard_layer
         Symbols::XLockDisplay lock_display = nullptr;
         Symbols::XUnlockDisplay unlock_display = nullptr;
         Symbols::XGetWindowProperty get_window_property = nullptr;
+        Symbols::XDestroyWindow destroy_window = nullptr;
     };
 
     /// An input event held back, or a report of a focus change held behind input (focus_change_waits);
@@ -401,6 +404,7 @@ namespace KV::keyboard_layer
                             Atom type, Atom* actual_type, int* actual_format, unsigned long* count,
                             unsigned long* after, unsigned char** data);
     void took_keyboard(Window window);
+    void destroy_window(Display* d, Window window);
 
     /// Whether `event` reports a focus change of one of the program's windows (KVXKeyboard.cpp).
     bool focus_change(const XEvent& event);
@@ -415,8 +419,10 @@ namespace KV::keyboard_layer
     void settle_box_key(int turns);
     void release_waiting_keys();
 
-    /// The focus owner's decision for a window getting the keyboard (KVXFocusDecisions.cpp).
+    /// The focus owner's decision for a window getting the keyboard, and for the keyboard of a window
+    /// that is going (KVXFocusDecisions.cpp).
     void note_focus_in(Window window, juce::ComponentPeer& peer);
+    void keyboard_on_from_closing(Display* d, Window closing);
 
     /// The reports of a window's place that close no menu (WindowPlaceReports.cpp).
     void keep_menus_over_restacked_windows(Display* d, XEvent& event);

@@ -736,3 +736,56 @@ TEST(DisplayKeyboard, KeysTheDisplayHadForABoxThatHasGoneReachTheFieldTheProgram
     EXPECT_TRUE(pump_until([&] { return main.field.getText() == "x"; }, 5s))
         << "the field holds \"" << main.field.getText() << "\"\n" << log.text();
 }
+
+// A box that has the display's keyboard closes before the program has read the keys typed into it
+// (the framework destroys its window with them unread, and drops them), and without a window manager
+// the display would hand the keyboard to the box's parent, the root: the window the program goes back
+// to has the keyboard before the box's window goes, and the keys reach the field the program moves on
+// to.
+TEST(DisplayKeyboard, AClosingBoxHandsTheKeyboardAndTheKeysTypedIntoItToTheWindowTheProgramGoesBackTo)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KV::FocusOwner owner;
+    KVTest::LogCapture log;
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+    main.field.grabKeyboardFocus();
+    auto* box = new juce::AlertWindow("box", "the box's text", juce::MessageBoxIconType::NoIcon);
+    box->addButton("OK", 1, FrameworkKey(FrameworkKey::returnKey));
+    box->setTopLeftPosition(300, 200);
+    box->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    box->setVisible(true);
+    box->enterModalState(true, nullptr, false);
+    ASSERT_TRUE(keyboard_to(*box));
+    const Window box_window = KV::X::window_of(*box->getPeer());
+
+    // "y" typed into the box, read by the connection and not yet by the framework.
+    Display* d = juce::XWindowSystem::getInstance()->getDisplay();
+    XEvent press{};
+    press.xkey.type = 2; // Xlib's KeyPress, a name the framework takes for its own
+    press.xkey.display = d;
+    press.xkey.window = box_window;
+    press.xkey.root = DefaultRootWindow(d);
+    press.xkey.same_screen = True;
+    press.xkey.time = CurrentTime;
+    press.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym("y"));
+    XEvent release = press;
+    release.xkey.type = KeyRelease;
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XPutBackEvent(d, &release);
+        XPutBackEvent(d, &press);
+    }
+    // The program's code after the box: it closes it and moves the focus on.
+    box->exitModalState(1);
+    delete box;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(KV::X::questions(), &focus, &revert);
+    EXPECT_EQ(focus, main.x_window()) << "the display's keyboard is with window " << focus << "\n" << log.text();
+    main.field.grabKeyboardFocus();
+    EXPECT_TRUE(pump_until([&] { return main.field.getText() == "y"; }, 5s))
+        << "the field holds \"" << main.field.getText() << "\"\n" << log.text();
+}

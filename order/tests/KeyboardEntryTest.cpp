@@ -3161,14 +3161,10 @@ namespace
         {
             ASSERT_TRUE(admin.framed());
         }
+        ASSERT_TRUE(reload_ship_via(admin)) << admin.log();
         const auto [width, height] = DesktopProgram::size_of(admin.window);
         ASSERT_GT(width, 0);
         auto mark = admin.log().size();
-        DesktopProgram::click_in(admin.window, width - 93, height - 21);
-        ASSERT_TRUE(KVTest::wait_for(
-            [&] { return admin.log().find("reloading data for admin tab \"ship via\"", mark) != std::string::npos; },
-            20s))
-            << admin.log().substr(mark);
         const auto stored = [&](const std::string& name) {
             pqxx::connection c(admin.cluster.get("CONNINFO"));
             pqxx::nontransaction t(c);
