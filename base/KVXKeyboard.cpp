@@ -257,6 +257,16 @@ namespace KV::keyboard_layer
         // The framework reads its next event once it has handled the last one.
         layer().policy.handling_click = false;
         const int result = layer().framework.next_event(d, event);
+        // A window mapped or restacked is brought forward as the framework handles the report.
+        layer().policy.coming_forward
+            = (event->type == MapNotify || event->type == ConfigureNotify) && own_window(event->xany.window) != nullptr
+                  ? event->xany.window
+                  : 0;
+        if (event->type == ClientMessage && event->xclient.format == 32
+            && event->xclient.message_type == atom(d, "WM_PROTOCOLS")
+            && static_cast<Atom>(event->xclient.data.l[0]) == atom(d, "WM_TAKE_FOCUS"))
+            Trace() << "X: the window manager hands " << name_of(KV::X::peer_of(event->xclient.window))
+                    << " the keyboard";
         keep_menus_over_restacked_windows(d, *event);
         if (focus_change_waits(*event))
         {

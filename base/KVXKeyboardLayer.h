@@ -200,6 +200,12 @@ namespace KV::keyboard_layer
             /// StartedByTheUser alive.
             int started_by_the_user = 0;
 
+            /// The program's window that the framework brings forward as it handles the event read
+            /// last: one it asked to be activated, or one whose mapping or restacking it was told of. It
+            /// then brings the window of the modal component forward too, which a window the modal
+            /// component lets the input of through does not call for (held_for_another). 0 when none.
+            Window coming_forward = 0;
+
             /// The program's windows that the layer marked as wanting attention while it kept them
             /// from the keyboard, until they get it: nobody else takes the mark back, and a window
             /// manager shows it until the program does.

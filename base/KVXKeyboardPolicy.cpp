@@ -177,16 +177,47 @@ namespace KV::keyboard_layer
         took_keyboard(window);
     }
 
+    namespace
+    {
+        /// The program's window that the framework brings forward, when its request to activate
+        /// `window` only follows it there: `window` holds the modal component (a field being typed in),
+        /// which lets the input of that window through and so does not hold it. The framework brings a
+        /// modal component's window forward whenever another window of the program comes forward, and
+        /// a window manager gives the keyboard with it: the window the user has just opened would lose
+        /// it at once. Null when the request is the framework's own.
+        juce::ComponentPeer* held_for_another(Window window)
+        {
+            const Window forward = layer().policy.coming_forward;
+            auto* const peer = forward != 0 && forward != window ? own_window(window) : nullptr;
+            auto* const other = peer != nullptr ? own_window(forward) : nullptr;
+            auto* const modal = juce::Component::getCurrentlyModalComponent();
+            if (other == nullptr || modal == nullptr || modal->getTopLevelComponent() != &peer->getComponent()
+                || other->getComponent().isCurrentlyBlockedByAnotherModalComponent())
+                return nullptr;
+            return other;
+        }
+    }
+
     Status send_event(Display* d, Window to, Bool propagate, long mask, XEvent* event)
     {
-        if (event->type == ClientMessage && event->xclient.message_type == atom(d, "_NET_ACTIVE_WINDOW")
-            && !may_take_keyboard(d, event->xclient.window))
+        if (event->type == ClientMessage && event->xclient.message_type == atom(d, "_NET_ACTIVE_WINDOW"))
         {
             const Window window = event->xclient.window;
-            Trace() << name_of(KV::X::peer_of(window)) << " is not activated: " << kept_from_keyboard(window);
-            if (layer().policy.keyboard_stays == 0)
-                mark_for_attention(d, window);
-            return 1;
+            if (!may_take_keyboard(d, window))
+            {
+                Trace() << name_of(KV::X::peer_of(window)) << " is not activated: " << kept_from_keyboard(window);
+                if (layer().policy.keyboard_stays == 0)
+                    mark_for_attention(d, window);
+                return 1;
+            }
+            if (auto* const other = held_for_another(window))
+            {
+                Trace() << name_of(KV::X::peer_of(window)) << " is not activated: what is being typed in it lets "
+                        << name_of(other) << ", which comes forward, have the keyboard";
+                return 1;
+            }
+            if (own_window(window) != nullptr)
+                layer().policy.coming_forward = window;
         }
         return layer().framework.send_event(d, to, propagate, mask, event);
     }

@@ -114,8 +114,8 @@ namespace
         /// without a window manager, boxes shown.
         click_back,
         /// A window of kv's opened with a key while a field is being typed in: the window takes the
-        /// keyboard and its field the keys; closed, it gives them back to the field. Without a window
-        /// manager.
+        /// keyboard and its field the keys; closed, it gives them back to the field. With and without a
+        /// window manager.
         opened_windows,
         /// Keys typed on a field that holds the focus with its editor closed (CTRL+F put it there):
         /// they open the field and go into it; with and without a window manager.
@@ -2034,6 +2034,11 @@ TEST(KeyboardEntry, FocusOwnedUnderAWindowManager)
 TEST(KeyboardEntry, WindowsOpenedWithAKeyWithoutAWindowManager)
 {
     run_scripts(Session::opened_windows, false);
+}
+
+TEST(KeyboardEntry, WindowsOpenedWithAKeyUnderAWindowManager)
+{
+    run_scripts(Session::opened_windows, true);
 }
 
 TEST(KeyboardEntry, KeysOpenTheFocusedFieldWithoutAWindowManager)
