@@ -59,13 +59,34 @@ namespace
         return peer != nullptr && own_window(KV::X::window_of(*peer)) != nullptr ? other : nullptr;
     }
 
+    /// A field whose open editor `left` held the focus before it moved to another field of the same
+    /// window closes now, taking what was typed, as it would once its editor heard of the loss. The
+    /// framework tells the editor by a message, which runs only after every key it has read: until
+    /// then the open field holds the window's keys (a field being edited is modal), and the keys typed
+    /// ahead after the key that moved the focus would go to it, not to the field they were typed for.
+    void close_left_editor(juce::Component* left)
+    {
+        auto* const editor = dynamic_cast<juce::TextEditor*>(left);
+        auto* const field = editor != nullptr ? dynamic_cast<juce::Label*>(editor->getParentComponent()) : nullptr;
+        auto* const now = juce::Component::getCurrentlyFocusedComponent();
+        if (field == nullptr || field->getCurrentTextEditor() != editor || now == nullptr || now == editor
+            || field->isParentOf(now) || now->getPeer() == nullptr || now->getPeer() != field->getPeer())
+            return;
+        KV_LOG_TRACE << "\"" << field->getName() << "\" has lost the focus to another field: its editor closes";
+        // What the framework does for a field being edited when input goes elsewhere.
+        static_cast<juce::Component*>(field)->inputAttemptWhenModal();
+    }
+
     /// The one place where the program's focus moves: the focus owner's decisions and the layer's.
     void move_focus(juce::Component& target, const juce::String& why)
     {
-        if (juce::Component::getCurrentlyFocusedComponent() == &target)
+        auto* const before = juce::Component::getCurrentlyFocusedComponent();
+        if (before == &target)
             return;
         KV_LOG_TRACE << why;
+        const juce::Component::SafePointer<juce::Component> left(before);
         target.grabKeyboardFocus();
+        close_left_editor(left.getComponent());
     }
 }
 

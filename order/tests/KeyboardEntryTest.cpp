@@ -664,6 +664,20 @@ namespace
         {Session::unopened, "a width reached by CTRL+F and Tab keeps its text until a key is typed on it", drawers,
          {"{ctrl+h}{=length}6{Return}", "3{Tab}10{Tab}", "{ctrl+f}{=(unnamed)}{ctrl+f}{=quantity}{Tab}{=width}12 1/2{Return}"},
          {"drawer 3 x 6 x 12.5"}, ""},
+        // The keys that move the focus typed ahead with the keys after them, faster than a busy kv
+        // handles them: each key after reaches the field the one before moved the focus to.
+        {Session::unopened, "CTRL+F twice onto row 1's quantity, then 8 and Tab, typed ahead", doors,
+         {"{ctrl+h}{=length}30{Return}", "6{Tab}15{Tab}", "{ahead ctrl+f ctrl+f 8 Tab}{=width}{Tab}2{Tab}9{Tab}"},
+         {"door 2 x 30 x 9", "door 8 x 30 x 15"}, ""},
+        {Session::unopened, "CTRL+H, the height and a line typed ahead", doors,
+         {"{ahead ctrl+h 3 0 Return 2 Tab 1 5 Tab}"},
+         {"door 2 x 30 x 15"}, ""},
+        {Session::unopened, "a line ended by CTRL+W and the next typed ahead", drawers,
+         {"{ctrl+h}{=length}6{Return}", "{ahead 3 Tab 1 2 ctrl+w 4 Tab 1 1 Tab}"},
+         {"drawer 3 x 6 x 12", "drawer 4 x 6 x 11"}, ""},
+        {Session::unopened, "CTRL+E on an empty line, then CTRL+W and a line typed ahead", doors,
+         {"{ctrl+h}{=length}30{Return}", "{ahead 3 Tab 1 2 Tab ctrl+e ctrl+w 4 Tab 5 Tab}"},
+         {"door 3 x 30 x 12", "door 4 x 30 x 5"}, ""},
         // A box answered while kv is busy, and kv put away by the clerk before it has handled the
         // answer: the field the box gives the keyboard to takes it when kv is shown again.
         {Session::focus_owner_away, "\"Order not saved\" answered as kv is minimised", drawers,
