@@ -86,6 +86,26 @@ namespace
             5s);
     }
 
+    /// The key `name` typed into `window`: read by the framework's connection (put back at the head of
+    /// its queue), not yet by the framework.
+    void put_back_key(Window window, const char* name)
+    {
+        Display* d = juce::XWindowSystem::getInstance()->getDisplay();
+        XEvent press{};
+        press.xkey.type = 2; // Xlib's KeyPress, a name the framework takes for its own
+        press.xkey.display = d;
+        press.xkey.window = window;
+        press.xkey.root = DefaultRootWindow(d);
+        press.xkey.same_screen = True;
+        press.xkey.time = CurrentTime;
+        press.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym(name));
+        XEvent release = press;
+        release.xkey.type = KeyRelease;
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XPutBackEvent(d, &release);
+        XPutBackEvent(d, &press);
+    }
+
     /// Whether the program has heard that `window` lost the display's keyboard.
     bool heard_keyboard_lost(juce::Component& window)
     {
@@ -716,22 +736,7 @@ TEST(DisplayKeyboard, KeysTheDisplayHadForABoxThatHasGoneReachTheFieldTheProgram
     ASSERT_TRUE(main.field.hasKeyboardFocus(true));
 
     // "x" typed into the box before the display gave the keyboard on, read now.
-    Display* d = juce::XWindowSystem::getInstance()->getDisplay();
-    XEvent press{};
-    press.xkey.type = 2; // Xlib's KeyPress, a name the framework takes for its own
-    press.xkey.display = d;
-    press.xkey.window = box_window;
-    press.xkey.root = DefaultRootWindow(d);
-    press.xkey.same_screen = True;
-    press.xkey.time = CurrentTime;
-    press.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym("x"));
-    XEvent release = press;
-    release.xkey.type = KeyRelease;
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        XPutBackEvent(d, &release);
-        XPutBackEvent(d, &press);
-    }
+    put_back_key(box_window, "x");
     KV::wake_framework(main);
     EXPECT_TRUE(pump_until([&] { return main.field.getText() == "x"; }, 5s))
         << "the field holds \"" << main.field.getText() << "\"\n" << log.text();
@@ -762,22 +767,7 @@ TEST(DisplayKeyboard, AClosingBoxHandsTheKeyboardAndTheKeysTypedIntoItToTheWindo
     const Window box_window = KV::X::window_of(*box->getPeer());
 
     // "y" typed into the box, read by the connection and not yet by the framework.
-    Display* d = juce::XWindowSystem::getInstance()->getDisplay();
-    XEvent press{};
-    press.xkey.type = 2; // Xlib's KeyPress, a name the framework takes for its own
-    press.xkey.display = d;
-    press.xkey.window = box_window;
-    press.xkey.root = DefaultRootWindow(d);
-    press.xkey.same_screen = True;
-    press.xkey.time = CurrentTime;
-    press.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym("y"));
-    XEvent release = press;
-    release.xkey.type = KeyRelease;
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        XPutBackEvent(d, &release);
-        XPutBackEvent(d, &press);
-    }
+    put_back_key(box_window, "y");
     // The program's code after the box: it closes it and moves the focus on.
     box->exitModalState(1);
     delete box;
