@@ -99,7 +99,8 @@ namespace
 
     /// Whether the click `click` into the program's window `window`, while a field is being typed in
     /// there (its editor open), only brings the keyboard back to the typing: unless it lands on
-    /// another field, a button or a place that acts on a click, which is the user's choice and goes on.
+    /// another field, a button, a table's rows or header, or a place that acts on a click, which is
+    /// the user's choice and goes on.
     bool click_back_to_field_being_typed(juce::ComponentPeer& window, const XButtonEvent& click)
     {
         // Only a click of the first button can be no more than a way back: the others ask for what
@@ -117,6 +118,7 @@ namespace
                 return true;
             if (dynamic_cast<juce::Label*>(c) != nullptr || dynamic_cast<juce::TextEditor*>(c) != nullptr
                 || dynamic_cast<juce::Button*>(c) != nullptr || dynamic_cast<juce::ComboBox*>(c) != nullptr
+                || dynamic_cast<juce::ListBox*>(c) != nullptr || dynamic_cast<juce::TableHeaderComponent*>(c) != nullptr
                 || in_click_area(*c, top, at))
                 return !c->isEnabled();
         }
