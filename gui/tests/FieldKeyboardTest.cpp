@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,5 +266,104 @@ TEST(FieldKeyboard, ALengthHalfTypedGoesOnWhenItsWindowGetsTheKeyboardBackBefore
         EXPECT_TRUE(KVTest::pump_until([&] { return window.field.getCurrentTextEditor() == nullptr; }, 5s))
             << "shown: \"" << window.field.get_shown_text() << "\"\n" << log.text();
         EXPECT_EQ(window.field.getText(), "15\"") << log.text();
+    }
+}
+
+// Another program's window on a connection of the test's own (it comes after the code above, whose
+// framework names Xlib's macros would break).
+#include "OtherProgram.h"
+
+namespace
+{
+    /// A window of the display's own with a length field above a table of three rows under a sortable
+    /// header.
+    struct FieldAndTableWindow : juce::Component, juce::TableListBoxModel
+    {
+        KV::MeasurementLabel field;
+        juce::TableListBox table{"table", this};
+
+        FieldAndTableWindow()
+        {
+            setName("table window");
+            setWantsKeyboardFocus(true);
+            table.getHeader().addColumn("name", 1, 100);
+            table.getHeader().addColumn("size", 2, 100);
+            field.setBounds(10, 10, 120, 24);
+            table.setBounds(10, 50, 220, 140);
+            addAndMakeVisible(field);
+            addAndMakeVisible(table);
+            setBounds(40, 60, 240, 200);
+            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+            setVisible(true);
+        }
+        ~FieldAndTableWindow() override { removeFromDesktop(); }
+
+        int getNumRows() override { return 3; }
+        void paintRowBackground(juce::Graphics&, int, int, int, bool) override {}
+        void paintCell(juce::Graphics&, int, int, int, int, bool) override {}
+
+        Window id() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(getWindowHandle())); }
+    };
+}
+
+// A length half typed, the user in another program, coming back with a click of the first button on
+// a table's row or on its sortable header, in the field's window: the row is selected, the table
+// sorted, and the length typed so far is taken, as a click back on another field or a button goes
+// on. Before, such a click only brought the keyboard back to the field being typed in, and the user
+// had to click again.
+TEST(FieldKeyboard, AClickBackFromAnotherProgramOnATablesRowOrHeaderGoesOn)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::test::ensure_look_and_feel();
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Point<int>(juce::TableListBox&)> place;
+        std::function<bool(juce::TableListBox&)> done;
+    };
+    const Case cases[] = {
+        {"on the second row: it is selected",
+         [](juce::TableListBox& table) { return table.localPointToGlobal(table.getRowPosition(1, true).getCentre()); },
+         [](juce::TableListBox& table) { return table.getSelectedRow() == 1; }},
+        {"on the header's second column: the table is sorted on it",
+         [](juce::TableListBox& table) {
+             auto& header = table.getHeader();
+             return header.localPointToGlobal(header.getColumnPosition(1).getCentre());
+         },
+         [](juce::TableListBox& table) { return table.getHeader().getSortColumnId() == 2; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        FieldAndTableWindow window;
+        KVTest::OtherProgram other;
+        ASSERT_NE(other.d, nullptr);
+        ASSERT_TRUE(KVTest::pump_until(
+            [&] {
+                return run_xdotool({"windowfocus", "--sync", std::to_string(window.id())})
+                       && KVTest::pump_until([&] { return window.getPeer()->isFocused(); }, 1s);
+            },
+            5s));
+        KV::edit_with_keyboard(window.field);
+        ASSERT_NE(window.field.getCurrentTextEditor(), nullptr);
+        ASSERT_TRUE(run_xdotool({"key", "--delay", "0", "1"}));
+        ASSERT_TRUE(KVTest::pump_until([&] { return window.field.get_shown_text() == "1"; }, 5s)) << log.text();
+        ASSERT_TRUE(KVTest::pump_posted(2));
+
+        other.takes_keyboard();
+        ASSERT_TRUE(KVTest::pump_until([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }, 5s));
+        ASSERT_TRUE(KVTest::pump_posted(2));
+        ASSERT_NE(window.field.getCurrentTextEditor(), nullptr) << log.text();
+
+        const auto at = c.place(window.table);
+        ASSERT_TRUE(run_xdotool({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "1"}));
+        EXPECT_TRUE(KVTest::pump_until([&] { return c.done(window.table); }, 5s)) << log.text();
+        ASSERT_TRUE(KVTest::pump_posted(2));
+        EXPECT_EQ(window.field.getCurrentTextEditor(), nullptr);
+        EXPECT_EQ(window.field.getText(), "1\"") << log.text();
     }
 }
