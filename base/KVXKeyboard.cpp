@@ -97,10 +97,21 @@ namespace
                && juce::Rectangle<int>::fromString(area->toString()).contains(c.getLocalPoint(&top, at));
     }
 
+    /// Whether `c` is one of the framework's components that does something on a first-button click:
+    /// a field, a button (a tick box, a tab of a notebook), a choice list, a table's rows or header, a
+    /// slider or a scroll bar.
+    bool acts_on_first_click(juce::Component* c)
+    {
+        return dynamic_cast<juce::Label*>(c) != nullptr || dynamic_cast<juce::TextEditor*>(c) != nullptr
+               || dynamic_cast<juce::Button*>(c) != nullptr || dynamic_cast<juce::ComboBox*>(c) != nullptr
+               || dynamic_cast<juce::ListBox*>(c) != nullptr || dynamic_cast<juce::TableHeaderComponent*>(c) != nullptr
+               || dynamic_cast<juce::Slider*>(c) != nullptr || dynamic_cast<juce::ScrollBar*>(c) != nullptr;
+    }
+
     /// Whether the click `click` into the program's window `window`, while a field is being typed in
     /// there (its editor open), only brings the keyboard back to the typing: unless it lands on
-    /// another field, a button, a table's rows or header, or a place that acts on a click, which is
-    /// the user's choice and goes on.
+    /// another field or a component or place that acts on a click (acts_on_first_click,
+    /// acts_on_click), which is the user's choice and goes on.
     bool click_back_to_field_being_typed(juce::ComponentPeer& window, const XButtonEvent& click)
     {
         // Only a click of the first button can be no more than a way back: the others ask for what
@@ -116,10 +127,7 @@ namespace
         {
             if (c == typed)
                 return true;
-            if (dynamic_cast<juce::Label*>(c) != nullptr || dynamic_cast<juce::TextEditor*>(c) != nullptr
-                || dynamic_cast<juce::Button*>(c) != nullptr || dynamic_cast<juce::ComboBox*>(c) != nullptr
-                || dynamic_cast<juce::ListBox*>(c) != nullptr || dynamic_cast<juce::TableHeaderComponent*>(c) != nullptr
-                || in_click_area(*c, top, at))
+            if (acts_on_first_click(c) || in_click_area(*c, top, at))
                 return !c->isEnabled();
         }
         return true;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -276,11 +277,13 @@ TEST(FieldKeyboard, ALengthHalfTypedGoesOnWhenItsWindowGetsTheKeyboardBackBefore
 namespace
 {
     /// A window of the display's own with a length field above a table of three rows under a sortable
-    /// header.
+    /// header and a slider, a scroll bar beside them.
     struct FieldAndTableWindow : juce::Component, juce::TableListBoxModel
     {
         KV::MeasurementLabel field;
         juce::TableListBox table{"table", this};
+        juce::Slider slider{juce::Slider::LinearHorizontal, juce::Slider::NoTextBox};
+        juce::ScrollBar scroll_bar{true};
 
         FieldAndTableWindow()
         {
@@ -288,11 +291,16 @@ namespace
             setWantsKeyboardFocus(true);
             table.getHeader().addColumn("name", 1, 100);
             table.getHeader().addColumn("size", 2, 100);
+            slider.setRange(1.0, 10.0, 1.0);
+            scroll_bar.setRangeLimits(0.0, 100.0);
+            scroll_bar.setCurrentRange(0.0, 10.0);
             field.setBounds(10, 10, 120, 24);
             table.setBounds(10, 50, 220, 140);
-            addAndMakeVisible(field);
-            addAndMakeVisible(table);
-            setBounds(40, 60, 240, 200);
+            slider.setBounds(10, 200, 220, 24);
+            scroll_bar.setBounds(240, 10, 16, 214);
+            for (auto* c : std::initializer_list<juce::Component*>{&field, &table, &slider, &scroll_bar})
+                addAndMakeVisible(c);
+            setBounds(40, 60, 270, 240);
             addToDesktop(juce::ComponentPeer::windowHasTitleBar);
             setVisible(true);
         }
@@ -307,11 +315,11 @@ namespace
 }
 
 // A length half typed, the user in another program, coming back with a click of the first button on
-// a table's row or on its sortable header, in the field's window: the row is selected, the table
-// sorted, and the length typed so far is taken, as a click back on another field or a button goes
-// on. Before, such a click only brought the keyboard back to the field being typed in, and the user
-// had to click again.
-TEST(FieldKeyboard, AClickBackFromAnotherProgramOnATablesRowOrHeaderGoesOn)
+// a table's row or on its sortable header, on a slider or on a scroll bar, in the field's window: the
+// row is selected, the table sorted, the slider set or the scroll bar moved, and the length typed so
+// far is taken, as a click back on another field or a button goes on. Before, such a click only
+// brought the keyboard back to the field being typed in, and the user had to click again.
+TEST(FieldKeyboard, AClickBackFromAnotherProgramOnATableASliderOrAScrollBarGoesOn)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
@@ -321,19 +329,29 @@ TEST(FieldKeyboard, AClickBackFromAnotherProgramOnATablesRowOrHeaderGoesOn)
     struct Case
     {
         const char* what;
-        std::function<juce::Point<int>(juce::TableListBox&)> place;
-        std::function<bool(juce::TableListBox&)> done;
+        std::function<juce::Point<int>(FieldAndTableWindow&)> place;
+        std::function<bool(FieldAndTableWindow&)> done;
     };
     const Case cases[] = {
         {"on the second row: it is selected",
-         [](juce::TableListBox& table) { return table.localPointToGlobal(table.getRowPosition(1, true).getCentre()); },
-         [](juce::TableListBox& table) { return table.getSelectedRow() == 1; }},
+         [](FieldAndTableWindow& w) { return w.table.localPointToGlobal(w.table.getRowPosition(1, true).getCentre()); },
+         [](FieldAndTableWindow& w) { return w.table.getSelectedRow() == 1; }},
         {"on the header's second column: the table is sorted on it",
-         [](juce::TableListBox& table) {
-             auto& header = table.getHeader();
+         [](FieldAndTableWindow& w) {
+             auto& header = w.table.getHeader();
              return header.localPointToGlobal(header.getColumnPosition(1).getCentre());
          },
-         [](juce::TableListBox& table) { return table.getHeader().getSortColumnId() == 2; }},
+         [](FieldAndTableWindow& w) { return w.table.getHeader().getSortColumnId() == 2; }},
+        {"on the slider, far to the right: it is set",
+         [](FieldAndTableWindow& w) {
+             return w.slider.localPointToGlobal(w.slider.getLocalBounds().getRelativePoint(0.9f, 0.5f));
+         },
+         [](FieldAndTableWindow& w) { return w.slider.getValue() > 1.0; }},
+        {"on the scroll bar, below its thumb: it moves a page down",
+         [](FieldAndTableWindow& w) {
+             return w.scroll_bar.localPointToGlobal(w.scroll_bar.getLocalBounds().getRelativePoint(0.5f, 0.8f));
+         },
+         [](FieldAndTableWindow& w) { return w.scroll_bar.getCurrentRangeStart() > 0.0; }},
     };
     for (const auto& c : cases)
     {
@@ -359,9 +377,9 @@ TEST(FieldKeyboard, AClickBackFromAnotherProgramOnATablesRowOrHeaderGoesOn)
         ASSERT_TRUE(KVTest::pump_posted(2));
         ASSERT_NE(window.field.getCurrentTextEditor(), nullptr) << log.text();
 
-        const auto at = c.place(window.table);
+        const auto at = c.place(window);
         ASSERT_TRUE(run_xdotool({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "1"}));
-        EXPECT_TRUE(KVTest::pump_until([&] { return c.done(window.table); }, 5s)) << log.text();
+        EXPECT_TRUE(KVTest::pump_until([&] { return c.done(window); }, 5s)) << log.text();
         ASSERT_TRUE(KVTest::pump_posted(2));
         EXPECT_EQ(window.field.getCurrentTextEditor(), nullptr);
         EXPECT_EQ(window.field.getText(), "1\"") << log.text();
