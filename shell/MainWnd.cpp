@@ -28,6 +28,16 @@ namespace
     /// How often "F4" has been pressed in this run.
     int log_key_presses = 0;
 
+    /// Whether a call-out box is open, whichever window it lies in.
+    bool call_out_open()
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (dynamic_cast<juce::CallOutBox*>(modal.getModalComponent(i)) != nullptr)
+                return true;
+        return false;
+    }
+
     std::string database_address()
     {
         return KV::config->get_string(KV::key::DatabaseIpAddress, "").toStdString();
@@ -241,6 +251,11 @@ void KV::MainWnd::show_settings()
 
 bool KV::MainWnd::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
+    // A call-out lies inside this window, so the keys its fields do not use come up here. No shortcut
+    // acts under it, as none would under a box of its own window: a save, a new order or a closed
+    // order would take away what the call-out is editing while it waits for the clerk.
+    if (call_out_open())
+        return false;
     const auto& keys = key_presses();
     if (key == keys.f1)
         show_about_window();

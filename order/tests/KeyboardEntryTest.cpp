@@ -402,6 +402,12 @@ namespace
         {Session::shortcuts, "CTRL+S with the focus on the main window's toolbar saves the order in front", doors,
          {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}", "{press 810 18}{=settings}"},
          {"door 1 x 30 x 20"}, "settings"},
+        // The order's shortcuts wait while a call-out takes the keys: CTRL+S in a new group's height
+        // saves nothing, and Return then gives the group the height typed, its first line taking the keys.
+        {Session::shortcuts, "CTRL+S in a new group's height call-out saves nothing; Return gives the group its height",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}15{Tab}", "{ctrl+h}{=length}24{ctrl+s}{Return}", "{=quantity}3{Tab}12{Tab}"},
+         {"door 2 x 30 x 15", "door 3 x 24 x 12"}, ""},
 
         // Boxes and windows closed with keys on a display without a window manager: the keys typed
         // next go on into the order.
