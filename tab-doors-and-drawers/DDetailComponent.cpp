@@ -4,6 +4,8 @@
 
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
+#include "OrderBubble.h"
+#include "VtlNumbers.h"
 #include "VtlText.h"
 
 namespace
@@ -84,10 +86,20 @@ KV::DDetailComponent<Detail>::DDetailComponent(Detail* detail) : record(detail)
     mullion_width.setTooltip("Mullions can only be set when using glass panels. Width of mullions is normally "
                              "1.25\", 1\", or 0.75\".");
 
-    for (auto* slider : {&vertical_panels, &horizontal_panels})
+    for (auto [slider, field] : {std::pair{&vertical_panels, "vertical panels"}, std::pair{&horizontal_panels, "horizontal panels"}})
     {
         slider->setSliderStyle(juce::Slider::LinearBar);
         slider->setRange(1.0, 10.0, 1.0);
+        // A count typed into the bar is read whole: a text that is no count from 1 to 10 ("2x", "1,5",
+        // "15") leaves the count as it was and says why, rather than being read in part or pulled
+        // into the range.
+        slider->valueFromTextFunction = [slider = slider, field = field](const juce::String& text) {
+            const auto typed = Vtl::readWholeNumber(field, text.toStdString(), 1, 10);
+            if (typed)
+                return static_cast<double>(typed.value);
+            show_order_bubble(*slider, juce::String::fromUTF8(typed.refusal.c_str()));
+            return slider->getValue();
+        };
     }
     vertical_panels.setValue(record->vertical_panels, juce::sendNotificationAsync);
     horizontal_panels.setValue(record->horizontal_panels, juce::sendNotificationAsync);

@@ -116,6 +116,34 @@ TEST(DDetailComponent, GlassGrainAndMullionChoices)
     EXPECT_TRUE(drawer_editor.horizontal_grain.getToggleState());
 }
 
+// A count typed into a panel bar is read whole: a text that is no count from 1 to 10 leaves the
+// count as it was and says why, naming the bar and the text; a count is taken.
+TEST(DDetailComponent, PanelCountsTypedAreReadWhole)
+{
+    Bubbles bubbles;
+    DoorDetailRec rec;
+    rec.vertical_panels = 3;
+    DDetailComponent<DoorDetailRec> editor(&rec);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    const auto type = [](juce::Slider& slider, const char* text) {
+        for (auto* child : slider.getChildren())
+            if (auto* box = dynamic_cast<juce::Label*>(child))
+                box->setText(text, juce::sendNotificationSync);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    };
+    for (const char* text : {"2x", "1,5", "15", "0", ""})
+    {
+        type(editor.vertical_panels, text);
+        EXPECT_EQ(rec.vertical_panels, 3) << text;
+        EXPECT_EQ(editor.vertical_panels.getValue(), 3.0) << text;
+    }
+    ASSERT_EQ(bubbles.texts.size(), 5u);
+    EXPECT_EQ(bubbles.texts.front(), "The vertical panels \"2x\" is not a whole number from 1 to 10.");
+    type(editor.horizontal_panels, " 4 ");
+    EXPECT_EQ(rec.horizontal_panels, 4);
+    EXPECT_EQ(bubbles.texts.size(), 5u);
+}
+
 TEST(DDetailComponent, PanelPicturePositions)
 {
     struct Case { int rows, columns; std::size_t count; int x0, y0; } cases[] = {
