@@ -179,15 +179,22 @@ namespace KV::keyboard_layer
 
     namespace
     {
-        /// The program's window that the framework brings forward, when its request to activate
-        /// `window` only follows it there: `window` holds the modal component (a field being typed in),
-        /// which lets the input of that window through and so does not hold it. The framework brings a
-        /// modal component's window forward whenever another window of the program comes forward, and
-        /// a window manager gives the keyboard with it: the window the user has just opened would lose
-        /// it at once. Null when the request is the framework's own.
-        juce::ComponentPeer* held_for_another(Window window)
+        /// The program's window that the framework brings forward or that holds the display's
+        /// keyboard, when the request to activate `window` only follows it there: `window` holds the
+        /// modal component (a field being typed in), which lets the input of that window through and so
+        /// does not hold it. The framework brings a modal component's window forward whenever another
+        /// window of the program comes forward, and again when the report that the field's window got
+        /// the keyboard comes late, after that other window took it; a window manager gives the
+        /// keyboard with it, and the window the user has just opened would lose it. Null when the
+        /// request is the framework's own.
+        juce::ComponentPeer* held_for_another(Display* d, Window window)
         {
-            const Window forward = layer().policy.coming_forward;
+            Window forward = layer().policy.coming_forward;
+            if (forward == 0 || forward == window)
+            {
+                int revert = 0;
+                layer().framework.get_input_focus(d, &forward, &revert);
+            }
             auto* const peer = forward != 0 && forward != window ? own_window(window) : nullptr;
             auto* const other = peer != nullptr ? own_window(forward) : nullptr;
             auto* const modal = juce::Component::getCurrentlyModalComponent();
@@ -210,10 +217,10 @@ namespace KV::keyboard_layer
                     mark_for_attention(d, window);
                 return 1;
             }
-            if (auto* const other = held_for_another(window))
+            if (auto* const other = held_for_another(d, window))
             {
                 Trace() << name_of(KV::X::peer_of(window)) << " is not activated: what is being typed in it lets "
-                        << name_of(other) << ", which comes forward, have the keyboard";
+                        << name_of(other) << ", which comes forward or has it, have the keyboard";
                 return 1;
             }
             if (own_window(window) != nullptr)

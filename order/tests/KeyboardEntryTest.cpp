@@ -713,6 +713,10 @@ namespace
          {"{ctrl+h}{=length}24{Return}{=quantity}3{Tab}1", "{F3}{=B}see the doors{Return}{said see the doors}{chat-front}",
           "{Tab}{Escape}{=width}2{Tab}"},
          {"door 3 x 24 x 12"}, ""},
+        {Session::opened_windows, "CTRL+Y in a door's width half typed: the history window closed with Escape gives the width back",
+         doors,
+         {"{ctrl+h}{=length}24{Return}{=quantity}3{Tab}1", "{ctrl+y}{pause 1500}{Escape}{gone History.*}{=width}2{Tab}"},
+         {"door 3 x 24 x 12"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
