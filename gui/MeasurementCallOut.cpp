@@ -2,7 +2,7 @@
 
 #include "CallOut.h"
 #include "KVLookAndFeel.h"
-#include "VtlMeasurement.h"
+#include "OrderBubble.h"
 #include "VtlText.h"
 
 namespace KV
@@ -28,7 +28,17 @@ namespace KV
     }
 
 
-    std::optional<EnteredLength> edit_length_in_call_out(double mm, juce::Component& target, juce::Rectangle<int> area)
+    bool refuse_call_out_length(MeasurementLabel& field, const std::string& name, juce::Component& target)
+    {
+        const std::string refused = field.refusal(name);
+        if (refused.empty())
+            return false;
+        show_order_bubble(target, juce::String::fromUTF8(refused.c_str()));
+        return true;
+    }
+
+    std::optional<EnteredLength> edit_length_in_call_out(double mm, const std::string& name, juce::Component& target,
+                                                         juce::Rectangle<int> area)
     {
         MeasurementCallOutField field(mm);
         field.setComponentID("length");
@@ -41,9 +51,10 @@ namespace KV
             if (result == MeasurementCallOutField::escaped)
                 return std::nullopt;
             field.update_appearance();
+            if (refuse_call_out_length(field, name, target))
+                continue;
             const std::string text = Vtl::trimmed(field.getText().toStdString());
-            if (Vtl::isMeasurement(text))
-                return EnteredLength{text, text == Vtl::trimmed(field.get_default_text().toStdString())};
+            return EnteredLength{text, text == Vtl::trimmed(field.get_default_text().toStdString())};
         }
     }
 }

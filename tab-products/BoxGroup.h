@@ -24,6 +24,7 @@ namespace KV
         std::unique_ptr<ProductRow> make_row() override;
         bool row_before(ProductRow& a, ProductRow& b) override;
         std::string accept_dimension_text(const std::string& text) override;
+        std::string size_name() const override { return "group height"; }
 
     private:
         BoxTab& box_tab;

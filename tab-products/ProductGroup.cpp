@@ -127,7 +127,7 @@ void KV::ProductGroup::refresh_rows()
 void KV::ProductGroup::edit_dimension()
 {
     const juce::Rectangle<int> title(0, 0, getWidth(), row_height);
-    const auto entered = edit_length_in_call_out(dimension_mm, *this, title);
+    const auto entered = edit_length_in_call_out(dimension_mm, size_name(), *this, title);
     // A size left as it was shown stays the one the group has, exactly: read back from its text it
     // could differ in the last digit, or be made a size the product allows.
     if (entered && !entered->unchanged)

@@ -112,6 +112,8 @@ namespace KV
         virtual bool row_before(ProductRow& a, ProductRow& b) = 0;
         /// The product's say on an accepted dimension text; unchanged by default.
         virtual std::string accept_dimension_text(const std::string& text) { return text; }
+        /// The dimension's name in the messages of its call-out.
+        virtual std::string size_name() const { return "group width"; }
         /// Every row keeps what is typed in its open editors (close_editors).
         void close_row_editors();
         /// After an editor of the dimension was escaped or left unchanged: the first row takes the

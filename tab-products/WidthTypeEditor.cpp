@@ -58,7 +58,10 @@ std::optional<KV::WidthAndType> KV::edit_width_and_type(double width_mm, const s
             editor.width.get_typed_text().isNotEmpty() ? editor.width.get_typed_text() : editor.width.getText();
         const WidthEditStep step = width_edit_step(typed.toStdString());
         if (!step.is_length)
+        {
+            refuse_call_out_length(editor.width, "group width", target);
             continue;
+        }
         editor.width.set_text(step.normal, juce::sendNotificationSync);
         if (length_taken)
             length_taken();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "MeasurementCallOut.h"
 #include "MeasurementLabel.h"
+#include "OrderBubble.h"
 #include "NumericLabel.h"
 #include "PriceLabel.h"
 #include "QuantityLabel.h"
@@ -407,6 +409,48 @@ TEST_F(GuiValueLabel, ALengthNobodyChangedKeepsItsSavedMillimetresExactly)
 
 // A length typed with a decimal comma (a keypad's decimal key) is no code: the field keeps the text,
 // glows invalid and reads no length, so that its line is refused naming what was typed.
+// A group's size box (the call-out of a new group's height or width) reopens on a text that is no
+// length; a bubble at the group says why, naming the field and the text. A length, or the size left
+// as it was shown, is taken without a word.
+TEST_F(GuiValueLabel, ACallOutLengthThatIsNoLengthIsRefusedWithABubbleNamingTheField)
+{
+    struct Case
+    {
+        const char* typed;
+        bool refused;
+    };
+    const Case cases[] = {{"24x", true},       {"15,5", true}, {"1 1/2 1/4", true}, {"", true},
+                          {"24 1/2", false},   {"380 mm", false}, {"  30  ", false}};
+    std::vector<std::string> bubbles;
+    juce::Component* pointed_at = nullptr;
+    const auto previous = KV::set_bubble_recorder([&](juce::Component& target, const juce::String& text) {
+        pointed_at = &target;
+        bubbles.push_back(text.toStdString());
+    });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        bubbles.clear();
+        pointed_at = nullptr;
+        juce::Component group;
+        KV::MeasurementCallOutField field(762.0);
+        field.set_text(c.typed);
+        EXPECT_EQ(KV::refuse_call_out_length(field, "group height", group), c.refused);
+        if (c.refused)
+        {
+            ASSERT_EQ(bubbles.size(), 1u);
+            EXPECT_EQ(bubbles.front(), std::string("The group height \"") + c.typed
+                                           + "\" is not a length (type it as 1 1/2, 1.5\" or 38 mm).");
+            EXPECT_EQ(pointed_at, &group);
+        }
+        else
+            EXPECT_TRUE(bubbles.empty());
+    }
+    KV::MeasurementCallOutField untouched(762.0);
+    EXPECT_FALSE(KV::refuse_call_out_length(untouched, "group width", untouched));
+    KV::set_bubble_recorder(previous);
+}
+
 TEST_F(GuiValueLabel, ALengthWithADecimalCommaStaysAsTyped)
 {
     for (const char* typed : {"381,5", "381,5 TN", "15,25\""})
