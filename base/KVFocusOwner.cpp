@@ -90,6 +90,7 @@ void KV::FocusOwner::globalFocusChanged(juce::Component* focused)
 {
     if (focused == nullptr)
     {
+        keep_field_of_closed_editor();
         give_back();
         return;
     }
@@ -114,7 +115,25 @@ void KV::FocusOwner::globalFocusChanged(juce::Component* focused)
     place.window = window;
     place.top_level_window = dynamic_cast<juce::TopLevelWindow*>(window) != nullptr;
     place.chain = chain_of(focused, true);
+    auto* const label = dynamic_cast<juce::Label*>(focused->getParentComponent());
+    place.label_editor = label != nullptr && label->getCurrentTextEditor() == focused;
     places.push_back(std::move(place));
+}
+
+void KV::FocusOwner::keep_field_of_closed_editor()
+{
+    // The framework's own text boxes (a slider's, a plain label) close their editor on Return or
+    // Escape, and the closing editor gives the focus away to nothing, where TAB and the window's keys
+    // do nothing: the text box keeps it, as the program's own fields do. A click elsewhere has put
+    // the focus where it landed by now; a box or window closed with the editor is give_back's.
+    if (places.empty() || !places.back().label_editor || places.back().chain.size() < 2
+        || places.back().chain.front() != nullptr)
+        return;
+    auto* const label = dynamic_cast<juce::Label*>(places.back().chain[1].get());
+    if (label == nullptr || label->getCurrentTextEditor() != nullptr || !label->getWantsKeyboardFocus()
+        || !usable(*label))
+        return;
+    take_if_left(*label, "the editor of \"" + label->getName() + "\" has closed: the text box keeps the focus");
 }
 
 const KV::FocusOwner::Place* KV::FocusOwner::place_of(const juce::Component* window) const

@@ -155,6 +155,8 @@ namespace KV
             juce::Component::SafePointer<juce::Component> window;
             /// A box or window of its own; not a call-out or a menu, whose callers place the focus.
             bool top_level_window = false;
+            /// The field was the open editor of a label (the label next in the chain).
+            bool label_editor = false;
             std::vector<juce::WeakReference<juce::Component>> chain;
         };
 
@@ -166,6 +168,10 @@ namespace KV
         /// with the change have been handled, the focus goes back (hand_back).
         void give_back();
         void hand_back();
+        /// The focus has gone to nothing from the open editor of a label, which has closed (Return or
+        /// Escape in one of the framework's text boxes): the label takes it back, when it shows and
+        /// its window has the keyboard.
+        void keep_field_of_closed_editor();
         static bool closed(const Place& place);
         const Place* place_of(const juce::Component* window) const;
         /// The first component of `chain` that shows and takes the focus, not the window itself while

@@ -385,3 +385,101 @@ TEST(FieldKeyboard, AClickBackFromAnotherProgramOnATableASliderOrAScrollBarGoesO
         EXPECT_EQ(window.field.getText(), "1\"") << log.text();
     }
 }
+
+namespace
+{
+    /// A box of the display's own with the framework's own kinds of text box, one below the other: a
+    /// count typed into a bar, a label; a length field last.
+    struct TextBoxWindow : juce::Component
+    {
+        juce::Slider bar;
+        juce::Label label{"label", "1"};
+        KV::MeasurementLabel length;
+
+        TextBoxWindow()
+        {
+            setName("text box window");
+            setWantsKeyboardFocus(true);
+            setFocusContainerType(FocusContainerType::keyboardFocusContainer);
+            bar.setSliderStyle(juce::Slider::LinearBar);
+            bar.setRange(1.0, 10.0, 1.0);
+            label.setEditable(true);
+            int y = 10;
+            for (auto* c : std::initializer_list<juce::Component*>{&bar, &label, &length})
+            {
+                c->setBounds(10, y, 200, 24);
+                addAndMakeVisible(c);
+                y += 40;
+            }
+            setBounds(40, 60, 240, 140);
+            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+            setVisible(true);
+        }
+        ~TextBoxWindow() override { removeFromDesktop(); }
+
+        Window id() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(getWindowHandle())); }
+    };
+}
+
+// A count typed into a bar or into a label, each a text box of the framework's, and Return: the text box keeps the focus, and TAB goes on to the next field. Before,
+// the text box's editor closed and gave the focus to nothing, and TAB did nothing.
+TEST(FieldKeyboard, ReturnInATextBoxOfTheFrameworksKeepsTheFocusThereForTab)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::test::ensure_look_and_feel();
+    KV::DisplayKeyboard keyboard;
+    KV::FocusOwner focus_owner;
+    KVTest::LogCapture log;
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Component&(TextBoxWindow&)> field;
+        std::function<juce::String(TextBoxWindow&)> taken;
+    };
+    const Case cases[] = {
+        {"a count typed into a bar", [](TextBoxWindow& w) -> juce::Component& { return w.bar; },
+         [](TextBoxWindow& w) { return juce::String(w.bar.getValue()); }},
+        {"a label", [](TextBoxWindow& w) -> juce::Component& { return w.label; },
+         [](TextBoxWindow& w) { return w.label.getText(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        TextBoxWindow window;
+        ASSERT_TRUE(KVTest::pump_until(
+            [&] {
+                return run_xdotool({"windowfocus", "--sync", std::to_string(window.id())})
+                       && KVTest::pump_until([&] { return window.getPeer()->isFocused(); }, 1s);
+            },
+            5s));
+        auto& field = c.field(window);
+        const auto at = field.localPointToGlobal(field.getLocalBounds().getRelativePoint(0.3f, 0.5f));
+        ASSERT_TRUE(run_xdotool({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "1"}));
+        ASSERT_TRUE(KVTest::pump_until(
+            [&] {
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                return dynamic_cast<juce::TextEditor*>(focused) != nullptr && field.isParentOf(focused);
+            },
+            5s))
+            << log.text();
+        ASSERT_TRUE(run_xdotool({"key", "--delay", "0", "3", "Return"}));
+        ASSERT_TRUE(KVTest::pump_until([&] { return c.taken(window) == "3"; }, 5s)) << log.text();
+        ASSERT_TRUE(KVTest::pump_posted(3));
+        EXPECT_TRUE(field.hasKeyboardFocus(true)) << "the focus is on "
+            << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                    ? juce::Component::getCurrentlyFocusedComponent()->getName()
+                    : juce::String("nothing"))
+            << "\n" << log.text();
+
+        ASSERT_TRUE(run_xdotool({"key", "--delay", "0", "Tab"}));
+        EXPECT_TRUE(KVTest::pump_until(
+            [&] {
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                return focused != nullptr && !field.hasKeyboardFocus(true);
+            },
+            5s))
+            << log.text();
+    }
+}
