@@ -381,6 +381,30 @@ TEST_F(DoorOrderKeys, AGroupsHeightIsEditedFromItsTitleWithReturnAndEscape)
     }
 }
 
+// A height typed in the call-out that is no length is refused with a bubble naming the group height
+// and the text, and the call-out opens again for it; the group takes only the length typed at last.
+TEST_F(DoorOrderKeys, AHeightThatIsNoLengthIsRefusedNamingTheGroupHeight)
+{
+    auto& editor = open_new();
+    auto& doors = show(editor, editor.door_tab);
+    doors.get_canvas().grabKeyboardFocus();
+    std::vector<std::string> refused;
+    // Each refusal answers the call-out that opens again after it.
+    const auto fixture_recorder = set_bubble_recorder([&](juce::Component&, const juce::String& text) {
+        refused.push_back(text.toStdString());
+        answer_call_out(refused.size() == 1 ? "15,5" : "30", return_key);
+    });
+    answer_call_out("24x", return_key);
+    press(ctrl_h);
+    set_bubble_recorder(fixture_recorder);
+    ASSERT_EQ(doors.get_groups().size(), 1u);
+    EXPECT_NEAR(doors.get_groups()[0]->get_height(), 762.0, 1e-6);
+    EXPECT_EQ(call_out_field(), nullptr);
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "The group height \"24x\" is not a length (type it as 1 1/2, 1.5\" or 38 mm).",
+                           "The group height \"15,5\" is not a length (type it as 1 1/2, 1.5\" or 38 mm)."}));
+}
+
 // Unknown text typed after a width, or in place of one, stays in the width as typed, and TAB takes
 // the typing back to that width, to be mended: the typing after it lands in the rows.
 TEST_F(DoorOrderKeys, TypingAfterUnknownTextInAWidthStaysInTheRows)
