@@ -146,18 +146,26 @@ namespace KV::keyboard_layer
                     why = "to the field it had";
                 }
             }
-            else if (now == nullptr && takes_focus_in(top, chosen))
+            else if (now == nullptr)
             {
-                if (peer->isFocused())
+                // The framework knew no field of the window to hand the focus to (another window of the
+                // program had taken it straight from the field): the program's choice, else the field
+                // the window had.
+                const bool by_the_program = takes_focus_in(top, chosen);
+                juce::Component* const field = by_the_program ? chosen : remembered_field(top);
+                if (field == nullptr)
+                    ;
+                else if (peer->isFocused())
                 {
-                    target = chosen;
-                    why = "where the program had put it, the keyboard having gone round";
+                    target = field;
+                    why = by_the_program ? "where the program had put it, the keyboard having gone round"
+                                         : "to the field it had";
                 }
                 else
                 {
                     KV_LOG_TRACE << name_of(peer) << " has lost the keyboard again: the focus goes back when it has it";
                     layer().focus_owner.returning_window = window;
-                    layer().focus_owner.returning_field = chosen;
+                    layer().focus_owner.returning_field = field;
                 }
             }
             if (target != nullptr)

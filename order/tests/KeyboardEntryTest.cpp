@@ -613,6 +613,13 @@ namespace
          doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}2{Tab}{=width}{pointerroot other}{elsewhere 77}{pointer 600 500}16{Tab}"},
          {"door 2 x 30 x 16"}, ""},
+        // Back from the chat window to the main window by alt+Tab, a field's editor open there: the
+        // typing goes on in it, and CTRL+Y's history window closed with Escape gives it back again.
+        {Session::window_manager, "alt+Tab from the chat window back to a door's quantity half typed, then CTRL+Y and Escape",
+         doors,
+         {"{ctrl+h}{=length}8{Return}{=quantity}", "{F3}{=B}see the list{Return}{said see the list}{chat-front}",
+          "{alt+Tab}{=quantity}5{ctrl+y}{pause 1500}{Escape}{gone History.*}{Tab}9{Tab}"},
+         {"door 5 x 8 x 9"}, ""},
         {Session::window_manager, "the window manager replaced mid-order, the pointer on kv's window", doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}{wm replace 600 500}3{Tab}12{Tab}"},
          {"door 3 x 30 x 12"}, ""},
