@@ -37,8 +37,60 @@ namespace
         return d != nullptr && XInternAtom(d, "WM_STATE", False) != 0;
     }();
 
+    bool run_xdotool(const std::vector<std::string>& args)
+    {
+        KV::ChildProcess xdotool;
+        return xdotool.start_searching_path("xdotool", args) == 0 && xdotool.wait() == 0;
+    }
+
+    /// A first-button click through the display at `at` on the screen.
+    bool click_at(juce::Point<int> at)
+    {
+        return run_xdotool({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "1"});
+    }
+
+    /// A window of the display's own, shown with a title bar at 40, 60 on the screen.
+    struct TestWindow : juce::Component
+    {
+        ~TestWindow() override { removeFromDesktop(); }
+
+        void show(int width, int height)
+        {
+            setBounds(40, 60, width, height);
+            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+            setVisible(true);
+        }
+
+        Window id() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(getWindowHandle())); }
+
+        /// Hands the window the display's keyboard and waits until the framework knows it has it.
+        bool take_keyboard()
+        {
+            return KVTest::pump_until(
+                [&] {
+                    return run_xdotool({"windowfocus", "--sync", std::to_string(id())})
+                           && KVTest::pump_until([&] { return getPeer()->isFocused(); }, 1s);
+                },
+                5s);
+        }
+    };
+
+    /// `window` takes the display's keyboard, its length field `field` opens and "1" is typed into it.
+    ::testing::AssertionResult one_typed(TestWindow& window, KV::MeasurementLabel& field)
+    {
+        if (!window.take_keyboard())
+            return ::testing::AssertionFailure() << "the window did not get the keyboard";
+        KV::edit_with_keyboard(field);
+        if (field.getCurrentTextEditor() == nullptr)
+            return ::testing::AssertionFailure() << "the field did not open";
+        if (!run_xdotool({"key", "--delay", "0", "1"})
+            || !KVTest::pump_until([&] { return field.get_shown_text() == "1"; }, 5s) || !KVTest::pump_posted(2))
+            return ::testing::AssertionFailure() << "the field did not take the \"1\" typed";
+        return ::testing::AssertionSuccess();
+    }
+
     /// A window of the display's own with two length fields.
-    struct FieldWindow : juce::Component
+    struct FieldWindow : TestWindow
     {
         KV::MeasurementLabel field, next;
 
@@ -50,20 +102,9 @@ namespace
             next.setBounds(10, 50, 120, 24);
             addAndMakeVisible(field);
             addAndMakeVisible(next);
-            setBounds(40, 60, 240, 100);
-            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-            setVisible(true);
+            show(240, 100);
         }
-        ~FieldWindow() override { removeFromDesktop(); }
-
-        Window id() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(getWindowHandle())); }
     };
-
-    bool run_xdotool(const std::vector<std::string>& args)
-    {
-        KV::ChildProcess xdotool;
-        return xdotool.start_searching_path("xdotool", args) == 0 && xdotool.wait() == 0;
-    }
 
     /// While it lives, the framework reads `window`'s loss of the keyboard and its getting it back in
     /// one go, before the program's messages run, as on a loaded machine whose window manager hands the
@@ -233,17 +274,7 @@ TEST(FieldKeyboard, ALengthHalfTypedGoesOnWhenItsWindowGetsTheKeyboardBackBefore
         SCOPED_TRACE(c.what);
         log.clear();
         FieldWindow window;
-        ASSERT_TRUE(KVTest::pump_until(
-            [&] {
-                return run_xdotool({"windowfocus", "--sync", std::to_string(window.id())})
-                       && KVTest::pump_until([&] { return window.getPeer()->isFocused(); }, 1s);
-            },
-            5s));
-        KV::edit_with_keyboard(window.field);
-        ASSERT_NE(window.field.getCurrentTextEditor(), nullptr);
-        ASSERT_TRUE(run_xdotool({"key", "--delay", "0", "1"}));
-        ASSERT_TRUE(KVTest::pump_until([&] { return window.field.get_shown_text() == "1"; }, 5s)) << log.text();
-        ASSERT_TRUE(KVTest::pump_posted(2));
+        ASSERT_TRUE(one_typed(window, window.field)) << log.text();
 
         {
             AwayAndBackInOneReading away(window.id(), c.minimised);
@@ -278,7 +309,7 @@ namespace
 {
     /// A window of the display's own with a length field above a table of three rows under a sortable
     /// header and a slider, a scroll bar beside them.
-    struct FieldAndTableWindow : juce::Component, juce::TableListBoxModel
+    struct FieldAndTableWindow : TestWindow, juce::TableListBoxModel
     {
         KV::MeasurementLabel field;
         juce::TableListBox table{"table", this};
@@ -300,17 +331,12 @@ namespace
             scroll_bar.setBounds(240, 10, 16, 214);
             for (auto* c : std::initializer_list<juce::Component*>{&field, &table, &slider, &scroll_bar})
                 addAndMakeVisible(c);
-            setBounds(40, 60, 270, 240);
-            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-            setVisible(true);
+            show(270, 240);
         }
-        ~FieldAndTableWindow() override { removeFromDesktop(); }
 
         int getNumRows() override { return 3; }
         void paintRowBackground(juce::Graphics&, int, int, int, bool) override {}
         void paintCell(juce::Graphics&, int, int, int, int, bool) override {}
-
-        Window id() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(getWindowHandle())); }
     };
 }
 
@@ -360,17 +386,7 @@ TEST(FieldKeyboard, AClickBackFromAnotherProgramOnATableASliderOrAScrollBarGoesO
         FieldAndTableWindow window;
         KVTest::OtherProgram other;
         ASSERT_NE(other.d, nullptr);
-        ASSERT_TRUE(KVTest::pump_until(
-            [&] {
-                return run_xdotool({"windowfocus", "--sync", std::to_string(window.id())})
-                       && KVTest::pump_until([&] { return window.getPeer()->isFocused(); }, 1s);
-            },
-            5s));
-        KV::edit_with_keyboard(window.field);
-        ASSERT_NE(window.field.getCurrentTextEditor(), nullptr);
-        ASSERT_TRUE(run_xdotool({"key", "--delay", "0", "1"}));
-        ASSERT_TRUE(KVTest::pump_until([&] { return window.field.get_shown_text() == "1"; }, 5s)) << log.text();
-        ASSERT_TRUE(KVTest::pump_posted(2));
+        ASSERT_TRUE(one_typed(window, window.field)) << log.text();
 
         other.takes_keyboard();
         ASSERT_TRUE(KVTest::pump_until([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }, 5s));
@@ -378,7 +394,7 @@ TEST(FieldKeyboard, AClickBackFromAnotherProgramOnATableASliderOrAScrollBarGoesO
         ASSERT_NE(window.field.getCurrentTextEditor(), nullptr) << log.text();
 
         const auto at = c.place(window);
-        ASSERT_TRUE(run_xdotool({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "1"}));
+        ASSERT_TRUE(click_at(at));
         EXPECT_TRUE(KVTest::pump_until([&] { return c.done(window); }, 5s)) << log.text();
         ASSERT_TRUE(KVTest::pump_posted(2));
         EXPECT_EQ(window.field.getCurrentTextEditor(), nullptr);
@@ -390,7 +406,7 @@ namespace
 {
     /// A box of the display's own with the framework's own kinds of text box, one below the other: a
     /// count typed into a bar, a label; a length field last.
-    struct TextBoxWindow : juce::Component
+    struct TextBoxWindow : TestWindow
     {
         juce::Slider bar;
         juce::Label label{"label", "1"};
@@ -411,13 +427,8 @@ namespace
                 addAndMakeVisible(c);
                 y += 40;
             }
-            setBounds(40, 60, 240, 140);
-            addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-            setVisible(true);
+            show(240, 140);
         }
-        ~TextBoxWindow() override { removeFromDesktop(); }
-
-        Window id() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(getWindowHandle())); }
     };
 }
 
@@ -448,15 +459,10 @@ TEST(FieldKeyboard, ReturnInATextBoxOfTheFrameworksKeepsTheFocusThereForTab)
         SCOPED_TRACE(c.what);
         log.clear();
         TextBoxWindow window;
-        ASSERT_TRUE(KVTest::pump_until(
-            [&] {
-                return run_xdotool({"windowfocus", "--sync", std::to_string(window.id())})
-                       && KVTest::pump_until([&] { return window.getPeer()->isFocused(); }, 1s);
-            },
-            5s));
+        ASSERT_TRUE(window.take_keyboard());
         auto& field = c.field(window);
         const auto at = field.localPointToGlobal(field.getLocalBounds().getRelativePoint(0.3f, 0.5f));
-        ASSERT_TRUE(run_xdotool({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "1"}));
+        ASSERT_TRUE(click_at(at));
         ASSERT_TRUE(KVTest::pump_until(
             [&] {
                 auto* focused = juce::Component::getCurrentlyFocusedComponent();
