@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,19 +248,30 @@ namespace
     };
 }
 
+/// The field keyboard tests run on the display under the keyboard layer, the log read.
+class FieldKeyboard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            GTEST_SKIP() << "needs a display: run under xvfb-run";
+        KV::test::ensure_look_and_feel();
+        keyboard.emplace();
+    }
+
+    std::optional<KV::DisplayKeyboard> keyboard;
+    KVTest::LogCapture log;
+};
+
 // A length half typed when the window manager takes the keyboard from the field's window and, on a
 // loaded machine, hands it straight back (a minimising it undoes, a desktop switch there and back):
 // the program reads both reports before the field hears of its loss. The field keeps its editor and
 // what was typed, the typing goes on in it, and TAB takes the whole length. Before, the field, told
 // of the loss only after the window had the keyboard back, either closed with the half-typed length
 // or stayed open without the focus, so that the next keys went nowhere.
-TEST(FieldKeyboard, ALengthHalfTypedGoesOnWhenItsWindowGetsTheKeyboardBackBeforeTheFieldHearsOfTheLoss)
+TEST_F(FieldKeyboard, ALengthHalfTypedGoesOnWhenItsWindowGetsTheKeyboardBackBeforeTheFieldHearsOfTheLoss)
 {
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        GTEST_SKIP() << "needs a display: run under xvfb-run";
-    KV::test::ensure_look_and_feel();
-    KV::DisplayKeyboard keyboard;
-    KVTest::LogCapture log;
     struct Case
     {
         const char* what;
@@ -345,13 +357,8 @@ namespace
 // row is selected, the table sorted, the slider set or the scroll bar moved, and the length typed so
 // far is taken, as a click back on another field or a button goes on. Before, such a click only
 // brought the keyboard back to the field being typed in, and the user had to click again.
-TEST(FieldKeyboard, AClickBackFromAnotherProgramOnATableASliderOrAScrollBarGoesOn)
+TEST_F(FieldKeyboard, AClickBackFromAnotherProgramOnATableASliderOrAScrollBarGoesOn)
 {
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        GTEST_SKIP() << "needs a display: run under xvfb-run";
-    KV::test::ensure_look_and_feel();
-    KV::DisplayKeyboard keyboard;
-    KVTest::LogCapture log;
     struct Case
     {
         const char* what;
@@ -434,14 +441,9 @@ namespace
 
 // A count typed into a bar or into a label, each a text box of the framework's, and Return: the text box keeps the focus, and TAB goes on to the next field. Before,
 // the text box's editor closed and gave the focus to nothing, and TAB did nothing.
-TEST(FieldKeyboard, ReturnInATextBoxOfTheFrameworksKeepsTheFocusThereForTab)
+TEST_F(FieldKeyboard, ReturnInATextBoxOfTheFrameworksKeepsTheFocusThereForTab)
 {
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        GTEST_SKIP() << "needs a display: run under xvfb-run";
-    KV::test::ensure_look_and_feel();
-    KV::DisplayKeyboard keyboard;
     KV::FocusOwner focus_owner;
-    KVTest::LogCapture log;
     struct Case
     {
         const char* what;

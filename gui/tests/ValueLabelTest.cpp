@@ -407,8 +407,6 @@ TEST_F(GuiValueLabel, ALengthNobodyChangedKeepsItsSavedMillimetresExactly)
     }
 }
 
-// A length typed with a decimal comma (a keypad's decimal key) is no code: the field keeps the text,
-// glows invalid and reads no length, so that its line is refused naming what was typed.
 // A group's size box (the call-out of a new group's height or width) reopens on a text that is no
 // length; a bubble at the group says why, naming the field and the text. A length, or the size left
 // as it was shown, is taken without a word.
@@ -419,7 +417,8 @@ TEST_F(GuiValueLabel, ACallOutLengthThatIsNoLengthIsRefusedWithABubbleNamingTheF
         const char* typed;
         bool refused;
     };
-    const Case cases[] = {{"24x", true},       {"15,5", true}, {"1 1/2 1/4", true}, {"", true},
+    const Case cases[] = {{"24x", true},       {"15,5", true},    {"1 1/2 1/4", true},
+                          {"", true},          {"1234567", true}, {"15 1/128", true},
                           {"24 1/2", false},   {"380 mm", false}, {"  30  ", false}};
     std::vector<std::string> bubbles;
     juce::Component* pointed_at = nullptr;
@@ -451,6 +450,8 @@ TEST_F(GuiValueLabel, ACallOutLengthThatIsNoLengthIsRefusedWithABubbleNamingTheF
     KV::set_bubble_recorder(previous);
 }
 
+// A length typed with a decimal comma (a keypad's decimal key) is no code: the field keeps the text,
+// glows invalid and reads no length, so that its line is refused naming what was typed.
 TEST_F(GuiValueLabel, ALengthWithADecimalCommaStaysAsTyped)
 {
     for (const char* typed : {"381,5", "381,5 TN", "15,25\""})

@@ -131,17 +131,17 @@ TEST(DDetailComponent, PanelCountsTypedAreReadWhole)
                 box->setText(text, juce::sendNotificationSync);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     };
-    for (const char* text : {"2x", "1,5", "15", "0", ""})
+    for (const char* text : {"2x", "1,5", "15", "0", "", "1234567", "2.5"})
     {
         type(editor.vertical_panels, text);
         EXPECT_EQ(rec.vertical_panels, 3) << text;
         EXPECT_EQ(editor.vertical_panels.getValue(), 3.0) << text;
     }
-    ASSERT_EQ(bubbles.texts.size(), 5u);
+    ASSERT_EQ(bubbles.texts.size(), 7u);
     EXPECT_EQ(bubbles.texts.front(), "The vertical panels \"2x\" is not a whole number from 1 to 10.");
     type(editor.horizontal_panels, " 4 ");
     EXPECT_EQ(rec.horizontal_panels, 4);
-    EXPECT_EQ(bubbles.texts.size(), 5u);
+    EXPECT_EQ(bubbles.texts.size(), 7u);
 }
 
 TEST(DDetailComponent, PanelPicturePositions)
