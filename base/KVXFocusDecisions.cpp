@@ -97,8 +97,9 @@ namespace KV::keyboard_layer
     /// none; the program may have moved the focus to another field of the window meanwhile (the X
     /// server gives the window the keyboard as soon as a box over it closes, and the program puts the
     /// focus where it goes next before the framework reads that report). So: the field the program
-    /// had chosen when the report came takes the focus; failing that, when the bare window holds it,
-    /// the field the program last had in the window. Decided once, before any key typed after the
+    /// had chosen when the report came takes the focus; failing that, the field the program last had
+    /// in the window (the framework's own memory is only of the moment the window last lost the
+    /// keyboard itself). Decided once, before any key typed after the
     /// report is handled; run from the message loop once the framework has handled the report, never
     /// while it reads its events.
     ///
@@ -111,6 +112,8 @@ namespace KV::keyboard_layer
         const Window window = std::exchange(layer().focus_owner.focus_in_window, 0);
         juce::Component* const chosen = layer().focus_owner.focus_in_field.get();
         layer().focus_owner.focus_in_field = nullptr;
+        juce::Component* const had = layer().focus_owner.focus_in_had.get();
+        layer().focus_owner.focus_in_had = nullptr;
         auto* const peer = window != 0 ? own_window(window) : nullptr;
         auto* const over = peer != nullptr ? window_over(peer->getComponent()) : nullptr;
         if (over != nullptr)
@@ -128,6 +131,8 @@ namespace KV::keyboard_layer
         {
             auto& top = peer->getComponent();
             auto* const now = juce::Component::getCurrentlyFocusedComponent();
+            // The field the window had last: as noted when the report came, else as the owner knows it.
+            juce::Component* const last = takes_focus_in(top, had) ? had : remembered_field(top);
             juce::Component* target = nullptr;
             const char* why = "";
             // Only while the focus is still in the window: another window may have taken it since.
@@ -140,10 +145,14 @@ namespace KV::keyboard_layer
                     target = chosen;
                     why = "where the program had put it meanwhile";
                 }
-                else if (now == &top)
+                else if (last != nullptr && now != last && !last->isParentOf(now))
                 {
-                    target = remembered_field(top);
-                    why = "to the field it had";
+                    // The framework hands the focus back to what held it when the window last lost the
+                    // keyboard itself; since then the focus may have gone to another field and from
+                    // there straight to another window of the program (F3's chat), which the framework
+                    // does not note. The field the window had last wins.
+                    target = last;
+                    why = now == &top ? "to the field it had" : "to the field it had last, not to what the framework knew";
                 }
             }
             else if (now == nullptr)
@@ -152,7 +161,7 @@ namespace KV::keyboard_layer
                 // program had taken it straight from the field): the program's choice, else the field
                 // the window had.
                 const bool by_the_program = takes_focus_in(top, chosen);
-                juce::Component* const field = by_the_program ? chosen : remembered_field(top);
+                juce::Component* const field = by_the_program ? chosen : last;
                 if (field == nullptr)
                     ;
                 else if (peer->isFocused())
@@ -233,6 +242,7 @@ namespace KV::keyboard_layer
         const bool posted = layer().focus_owner.focus_in_window != 0;
         layer().focus_owner.focus_in_window = window;
         layer().focus_owner.focus_in_field = focused;
+        layer().focus_owner.focus_in_had = KV::FocusOwner::remembered_in(peer.getComponent());
         // Decided once the report has been handled, out of the framework's reading of its events.
         if (!posted)
             juce::MessageManager::callAsync([] { focus_after_focus_in(); });

@@ -318,6 +318,9 @@ namespace KV::keyboard_layer
             /// that window wait until then.
             Window focus_in_window = 0;
             juce::WeakReference<juce::Component> focus_in_field;
+            /// The field the program last had in that window when the report came, before the
+            /// framework hands the focus back to what it knew (which the owner then hears of).
+            juce::WeakReference<juce::Component> focus_in_had;
 
             /// The window that is to give the focus to `returning_field` when it gets the keyboard
             /// back (a FocusOwner::move_to while another program had the keyboard, or while the window

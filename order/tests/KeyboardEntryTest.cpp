@@ -613,6 +613,16 @@ namespace
          doors,
          {"{ctrl+h}{=length}30{Return}", "{=quantity}2{Tab}{=width}{pointerroot other}{elsewhere 77}{pointer 600 500}16{Tab}"},
          {"door 2 x 30 x 16"}, ""},
+        // The main window left once with the focus on the order's page (clicked beside the rows, then
+        // another program): the framework keeps the page as what to hand the focus back to. The chat
+        // later takes the keyboard straight from a width half typed, and alt+Tab back gives the keys
+        // to the width, not to the page.
+        {Session::window_manager, "alt+Tab from the chat window back to a width half typed, the main window once "
+                                  "left from the order's page",
+         doors,
+         {"{click 900 500}{=viewport for Square}{other}{=viewport for Square}", "{ctrl+h}{=length}30{Return}",
+          "{=quantity}5{Tab}{=width}2{F3}{=B}back soon{Return}{said back soon}{chat-front}", "{alt+Tab}{=width}5{Tab}"},
+         {"door 5 x 30 x 25"}, ""},
         // Back from the chat window to the main window by alt+Tab, a field's editor open there: the
         // typing goes on in it, and CTRL+Y's history window closed with Escape gives it back again.
         {Session::window_manager, "alt+Tab from the chat window back to a door's quantity half typed, then CTRL+Y and Escape",
