@@ -186,6 +186,25 @@ namespace KV::keyboard_layer
         release_waiting_keys();
     }
 
+    /// A key typed into the program's window `window` while nothing has the focus, another of the
+    /// program's windows holding it (the keys go to the window under the pointer, the focus at
+    /// PointerRoot, and the window behind a row editor lies there for a moment): the framework would
+    /// hand the key to that other window itself, which takes no text. Its field takes the focus first,
+    /// as when the window's report of getting the keyboard is decided, and the key reaches it.
+    void key_into_held_window(Window window)
+    {
+        if (juce::Component::getCurrentlyFocusedComponent() != nullptr)
+            return;
+        auto* const peer = own_window(window);
+        auto* const over = peer != nullptr ? window_over(peer->getComponent()) : nullptr;
+        if (over == nullptr)
+            return;
+        auto* const field = remembered_field(*over);
+        move_focus(field != nullptr ? *field : *over,
+                   "a key typed into " + name_of(peer) + ", which " + name_of(over->getPeer())
+                       + " over it holds: the focus goes to " + field_name(field != nullptr ? field : over));
+    }
+
     /// The program's window `closing` holds the display's keyboard and is about to be destroyed: the
     /// window the focus goes back to takes the keyboard first, when it is shown. The framework's lock
     /// is held: nothing of the program's runs here.

@@ -428,10 +428,11 @@ namespace KV::keyboard_layer
     void settle_box_key(int turns);
     void release_waiting_keys();
 
-    /// The focus owner's decision for a window getting the keyboard, and for the keyboard of a window
-    /// that is going (KVXFocusDecisions.cpp).
+    /// The focus owner's decision for a window getting the keyboard, for the keyboard of a window
+    /// that is going, and for a key into a window another window holds (KVXFocusDecisions.cpp).
     void note_focus_in(Window window, juce::ComponentPeer& peer);
     void keyboard_on_from_closing(Display* d, Window closing);
+    void key_into_held_window(Window window);
 
     /// The reports of a window's place that close no menu (WindowPlaceReports.cpp).
     void keep_menus_over_restacked_windows(Display* d, XEvent& event);
