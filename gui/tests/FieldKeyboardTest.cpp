@@ -412,11 +412,13 @@ TEST_F(FieldKeyboard, AClickBackFromAnotherProgramOnATableASliderOrAScrollBarGoe
 namespace
 {
     /// A box of the display's own with the framework's own kinds of text box, one below the other: a
-    /// count typed into a bar, a label; a length field last.
+    /// count typed into a bar, a label, a list whose text can be typed (as the customer's ship-via and
+    /// terms); a length field last.
     struct TextBoxWindow : TestWindow
     {
         juce::Slider bar;
         juce::Label label{"label", "1"};
+        juce::ComboBox list{"list"};
         KV::MeasurementLabel length;
 
         TextBoxWindow()
@@ -427,20 +429,23 @@ namespace
             bar.setSliderStyle(juce::Slider::LinearBar);
             bar.setRange(1.0, 10.0, 1.0);
             label.setEditable(true);
+            list.addItemList({"Pickup", "Courier"}, 1);
+            list.setEditableText(true);
             int y = 10;
-            for (auto* c : std::initializer_list<juce::Component*>{&bar, &label, &length})
+            for (auto* c : std::initializer_list<juce::Component*>{&bar, &label, &list, &length})
             {
                 c->setBounds(10, y, 200, 24);
                 addAndMakeVisible(c);
                 y += 40;
             }
-            show(240, 140);
+            show(240, 180);
         }
     };
 }
 
-// A count typed into a bar or into a label, each a text box of the framework's, and Return: the text box keeps the focus, and TAB goes on to the next field. Before,
-// the text box's editor closed and gave the focus to nothing, and TAB did nothing.
+// A count typed into a bar, a label or a list whose text is typed, each a text box of the framework's,
+// and Return: the text box keeps the focus, and TAB goes on to the next field. Before, the text box's
+// editor closed and gave the focus to nothing, and TAB did nothing.
 TEST_F(FieldKeyboard, ReturnInATextBoxOfTheFrameworksKeepsTheFocusThereForTab)
 {
     KV::FocusOwner focus_owner;
@@ -455,6 +460,8 @@ TEST_F(FieldKeyboard, ReturnInATextBoxOfTheFrameworksKeepsTheFocusThereForTab)
          [](TextBoxWindow& w) { return juce::String(w.bar.getValue()); }},
         {"a label", [](TextBoxWindow& w) -> juce::Component& { return w.label; },
          [](TextBoxWindow& w) { return w.label.getText(); }},
+        {"a list whose text is typed", [](TextBoxWindow& w) -> juce::Component& { return w.list; },
+         [](TextBoxWindow& w) { return w.list.getText(); }},
     };
     for (const auto& c : cases)
     {
