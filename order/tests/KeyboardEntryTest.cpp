@@ -3156,7 +3156,15 @@ namespace
         ASSERT_TRUE(admin.start());
         if (window_manager)
             ASSERT_TRUE(admin.framed());
-        ASSERT_GT(DesktopProgram::size_of(admin.window).first, 0);
+        // The window found at the start may have gone since (see framed): the one of that title now.
+        ASSERT_TRUE(KVTest::wait_for(
+            [&] {
+                if (const auto current = DesktopProgram::first_window(admin.main_title(), true); !current.empty())
+                    admin.window = current;
+                return DesktopProgram::size_of(admin.window).first > 0;
+            },
+            20s))
+            << "no window of kv-admin's has a size\n" << admin.log();
         ASSERT_TRUE(reload_ship_via(admin)) << admin.log();
         auto mark = admin.log().size();
         for (std::size_t round = 0; round < ways.size(); ++round)
