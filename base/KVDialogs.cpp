@@ -123,12 +123,32 @@ namespace KV
             }
 
             std::unique_ptr<juce::TextEditor> text_field;
+            /// The command id of the button Return picks where no button has the keyboard.
+            int default_command = 1;
 
         protected:
             void lookAndFeelChanged() override
             {
                 juce::AlertWindow::lookAndFeelChanged();
                 fit_buttons(*this);
+            }
+
+            /// Return reaches the box itself only where no button has the keyboard (a button that
+            /// has it is clicked by Return itself): the default button answers. It is no shortcut of
+            /// that button's: a shortcut clicks its button as the key is let go, and where the press
+            /// and the release come at once (a loaded machine) that came before the click of the
+            /// button the user had moved to with Tab, and the box took the default answer.
+            bool keyPressed(const juce::KeyPress& key) override
+            {
+                if (key == juce::KeyPress(juce::KeyPress::returnKey))
+                    for (auto* child : getChildren())
+                        if (auto* button = dynamic_cast<juce::Button*>(child);
+                            button != nullptr && button->getCommandID() == default_command)
+                        {
+                            button->triggerClick();
+                            return true;
+                        }
+                return juce::AlertWindow::keyPressed(key);
             }
         };
 
@@ -215,23 +235,23 @@ namespace KV
             box.addCustomComponent(field.get());
         }
 
-        /// A box with its buttons, left to right: Return picks the default one (which takes the
-        /// keyboard first), Escape the last of two or more, and both close a box with one button. It
-        /// stays in front of the program's other windows (the always-on-top ones too) while it shows. A text the box cannot show whole on its screen
-        /// shows in a field that scrolls.
+        /// A box with its buttons, left to right: Return picks the button that has the keyboard, the
+        /// default one first (else the default one), Escape the last of two or more, and both close a
+        /// box with one button. It stays in front of the program's other windows (the always-on-top
+        /// ones too) while it shows. A text the box cannot show whole on its screen shows in a field
+        /// that scrolls.
         std::unique_ptr<juce::AlertWindow> make_box(BoxIcon icon, const juce::String& title, const juce::String& text,
                                                     const juce::StringArray& buttons, juce::Component* owner,
                                                     int default_button = 0)
         {
             auto box = std::make_unique<Box>(title, text, to_icon_type(icon), owner);
+            box->default_command = default_button + 1;
             for (int i = 0; i < buttons.size(); ++i)
             {
-                const auto return_key =
-                    i == default_button ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress();
                 const auto escape_key = i == buttons.size() - 1 && (i > 0 || buttons.size() == 1)
                                             ? juce::KeyPress(juce::KeyPress::escapeKey)
                                             : juce::KeyPress();
-                box->addButton(buttons[i], i + 1, return_key, escape_key);
+                box->addButton(buttons[i], i + 1, escape_key);
             }
             // The box gives the keyboard to the first button in focus order: the default one, then
             // the others from left to right. A button's command id is its answer + 1.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KVChildProcess.h"
+#include "KVDialogs.h"
 #include "LogCapture.h"
 #include "DesktopBoxes.h"
 #include "KVUnaskedBoxes.h"
@@ -356,4 +357,43 @@ TEST(DisplayKeyboard, KeysHeldForACallOutHoldNoKeysOfAnotherWindow)
     ASSERT_TRUE(pump_until([&] { return order.typed.size() >= 3; }, 10s))
         << "typed: \"" << order.typed << "\"\n" << log.text();
     EXPECT_EQ(order.typed, "abx") << log.text();
+}
+
+// A box of three answers: the user moves to the second with Tab and presses Return, and on a loaded
+// machine each key's press and release reach the program at once. The box answers with the button the
+// user moved to. Before, Return was a shortcut of the default button, which clicked it as the key was
+// let go: ahead of the click of the button the key was pressed on, and the box took the default answer
+// (a schedule changed that the clerk had chosen to leave as it was).
+TEST(DisplayKeyboard, ReturnOnAButtonMovedToWithTabAnswersWithItWhenTheKeysComeAtOnce)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    bool typed = false;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::function<void()> type_when_shown;
+    type_when_shown = [&]
+    {
+        auto* box = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (box == nullptr || box->getPeer() == nullptr || !box->getPeer()->isFocused() || focused == nullptr
+            || !box->isParentOf(focused))
+        {
+            if (std::chrono::steady_clock::now() < deadline)
+                juce::Timer::callAfterDelay(20, type_when_shown);
+            else if (box != nullptr)
+                box->exitModalState(0);
+            return;
+        }
+        // The program reads nothing while the keys are typed: it finds them all waiting.
+        KV::ChildProcess typing;
+        typed = typing.start_searching_path("xdotool", {"key", "--delay", "0", "Tab", "Return"}) == 0 && typing.wait() == 0;
+    };
+    juce::MessageManager::callAsync(type_when_shown);
+    const int answer = KV::ask(KV::BoxIcon::question, "Recommended schedule changes for the new order!",
+                               "The number of custom shifts needs to be changed from 0 to 1 shift.",
+                               {"Make This Change", "Don't Modify This Schedule", "Don't Ask Again For This Schedule"});
+    EXPECT_TRUE(typed) << "the box never had the keyboard\n" << log.text();
+    EXPECT_EQ(answer, 1) << log.text();
 }
