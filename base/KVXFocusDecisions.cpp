@@ -88,6 +88,16 @@ namespace
         target.grabKeyboardFocus();
         close_left_editor(left.getComponent());
     }
+
+    /// A window of the program held by its window `over` (a row editor's dialog, a box) has got the
+    /// keyboard or a key (`what`): the field `over` had takes the focus, else `over` itself.
+    void focus_to_holder(juce::Component& over, const juce::String& what)
+    {
+        auto* const field = remembered_field(over);
+        move_focus(field != nullptr ? *field : over, what + ", which " + name_of(over.getPeer())
+                                                         + " over it holds: the focus goes to "
+                                                         + field_name(field != nullptr ? field : &over));
+    }
 }
 
 namespace KV::keyboard_layer
@@ -122,10 +132,7 @@ namespace KV::keyboard_layer
             // main window with a row editor open): that window comes in front of it with the keyboard,
             // its field takes the focus, and the keys typed meanwhile go on to that field.
             KV::bring_to_front(*over, true);
-            auto* const field = remembered_field(*over);
-            move_focus(field != nullptr ? *field : *over,
-                       name_of(peer) + " has got the keyboard, which " + name_of(over->getPeer())
-                           + " over it holds: the focus goes to " + field_name(field != nullptr ? field : over));
+            focus_to_holder(*over, name_of(peer) + " has got the keyboard");
         }
         else if (peer != nullptr)
         {
@@ -199,10 +206,7 @@ namespace KV::keyboard_layer
         auto* const over = peer != nullptr ? window_over(peer->getComponent()) : nullptr;
         if (over == nullptr)
             return;
-        auto* const field = remembered_field(*over);
-        move_focus(field != nullptr ? *field : *over,
-                   "a key typed into " + name_of(peer) + ", which " + name_of(over->getPeer())
-                       + " over it holds: the focus goes to " + field_name(field != nullptr ? field : over));
+        focus_to_holder(*over, "a key typed into " + name_of(peer));
     }
 
     /// The program's window `closing` holds the display's keyboard and is about to be destroyed: the
