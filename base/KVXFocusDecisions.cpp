@@ -193,20 +193,30 @@ namespace KV::keyboard_layer
         release_waiting_keys();
     }
 
-    /// A key typed into the program's window `window` while nothing has the focus, another of the
-    /// program's windows holding it (the keys go to the window under the pointer, the focus at
-    /// PointerRoot, and the window behind a row editor lies there for a moment): the framework would
-    /// hand the key to that other window itself, which takes no text. Its field takes the focus first,
-    /// as when the window's report of getting the keyboard is decided, and the key reaches it.
-    void key_into_held_window(Window window)
+    /// A key typed into the program's window `window` while nothing has the focus or the bare window
+    /// itself has it: the framework would hand the key to the window, which takes no text. The field
+    /// the key was typed for takes the focus first, as the decisions for the window's report of getting
+    /// the keyboard and for the window taking the focus itself would give it, and the key reaches it:
+    /// - another of the program's windows holds `window` (the keys go to the window under the pointer,
+    ///   the focus at PointerRoot, and the window behind a row editor lies there for a moment): the
+    ///   field of the window over it;
+    /// - the bare window has the focus (the framework brought a box or a row editor forward as the
+    ///   window behind it got the keyboard, and gave the focus to the editor's window itself; it is
+    ///   handed on to the field only once the events read with the key have been handled): the field
+    ///   the window had.
+    void key_into_window(Window window)
     {
-        if (juce::Component::getCurrentlyFocusedComponent() != nullptr)
-            return;
         auto* const peer = own_window(window);
-        auto* const over = peer != nullptr ? window_over(peer->getComponent()) : nullptr;
-        if (over == nullptr)
+        if (peer == nullptr)
             return;
-        focus_to_holder(*over, "a key typed into " + name_of(peer));
+        auto& top = peer->getComponent();
+        auto* const now = juce::Component::getCurrentlyFocusedComponent();
+        if (now != nullptr && now != &top)
+            return;
+        if (auto* const over = window_over(top))
+            focus_to_holder(*over, "a key typed into " + name_of(peer));
+        else if (now == &top)
+            KV::FocusOwner::window_took_focus(top);
     }
 
     /// The program's window `closing` holds the display's keyboard and is about to be destroyed: the

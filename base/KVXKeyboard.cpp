@@ -354,7 +354,7 @@ namespace KV::keyboard_layer
         {
             layer().reports.back_from_other_program = 0;
             once_unlocked(KV::note_key_pressed);
-            once_unlocked([into] { key_into_held_window(into); });
+            once_unlocked([into] { key_into_window(into); });
             if (answers_box(event->xkey))
             {
                 layer().held.box_taking_key = into;

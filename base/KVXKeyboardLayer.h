@@ -25,7 +25,8 @@
 //  - KVXFocusDecisions.cpp: the focus owner's decisions under the layer's rules: for a window getting
 //    the keyboard (note_focus_in, focus_after_focus_in), FocusOwner::move_to and window_took_focus,
 //    move_focus, the one place the program's focus is put anywhere, and where the display's
-//    keyboard goes before a window holding it is destroyed (keyboard_on_from_closing).
+//    keyboard goes before a window holding it is destroyed (keyboard_on_from_closing), and the field
+//    a key into a window where no field has the focus goes to (key_into_window).
 //  - KVFocusOwner.cpp: the rest of the focus owner, which calls nothing of Xlib: its memory of the
 //    field each window had (given back when a box or window closes), the clicks it hears, and its
 //    decisions for call-outs, pages, boxes and fields being typed in; each moves the focus through
@@ -429,10 +430,10 @@ namespace KV::keyboard_layer
     void release_waiting_keys();
 
     /// The focus owner's decision for a window getting the keyboard, for the keyboard of a window
-    /// that is going, and for a key into a window another window holds (KVXFocusDecisions.cpp).
+    /// that is going, and for a key into a window where no field has the focus (KVXFocusDecisions.cpp).
     void note_focus_in(Window window, juce::ComponentPeer& peer);
     void keyboard_on_from_closing(Display* d, Window closing);
-    void key_into_held_window(Window window);
+    void key_into_window(Window window);
 
     /// The reports of a window's place that close no menu (WindowPlaceReports.cpp).
     void keep_menus_over_restacked_windows(Display* d, XEvent& event);
