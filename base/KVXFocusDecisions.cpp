@@ -200,10 +200,11 @@ namespace KV::keyboard_layer
     /// - another of the program's windows holds `window` (the keys go to the window under the pointer,
     ///   the focus at PointerRoot, and the window behind a row editor lies there for a moment): the
     ///   field of the window over it;
-    /// - the bare window has the focus (the framework brought a box or a row editor forward as the
-    ///   window behind it got the keyboard, and gave the focus to the editor's window itself; it is
-    ///   handed on to the field only once the events read with the key have been handled): the field
-    ///   the window had.
+    /// - else the field the window had. The framework put the focus on the bare window as it brought
+    ///   a box or a row editor forward for the window behind it, or on nothing as it heard that the
+    ///   window lost the keyboard while the keys follow the pointer; it hands the focus on to the field
+    ///   only once the events read with the key have been handled. A decision still to come for the
+    ///   window's report of getting the keyboard decides instead (the keys into it wait for it).
     void key_into_window(Window window)
     {
         auto* const peer = own_window(window);
@@ -215,8 +216,11 @@ namespace KV::keyboard_layer
             return;
         if (auto* const over = window_over(top))
             focus_to_holder(*over, "a key typed into " + name_of(peer));
-        else if (now == &top)
-            KV::FocusOwner::window_took_focus(top);
+        else if (layer().focus_owner.focus_in_window != window)
+            if (auto* const field = remembered_field(top))
+                move_focus(*field, "a key typed into " + name_of(peer)
+                                       + (now == nullptr ? ", where nothing has the focus" : ", which has the focus itself")
+                                       + ": the focus goes to the field it had, " + field_name(field));
     }
 
     /// The program's window `closing` holds the display's keyboard and is about to be destroyed: the

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -742,45 +743,58 @@ TEST(DisplayKeyboard, KeysTheDisplayHadForABoxThatHasGoneReachTheFieldTheProgram
         << "the field holds \"" << main.field.getText() << "\"\n" << log.text();
 }
 
-// The framework may put the focus on a window itself as it reads the events that come with a key (it
-// brings a row editor forward as the window behind it gets the keyboard, and the editor's window takes
-// the focus); it hands the focus on to the field the window had only once everything read with them
-// has been handled. A key read meanwhile reaches that field, not the bare window, which takes no text.
-TEST(DisplayKeyboard, AKeyReadWhileTheBareWindowHasTheFocusReachesTheFieldTheWindowHad)
+// The framework may put the focus on a window itself, or on nothing, as it reads the events that come
+// with a key: it brings a row editor forward as the window behind it gets the keyboard, and the
+// editor's window takes the focus; it hears that a window lost the keyboard while the keys follow the
+// pointer, which brings them to the window again. It hands the focus on to the field the window had only
+// once everything read with them has been handled. A key read meanwhile reaches that field, not the
+// bare window, which takes no text.
+TEST(DisplayKeyboard, AKeyReadWhileNoFieldOfTheWindowHasTheFocusReachesTheFieldTheWindowHad)
 {
     if (no_display())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
+    const struct
+    {
+        const char* focus;
+        std::function<void(juce::Component&)> put;
+    } ways[] = {{"on the bare window", [](juce::Component& window) { window.grabKeyboardFocus(); }},
+                {"on nothing", [](juce::Component&) { juce::Component::unfocusAllComponents(); }}};
     KV::DisplayKeyboard keyboard;
     KV::FocusOwner owner;
-    KVTest::LogCapture log;
-    OwnWindow editor(40);
-    // As a dialog's window, which takes the focus itself when brought forward.
-    editor.setWantsKeyboardFocus(true);
-    ASSERT_TRUE(keyboard_to(editor));
-    editor.field.grabKeyboardFocus();
-    ASSERT_TRUE(KVTest::pump_posted(2));
-    ASSERT_TRUE(editor.field.hasKeyboardFocus(false));
-
-    // The first key's handling puts the focus on the bare window, as the framework's does.
-    struct ToTheWindow : juce::KeyListener
+    for (const auto& way : ways)
     {
-        juce::Component& window;
-        explicit ToTheWindow(juce::Component& w) : window(w) {}
-        bool keyPressed(const FrameworkKey& key, juce::Component*) override
+        SCOPED_TRACE(way.focus);
+        KVTest::LogCapture log;
+        OwnWindow editor(40);
+        // As a dialog's window, which takes the focus itself when brought forward.
+        editor.setWantsKeyboardFocus(true);
+        ASSERT_TRUE(keyboard_to(editor));
+        editor.field.grabKeyboardFocus();
+        ASSERT_TRUE(KVTest::pump_posted(2));
+        ASSERT_TRUE(editor.field.hasKeyboardFocus(false));
+
+        // The first key's handling puts the focus there, as the framework's does.
+        struct FocusAway : juce::KeyListener
         {
-            if (key.getTextCharacter() == 'a')
-                window.grabKeyboardFocus();
-            return false;
-        }
-    } to_the_window(editor);
-    editor.field.addKeyListener(&to_the_window);
-    // "a" and "x" typed at once, read in one go.
-    put_back_key(editor.x_window(), "x");
-    put_back_key(editor.x_window(), "a");
-    KV::wake_framework(editor);
-    EXPECT_TRUE(pump_until([&] { return editor.field.getText() == "ax"; }, 5s))
-        << "the field holds \"" << editor.field.getText() << "\"\n" << log.text();
-    editor.field.removeKeyListener(&to_the_window);
+            juce::Component& window;
+            const std::function<void(juce::Component&)>& put;
+            FocusAway(juce::Component& w, const std::function<void(juce::Component&)>& p) : window(w), put(p) {}
+            bool keyPressed(const FrameworkKey& key, juce::Component*) override
+            {
+                if (key.getTextCharacter() == 'a')
+                    put(window);
+                return false;
+            }
+        } away(editor, way.put);
+        editor.field.addKeyListener(&away);
+        // "a" and "x" typed at once, read in one go.
+        put_back_key(editor.x_window(), "x");
+        put_back_key(editor.x_window(), "a");
+        KV::wake_framework(editor);
+        EXPECT_TRUE(pump_until([&] { return editor.field.getText() == "ax"; }, 5s))
+            << "the field holds \"" << editor.field.getText() << "\"\n" << log.text();
+        editor.field.removeKeyListener(&away);
+    }
 }
 
 // A box that has the display's keyboard closes before the program has read the keys typed into it
