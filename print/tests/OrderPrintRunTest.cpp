@@ -14,6 +14,7 @@
 #include "KVDialogs.h"
 #include "LogCapture.h"
 #include "OrderPrintRun.h"
+#include "OwnTempFolder.h"
 #include "PrintPages.h"
 
 namespace
@@ -27,10 +28,7 @@ namespace
     protected:
         void SetUp() override
         {
-            // The process id in the name: CTest runs each test in a process of its own, side by side,
-            // and two of them may otherwise pick the same free name at once.
-            root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                       .getNonexistentChildFile("kvrun-" + juce::String(::getpid()), "");
+            root = KVTest::make_own_temp_folder("kvrun");
             export_folder = root.getChildFile("it's a \"print\"; folder $(touch x)");
             ASSERT_TRUE(export_folder.createDirectory());
             chopsaw_folder = root.getChildFile("chop saw");

@@ -255,8 +255,7 @@ namespace
 
 TEST(PagePrinting, TheDefaultRendererMakesAPdfOfAPage)
 {
-    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("kvpdf", "");
-    ASSERT_TRUE(folder.createDirectory());
+    const auto folder = KVTest::make_own_temp_folder("kvpdf");
     const auto html = folder.getChildFile("48213-01_work order.html").getFullPathName().toStdString();
     const auto pdf = folder.getChildFile("page.pdf").getFullPathName().toStdString();
     {

@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "OwnTempFolder.h"
+
 namespace KVTest
 {
     /// A folder of stand-in programs, first on the PATH while the object lives. Each program appends
@@ -16,8 +18,7 @@ namespace KVTest
     public:
         PrintStandIns()
         {
-            folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("kvprint", "");
-            folder.createDirectory();
+            folder = make_own_temp_folder("kvprint");
             old_path = std::getenv("PATH") == nullptr ? "" : std::getenv("PATH");
             ::setenv("PATH", (folder.getFullPathName().toStdString() + ":" + old_path).c_str(), 1);
         }

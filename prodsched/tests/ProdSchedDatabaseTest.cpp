@@ -12,6 +12,7 @@
 #include "GuiTestSupport.h"
 #include "KVDatabaseAccess.h"
 #include "KVLookupCaches.h"
+#include "OwnTempFolder.h"
 #include "PrivateDisplay.h"
 #include "ProdSchedComponent.h"
 #include "ProdSchedData.h"
@@ -126,8 +127,7 @@ TEST_F(ScheduleDatabase, TheExportWritesEveryReportAndRecordsIt)
     run("INSERT INTO kelvane.production_schedules (name, basename, column_names) VALUES "
         "('Escape', '../escape', ARRAY['K.V.']), ('Misc <all>', 'misc', ARRAY['K.V.', 'Mi', 'Qty'])");
 
-    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("kvsched", "");
-    ASSERT_TRUE(folder.createDirectory());
+    const auto folder = KVTest::make_own_temp_folder("kvsched");
     const std::string path = folder.getFullPathName().toStdString() + "/";
     KV::ScheduleReportStamp stamp;
     stamp.generated_on = "now";

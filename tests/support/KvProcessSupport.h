@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include "OwnTempFolder.h"
 #include "PrivateCluster.h"
 
 // What tests that run kv as a whole process share.
@@ -84,8 +85,7 @@ namespace KVTest
     /// of shown, and kv is kept off the network. The caller removes the folder.
     inline void set_up_kv_home(const char* prefix, const PrivateCluster& cluster, juce::File& home)
     {
-        home = juce::File::createTempFile(prefix);
-        ASSERT_TRUE(home.createDirectory());
+        home = make_own_temp_folder(prefix);
         setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
         setenv("XDG_CONFIG_HOME", home.getChildFile("config").getFullPathName().toRawUTF8(), 1);
         setenv("TMPDIR", home.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
