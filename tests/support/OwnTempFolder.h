@@ -12,7 +12,10 @@ namespace KVTest
     /// by two of them at once, each then working in the other's files.
     inline juce::File make_own_temp_folder(const std::string& prefix)
     {
-        const auto base = juce::File::getSpecialLocation(juce::File::tempDirectory).getFullPathName().toStdString();
+        // The temporary directory may be one an earlier set-up of the process named and took away.
+        const auto temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
+        temp.createDirectory();
+        const auto base = temp.getFullPathName().toStdString();
         std::string name = base + "/" + prefix + ".XXXXXX";
         if (::mkdtemp(name.data()) == nullptr)
             throw std::runtime_error("cannot make a temporary folder in " + base);
