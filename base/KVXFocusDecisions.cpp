@@ -233,9 +233,7 @@ namespace KV::keyboard_layer
         if (peer == nullptr)
             return;
         const Window window = KV::X::window_of(*peer);
-        XWindowAttributes attributes{};
-        if (window == closing || XGetWindowAttributes(d, window, &attributes) == 0
-            || attributes.map_state != IsViewable)
+        if (window == closing || !KV::X::shown(d, window))
             return;
         Trace() << "the window that has the keyboard is closing: " << name_of(peer) << " takes it first";
         set_input_focus(d, window, RevertToParent, CurrentTime);

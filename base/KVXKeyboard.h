@@ -92,6 +92,12 @@ namespace KV
         /// window of a box or window still modal, else the one that had the focus before, shown;
         /// null when none.
         static juce::Component* window_to_go_back_to();
+        /// The framework asks the display's keyboard for one of the program's windows: the field that
+        /// has the focus now is noted as its window's place at once. The framework tells of a change of
+        /// focus only later, with whatever has it by then: a field focused just before a box took the
+        /// keyboard would otherwise never be known, and the box, closing, would find no window to give
+        /// the keyboard back to.
+        static void note_focus_now();
         /// `window` itself has just taken the focus (the framework found no field of it to give it to):
         /// the field the program last had in it takes it, at once, unless the window is getting the
         /// keyboard, whose report decides.
@@ -161,6 +167,8 @@ namespace KV
         };
 
         void globalFocusChanged(juce::Component* focused) override;
+        /// `focused` (inside its window, not the window itself) is the window's place, the latest.
+        void note(juce::Component& focused);
         void mouseDown(const juce::MouseEvent& event) override;
         /// Whether a click heard since the owner had heard `clicks` put the focus where it is now.
         static bool focus_clicked_since(unsigned long clicks);

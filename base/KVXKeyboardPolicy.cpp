@@ -14,6 +14,7 @@
 
 // Xlib's macros clash with the framework's names: it comes last.
 #include "KVXKeyboardLayer.h"
+#include "KVXStacking.h"
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -173,6 +174,7 @@ namespace KV::keyboard_layer
             return;
         }
         Trace() << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";
+        KV::FocusOwner::note_focus_now();
         layer().framework.set_input_focus(d, window, revert, time);
         took_keyboard(window);
     }
@@ -333,8 +335,12 @@ bool KV::bring_to_front(juce::Component& window, bool with_keyboard)
             symbols->xSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
                                 &event);
         }
-        else
+        else if (X::shown(d, native))
             symbols->xSetInputFocus(d, native, RevertToParent, CurrentTime);
+        else
+            // The display refuses the keyboard to a window not on the screen (yet): it takes it when it
+            // is shown, as the framework asks then.
+            Trace() << name_of(peer) << " is not on the screen: it takes the keyboard when it shows";
     }
     else if (with_keyboard)
         Trace() << name_of(peer) << " is brought forward without the keyboard: it stays where it is";

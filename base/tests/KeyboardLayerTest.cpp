@@ -797,6 +797,39 @@ TEST(DisplayKeyboard, AKeyReadWhileNoFieldOfTheWindowHasTheFocusReachesTheFieldT
     }
 }
 
+// The framework tells of a change of focus only later, with whatever has the focus by then: a field
+// focused just before a box asks for the keyboard is known as its window's field at once, before the
+// box takes the focus, so that the box, closing, goes back to that window and field.
+TEST(DisplayKeyboard, AFieldFocusedJustBeforeABoxAsksForTheKeyboardIsTheOneToGoBackTo)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KV::FocusOwner owner;
+    KVTest::LogCapture log;
+    OwnWindow main(40);
+    juce::TextEditor second;
+    second.setBounds(10, 50, 120, 24);
+    main.addAndMakeVisible(second);
+    ASSERT_TRUE(keyboard_to(main));
+    main.field.grabKeyboardFocus();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    ASSERT_EQ(KV::FocusOwner::remembered_in(main), &main.field);
+
+    // The program moves on to the second field and opens a box at once, before the framework has told
+    // anyone of the move.
+    second.grabKeyboardFocus();
+    juce::AlertWindow box("box", "the box's text", juce::MessageBoxIconType::NoIcon);
+    box.addButton("OK", 1, FrameworkKey(FrameworkKey::returnKey));
+    box.setTopLeftPosition(300, 200);
+    box.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    box.setVisible(true);
+    box.enterModalState(true, nullptr, false);
+    ASSERT_TRUE(log.text().find("\"box\" takes the keyboard") != std::string::npos) << log.text();
+    box.exitModalState(0);
+    EXPECT_EQ(KV::FocusOwner::remembered_in(main), &second) << log.text();
+}
+
 // A box that has the display's keyboard closes before the program has read the keys typed into it
 // (the framework destroys its window with them unread, and drops them), and without a window manager
 // the display would hand the keyboard to the box's parent, the root: the window the program goes back
