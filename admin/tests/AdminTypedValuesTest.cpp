@@ -290,14 +290,22 @@ TEST_F(AdminTypedValuesTest, TheNameRuleHoldsInEveryTableKvPicksOrShowsByName)
 // waits for that commit and is then refused, on every table under the name rule.
 TEST_F(AdminTypedValuesTest, TwoSavesOfOneNameAtOnceStoreItOnce)
 {
-    for (const auto& t : name_tables())
+    /// One race: the other kv-admin stores "Quilted Zebrano" in row `renamed`, this one saves the same
+    /// name (its case aside) in row `edited` (0: a new row) with the texts `typed`.
+    struct Race
     {
-        SCOPED_TRACE(t.table);
-        const auto count = "SELECT COUNT(*) FROM kelvane." + t.table;
+        KVAdmin::AdminTabBase& tab;
+        std::string table;
+        std::string column;    // the SQL of a row's name
+        std::string same_kind; // the rows among which a name must be new, when not all
+        std::string renamed;
+        std::uint64_t edited;
+        Typed typed;
+    };
+    const auto race = [&](const Race& r) {
+        SCOPED_TRACE(r.table);
+        const auto count = "SELECT COUNT(*) FROM kelvane." + r.table;
         const auto rows = value(count);
-        const auto renamed = value("SELECT MIN(id) FROM kelvane." + t.table);
-        const bool employees = t.table == "employees";
-
         // The other kv-admin on a connection of its own, on a thread of its own: it renames a row, holds
         // its transaction open until this one's save waits for it (or a generous while has passed), and
         // commits.
@@ -306,17 +314,17 @@ TEST_F(AdminTypedValuesTest, TwoSavesOfOneNameAtOnceStoreItOnce)
         std::thread other([&] {
             KV::DatabaseAccess access(database, "other kv-admin");
             KV::DBT o(access, "save");
-            const auto name = KVAdmin::AdminEditBase::checked_name(
-                o, "Quilted Zebrano", "name", t.table, employees ? "CONCAT_WS(' ', first_name, last_name)" : "name",
-                std::stoull(renamed));
-            o.exec("UPDATE kelvane." + t.table
-                   + (employees ? " SET first_name='Quilted', last_name='Zebrano'" : " SET name=" + name)
-                   + " WHERE id=" + renamed);
+            const auto name = KVAdmin::AdminEditBase::checked_name(o, "Quilted Zebrano", "name", r.table, r.column,
+                                                                   std::stoull(r.renamed), r.same_kind);
+            o.exec("UPDATE kelvane." + r.table
+                   + (r.column == "name" ? " SET name=" + name : " SET first_name='Quilted', last_name='Zebrano'")
+                   + " WHERE id=" + r.renamed);
             checked.set_value();
             const auto waiting = [&] {
                 return o.exec1("SELECT COUNT(*) FROM pg_catalog.pg_locks WHERE locktype='advisory' AND NOT granted "
-                              "AND database=(SELECT oid FROM pg_catalog.pg_database WHERE datname=current_database())")[0][0]
-                           .as<int>()
+                               "AND database=(SELECT oid FROM pg_catalog.pg_database WHERE datname=current_database())")
+                           [0][0]
+                               .as<int>()
                        > 0;
             };
             for (int i = 0; i < 500 && !(saw_a_waiting_save = waiting()); ++i)
@@ -324,14 +332,27 @@ TEST_F(AdminTypedValuesTest, TwoSavesOfOneNameAtOnceStoreItOnce)
             o.commit();
         });
         checked.get_future().wait();
-        const auto outcome = edit(*t.tab, 0, t.row("quilted zebrano"));
+        const auto outcome = edit(r.tab, r.edited, r.typed);
         other.join();
 
         EXPECT_TRUE(saw_a_waiting_save) << "the save waited for the other one's commit";
         ASSERT_EQ(outcome.boxes.size(), 1u) << "both saves were stored";
-        EXPECT_NE(outcome.boxes[0].find("is already the name of row #" + renamed), std::string::npos) << outcome.boxes[0];
+        EXPECT_NE(outcome.boxes[0].find("is already the name of row #" + r.renamed), std::string::npos)
+            << outcome.boxes[0];
         EXPECT_EQ(value(count), rows);
-    }
+    };
+
+    for (const auto& t : name_tables())
+        race({*t.tab, t.table, t.table == "employees" ? "CONCAT_WS(' ', first_name, last_name)" : "name", "",
+              value("SELECT MIN(id) FROM kelvane." + t.table), 0, t.row("quilted zebrano")});
+    // A profile's name is new among the profiles of its type; an edit renames one.
+    KVAdmin::AdminTabImages images;
+    const auto type = value("SELECT type FROM kelvane.profiles GROUP BY type HAVING COUNT(*) > 1 ORDER BY type LIMIT 1");
+    ASSERT_FALSE(type.empty());
+    const auto of_type = "FROM kelvane.profiles WHERE type='" + type + "'";
+    const auto first = value("SELECT MIN(id) " + of_type);
+    race({images, "profiles", "name", "type='" + type + "'", first,
+          id_where("SELECT MIN(id) " + of_type + " AND id<>" + first), {{"F", "quilted zebrano"}}});
 }
 
 // Every kind of number of kv-admin through its editor: the whole text within what a shop can mean, or
