@@ -179,7 +179,7 @@ std::vector<KVAdmin::BoundField> KVAdmin::AdminEditBase::bound_fields() const
 {
     std::vector<BoundField> fields;
     for (const auto& [column, id] : columns)
-        fields.push_back({column, caption(id), text(id)});
+        fields.push_back({id, column, caption(id), text(id)});
     return fields;
 }
 
@@ -187,7 +187,7 @@ std::string KVAdmin::AdminEditBase::amount(const std::string& id, const NumberSp
 {
     if (const auto kept = unchanged(id))
         return *kept;
-    return typed_amount(text(id), caption(id), span, empty);
+    return in_field(id, [&] { return typed_amount(text(id), caption(id), span, empty); });
 }
 
 std::string KVAdmin::AdminEditBase::whole(const std::string& id, const NumberSpan& span, const std::string& empty) const
@@ -196,14 +196,14 @@ std::string KVAdmin::AdminEditBase::whole(const std::string& id, const NumberSpa
         return *kept;
     if (!empty.empty() && juce::String(text(id)).trim().isEmpty())
         return empty;
-    return typed_whole(text(id), caption(id), span);
+    return in_field(id, [&] { return typed_whole(text(id), caption(id), span); });
 }
 
 std::string KVAdmin::AdminEditBase::id_of(const std::string& id, bool may_be_empty) const
 {
     if (const auto kept = unchanged(id))
         return *kept;
-    return typed_id(text(id), caption(id), may_be_empty);
+    return in_field(id, [&] { return typed_id(text(id), caption(id), may_be_empty); });
 }
 
 std::string KVAdmin::AdminEditBase::decimal(const std::string& id, const NumberSpan& span, bool may_be_empty) const
@@ -212,34 +212,34 @@ std::string KVAdmin::AdminEditBase::decimal(const std::string& id, const NumberS
         return *kept;
     if (may_be_empty && juce::String(text(id)).trim().isEmpty())
         return "NULL";
-    return typed_decimal(text(id), caption(id), span);
+    return in_field(id, [&] { return typed_decimal(text(id), caption(id), span); });
 }
 
 std::string KVAdmin::AdminEditBase::percent(const std::string& id, const NumberSpan& span, bool as_fraction) const
 {
     if (const auto kept = unchanged(id))
         return *kept;
-    return typed_percent(text(id), caption(id), span, as_fraction);
+    return in_field(id, [&] { return typed_percent(text(id), caption(id), span, as_fraction); });
 }
 
 std::string KVAdmin::AdminEditBase::lengths_mm_or_null(const std::string& id, const NumberSpan& span) const
 {
     if (const auto kept = unchanged(id))
         return *kept;
-    return typed_lengths_mm_or_null(text(id), caption(id), span);
+    return in_field(id, [&] { return typed_lengths_mm_or_null(text(id), caption(id), span); });
 }
 
 std::string KVAdmin::AdminEditBase::length_mm(const std::string& id, const NumberSpan& span) const
 {
     if (const auto kept = unchanged(id))
         return *kept;
-    return typed_length_mm(text(id), caption(id), span);
+    return in_field(id, [&] { return typed_length_mm(text(id), caption(id), span); });
 }
 
 std::string KVAdmin::AdminEditBase::picked_name(KV::DBT& t, const std::string& id, const std::string& table,
                                                 std::uint64_t db_id, const std::string& same_kind) const
 {
-    return checked_name(t, text(id), caption(id), table, "name", db_id, same_kind);
+    return in_field(id, [&] { return checked_name(t, text(id), caption(id), table, "name", db_id, same_kind); });
 }
 
 std::string KVAdmin::AdminEditBase::checked_name(KV::DBT& t, const std::string& name, const std::string& shown,
@@ -247,13 +247,19 @@ std::string KVAdmin::AdminEditBase::checked_name(KV::DBT& t, const std::string& 
                                                  std::uint64_t db_id, const std::string& same_kind)
 {
     const auto value = quoted(escape_for(t), name);
-    if (juce::String::fromUTF8(name.c_str()).trim().isEmpty())
+    if (is_blank_only(name))
         throw Refusal("KVAdmin::AdminEditBase::checked_name",
                       "The " + shown + " is empty: kv lists and finds these rows by their names.");
+    // Two users saving one new name at once: the check and the write are one step. The lock of the
+    // table's names is held to the commit, so a second check waits for the first save to end and then
+    // sees the name it stored (each statement of the transaction reads what is committed when it starts).
+    t.exec("SELECT pg_advisory_xact_lock(hashtext('kelvane name rule'), hashtext(" + quoted(escape_for(t), table) + "))",
+           "");
     // kv finds a row by its name, and its lists show "Oak", " oak" and "Oak\t" alike: of two rows
-    // whose names differ only in case and blanks, the user could never tell which one is chosen.
+    // whose names differ only in case and blanks (any Unicode blank), the user could never tell which
+    // one is chosen.
     const auto key = [](const std::string& sql) {
-        return "LOWER(BTRIM(REGEXP_REPLACE(" + sql + ", '[[:space:]]+', ' ', 'g')))";
+        return "LOWER(BTRIM(REGEXP_REPLACE(" + sql + ", '" + blank_run_pattern() + "', ' ', 'g')))";
     };
     const auto others =
         t.exec("SELECT id FROM kelvane." + table + " WHERE " + key(column) + "=" + key(value)

@@ -88,9 +88,11 @@ namespace KVAdmin
         /// The typed numbers of field `id` for SQL, each read by the reader of its kind (AdminValues.h)
         /// and refused with the field's caption. A field that still shows the stored value it was
         /// loaded with (show_stored) gives that value back as stored, whatever its kind.
-        /// An amount within `span`; an empty field gives `empty` ("'$0'", "NULL"; "" refuses it).
-        std::string amount(const std::string& id, const NumberSpan& span, const std::string& empty = "'$0'") const;
-        /// A whole number within `span`; an empty field gives `empty` ("0", "NULL"; "" refuses it).
+        /// One rule for an empty field: it is refused like any text that is no number of its kind,
+        /// unless its column holds "none" (NULL), which an empty field then gives; it never means 0.
+        /// An amount within `span`; an empty field gives `empty` ("NULL"; "" refuses it).
+        std::string amount(const std::string& id, const NumberSpan& span, const std::string& empty = "") const;
+        /// A whole number within `span`; an empty field gives `empty` ("NULL"; "" refuses it).
         std::string whole(const std::string& id, const NumberSpan& span, const std::string& empty = "") const;
         /// An id of another table's row; NULL for an empty field when `may_be_empty`.
         std::string id_of(const std::string& id, bool may_be_empty) const;
@@ -140,6 +142,21 @@ namespace KVAdmin
                       const std::set<std::string>& percents = {});
 
         FormFields form;
+
+        /// What `read` gives; a Refusal it throws names field `id` unless it names one already.
+        template <class Read> static std::string in_field(const std::string& id, Read read)
+        {
+            try
+            {
+                return read();
+            }
+            catch (Refusal& refusal)
+            {
+                if (refusal.field_id.empty())
+                    refusal.field_id = id;
+                throw;
+            }
+        }
 
     private:
         /// The stored value of a field as SQL while the field was not typed into, else nothing.

@@ -105,6 +105,11 @@ KVAdmin::ServerRefusalCatch::ServerRefusalCatch()
 
 KVAdmin::ServerRefusalCatch::~ServerRefusalCatch() = default;
 
+const KVAdmin::BoundField* KVAdmin::refused_field(const ServerRefusal& refusal, const std::vector<BoundField>& fields)
+{
+    return named_field(refusal.message, fields);
+}
+
 std::string KVAdmin::server_refusal_text(const ServerRefusal& refusal, const std::vector<BoundField>& fields)
 {
     const auto* field = named_field(refusal.message, fields);

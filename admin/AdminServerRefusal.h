@@ -32,6 +32,8 @@ namespace KVAdmin
     /// A field of an editor with the column it is written to.
     struct BoundField
     {
+        /// The field's component id.
+        std::string id;
         std::string column;
         std::string caption;
         std::string text;
@@ -61,4 +63,7 @@ namespace KVAdmin
     /// constraint or the value it quotes) with the text typed into it and what is wrong with it; the
     /// server's own first line when no field can be named.
     std::string server_refusal_text(const ServerRefusal& refusal, const std::vector<BoundField>& fields);
+    /// The field the server's refusal names (through its column, its constraint or the value it
+    /// quotes); null when it names none.
+    const BoundField* refused_field(const ServerRefusal& refusal, const std::vector<BoundField>& fields);
 }

@@ -46,7 +46,13 @@ void KVAdmin::save_refusing_values(AdminEditBase& editor, std::uint64_t db_id)
     catch (...)
     {
         if (const auto& refused = server.caught())
-            throw Refusal("KVAdmin::save_refusing_values", server_refusal_text(*refused, editor.bound_fields()));
+        {
+            const auto fields = editor.bound_fields();
+            Refusal refusal("KVAdmin::save_refusing_values", server_refusal_text(*refused, fields));
+            if (const auto* field = refused_field(*refused, fields))
+                refusal.field_id = field->id;
+            throw refusal;
+        }
         throw;
     }
 }
@@ -99,9 +105,7 @@ KVAdmin::AdminTabBase::AdminTabBase(const std::string& name) : tab_name(name)
     table_look.cell_look = [this](int row, int column) {
         if (column < 1 || column > static_cast<int>(held.columns()))
             return KV::CellLook{};
-        const auto& field = held[row][column - 1];
-        return KV::CellLook{juce::String::fromUTF8(
-            KV::to_single_line(field.is_null() ? std::string() : std::string(field.c_str())).c_str())};
+        return KV::CellLook{juce::String::fromUTF8(cell_text(row, column).c_str())};
     };
 
     juce::RelativeRectangle("0, 0, parent.width, parent.height - 35").applyToComponent(table);
@@ -218,6 +222,16 @@ std::pair<std::uint64_t, std::string> KVAdmin::AdminTabBase::row_identity(int ro
 int KVAdmin::AdminTabBase::getColumnAutoSizeWidth(int column_id)
 {
     return table_look.auto_size_width(column_id);
+}
+
+std::string KVAdmin::AdminTabBase::cell_text(int row, int column) const
+{
+    const auto index = static_cast<pqxx::row::size_type>(column - 1);
+    auto shown = field_text(held[row][index]);
+    if (percent_columns.count(held.column_name(index)) != 0)
+        shown = fraction_as_percent(shown);
+    KV::to_single_line(shown);
+    return shown;
 }
 
 int KVAdmin::AdminTabBase::getNumRows()
@@ -466,6 +480,14 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
                     KV::show_message_box(KV::BoxIcon::warning, "Error detected!",
                                          juce::String::fromUTF8(refusal.text.c_str()), dialog.get());
                     saved_or_left = false;
+                    // The dialog takes the program's input again, and the keyboard goes to the field the
+                    // box named (entering the modal state would give it to the first field).
+                    dialog->enterModalState(true);
+                    auto* named = shown_editor->find(refusal.field_id);
+                    if (named == nullptr)
+                        named = shown_editor->first_field();
+                    if (named != nullptr)
+                        KV::FocusOwner::move_to(*named, "the editor opens again on the field its refusal named");
                 }
             }
             else

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ namespace KVAdmin
         void selectedRowsChanged(int last_row_selected) override;
         void buttonClicked(juce::Button* button) override;
 
+        /// The text a cell shows: the field as the server wrote it (empty for NULL), on one line; a
+        /// percent column's fraction as its percent. Columns are numbered from 1.
+        std::string cell_text(int row, int column) const;
+
         const std::string& get_tab_name() const { return tab_name; }
         const pqxx::result& get_result() const { return held; }
         juce::TableListBox& get_table() { return table; }
@@ -109,6 +114,9 @@ namespace KVAdmin
         void add_columns(const std::vector<std::pair<std::string, int>>& columns);
         /// Declares how the tab deletes; a tab that deletes shows "Delete" (disabled until a row allows it).
         void set_delete(const DeleteDescription& description);
+        /// The columns of the SELECT (by name) that hold fractions their editor shows and takes as
+        /// percents: the list shows them as the editor does (0.05 as 5).
+        void show_as_percent(const std::set<std::string>& columns) { percent_columns = columns; }
         /// Hides "Add" for a tab that adds no rows.
         void hide_add_button();
         /// Shows the extra button with its caption, enabled or not.
@@ -154,6 +162,7 @@ namespace KVAdmin
             AdminTabBase& tab;
         };
         std::vector<int> declared_widths;
+        std::set<std::string> percent_columns;
         ColumnProportions proportions{*this};
         KV::TableLook table_look{table, KV::TableStyle{4, 0, false}};
 

@@ -92,6 +92,7 @@ KVAdmin::AdminTabCustomers::AdminTabCustomers() : AdminTabBase("customers")
                  {"Discount", 30},
                  {"Adjust 5/8 PW Stain", 30},
                  {"Adjust 5/8 PW Paint", 30}});
+    show_as_percent({"discount"});
     show_extra_button("Sync from HighriseHQ", false);
     set_delete({DeleteKind::guarded, DeleteRule::first_row, "customers", "customer",
                 "(Does this customer have orders in the database?)", "", "KVAdmin::AdminTabCustomers::delete_id"});
@@ -214,8 +215,6 @@ void KVAdmin::AdminEditCustomers::save(std::uint64_t db_id)
     KV::DBT t(admin_database(), "save customer");
     const auto esc = escape_for(t);
     const auto name = picked_name(t, "D", "customers", db_id);
-    const auto discount =
-        juce::String(text("Z")).trim().isEmpty() ? std::string("'0'") : percent("Z", span::percent_of_goods, true);
     const ColumnValues values = {{"name", name, "D"},
                                  {"customer_comment", quoted(esc, text("F")), "F"},
                                  {"pst_exempt", bool_text(is_on("G"), BoolSpelling::bare_upper), "G"},
@@ -227,7 +226,7 @@ void KVAdmin::AdminEditCustomers::save(std::uint64_t db_id)
                                  {"province", quoted(esc, text("T")), "T"},
                                  {"postal_code", quoted(esc, text("V")), "V"},
                                  {"country", quoted(esc, text("X")), "X"},
-                                 {"discount", discount, "Z"},
+                                 {"discount", percent("Z", span::percent_of_goods, true), "Z"},
                                  {"adjustment_5_8_plywood_stain", amount("AB", span::adjustment), "AB"},
                                  {"adjustment_5_8_plywood_paint", amount("AD", span::adjustment), "AD"}};
     if (db_id == 0)

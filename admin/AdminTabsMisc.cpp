@@ -121,8 +121,8 @@ void KVAdmin::AdminEditMiscItems::save(std::uint64_t db_id)
                {"unit_text", quoted(esc, text("J")), "J"},
                {"show_in_comment_box", bool_text(toggles.get("K"), BoolSpelling::quoted_upper), "K"},
                {"count_in_schedule", bool_text(toggles.get("L"), BoolSpelling::quoted_upper), "L"},
-               {"assembly_shifts", whole("N", span::shifts, "0"), "N"},
-               {"custom_shifts", whole("P", span::shifts, "0"), "P"}},
+               {"assembly_shifts", whole("N", span::shifts), "N"},
+               {"custom_shifts", whole("P", span::shifts), "P"}},
               db_id);
     record_admin_change(t, "save misc item " + name);
     t.commit();

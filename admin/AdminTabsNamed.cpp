@@ -50,6 +50,7 @@ KVAdmin::AdminTabShipVia::AdminTabShipVia() : AdminTabBase("ship via")
                  {"Packaging Fee % (non-DTDB)", 50},
                  {"Packaging Fee % (DTDB)", 50},
                  {"Packaging Fee Minimum", 50}});
+    show_as_percent({"packaging_fee_percentage", "packaging_fee_percentage_dtdb"});
     set_delete({DeleteKind::guarded, DeleteRule::first_row, "shipping_types", "shipping type",
                 "(Is this shipping type still referenced by a customer or an existing order in the database?)", "",
                 "KVAdmin::AdminTabShipVia::delete_id"});
@@ -163,7 +164,25 @@ KVAdmin::AdminEditNamedValues::AdminEditNamedValues(int, std::uint64_t db_id)
 void KVAdmin::AdminEditNamedValues::save(std::uint64_t db_id)
 {
     KV::DBT t(admin_database(), "save named value");
-    store_row(t, "numbers", {{"value", decimal("D", span::priced_number), "D"}}, db_id);
+    // Each value is read as what its name says it is: the schedule counts whole shifts, and no size or
+    // multiplier is below nothing.
+    std::string value;
+    switch (named_value_kind(text("C")))
+    {
+    case NamedValueKind::multiplier:
+        value = decimal("D", span::multiplier);
+        break;
+    case NamedValueKind::shift_count:
+        value = whole("D", span::shifts);
+        break;
+    case NamedValueKind::size_mm:
+        value = length_mm("D", span::size_mm);
+        break;
+    case NamedValueKind::number:
+        value = decimal("D", span::priced_number);
+        break;
+    }
+    store_row(t, "numbers", {{"value", value, "D"}}, db_id);
     record_admin_change(t, "save value " + text("C"));
     t.commit();
 }

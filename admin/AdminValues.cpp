@@ -1,9 +1,13 @@
 #include "AdminValues.h"
 
 #include <cctype>
+#include <cstdio>
+#include <utility>
 #include <charconv>
 #include <locale>
 #include <sstream>
+
+#include <juce_core/juce_core.h>
 
 #include "VtlMeasurement.h"
 #include "VtlMoney.h"
@@ -38,6 +42,19 @@ namespace
         out.precision(15);
         out << value;
         return out.str();
+    }
+
+    /// The Unicode blanks (the White_Space characters), as ranges of code points.
+    constexpr std::pair<char32_t, char32_t> blanks[] = {
+        {0x09, 0x0D}, {0x20, 0x20}, {0x85, 0x85}, {0xA0, 0xA0}, {0x1680, 0x1680}, {0x2000, 0x200A},
+        {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}};
+
+    bool is_blank(char32_t c)
+    {
+        for (const auto& [first, last] : blanks)
+            if (c >= first && c <= last)
+                return true;
+        return false;
     }
 
     /// The value a reader took, or its refusal thrown.
@@ -170,6 +187,44 @@ std::string KVAdmin::typed_length_mm(const std::string& text, const std::string&
                                                         "a length with its unit, such as 1/2\".");
     refuse_outside("KVAdmin::typed_length_mm", caption, text, mm, "a length in millimetres", span);
     return exact_text(mm);
+}
+
+bool KVAdmin::is_blank_only(const std::string& text)
+{
+    // A text that is no UTF-8 holds something that is no blank.
+    if (!juce::CharPointer_UTF8::isValidString(text.c_str(), static_cast<int>(text.size())))
+        return false;
+    for (auto p = juce::CharPointer_UTF8(text.c_str()); !p.isEmpty(); ++p)
+        if (!is_blank(static_cast<char32_t>(*p)))
+            return false;
+    return true;
+}
+
+std::string KVAdmin::blank_run_pattern()
+{
+    const auto code = [](char32_t c) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
+        return std::string(buffer);
+    };
+    std::string pattern = "[";
+    for (const auto& [first, last] : blanks)
+        pattern += code(first) + (last != first ? "-" + code(last) : std::string());
+    return pattern + "]+";
+}
+
+KVAdmin::NamedValueKind KVAdmin::named_value_kind(const std::string& name)
+{
+    const auto ends_with = [&](const std::string& end) {
+        return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    if (name.rfind("shifts ", 0) == 0 || name == "shifts")
+        return NamedValueKind::shift_count;
+    if (ends_with("(mm)"))
+        return NamedValueKind::size_mm;
+    if (name.find("multiplier") != std::string::npos)
+        return NamedValueKind::multiplier;
+    return NamedValueKind::number;
 }
 
 std::string KVAdmin::bool_text(bool value, BoolSpelling spelling)

@@ -27,6 +27,10 @@ namespace KVAdmin
     {
     public:
         Refusal(const std::string& function, const std::string& text);
+
+        /// The component id of the editor's field the refusal names, when known: the reopened editor
+        /// puts the keyboard there.
+        std::string field_id;
     };
 
     /// The transaction's own quoting as an Escape; valid while the transaction lives.
@@ -108,6 +112,25 @@ namespace KVAdmin
         /// Any number a price can be worked with.
         constexpr NumberSpan priced_number{-1000000.0, 1000000.0};
     }
+
+    /// Whether `text` (UTF-8) holds nothing but blanks: every Unicode blank counts (the no-break space,
+    /// the typographic spaces U+2000 to U+200A, the ideographic space U+3000, line breaks and tabs). Also
+    /// true for the empty text.
+    bool is_blank_only(const std::string& text);
+    /// A server regular expression that matches a run of the blanks is_blank_only counts.
+    std::string blank_run_pattern();
+
+    /// What a named value ("other value") means, told by its name: "retail sale multiplier" multiplies
+    /// prices, "shifts assembly" counts whole shifts, "door height add panel (mm)" is a size in
+    /// millimetres; any other name holds a number a price can be worked with.
+    enum class NamedValueKind
+    {
+        multiplier,  ///< a multiplier of prices, from 0
+        shift_count, ///< a whole number of shifts, from 0
+        size_mm,     ///< a size in millimetres, from 0
+        number       ///< any number a price can be worked with
+    };
+    NamedValueKind named_value_kind(const std::string& name);
 
     /// The four ways the editors write a boolean into SQL.
     enum class BoolSpelling

@@ -23,17 +23,6 @@ namespace KVCalc
         editor.setComponentID("A");
         editor.applyFontToAllText(font);
         editor.setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
-        // A dropped key marks the text until the user deletes or replaces some of it; keys added
-        // after the drop do not mend it. The editor may not change at all (the dropped key was all
-        // that was typed): the text shows invalid at once.
-        key_filter.on_drop = [this]
-        {
-            key_dropped = true;
-            calculate();
-        };
-        key_filter.on_replace = [this] { key_dropped = false; };
-        editor.on_delete = [this] { key_dropped = false; };
-        editor.setInputFilter(&key_filter, false);
         addAndMakeVisible(editor);
         place(editor, "10, 10, parent.right - 10, top + " + juce::String(font_height + 5));
         editor.addListener(this);
@@ -63,28 +52,6 @@ namespace KVCalc
         editor.removeListener(this);
     }
 
-    juce::String CalcComponent::KeyFilter::filterNewText(juce::TextEditor& editor, const juce::String& typed)
-    {
-        const std::string kept = KVCalc::kept_keys(typed.toStdString());
-        if (kept.size() != typed.toStdString().size())
-        {
-            if (on_drop)
-                on_drop();
-        }
-        else if (!editor.getHighlightedRegion().isEmpty() && on_replace)
-            on_replace();
-        return juce::String(kept);
-    }
-
-    bool CalcComponent::SumEditor::keyPressed(const juce::KeyPress& key)
-    {
-        const bool deletes = key.isKeyCode(juce::KeyPress::backspaceKey) || key.isKeyCode(juce::KeyPress::deleteKey)
-                             || key == juce::KeyPress('x', juce::ModifierKeys::commandModifier, 0);
-        if (deletes && on_delete)
-            on_delete();
-        return juce::TextEditor::keyPressed(key);
-    }
-
     void CalcComponent::textEditorTextChanged(juce::TextEditor&)
     {
         calculate();
@@ -93,7 +60,7 @@ namespace KVCalc
     void CalcComponent::calculate()
     {
         const Calculation result = KVCalc::calculate(editor.getText().toStdString());
-        valid = result.valid && !key_dropped;
+        valid = result.valid;
         // The framework's text editor does not repaint itself when its colours change, and the text's
         // own repaint covers only the characters that changed: without this the editor could stay red
         // after the sum became valid, or never turn red.
@@ -103,10 +70,9 @@ namespace KVCalc
             // The totals of the last valid input stay for the Return key.
             editor.setColour(juce::TextEditor::backgroundColourId, invalid_colour);
             for (auto* line : {&imperial_line, &metric_line})
-            {
                 line->removeColour(juce::Label::backgroundColourId);
-                line->setText({}, juce::dontSendNotification);
-            }
+            imperial_line.setText(result.problem, juce::dontSendNotification);
+            metric_line.setText(result.hint, juce::dontSendNotification);
             return;
         }
 
@@ -122,7 +88,6 @@ namespace KVCalc
     {
         if (!valid)
             return;
-        key_dropped = false;
         editor.setText(Vtl::mmToText(exact_total_mm, 4), true);
         editor.setCaretPosition(0);
         editor.moveCaretToEnd(true);

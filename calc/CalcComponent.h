@@ -1,6 +1,4 @@
 #pragma once
-#include <functional>
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace KVCalc
@@ -9,9 +7,9 @@ namespace KVCalc
     /// on the left ("B") and millimetres on the right ("C"). Every edit recalculates at once; Return
     /// puts the exact total into the editor, selected, and copies it to the clipboard.
     ///
-    /// The editor takes only the keys of a sum (KVCalc::accepted_keys). A key it drops leaves a text
-    /// that is not what was typed ("38.1 cm" shows "38.1 m"): the editor then shows the text invalid,
-    /// with no total, until the user mends it by deleting or replacing text.
+    /// The editor keeps every key typed, so that it shows what the user typed; a sum that cannot be
+    /// added up shows red, and its result lines say why: the first part that is no length, and what
+    /// to type instead.
     class CalcComponent : public juce::Component, public juce::TextEditor::Listener
     {
     public:
@@ -29,32 +27,10 @@ namespace KVCalc
         void textEditorFocusLost(juce::TextEditor&) override {}
 
     private:
-        /// Lets through the accepted keys of what is typed or pasted; tells the component, before the
-        /// editor changes, when it dropped a key or when the text replaces a selection.
-        class KeyFilter : public juce::TextEditor::InputFilter
-        {
-        public:
-            juce::String filterNewText(juce::TextEditor& editor, const juce::String& typed) override;
-            std::function<void()> on_drop;
-            std::function<void()> on_replace;
-        };
-
-        /// The editor of the sum: tells the component of a key that deletes text before it acts.
-        class SumEditor : public juce::TextEditor
-        {
-        public:
-            bool keyPressed(const juce::KeyPress& key) override;
-            std::function<void()> on_delete;
-        };
-
         void calculate();
 
         const juce::Font font;
-        KeyFilter key_filter;
-        SumEditor editor;
-        /// A key was dropped and no text deleted or replaced since: the text shows invalid. Set and
-        /// cleared as the keys arrive, before the editor's change messages.
-        bool key_dropped = false;
+        juce::TextEditor editor;
         bool valid = false;
         juce::Label imperial_line;
         juce::Label metric_line;

@@ -28,15 +28,6 @@ namespace
 
 namespace KVCalc
 {
-    std::string kept_keys(const std::string& typed)
-    {
-        std::string kept;
-        for (char c : typed)
-            if (c != '\0' && std::string(accepted_keys).find(c) != std::string::npos)
-                kept += c;
-        return kept;
-    }
-
     std::vector<std::string> tokenize(const std::string& input)
     {
         std::vector<std::string> tokens;
@@ -74,7 +65,23 @@ namespace KVCalc
         Calculation result;
         const auto tokens = tokenize(input);
         if (!is_valid(tokens))
+        {
+            // The first token that is no length says why; an input of blanks only has nothing to add.
+            const auto wrong = std::find_if(tokens.begin(), tokens.end(), [](const std::string& token)
+                                            { return !is_operator(token) && !Vtl::isMeasurement(token); });
+            if (wrong == tokens.end() || wrong->empty())
+            {
+                result.problem = "Nothing to add up";
+                result.hint = "type lengths such as 1/2\" + 0.5 mm";
+            }
+            else
+            {
+                result.problem = "\"" + *wrong + "\" is not a length";
+                const bool glued = wrong->find_first_of("+-", 1) != std::string::npos;
+                result.hint = glued ? "put a blank after each + and -" : "type 12, 1 1/2\", 305 mm or 30.5 cm";
+            }
             return result;
+        }
 
         result.valid = true;
         bool subtract = false;

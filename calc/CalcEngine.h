@@ -8,13 +8,6 @@
 /// understands exactly what the order entry understands. Nothing here throws.
 namespace KVCalc
 {
-    /// The keys the calculator's editor takes: blank, "+", "-", "/", ".", the digits, "i", "m" and the
-    /// inch mark.
-    constexpr const char* accepted_keys = " +-/.0123456789im\"";
-
-    /// The characters of `typed` that are accepted keys, in order.
-    std::string kept_keys(const std::string& typed);
-
     /// Splits a sum into tokens: lengths and the operators "+" and "-". An operator is a plus or minus
     /// sign followed by a blank; no blank is needed before it ("5- 2" gives 5, -, 2 while "5 -2" stays
     /// one token). Every token is trimmed. Leading blanks are skipped before each search but trailing
@@ -29,8 +22,13 @@ namespace KVCalc
     /// One evaluation of the input.
     struct Calculation
     {
-        /// Whether the input could be evaluated; when false every other member is left at its default.
+        /// Whether the input could be evaluated; when false every other member but the two that say
+        /// why is left at its default.
         bool valid = false;
+        /// Why an input that is not valid is not: what is wrong ("\"12abc\" is not a length") and
+        /// what to type instead. Empty for a valid input.
+        std::string problem;
+        std::string hint;
         /// The sum in inches rounded to 1/32 inch, with " = " and its total when it has three tokens or
         /// more ("1/2\" + 1/32\" = 17/32\"").
         std::string imperial_line;
@@ -48,7 +46,8 @@ namespace KVCalc
         bool metric_close = false;
     };
 
-    /// Tokenizes, checks and adds up the input. A bare number is read by the utility library's metric
-    /// limit, which the caller sets.
+    /// Tokenizes, checks and adds up the input. Every token is read as kv reads a length (inches,
+    /// fractions, millimetres, centimetres); a bare number by the utility library's metric limit,
+    /// which the caller sets.
     Calculation calculate(const std::string& input);
 }

@@ -196,14 +196,15 @@ TEST_F(AdminCustomersTest, TheEditorShowsAndSavesEveryColumn)
     EXPECT_EQ(admin_rows(), std::vector<std::string>{"save customer 'Lakeside Millwork Co-op'"});
     EXPECT_TRUE(KVAdmin::configuration_changed);
 
-    // A new customer: no CRM id is NULL, no discount 0, no adjustments $0.00; the apostrophe stays.
+    // A new customer: no CRM id is NULL; the apostrophe stays.
     const auto terms = value("SELECT id FROM kelvane.credit_terms WHERE name='COD'");
     DialogDriver adding([&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
         EXPECT_EQ(editor.text("B"), "");
         EXPECT_FALSE(editor.is_on("G"));
         editor.set_on("G", true);
         for (const auto& [field, text] : std::vector<std::pair<std::string, std::string>>{
-                 {"D", "O'Brien Joinery"}, {"F", "two\nlines"}, {"J", freight}, {"L", terms}, {"R", "Gimli"}})
+                 {"D", "O'Brien Joinery"}, {"F", "two\nlines"}, {"J", freight}, {"L", terms}, {"R", "Gimli"},
+                 {"Z", "0"}, {"AB", "0"}, {"AD", "$0"}})
             editor.set_text(field, text);
         editor.buttonClicked(&editor.get_save_button());
     });

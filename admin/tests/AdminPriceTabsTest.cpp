@@ -174,17 +174,17 @@ TEST_F(AdminPriceTabTest, WoodCostsConvertIdsNumbersAndMoney)
 
     KVAdmin::AdminEditWoodCost added(-1, 0);
     for (const auto& [field, typed] : std::vector<std::pair<std::string, std::string>>{
-             {"D", ash + "x"}, {"F", "abc"}, {"H", ""}, {"H", "0,95"}, {"H", "1e99"}, {"N", "-$1"}})
+             {"D", ash + "x"}, {"F", "abc"}, {"H", ""}, {"H", "0,95"}, {"H", "1e99"}, {"N", "-$1"}, {"J", ""}})
     {
         KVAdmin::AdminEditWoodCost refused(-1, 0);
-        Typed row = {{"D", ash}, {"F", ""}, {"H", "1"}, {"J", ""}, {"N", "$2.40"}};
+        Typed row = {{"D", ash}, {"F", ""}, {"H", "1"}, {"J", "0"}, {"N", "$2.40"}};
         for (auto& [id, text] : row)
             if (id == field)
                 text = typed;
         EXPECT_THROW(type_and_save(refused, row, 0), KVAdmin::Refusal) << field << " " << typed;
         EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.wood_costs WHERE wood_types_id=" + ash), "0");
     }
-    type_and_save(added, {{"D", ash}, {"F", ""}, {"H", "1"}, {"J", ""}, {"N", "$2.40"}}, 0);
+    type_and_save(added, {{"D", ash}, {"F", ""}, {"H", "1"}, {"J", "0"}, {"N", "$2.40"}}, 0);
     EXPECT_EQ(row_of(), "NULL|1|$0.00|NULL|$2.40|NULL");
     EXPECT_EQ(last_admin_row(), "save cost for wood type #" + ash);
 
@@ -211,9 +211,12 @@ TEST_F(AdminPriceTabTest, FinishCostsWriteTheirIdsAndQuotedMoney)
     const auto oil = id_of("finish_types", "Oil");
     const auto wax = id_of("finish_details", "Wax");
 
-    // An empty cost stays an empty quoted text, never NULL: the server's money type reads it as $0.00.
+    // An empty cost is no amount: refused, nothing stored. A cost of 0 is typed as 0.
+    KVAdmin::AdminEditFinishTypesCost empty_cost(-1, 0);
+    EXPECT_THROW(type_and_save(empty_cost, {{"D", oil}, {"F", ""}, {"H", ""}}, 0), KVAdmin::Refusal);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.finish_types_costs WHERE finish_types_id=" + oil), "0");
     KVAdmin::AdminEditFinishTypesCost type_cost(-1, 0);
-    type_and_save(type_cost, {{"D", oil}, {"F", ""}, {"H", ""}}, 0);
+    type_and_save(type_cost, {{"D", oil}, {"F", ""}, {"H", "0"}}, 0);
     const auto select = "SELECT " + joined({"customers_id", "cost_per_sq_ft"})
                         + " FROM kelvane.finish_types_costs WHERE finish_types_id=" + oil;
     EXPECT_EQ(value(select), "NULL|$0.00");

@@ -74,7 +74,7 @@ TEST_F(AdminRefusalsTest, TypedAmountsAreTakenWholeOrRefusedWithTheTextKept)
     } cases[] = {
         {"abc", nullptr},      {"12abc", nullptr},       {"7 dollars", nullptr}, {"1.234,56", nullptr},
         {"1,5", nullptr},      {"27,50", nullptr},       {"$27junk.5", nullptr}, {"ten", nullptr},
-        {"-5", nullptr},       {"", "$0.00"},         {"$1,234.56", "$1,234.56"}, {"12.34", "$12.34"},
+        {"-5", nullptr},       {"", nullptr},         {"$1,234.56", "$1,234.56"}, {"12.34", "$12.34"},
         {" 27.50 ", "$27.50"}, {"2.675", "$2.68"},
     };
     int n = 0;
@@ -85,7 +85,7 @@ TEST_F(AdminRefusalsTest, TypedAmountsAreTakenWholeOrRefusedWithTheTextKept)
         const auto before = value("SELECT cost::text FROM kelvane.named_costs WHERE id=" + minimum);
         boxes->clear();
 
-        const auto item_shown = edit(items, 0, {{"D", category}, {"F", name}, {"H", c.typed}});
+        const auto item_shown = edit(items, 0, {{"D", category}, {"F", name}, {"H", c.typed}, {"N", "0"}, {"P", "0"}});
         const auto cost_shown = edit(costs, std::stoull(minimum), {{"D", c.typed}});
         if (c.stored == nullptr)
         {
@@ -97,7 +97,7 @@ TEST_F(AdminRefusalsTest, TypedAmountsAreTakenWholeOrRefusedWithTheTextKept)
             ASSERT_EQ(box_titles(), (std::vector<std::string>{"Error detected!", "Error detected!"}));
             EXPECT_EQ(boxes->requests()[0].text.toStdString(), refusal_box("misc items", cause("cost")));
             EXPECT_EQ(boxes->requests()[1].text.toStdString(), refusal_box("other costs", cause("edge tape minimum")));
-            EXPECT_EQ(item_shown, (std::vector<std::string>{category, name, c.typed})) << "the editor keeps the row";
+            EXPECT_EQ(item_shown, (std::vector<std::string>{category, name, c.typed, "0", "0"})) << "the editor keeps the row";
             EXPECT_EQ(cost_shown, std::vector<std::string>{c.typed});
             EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.misc_items WHERE name='" + name + "'"), "0");
             EXPECT_EQ(value("SELECT cost::text FROM kelvane.named_costs WHERE id=" + minimum), before);

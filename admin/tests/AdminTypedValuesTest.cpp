@@ -4,7 +4,11 @@
 // like the editors' own: one box that names the field and the text, the editor open again with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "AdminTabsShapes.h"
 #include "AdminTabsShopFloor.h"
 #include "AdminTestSupport.h"
+#include "KVDatabaseAccess.h"
 
 using KVAdminTest::DialogDriver;
 using KVAdminTest::type_and_save;
@@ -113,6 +118,62 @@ namespace
             }
         }
 
+        /// A table under the one name rule: its tab, and the typed row of a new name.
+        struct Table
+        {
+            std::shared_ptr<KVAdmin::AdminTabBase> tab;
+            std::string table;
+            std::function<Typed(const std::string&)> row;
+        };
+        /// Every table kv picks or shows by name, each with its tab.
+        std::vector<Table> name_tables()
+        {
+            const auto category = value("SELECT MIN(id) FROM kelvane.misc_categories");
+            const auto shipping = value("SELECT MIN(id) FROM kelvane.shipping_types");
+            const auto terms = value("SELECT MIN(id) FROM kelvane.credit_terms");
+            const auto status = value("SELECT status FROM kelvane.stations LIMIT 1");
+            const auto named = [](const std::string& field) {
+                return [field](const std::string& name) { return Typed{{field, name}}; };
+            };
+            return {
+                {std::make_shared<KVAdmin::AdminTabCreditTerms>(), "credit_terms", named("name_ef")},
+                {std::make_shared<KVAdmin::AdminTabShipVia>(), "shipping_types",
+                 [](const std::string& name) {
+                     return Typed{{"name_ef", name}, {"fee_percent_ef", "5"}, {"fee_dtdb_ef", "5"}, {"fee_minimum_ef", "$10"}};
+                 }},
+                {std::make_shared<KVAdmin::AdminTabHtmlText>(), "html_text",
+                 [](const std::string& name) { return Typed{{"name_ef", name}, {"content_ef", "<p>x</p>"}}; }},
+                {std::make_shared<KVAdmin::AdminTabWood>(), "wood_types", named("D")},
+                {std::make_shared<KVAdmin::AdminTabFinishTypes>(), "finish_types", named("D")},
+                {std::make_shared<KVAdmin::AdminTabFinishDetails>(), "finish_details", named("D")},
+                {std::make_shared<KVAdmin::AdminTabMoulding>(), "moulding",
+                 [](const std::string& name) { return Typed{{"D", name}, {"G", "$1"}}; }},
+                {std::make_shared<KVAdmin::AdminTabMiscCategories>(), "misc_categories", named("D")},
+                {std::make_shared<KVAdmin::AdminTabMiscItems>(), "misc_items",
+                 [category](const std::string& name) {
+                     return Typed{{"D", category}, {"F", name}, {"H", "$1"}, {"N", "0"}, {"P", "0"}};
+                 }},
+                {std::make_shared<KVAdmin::AdminTabDoorShapes>(), "door_shapes",
+                 [](const std::string& name) { return Typed{{"D", name}, {"F", "0"}, {"H", "0"}, {"J", "0"}}; }},
+                {std::make_shared<KVAdmin::AdminTabDrawerShapes>(), "drawer_shapes",
+                 [](const std::string& name) { return Typed{{"D", name}, {"F", "0"}}; }},
+                {std::make_shared<KVAdmin::AdminTabCustomers>(), "customers",
+                 [shipping, terms](const std::string& name) {
+                     return Typed{{"D", name}, {"J", shipping}, {"L", terms}, {"Z", "0"}, {"AB", "0"}, {"AD", "0"}};
+                 }},
+                {std::make_shared<KVAdmin::AdminTabProductionSchedules>(), "production_schedules",
+                 [](const std::string& name) { return Typed{{"D", name}, {"F", "export"}, {"L", "{a,b}"}}; }},
+                {std::make_shared<KVAdmin::AdminTabStation>(), "stations",
+                 [status](const std::string& name) { return Typed{{"D", name}, {"F", status}}; }},
+                {std::make_shared<KVAdmin::AdminTabEmployee>(), "employees",
+                 [](const std::string& name) {
+                     const auto blank = name.find(' ');
+                     return Typed{{"D", name.substr(0, blank)},
+                                  {"F", blank == std::string::npos ? std::string() : name.substr(blank + 1)}};
+                 }},
+            };
+        }
+
         std::uint64_t id_where(const std::string& sql) { return std::stoull(value(sql)); }
     };
 }
@@ -130,7 +191,8 @@ TEST_F(AdminTypedValuesTest, ARefusalOnlyTheServerFindsNamesTheFieldAndReopensTh
     KVAdmin::AdminTabMiscItems items;
     const auto terms = value("SELECT MIN(id) FROM kelvane.credit_terms");
 
-    expect_refused(customers, 0, {{"D", "Nowhere Cabinets"}, {"J", "99"}, {"L", terms}},
+    expect_refused(customers, 0,
+                   {{"D", "Nowhere Cabinets"}, {"J", "99"}, {"L", terms}, {"Z", "0"}, {"AB", "0"}, {"AD", "0"}},
                    "The shipping id \"99\" names no row that exists.", "SELECT COUNT(*) FROM kelvane.customers");
     expect_refused(doors, 0, {{"D", "Tall arch"}, {"F", "5000"}, {"H", "0"}, {"J", "0"}},
                    "The sort index \"5000\" is refused by the database: new row for relation \"door_shapes\" violates "
@@ -194,54 +256,7 @@ TEST_F(AdminTypedValuesTest, PercentFieldsShowAndTakePercentsAndStoreFractions)
 // field; the row's own name and a new one are taken.
 TEST_F(AdminTypedValuesTest, TheNameRuleHoldsInEveryTableKvPicksOrShowsByName)
 {
-    const auto category = value("SELECT MIN(id) FROM kelvane.misc_categories");
-    const auto shipping = value("SELECT MIN(id) FROM kelvane.shipping_types");
-    const auto terms = value("SELECT MIN(id) FROM kelvane.credit_terms");
-    const auto status = value("SELECT status FROM kelvane.stations LIMIT 1");
-    const auto named = [](const std::string& field) {
-        return [field](const std::string& name) { return Typed{{field, name}}; };
-    };
-    struct Table
-    {
-        std::shared_ptr<KVAdmin::AdminTabBase> tab;
-        std::string table;
-        std::function<Typed(const std::string&)> row;
-    };
-    const std::vector<Table> tables = {
-        {std::make_shared<KVAdmin::AdminTabCreditTerms>(), "credit_terms", named("name_ef")},
-        {std::make_shared<KVAdmin::AdminTabShipVia>(), "shipping_types",
-         [](const std::string& name) {
-             return Typed{{"name_ef", name}, {"fee_percent_ef", "5"}, {"fee_dtdb_ef", "5"}, {"fee_minimum_ef", "$10"}};
-         }},
-        {std::make_shared<KVAdmin::AdminTabHtmlText>(), "html_text",
-         [](const std::string& name) { return Typed{{"name_ef", name}, {"content_ef", "<p>x</p>"}}; }},
-        {std::make_shared<KVAdmin::AdminTabWood>(), "wood_types", named("D")},
-        {std::make_shared<KVAdmin::AdminTabFinishTypes>(), "finish_types", named("D")},
-        {std::make_shared<KVAdmin::AdminTabFinishDetails>(), "finish_details", named("D")},
-        {std::make_shared<KVAdmin::AdminTabMoulding>(), "moulding",
-         [](const std::string& name) { return Typed{{"D", name}, {"G", "$1"}}; }},
-        {std::make_shared<KVAdmin::AdminTabMiscCategories>(), "misc_categories", named("D")},
-        {std::make_shared<KVAdmin::AdminTabMiscItems>(), "misc_items",
-         [category](const std::string& name) {
-             return Typed{{"D", category}, {"F", name}, {"H", "$1"}, {"N", "0"}, {"P", "0"}};
-         }},
-        {std::make_shared<KVAdmin::AdminTabDoorShapes>(), "door_shapes",
-         [](const std::string& name) { return Typed{{"D", name}, {"F", "0"}, {"H", "0"}, {"J", "0"}}; }},
-        {std::make_shared<KVAdmin::AdminTabDrawerShapes>(), "drawer_shapes",
-         [](const std::string& name) { return Typed{{"D", name}, {"F", "0"}}; }},
-        {std::make_shared<KVAdmin::AdminTabCustomers>(), "customers",
-         [shipping, terms](const std::string& name) { return Typed{{"D", name}, {"J", shipping}, {"L", terms}}; }},
-        {std::make_shared<KVAdmin::AdminTabProductionSchedules>(), "production_schedules",
-         [](const std::string& name) { return Typed{{"D", name}, {"F", "export"}, {"L", "{a,b}"}}; }},
-        {std::make_shared<KVAdmin::AdminTabStation>(), "stations",
-         [status](const std::string& name) { return Typed{{"D", name}, {"F", status}}; }},
-        {std::make_shared<KVAdmin::AdminTabEmployee>(), "employees",
-         [](const std::string& name) {
-             const auto blank = name.find(' ');
-             return Typed{{"D", name.substr(0, blank)},
-                          {"F", blank == std::string::npos ? std::string() : name.substr(blank + 1)}};
-         }},
-    };
+    const auto tables = name_tables();
     for (const auto& t : tables)
     {
         SCOPED_TRACE(t.table);
@@ -251,11 +266,15 @@ TEST_F(AdminTypedValuesTest, TheNameRuleHoldsInEveryTableKvPicksOrShowsByName)
         ASSERT_TRUE(first.empty()) << first[0];
         ASSERT_EQ(std::stoi(value(count)), rows + 1);
         const auto id = std::to_string(id_where("SELECT MAX(id) FROM kelvane." + t.table));
-        for (const std::string name : {"", " \t ", "quilted zebrano", "Quilted  Zebrano", "Quilted\tZebrano", " QUILTED ZEBRANO\t"})
+        // Any Unicode blank is a blank: the no-break space, the typographic spaces, the ideographic space.
+        const std::string empties[] = {"", " \t ", "\u00a0", "\u3000 \u2007"};
+        for (const std::string name : {"", " \t ", "\u00a0", "\u3000 \u2007", "quilted zebrano", "Quilted  Zebrano",
+                                       "Quilted\tZebrano", " QUILTED ZEBRANO\t", "Quilted\u00a0Zebrano",
+                                       "\u2002Quilted\u3000Zebrano\u00a0", "Quilted \u200a\u202fZebrano"})
         {
             const auto outcome = edit(*t.tab, 0, t.row(name));
             ASSERT_EQ(outcome.boxes.size(), 1u) << "\"" << name << "\"";
-            const bool empty = name.find_first_not_of(" \t") == std::string::npos;
+            const bool empty = std::find(std::begin(empties), std::end(empties), name) != std::end(empties);
             EXPECT_NE(outcome.boxes[0].find(empty ? "is empty" : "is already the name of row #" + id),
                       std::string::npos)
                 << outcome.boxes[0];
@@ -264,6 +283,76 @@ TEST_F(AdminTypedValuesTest, TheNameRuleHoldsInEveryTableKvPicksOrShowsByName)
         EXPECT_TRUE(edit(*t.tab, std::stoull(id), t.row("Quilted  zebrano")).boxes.empty()) << "a row keeps its own name";
         EXPECT_TRUE(edit(*t.tab, 0, t.row("Quilted Zebranos")).boxes.empty());
     }
+}
+
+// Two users save one new name at once: the check and the write are one step. Another kv-admin has
+// checked a name and stored it in its row but not yet committed; this kv-admin's save of the same name
+// waits for that commit and is then refused, on every table under the name rule.
+TEST_F(AdminTypedValuesTest, TwoSavesOfOneNameAtOnceStoreItOnce)
+{
+    /// One race: the other kv-admin stores "Quilted Zebrano" in row `renamed`, this one saves the same
+    /// name (its case aside) in row `edited` (0: a new row) with the texts `typed`.
+    struct Race
+    {
+        KVAdmin::AdminTabBase& tab;
+        std::string table;
+        std::string column;    // the SQL of a row's name
+        std::string same_kind; // the rows among which a name must be new, when not all
+        std::string renamed;
+        std::uint64_t edited;
+        Typed typed;
+    };
+    const auto race = [&](const Race& r) {
+        SCOPED_TRACE(r.table);
+        const auto count = "SELECT COUNT(*) FROM kelvane." + r.table;
+        const auto rows = value(count);
+        // The other kv-admin on a connection of its own, on a thread of its own: it renames a row, holds
+        // its transaction open until this one's save waits for it (or a generous while has passed), and
+        // commits.
+        std::promise<void> checked;
+        bool saw_a_waiting_save = false;
+        std::thread other([&] {
+            KV::DatabaseAccess access(database, "other kv-admin");
+            KV::DBT o(access, "save");
+            const auto name = KVAdmin::AdminEditBase::checked_name(o, "Quilted Zebrano", "name", r.table, r.column,
+                                                                   std::stoull(r.renamed), r.same_kind);
+            o.exec("UPDATE kelvane." + r.table
+                   + (r.column == "name" ? " SET name=" + name : " SET first_name='Quilted', last_name='Zebrano'")
+                   + " WHERE id=" + r.renamed);
+            checked.set_value();
+            const auto waiting = [&] {
+                return o.exec1("SELECT COUNT(*) FROM pg_catalog.pg_locks WHERE locktype='advisory' AND NOT granted "
+                               "AND database=(SELECT oid FROM pg_catalog.pg_database WHERE datname=current_database())")
+                           [0][0]
+                               .as<int>()
+                       > 0;
+            };
+            for (int i = 0; i < 500 && !(saw_a_waiting_save = waiting()); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            o.commit();
+        });
+        checked.get_future().wait();
+        const auto outcome = edit(r.tab, r.edited, r.typed);
+        other.join();
+
+        EXPECT_TRUE(saw_a_waiting_save) << "the save waited for the other one's commit";
+        ASSERT_EQ(outcome.boxes.size(), 1u) << "both saves were stored";
+        EXPECT_NE(outcome.boxes[0].find("is already the name of row #" + r.renamed), std::string::npos)
+            << outcome.boxes[0];
+        EXPECT_EQ(value(count), rows);
+    };
+
+    for (const auto& t : name_tables())
+        race({*t.tab, t.table, t.table == "employees" ? "CONCAT_WS(' ', first_name, last_name)" : "name", "",
+              value("SELECT MIN(id) FROM kelvane." + t.table), 0, t.row("quilted zebrano")});
+    // A profile's name is new among the profiles of its type; an edit renames one.
+    KVAdmin::AdminTabImages images;
+    const auto type = value("SELECT type FROM kelvane.profiles GROUP BY type HAVING COUNT(*) > 1 ORDER BY type LIMIT 1");
+    ASSERT_FALSE(type.empty());
+    const auto of_type = "FROM kelvane.profiles WHERE type='" + type + "'";
+    const auto first = value("SELECT MIN(id) " + of_type);
+    race({images, "profiles", "name", "type='" + type + "'", first,
+          id_where("SELECT MIN(id) " + of_type + " AND id<>" + first), {{"F", "quilted zebrano"}}});
 }
 
 // Every kind of number of kv-admin through its editor: the whole text within what a shop can mean, or
@@ -356,4 +445,160 @@ TEST_F(AdminTypedValuesTest, AmountsAreReadWholeAndNoneIsBelowNothing)
     expect_field(customers, lakeside, {}, "AB", "cost adjustment for 5/8\" PW stain",
                  {{"-0.25", "-$0.25"}, {"1,5", nullptr}},
                  "SELECT adjustment_5_8_plywood_stain FROM kelvane.customers WHERE id=" + std::to_string(lakeside));
+}
+
+// Every "other value" is read as what its name says it is: the multiplier of retail prices from 0, a
+// count of shifts whole from 0 (the schedule plans whole shifts), a size in millimetres from 0 (a length
+// with its unit is read as the shop reads lengths). Every row of the table is tried.
+TEST_F(AdminTypedValuesTest, EveryOtherValueIsReadAsTheKindItsNameSays)
+{
+    const std::vector<std::string> multipliers = {"retail sale multiplier"};
+    const std::vector<std::string> sizes = {
+        "door width add panel (mm)", "door height add panel (mm)", "flat panel minimum exposed panel size (mm)",
+        "raised panel minimum exposed door panel size (mm)", "raised panel minimum exposed drawer panel size (mm)",
+        "mini profile minimum exposed panel size (mm)", "minimum rail and stile width (mm)"};
+    const std::vector<Tried> multiplier_texts = {{"-1", nullptr}, {"0", "0"}, {"1.25", "1.25"}};
+    const std::vector<Tried> size_texts = {{"-5", nullptr}, {"99999", nullptr}, {"1/2\"", "12.7"}, {"600", "600"}};
+    const std::vector<Tried> shift_texts = {{"-3", nullptr}, {"2.5", nullptr}, {"3", "3"}};
+    const auto among = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+
+    KVAdmin::AdminTabNamedValues values;
+    const auto rows = pqxx::nontransaction(direct()).exec("SELECT id, name FROM kelvane.numbers ORDER BY id");
+    ASSERT_EQ(rows.size(), 26u) << "a new named value needs its kind here";
+    for (const auto& row : rows)
+    {
+        const std::string name = row[1].c_str();
+        const auto id = row[0].as<std::uint64_t>();
+        const bool shifts = name.rfind("shifts ", 0) == 0;
+        ASSERT_TRUE(shifts || among(multipliers, name) || among(sizes, name)) << name << " has no kind here";
+        expect_field(values, id, {}, "D", name,
+                     shifts ? shift_texts : among(sizes, name) ? size_texts : multiplier_texts,
+                     "SELECT value FROM kelvane.numbers WHERE id=" + std::to_string(id));
+    }
+}
+
+// A list shows a value as its editor does: the ship via fees and the customers' discount are stored as
+// fractions and typed as percents, and their columns show the percent the editor shows (typing the
+// list's figure stores what the list showed).
+TEST_F(AdminTypedValuesTest, ListsShowPercentsAsTheirEditorsShowThem)
+{
+    run("UPDATE kelvane.customers SET discount=0.075 WHERE name='Lakeside Millwork Co-op'");
+    KVAdmin::AdminTabShipVia ship;
+    KVAdmin::AdminTabCustomers customers;
+    const struct
+    {
+        KVAdmin::AdminTabBase* tab;
+        int column;
+        const char* field;
+    } columns[] = {{&ship, 3, "fee_percent_ef"}, {&ship, 4, "fee_dtdb_ef"}, {&customers, 16, "Z"}};
+    for (const auto& c : columns)
+    {
+        SCOPED_TRACE(c.field);
+        press(*c.tab, c.tab->get_reload_button());
+        ASSERT_GT(c.tab->getNumRows(), 1);
+        int percents = 0;
+        for (int row = 0; row < c.tab->getNumRows(); ++row)
+        {
+            const auto listed = c.tab->cell_text(row, c.column);
+            std::string shown;
+            DialogDriver read([&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+                shown = editor.text(c.field);
+                editor.buttonClicked(&editor.get_cancel_button());
+            });
+            c.tab->edit_id(row, std::stoull(c.tab->get_result()[row][0].c_str()));
+            EXPECT_EQ(listed, shown) << "row " << row;
+            percents += listed != "0" ? 1 : 0;
+        }
+        EXPECT_GT(percents, 0) << "some row holds a fee or a discount";
+    }
+    const auto lakeside = row_named(customers, "Lakeside Millwork Co-op");
+    ASSERT_GE(lakeside, 0);
+    EXPECT_EQ(customers.cell_text(lakeside, 16), "7.5");
+}
+
+// One rule for an empty number field: it is no number, and is refused naming the field, wherever 0
+// would be stored for it; only a field whose column holds "none" (the CRM id) stores none.
+TEST_F(AdminTypedValuesTest, AnEmptyNumberFieldIsRefusedEverywhere)
+{
+    KVAdmin::AdminTabShipVia ship;
+    KVAdmin::AdminTabCustomers customers;
+    KVAdmin::AdminTabMiscItems items;
+    KVAdmin::AdminTabNamedCosts costs;
+    KVAdmin::AdminTabMoulding moulding;
+    const auto freight = id_where("SELECT id FROM kelvane.shipping_types WHERE name='Freight'");
+    const auto lakeside = id_where("SELECT id FROM kelvane.customers WHERE name='Lakeside Millwork Co-op'");
+    const auto item = id_where("SELECT MIN(id) FROM kelvane.misc_items");
+    const auto cost = id_where("SELECT MIN(id) FROM kelvane.named_costs");
+    const auto crown = id_where("SELECT MIN(id) FROM kelvane.moulding");
+    const struct
+    {
+        KVAdmin::AdminTabBase* tab;
+        const char* table;
+        std::uint64_t db_id;
+        const char* field;
+        std::string caption;
+    } fields[] = {
+        {&ship, "shipping_types", freight, "fee_percent_ef", "fee (%)"},
+        {&ship, "shipping_types", freight, "fee_dtdb_ef", "fee (%, dtdb)"},
+        {&ship, "shipping_types", freight, "fee_minimum_ef", "fee (minimum)"},
+        {&customers, "customers", lakeside, "Z", "discount (%)"},
+        {&customers, "customers", lakeside, "AB", "cost adjustment for 5/8\" PW stain"},
+        {&items, "misc_items", item, "H", "cost"},
+        {&items, "misc_items", item, "N", "assembly shifts"},
+        {&items, "misc_items", item, "P", "custom shifts"},
+        {&costs, "named_costs", cost, "D", value("SELECT name FROM kelvane.named_costs WHERE id=" + std::to_string(cost))},
+        {&moulding, "moulding", crown, "G", "cost"},
+    };
+    for (const auto& f : fields)
+        expect_field(*f.tab, f.db_id, {}, f.field, f.caption, {{"", nullptr}, {"  ", nullptr}},
+                     "SELECT t::text FROM kelvane." + std::string(f.table) + " AS t WHERE id=" + std::to_string(f.db_id));
+    KVAdmin::AdminTabCustomers crm;
+    expect_field(crm, lakeside, {}, "N", "highrise id", {{"", ""}},
+                 "SELECT COALESCE(highrise_id::text, '') FROM kelvane.customers WHERE id=" + std::to_string(lakeside));
+}
+
+// After a refusal, the editor opens again with the keyboard on the field the box named: a refusal the
+// editor finds itself and one only the server finds, in a field that is not the first.
+TEST_F(AdminTypedValuesTest, TheReopenedEditorHasTheKeyboardOnTheFieldTheBoxNamed)
+{
+    run("ALTER TABLE kelvane.door_shapes ADD CONSTRAINT door_shapes_idx_check CHECK (idx < 1000)");
+    KVAdmin::AdminTabShipVia ship;
+    KVAdmin::AdminTabDoorShapes doors;
+    const auto freight = id_where("SELECT id FROM kelvane.shipping_types WHERE name='Freight'");
+    const auto arch = id_where("SELECT id FROM kelvane.door_shapes WHERE name='Arch'");
+    const struct
+    {
+        KVAdmin::AdminTabBase* tab;
+        std::uint64_t db_id;
+        Typed typed;
+        const char* named;
+    } cases[] = {
+        {&ship, freight, {{"fee_dtdb_ef", "abc"}}, "fee_dtdb_ef"},
+        {&ship, freight, {{"fee_minimum_ef", ""}}, "fee_minimum_ef"},
+        {&doors, arch, {{"F", "5000"}}, "F"},
+        {&doors, 0, {{"D", "Tall arch"}, {"F", "0"}, {"H", "0"}, {"J", "-1"}}, "J"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.named);
+        boxes->clear();
+        press(*c.tab, c.tab->get_reload_button());
+        std::string focused;
+        DialogDriver driver({type_and_save(c.typed), [&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+                                 for (auto* f = juce::Component::getCurrentlyFocusedComponent(); f != nullptr;
+                                      f = f->getParentComponent())
+                                     if (f->getComponentID().isNotEmpty())
+                                     {
+                                         focused = f->getComponentID().toStdString();
+                                         break;
+                                     }
+                                 editor.buttonClicked(&editor.get_cancel_button());
+                             }});
+        c.tab->edit_id(-1, c.db_id);
+        EXPECT_EQ(driver.steps_taken, 2u);
+        EXPECT_EQ(boxes->requests().size(), 1u);
+        EXPECT_EQ(focused, c.named);
+    }
 }

@@ -127,6 +127,30 @@ TEST(AdminValues, StoredFractionsShowAsTheirPercents)
         EXPECT_EQ(fraction_as_percent(c.stored), c.shown) << "stored " << c.stored;
 }
 
+// The name rule's blanks are the Unicode blanks: a name of them alone is empty; a character that only
+// looks empty (the zero-width space) or a text that is no UTF-8 is not.
+TEST(AdminValues, ANameOfUnicodeBlanksAloneIsEmpty)
+{
+    const struct
+    {
+        const char* text;
+        bool blank;
+    } cases[] = {
+        {"", true},
+        {" \t\r\n", true},
+        {"\u00a0", true},
+        {"\u2000\u2005\u200a", true},
+        {"\u3000", true},
+        {"\u202f\u205f\u1680\u2028\u2029\u0085", true},
+        {"\u200b", false},
+        {"a", false},
+        {"\u00a0Oak\u00a0", false},
+        {"\xa0", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_blank_only(c.text), c.blank) << "\"" << c.text << "\"";
+}
+
 TEST(AdminValues, SpellsBooleansFourWays)
 {
     const struct

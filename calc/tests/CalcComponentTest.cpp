@@ -84,12 +84,12 @@ TEST_F(CalcComponentTest, EachEditRecalculatesAndColoursTheResult)
         juce::Colour imperial_colour;
     } cases[] = {
         {"3 + 4", true, "76.20 mm + 101.60 mm = 177.80 mm", "3\" + 4\" = 7\"", close_colour, close_colour},
-        {"1 +2", false, "", "", {}, {}},
+        {"1 +2", false, "put a blank after each + and -", "\"1 +2\" is not a length", {}, {}},
         {"150", true, "150.00 mm", "5 29/32\"", close_colour, close_colour},
-        {"   ", false, "", "", {}, {}},
+        {"   ", false, "type lengths such as 1/2\" + 0.5 mm", "Nothing to add up", {}, {}},
         {"0.2 mm + 0.2 mm + 0.2 mm", true, "0.20 mm + 0.20 mm + 0.20 mm = 0.60 mm", "0\" + 0\" + 0\" = 0\"",
          close_colour, drifted_colour},
-        {"", false, "", "", {}, {}},
+        {"", false, "type lengths such as 1/2\" + 0.5 mm", "Nothing to add up", {}, {}},
         {"1 + ", true, "25.40 mm + ", "1\" + ", close_colour, close_colour},
     };
     for (const auto& c : cases)
@@ -114,23 +114,27 @@ TEST_F(CalcComponentTest, EachEditRecalculatesAndColoursTheResult)
     }
 }
 
-TEST_F(CalcComponentTest, OnlyLengthCharactersGetIntoTheEditor)
+// The editor keeps every key typed, so that it shows what was typed: a text that is no sum shows red,
+// and the result lines say why; a length kv takes (centimetres too) is taken. Return copies nothing
+// while the text is red.
+TEST_F(CalcComponentTest, EveryKeyStaysAndARedTextSaysWhy)
 {
-    type("1a*b + 2xi\"cm");
-    EXPECT_EQ(editor().getText(), "1 + 2i\"m");
-}
-
-// A dropped key leaves a text that is not what was typed, and often a valid sum of another length
-// ("38.1 cm" would show 38.1 m): the editor shows it invalid, with no total, until the user deletes
-// or replaces text; Return copies nothing meanwhile.
-TEST_F(CalcComponentTest, AKeyTheEditorDropsLeavesTheTextInvalidUntilMended)
-{
+    const std::string lengths = "type 12, 1 1/2\", 305 mm or 30.5 cm";
     const struct
     {
         const char* typed;
-        const char* shown;
+        const char* metric;   // the hint when red
+        const char* imperial; // what is wrong when red
     } cases[] = {
-        {"38.1 cm", "38.1 m"}, {"15,5", "155"}, {"1e2", "12"}, {"15'", "15"}, {"15½", "15"}, {"１２", ""},
+        {"12abc", lengths.c_str(), "\"12abc\" is not a length"},
+        {"15,5", lengths.c_str(), "\"15,5\" is not a length"},
+        {"1e2", lengths.c_str(), "\"1e2\" is not a length"},
+        {"15'", lengths.c_str(), "\"15'\" is not a length"},
+        {"15½", lengths.c_str(), "\"15½\" is not a length"},
+        {"１２", lengths.c_str(), "\"１２\" is not a length"},
+        {"1a*b + 2", lengths.c_str(), "\"1a*b\" is not a length"},
+        {"39.4cm", "394.00 mm", "15 1/2\""},
+        {"38.1 cm", "381.00 mm", "15\""},
     };
     for (const auto& c : cases)
     {
@@ -140,34 +144,20 @@ TEST_F(CalcComponentTest, AKeyTheEditorDropsLeavesTheTextInvalidUntilMended)
         for (const auto character : juce::String::fromUTF8(c.typed))
             editor().insertTextAtCaret(juce::String::charToString(character));
         settle();
-        EXPECT_EQ(editor().getText(), juce::String::fromUTF8(c.shown));
-        EXPECT_EQ(editor().findColour(juce::TextEditor::backgroundColourId), invalid_colour);
-        EXPECT_EQ(metric().getText(), "");
-        EXPECT_EQ(imperial().getText(), "");
-        press_return();
-        EXPECT_EQ(editor().getText(), juce::String::fromUTF8(c.shown));
+        EXPECT_EQ(editor().getText(), juce::String::fromUTF8(c.typed));
+        EXPECT_EQ(metric().getText(), juce::String::fromUTF8(c.metric));
+        EXPECT_EQ(imperial().getText(), juce::String::fromUTF8(c.imperial));
+        const bool red = juce::String::fromUTF8(c.metric) == juce::String::fromUTF8(lengths.c_str());
+        if (red)
+        {
+            EXPECT_EQ(editor().findColour(juce::TextEditor::backgroundColourId), invalid_colour);
+            EXPECT_FALSE(metric().isColourSpecified(juce::Label::backgroundColourId));
+            press_return();
+            EXPECT_EQ(editor().getText(), juce::String::fromUTF8(c.typed)) << "Return takes no red text";
+        }
+        else
+            EXPECT_FALSE(editor().isColourSpecified(juce::TextEditor::backgroundColourId));
     }
-
-    // Deleting mends the text: it is read again.
-    editor().selectAll();
-    editor().insertTextAtCaret({});
-    for (const char* key : {"3", "8", ".", "1", " ", "c", "m"})
-        editor().insertTextAtCaret(key);
-    settle();
-    EXPECT_EQ(editor().findColour(juce::TextEditor::backgroundColourId), invalid_colour);
-    editor().keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey));
-    editor().insertTextAtCaret("mm");
-    settle();
-    EXPECT_EQ(editor().getText(), "38.1 mm");
-    EXPECT_FALSE(editor().isColourSpecified(juce::TextEditor::backgroundColourId));
-    EXPECT_EQ(metric().getText(), "38.10 mm");
-
-    // So does replacing the whole text.
-    type("1e2");
-    EXPECT_EQ(editor().findColour(juce::TextEditor::backgroundColourId), invalid_colour);
-    type("1 + 1");
-    EXPECT_FALSE(editor().isColourSpecified(juce::TextEditor::backgroundColourId));
-    EXPECT_EQ(imperial().getText(), "1\" + 1\" = 2\"");
 }
 
 TEST_F(CalcComponentTest, ReturnPutsTheExactTotalIntoTheEditorAndOnTheClipboard)

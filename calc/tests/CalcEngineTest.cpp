@@ -106,13 +106,58 @@ TEST_F(CalcEngineTest, SumsAreWrittenInBothUnitsWithTheirTotals)
     }
 }
 
-TEST_F(CalcEngineTest, InputThatIsNoSumIsInvalid)
+// An input that is no sum says why: the first part that is no length, and what to type instead.
+TEST_F(CalcEngineTest, InputThatIsNoSumIsInvalidAndSaysWhy)
 {
-    for (const char* input : {"", "   ", "1 +2", "5 -2", "1 +", "abc", "1/3", "1 + x"})
+    const std::string nothing = "Nothing to add up|type lengths such as 1/2\" + 0.5 mm";
+    const std::string lengths = "type 12, 1 1/2\", 305 mm or 30.5 cm";
+    const struct
     {
-        const auto result = KVCalc::calculate(input);
-        EXPECT_FALSE(result.valid) << "input: '" << input << "'";
-        EXPECT_EQ(result.metric_line, "") << "input: '" << input << "'";
-        EXPECT_EQ(result.imperial_line, "") << "input: '" << input << "'";
+        const char* input;
+        std::string why;
+    } cases[] = {
+        {"", nothing},
+        {"   ", nothing},
+        {"1 +2", "\"1 +2\" is not a length|put a blank after each + and -"},
+        {"5 -2", "\"5 -2\" is not a length|put a blank after each + and -"},
+        {"1 +", "\"1 +\" is not a length|put a blank after each + and -"},
+        {"abc", "\"abc\" is not a length|" + lengths},
+        {"1/3", "\"1/3\" is not a length|" + lengths},
+        {"1 + x", "\"x\" is not a length|" + lengths},
+        {"12abc", "\"12abc\" is not a length|" + lengths},
+        {"15,5", "\"15,5\" is not a length|" + lengths},
+        {"1e2", "\"1e2\" is not a length|" + lengths},
+        {"15'", "\"15'\" is not a length|" + lengths},
+        {"1 1/2 m", "\"1 1/2 m\" is not a length|" + lengths},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("input: '") + c.input + "'");
+        const auto result = KVCalc::calculate(c.input);
+        EXPECT_FALSE(result.valid);
+        EXPECT_EQ(result.metric_line, "");
+        EXPECT_EQ(result.imperial_line, "");
+        EXPECT_EQ(result.problem + "|" + result.hint, c.why);
+    }
+}
+
+// The calculator reads a length as kv does: centimetres too, with or without a blank before the unit.
+TEST_F(CalcEngineTest, CentimetresAreReadAsKvReadsThem)
+{
+    const struct
+    {
+        const char* input;
+        double exact_mm;
+    } cases[] = {{"39.4cm", 394.0}, {"39.4 cm", 394.0}, {"2.5cm + 1/2\"", 37.7}, {"100 cm - 1000 mm", 0.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("input: '") + c.input + "'");
+        double kv_mm = 0.0;
+        const auto result = KVCalc::calculate(c.input);
+        ASSERT_TRUE(result.valid);
+        EXPECT_TRUE(result.problem.empty() && result.hint.empty());
+        EXPECT_NEAR(result.exact_mm, c.exact_mm, near(c.exact_mm));
+        if (Vtl::measurementToMm(c.input, kv_mm))
+            EXPECT_NEAR(result.exact_mm, kv_mm, near(kv_mm)) << "a single length reads as kv reads it";
     }
 }

@@ -60,12 +60,13 @@ done
 xdotool key ctrl+a
 xdotool type --delay 30 '1 1/2 m'
 eventually "shows $red" || fail "typing 1 1/2 m did not mark the input invalid"
-# A key the editor drops leaves the text invalid, not another valid sum, until some of it is deleted.
-for input in '15,5' "15'" '38.1 cm'; do
+# Every key stays in the editor: a text that is no length shows red, and centimetres are lengths.
+for input in '15,5' "15'" '12abc'; do
   xdotool key ctrl+a
   xdotool type --delay 30 "$input"
   eventually "shows $red && lacks $green" || fail "typing $input left a valid sum"
 done
-xdotool key BackSpace
-eventually "shows $green && lacks $red" || fail "deleting after a dropped key did not give a valid sum"
+xdotool key ctrl+a
+xdotool type --delay 30 '39.4cm'
+eventually "shows $green && lacks $red" || fail "typing 39.4cm did not give a valid sum"
 echo "passed"
