@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace Vtl
 {
@@ -34,4 +35,11 @@ namespace KV
     /// Whether `failure` is the program's connection to the database found lost (the server ended the
     /// session, or the network or the server went away) or not made (the library's broken_connection).
     bool is_connection_loss(const Vtl::Exception& failure);
+
+    /// The text of the question "Cannot Connect To The Database" about the server at `where`
+    /// ("host:port") after the failure `message` (the database library's, or the host-name lookup's):
+    /// "The database at address <where> cannot be reached: ", what the message means in plain words,
+    /// ".  \n", what the user can do about it, and the message itself as received after "Details: ".
+    /// A message it does not know keeps the general advice to check the network and the settings.
+    std::string unreachable_text(const std::string& where, const std::string& message);
 }
