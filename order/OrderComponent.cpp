@@ -963,13 +963,35 @@ bool KV::OrderComponent::save()
     }
 
     loss.reset();
-    if (new_order)
-        lock_order();
+    {
+        // The order is stored from here on: a connection lost while it is read back is told so.
+        const ConnectionLossCatch lost_after;
+        try
+        {
+            if (new_order)
+                lock_order();
 
-    progress.progress = 1;
-    set_progress("Done Saving Order");
-    reload(order_ids.id);
-    refresh();
+            progress.progress = 1;
+            set_progress("Done Saving Order");
+            reload(order_ids.id);
+            refresh();
+        }
+        catch (...)
+        {
+            if (!lost_after.lost() && !is_connection_loss(current_failure("KV::OrderComponent::save", __FILE__, __LINE__)))
+                throw;
+            // What the tabs hold is stored: nothing is left to save or to drop.
+            for (auto* tab : tabs)
+                tab->set_modified(false);
+            const bool invoice_wanted = config != nullptr && config->get_bool(key::InvoiceOnSave, false);
+            KV_LOG_ERROR << id_text() << ": the order was saved, but the connection to the database was lost before "
+                                         "it was read back";
+            show_message_box(BoxIcon::warning, juce::String(saved_not_read_back_title(order_ids.id)),
+                             juce::String(saved_not_read_back_text(order_ids.id, invoice_wanted)), this);
+            set_progress("");
+            return true;
+        }
+    }
 
     if (order_ids.messages.empty() && config != nullptr && config->get_bool(key::InvoiceOnSave, false))
     {

@@ -60,6 +60,19 @@ std::string KV::save_lost_connection_text()
            "stored. Your changes are still in the editor: save again once the database can be reached.";
 }
 
+std::string KV::saved_not_read_back_title(std::uint64_t order_id)
+{
+    return "Order #" + std::to_string(order_id) + " saved, but not read back";
+}
+
+std::string KV::saved_not_read_back_text(std::uint64_t order_id, bool invoice_wanted)
+{
+    return "Order #" + std::to_string(order_id) + " was saved, but the connection to the database was lost right "
+           "after, so the editor could not read it back" + (invoice_wanted ? ", and no new invoice was generated" : "")
+           + ". Close the order and open it again once the database can be reached"
+           + (invoice_wanted ? ", then press \"generate invoice\" on its invoice tab." : ".");
+}
+
 std::string KV::invoice_lost_connection_title(std::uint64_t order_id, bool after_save)
 {
     if (after_save)

@@ -37,6 +37,14 @@ namespace KV
     /// of it was stored, the changes are still in the editor and can be saved again.
     std::string save_lost_connection_text();
 
+    /// The title of the box of a save that committed, after which the connection to the database was
+    /// lost before the editor read the order back: "Order #<id> saved, but not read back".
+    std::string saved_not_read_back_title(std::uint64_t order_id);
+
+    /// The text of that box: the order was saved, the editor could not show it as stored (and, with
+    /// `invoice_wanted`, no new invoice was generated), and how to see it.
+    std::string saved_not_read_back_text(std::uint64_t order_id, bool invoice_wanted);
+
     /// The title of the box of an invoice generation cut off by the connection to the database lost;
     /// `after_save` for the one that follows a committed save of the order (InvoiceOnSave):
     /// "Order #<id> saved without its new invoice", else "Invoice not created for order #<id>".

@@ -23,6 +23,7 @@
 #include "OrderBubble.h"
 #include "OrderComponent.h"
 #include "OrderLock.h"
+#include "OrderTexts.h"
 #include "VtlException.h"
 
 using KV::test::LogCapture;
@@ -502,6 +503,57 @@ TEST_F(OrderDatabase, ASaveCutOffByALostConnectionSaysSoInOneBoxAndANewOrderStay
     EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders"), std::to_string(std::stoi(orders_before) + 1));
     EXPECT_EQ(history(stored_id), "saved:order saved:2");
     EXPECT_TRUE(advisory_lock_held(fresh.get_order_id()));
+}
+
+// The connection lost right after a new order's save committed, as the editor takes its lock and reads
+// it back: one box says that the order was saved and how to see it; the editor keeps the order's id
+// and nothing left to save, and the next save stores the same order again, never a second one.
+TEST_F(OrderDatabase, AConnectionLostAfterTheCommitIsToldAsASavedOrderNotReadBack)
+{
+    run("CREATE FUNCTION kelvane.end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$; CREATE TRIGGER end_session BEFORE UPDATE ON "
+        "kelvane.orders FOR EACH ROW WHEN (OLD.lock_username IS NULL AND NEW.lock_username IS NOT NULL) EXECUTE "
+        "FUNCTION kelvane.end_session()");
+    KV::config->set_bool(KV::key::InvoiceOnSave, false);
+    const auto orders_before = std::stoi(value("SELECT count(*) FROM kelvane.orders"));
+    const auto saves = [this](std::uint64_t id) {
+        return value("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id="
+                     + std::to_string(id));
+    };
+    auto& editor = open<SolidEditor>();
+    editor.customer_tab.set_modified(true);
+    boxes->clear();
+    ASSERT_TRUE(editor.save());
+    auto shown = boxes->requests();
+    shown.erase(std::remove_if(shown.begin(), shown.end(),
+                               [](const KV::BoxRequest& box) {
+                                   return box.title.startsWith("Recommended schedule changes");
+                               }),
+                shown.end());
+    const auto id = editor.get_order_id();
+    ASSERT_NE(id, 0u) << "the order was committed";
+    const auto ids = std::to_string(id);
+    ASSERT_EQ(shown.size(), 1u) << shown.front().title << ": " << shown.front().text;
+    EXPECT_EQ(shown[0].title.toStdString(), "Order #" + ids + " saved, but not read back");
+    EXPECT_EQ(shown[0].text.toStdString(),
+              "Order #" + ids + " was saved, but the connection to the database was lost right after, so the editor "
+              "could not read it back. Close the order and open it again once the database can be reached.");
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders"), std::to_string(orders_before + 1));
+    EXPECT_EQ(saves(id), "1");
+    EXPECT_EQ(editor.getName().toStdString(), "#" + ids);
+    EXPECT_TRUE(editor.get_modified_tab_names().empty());
+    EXPECT_EQ(KV::saved_not_read_back_text(7, true),
+              "Order #7 was saved, but the connection to the database was lost right after, so the editor could not "
+              "read it back, and no new invoice was generated. Close the order and open it again once the database "
+              "can be reached, then press \"generate invoice\" on its invoice tab.");
+
+    run("DROP TRIGGER end_session ON kelvane.orders");
+    editor.customer_tab.set_modified(true);
+    boxes->clear();
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(editor.get_order_id(), id);
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders"), std::to_string(orders_before + 1));
+    EXPECT_EQ(saves(id), "2");
 }
 
 TEST_F(OrderDatabase, AFailedSaveOfAStoredOrderRestoresTheIdsItDrew)
