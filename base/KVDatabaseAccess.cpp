@@ -17,6 +17,7 @@
 #include "KVDialogs.h"
 #include "KVExit.h"
 #include "KVIdentity.h"
+#include "KVConnectionLoss.h"
 #include "KVLogging.h"
 #include "KVReport.h"
 #include "KVUtilities.h"
@@ -58,6 +59,37 @@ namespace
 
     using Prepared = KV::DatabaseAccess::Prepared;
 
+    /// The first IPv4 address of `host` in dotted form; a failed lookup is thrown, not reported.
+    std::string lookup_address(const std::string& host)
+    {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        addrinfo* list = nullptr;
+        const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
+        if (rc != 0)
+            throw Vtl::Exception("get_ip_address_from_hostname", __FILE__, __LINE__,
+                                 "Failed DNS lookup (rc=" + std::to_string(rc) + ") for host name \"" + host + "\".");
+
+        std::string address;
+        for (auto* entry = list; entry != nullptr && address.empty(); entry = entry->ai_next)
+        {
+            if (entry->ai_family != AF_INET)
+                continue;
+            char text[INET_ADDRSTRLEN] = {};
+            const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+            if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) != nullptr)
+                address = text;
+        }
+        ::freeaddrinfo(list);
+
+        if (address.empty())
+            throw Vtl::Exception("get_ip_address_from_hostname", __FILE__, __LINE__,
+                                 "Failed to get an internet address for \"" + host + "\".");
+        if (address != host)
+            KV_LOG_DEBUG << "host name \"" << host << "\" was mapped to " << address;
+        return address;
+    }
+
     /// Reads the connection settings and resolves the host. A failed lookup (already reported) is
     /// kept in `lookup_failure`, so that the constructors treat it like any other failed connection.
     Prepared read_connection_settings(const std::string& database_name)
@@ -72,10 +104,11 @@ namespace
         p.ca_file = get(KV::key::DatabaseCaFile);
         try
         {
-            p.address = KV::get_ip_address_from_hostname(p.host);
+            p.address = lookup_address(p.host);
         }
         catch (...)
         {
+            // Reported by whoever uses the connection: the program-wide one names it in its question.
             p.lookup_failure = std::current_exception();
         }
         if (p.ca_file.empty())
@@ -380,35 +413,83 @@ std::vector<std::pair<std::string, std::string>> KV::keepalive_parameters()
 
 std::string KV::get_ip_address_from_hostname(const std::string& host)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* list = nullptr;
-    const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
-    if (rc != 0)
-        throw reported(Vtl::Exception("get_ip_address_from_hostname", __FILE__, __LINE__,
-                                      "Failed DNS lookup (rc=" + std::to_string(rc) + ") for host name \"" + host
-                                          + "\"."),
-                       __FILE__, __LINE__);
-
-    std::string address;
-    for (auto* entry = list; entry != nullptr && address.empty(); entry = entry->ai_next)
+    try
     {
-        if (entry->ai_family != AF_INET)
-            continue;
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-        if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) != nullptr)
-            address = text;
+        return lookup_address(host);
     }
-    ::freeaddrinfo(list);
+    catch (Vtl::Exception& e)
+    {
+        throw reported(e, __FILE__, __LINE__);
+    }
+}
 
-    if (address.empty())
-        throw reported(Vtl::Exception("get_ip_address_from_hostname", __FILE__, __LINE__,
-                                      "Failed to get an internet address for \"" + host + "\"."),
-                       __FILE__, __LINE__);
-    if (address != host)
-        KV_LOG_DEBUG << "host name \"" << host << "\" was mapped to " << address;
-    return address;
+namespace
+{
+    bool says(const std::string& message, const char* words)
+    {
+        return message.find(words) != std::string::npos;
+    }
+
+    /// What a failed connection's message means, and what the user can do about it.
+    struct Cause
+    {
+        std::string meaning;
+        std::string advice;
+    };
+
+    Cause cause_of(const std::string& m)
+    {
+        const std::string network = "Check that this computer is on the network and the server's address in the "
+                                    "settings.";
+        if (says(m, "Failed DNS lookup") || says(m, "Failed to get an internet address"))
+            return {"the server's name cannot be found on the network", network};
+        if (says(m, "Connection refused"))
+            return {"nothing answers at that address and port: the database server is not running there, or the "
+                    "address or the port is wrong",
+                    "Check the address and the port in the settings, or ask whoever looks after the database server "
+                    "whether it is running."};
+        if (says(m, "password authentication failed"))
+            return {"the server refused the username or the password", "Check the username and the password in the "
+                                                                       "settings."};
+        if (says(m, "does not support SSL"))
+            return {"the server offers no encrypted (SSL) connection, and this program sends its password over no "
+                    "other",
+                    "Ask whoever looks after the database server to turn SSL on."};
+        if (says(m, "does not match host name"))
+            return {"the server's certificate was made for another name than the address in the settings, so the "
+                    "password was not sent",
+                    "Check the address in the settings: it must be the name the server's certificate was made for."};
+        if (says(m, "certificate verify failed"))
+            return {"the server's certificate is not signed by the authority of the certificate file in the "
+                    "settings, so the password was not sent",
+                    "Check the certificate file in the settings, or ask whoever looks after the database server."};
+        if (says(m, "root certificate file"))
+            return {"the certificate file named in the settings cannot be read",
+                    "Check the certificate file in the settings."};
+        if (says(m, "no pg_hba.conf entry"))
+            return {"the server does not let this user in from this computer",
+                    "Ask whoever looks after the database server to let this user in from this computer."};
+        if (says(m, "the database system is"))
+            return {"the database server is starting or stopping", "Try again in a minute."};
+        if (says(m, "timeout expired") || says(m, "timed out") || says(m, "did not answer"))
+            return {"the server did not answer in time", network};
+        if (says(m, "No route to host") || says(m, "Network is unreachable"))
+            return {"the network does not reach that address", network};
+        if (says(m, "does not exist") && says(m, "database \""))
+            return {"the server holds no database of this program", "Check the address and the port in the settings."};
+        if (says(m, "does not exist") && says(m, "role \""))
+            return {"the server knows no user of that name", "Check the username in the settings."};
+        return {"the connection failed",
+                "Please verify network connectivity, or the IP address, username, and password to use when "
+                "connecting."};
+    }
+}
+
+std::string KV::unreachable_text(const std::string& where, const std::string& message)
+{
+    const auto cause = cause_of(message);
+    return "The database at address " + where + " cannot be reached: " + cause.meaning + ".  \n" + cause.advice
+           + "\n\nDetails: " + to_single_line(message);
 }
 
 // The base class needs the connection string, so the settings are read and the host resolved before
@@ -436,6 +517,8 @@ KV::DatabaseAccess::DatabaseAccess(const Prepared& settings, const std::string& 
 
     try
     {
+        // A connection that cannot be made is told in the question below, which names the cause.
+        const ConnectionLossCatch not_connected;
         const AnswerLimit start_up(*this, start_up_answer_limit);
         KV_LOG_INFO << short_name << " connecting to the database " << database_name << " at " << where(settings)
                     << " with the username '" << settings.user << "'...";
@@ -462,10 +545,7 @@ KV::DatabaseAccess::DatabaseAccess(const Prepared& settings, const std::string& 
         KV_LOG_ERROR << unreachable << ": " << (vtl != nullptr ? vtl->describe() : std::string(e.what()));
         config->set_bool(key::ShowConfig, true);
         const int answer = ask(BoxIcon::warning, "Cannot Connect To The Database",
-                               unreachable
-                                   + ".  \nPlease verify network connectivity, or the IP address, username, and "
-                                     "password to use when connecting.",
-                               {"Try Again", "Cancel"});
+                               unreachable_text(where(settings), e.what()), {"Try Again", "Cancel"});
         if (answer != 0)
             exit_program(1);
     }

@@ -5,6 +5,7 @@
 
 #include "KVDialogs.h"
 #include "KVIdentity.h"
+#include "KVConnectionLoss.h"
 #include "KVLogging.h"
 #include "KVUnaskedBoxes.h"
 #include "VtlException.h"
@@ -22,6 +23,8 @@ namespace KV
         thread_local bool own_connection_thread = false;
         // While it holds, this thread's failures are logged only.
         thread_local const std::function<bool()>* log_only = nullptr;
+        // The innermost ConnectionLossCatch of this thread.
+        thread_local ConnectionLossCatch* loss_catch = nullptr;
 
         class HistoryGuard
         {
@@ -45,13 +48,6 @@ namespace KV
         {
             const auto slash = path.find_last_of("/\\");
             return slash == std::string::npos ? path : path.substr(slash + 1);
-        }
-
-        /// Whether `failure` is the program's connection to the database found lost: the server ended
-        /// the session, or the network or the server went away.
-        bool is_connection_loss(const Vtl::Exception& failure)
-        {
-            return failure.error_type == "pqxx::broken_connection";
         }
 
         juce::String box_text(bool connection_lost)
@@ -82,6 +78,21 @@ namespace KV
     ScopedOwnConnectionThread::~ScopedOwnConnectionThread()
     {
         own_connection_thread = previous;
+    }
+
+    bool is_connection_loss(const Vtl::Exception& failure)
+    {
+        return failure.error_type == "pqxx::broken_connection";
+    }
+
+    ConnectionLossCatch::ConnectionLossCatch() : previous(loss_catch)
+    {
+        loss_catch = this;
+    }
+
+    ConnectionLossCatch::~ConnectionLossCatch()
+    {
+        loss_catch = previous;
     }
 
     ScopedLogOnlyFailures::ScopedLogOnlyFailures(std::function<bool()> applies)
@@ -133,6 +144,13 @@ namespace KV
             {
                 log_message(Severity::error, "the failure above happened while a failure's history row was written; "
                                      "it is not reported again");
+                return;
+            }
+            if (loss_catch != nullptr && is_connection_loss(failure))
+            {
+                loss_catch->note_lost();
+                log_message(Severity::info, "the failure above is the connection to the database lost; the work it "
+                                            "ended tells the user");
                 return;
             }
             if (log_only != nullptr && (*log_only)())

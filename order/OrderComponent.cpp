@@ -13,6 +13,7 @@
 #include "KVLookupCaches.h"
 #include "KVEntryPoints.h"
 #include "KVKeyPresses.h"
+#include "KVConnectionLoss.h"
 #include "KVLogging.h"
 #include "KVLookAndFeel.h"
 #include "KVPictures.h"
@@ -357,10 +358,43 @@ void KV::OrderComponent::reload_history()
     history_tab.load_order(order_ids.id);
 }
 
+namespace
+{
+    /// The editor whose save has just committed and now generates the order's invoice (InvoiceOnSave):
+    /// what stops that invoice is told as stopping the invoice of an order that was saved.
+    const KV::OrderComponent* saving_with_invoice = nullptr;
+
+    /// Tells the user that the connection to the database was lost while the invoice of `editor`'s
+    /// order was being generated.
+    void tell_invoice_lost(KV::OrderComponent& editor)
+    {
+        const auto order_id = editor.get_order_id();
+        const bool after_save = saving_with_invoice == &editor;
+        KV_LOG_ERROR << order_id << ": no new invoice: the connection to the database was lost";
+        KV::show_message_box(KV::BoxIcon::warning, juce::String(KV::invoice_lost_connection_title(order_id, after_save)),
+                             juce::String(KV::invoice_lost_connection_text(order_id, after_save)), &editor);
+    }
+}
+
 void KV::OrderComponent::generate_invoice()
 {
-    generate_order_invoice(*this);
+    const ConnectionLossCatch loss;
+    try
+    {
+        generate_order_invoice(*this);
+    }
+    catch (...)
+    {
+        auto failure = current_failure("KV::OrderComponent::generate_invoice", __FILE__, __LINE__);
+        if (!loss.lost() && !is_connection_loss(failure))
+            throw;
+        // Its transaction has rolled back: the order keeps the invoice it had.
+        tell_invoice_lost(*this);
+        failure.needs_reporting = false;
+        throw failure;
+    }
 }
+
 
 void KV::OrderComponent::update_tab_colours()
 {
@@ -545,6 +579,12 @@ void KV::OrderComponent::tell_write_refused(const WriteRefused& refused)
             KV_LOG_ERROR << id_text() << ": cannot " << verb << ": the editing lock is now held by " << refused.holder;
             break;
         case WriteRefusal::connection_lost:
+            if (saving_with_invoice == this)
+            {
+                // The order itself was saved: only its invoice is missing.
+                tell_invoice_lost(*this);
+                return;
+            }
             KV_LOG_ERROR << id_text() << ": cannot " << verb << ": the connection to the database was lost";
             break;
     }
@@ -778,6 +818,8 @@ bool KV::OrderComponent::save()
     for (auto* tab : tabs)
         tab->remember_save_ids();
 
+    // A connection lost during the save is told in the save's own box, which says what became of it.
+    std::optional<ConnectionLossCatch> loss(std::in_place);
     try
     {
         // What the save asks the user is asked before the transaction holds the order's rows.
@@ -880,6 +922,9 @@ bool KV::OrderComponent::save()
     catch (...)
     {
         // The transaction has rolled back as it went.
+        const bool lost = loss->lost()
+                          || is_connection_loss(current_failure("KV::OrderComponent::save", __FILE__, __LINE__));
+        loss.reset();
         try
         {
             throw;
@@ -898,10 +943,11 @@ bool KV::OrderComponent::save()
             KV_LOG_ERROR << id_text() << ": failed to save order due to unknown exception";
         }
 
-        const std::string text = save_failure_text(order_ids.id, get_log_filename());
+        // A new order is named as the new order: the id its save drew was rolled back with it.
+        const std::string text =
+            lost ? save_lost_connection_text() : save_failure_text(ids_before.id, get_log_filename());
         KV_LOG_ERROR << id_text() << ": " << text;
-        show_message_box(BoxIcon::warning,
-                         juce::String("Failed to save " + order_name(order_ids.id) + "!"),
+        show_message_box(BoxIcon::warning, juce::String(save_failed_title(ids_before.id)),
                          juce::String::fromUTF8(text.c_str()), this);
 
         if (new_order)
@@ -916,13 +962,36 @@ bool KV::OrderComponent::save()
         return true;
     }
 
-    if (new_order)
-        lock_order();
+    loss.reset();
+    {
+        // The order is stored from here on: a connection lost while it is read back is told so.
+        const ConnectionLossCatch lost_after;
+        try
+        {
+            if (new_order)
+                lock_order();
 
-    progress.progress = 1;
-    set_progress("Done Saving Order");
-    reload(order_ids.id);
-    refresh();
+            progress.progress = 1;
+            set_progress("Done Saving Order");
+            reload(order_ids.id);
+            refresh();
+        }
+        catch (...)
+        {
+            if (!lost_after.lost() && !is_connection_loss(current_failure("KV::OrderComponent::save", __FILE__, __LINE__)))
+                throw;
+            // What the tabs hold is stored: nothing is left to save or to drop.
+            for (auto* tab : tabs)
+                tab->set_modified(false);
+            const bool invoice_wanted = config != nullptr && config->get_bool(key::InvoiceOnSave, false);
+            KV_LOG_ERROR << id_text() << ": the order was saved, but the connection to the database was lost before "
+                                         "it was read back";
+            show_message_box(BoxIcon::warning, juce::String(saved_not_read_back_title(order_ids.id)),
+                             juce::String(saved_not_read_back_text(order_ids.id, invoice_wanted)), this);
+            set_progress("");
+            return true;
+        }
+    }
 
     if (order_ids.messages.empty() && config != nullptr && config->get_bool(key::InvoiceOnSave, false))
     {
@@ -930,6 +999,7 @@ bool KV::OrderComponent::save()
         // CTRL+P already waiting, or after keys that changed a tab, and the order kept no invoice or
         // an older one.
         KV_LOG_INFO << id_text() << ": automatically generating a new invoice";
+        const juce::ScopedValueSetter<const OrderComponent*> after_save(saving_with_invoice, this);
         invoice_tab.generate();
     }
 

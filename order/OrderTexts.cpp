@@ -49,6 +49,50 @@ std::string KV::close_question_title(std::uint64_t order_id)
     return "Close order #" + std::to_string(order_id) + "?";
 }
 
+std::string KV::save_failed_title(std::uint64_t order_id)
+{
+    return "Failed to save " + order_name(order_id) + "!";
+}
+
+std::string KV::save_lost_connection_text()
+{
+    return "The connection to the database was lost while the order was being saved, so nothing of this save was "
+           "stored. Your changes are still in the editor: save again once the database can be reached.";
+}
+
+std::string KV::saved_not_read_back_title(std::uint64_t order_id)
+{
+    return "Order #" + std::to_string(order_id) + " saved, but not read back";
+}
+
+std::string KV::saved_not_read_back_text(std::uint64_t order_id, bool invoice_wanted)
+{
+    return "Order #" + std::to_string(order_id) + " was saved, but the connection to the database was lost right "
+           "after, so the editor could not read it back" + (invoice_wanted ? ", and no new invoice was generated" : "")
+           + ". Close the order and open it again once the database can be reached"
+           + (invoice_wanted ? ", then press \"generate invoice\" on its invoice tab." : ".");
+}
+
+std::string KV::invoice_lost_connection_title(std::uint64_t order_id, bool after_save)
+{
+    if (after_save)
+        return "Order #" + std::to_string(order_id) + " saved without its new invoice";
+    return "Invoice not created for order #" + std::to_string(order_id);
+}
+
+std::string KV::invoice_lost_connection_text(std::uint64_t order_id, bool after_save)
+{
+    const std::string number = "#" + std::to_string(order_id);
+    if (after_save)
+        return "Order " + number + " was saved, but its new invoice was not generated: the connection to the "
+               "database was lost while the invoice was being made, and the order keeps the invoice it had "
+               "before. Once the database can be reached, press \"generate invoice\" on the invoice tab to make "
+               "the new one.";
+    return "The connection to the database was lost while the invoice was being made, so no new invoice was "
+           "generated: order " + number + " keeps the invoice it had. Press \"generate invoice\" again once the "
+           "database can be reached.";
+}
+
 std::string KV::order_write_verb(OrderWrite write)
 {
     return write == OrderWrite::save ? "save" : "change";

@@ -29,6 +29,31 @@ namespace KV
     /// for order id 0, else "Close order #<id>?".
     std::string close_question_title(std::uint64_t order_id);
 
+    /// The title of the box of a save that failed: "Failed to save order #<id>!", or "Failed to save
+    /// the new order!" for a new order (the id its rolled-back save drew names no order).
+    std::string save_failed_title(std::uint64_t order_id);
+
+    /// The text of that box when the save was cut off by the connection to the database lost: nothing
+    /// of it was stored, the changes are still in the editor and can be saved again.
+    std::string save_lost_connection_text();
+
+    /// The title of the box of a save that committed, after which the connection to the database was
+    /// lost before the editor read the order back: "Order #<id> saved, but not read back".
+    std::string saved_not_read_back_title(std::uint64_t order_id);
+
+    /// The text of that box: the order was saved, the editor could not show it as stored (and, with
+    /// `invoice_wanted`, no new invoice was generated), and how to see it.
+    std::string saved_not_read_back_text(std::uint64_t order_id, bool invoice_wanted);
+
+    /// The title of the box of an invoice generation cut off by the connection to the database lost;
+    /// `after_save` for the one that follows a committed save of the order (InvoiceOnSave):
+    /// "Order #<id> saved without its new invoice", else "Invoice not created for order #<id>".
+    std::string invoice_lost_connection_title(std::uint64_t order_id, bool after_save);
+
+    /// The text of that box: after a save, that the order was saved and its invoice was not, and how
+    /// to make it; else that no new invoice was made and the order keeps the one it had.
+    std::string invoice_lost_connection_text(std::uint64_t order_id, bool after_save);
+
     /// A write of an open order, as the box that refuses it names it: the order's save, or any other
     /// write (invoice generation and the writes that act at once).
     enum class OrderWrite

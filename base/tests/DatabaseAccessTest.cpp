@@ -11,10 +11,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <pqxx/pqxx>
 
 #include "KVChildProcess.h"
+#include "KVConnectionLoss.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
@@ -221,14 +223,14 @@ TEST_F(DatabaseAccessTest, UnreachableServerAsksAndCancelEndsWithCodeOne)
     {
         KV::ScopedBoxResponder try_again(0);
         KV::DatabaseAccess db(KVTest::db_name(), true);
+        // One box: the question, naming the cause.
         const auto shown = try_again.requests();
-        ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[0].title, "Kelvane problem detected!");
-        EXPECT_EQ(shown[1].title, "Cannot Connect To The Database");
-        EXPECT_EQ(shown[1].text.toStdString(), "The database at address " + KVTest::db_host()
-                                     + ":1 cannot be reached.  \nPlease verify network connectivity, or the IP "
-                                       "address, username, and password to use when connecting.");
-        EXPECT_EQ(shown[1].buttons, juce::StringArray({"Try Again", "Cancel"}));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, "Cannot Connect To The Database");
+        EXPECT_TRUE(shown[0].text.startsWith("The database at address " + KVTest::db_host()
+                                             + ":1 cannot be reached: nothing answers at that address and port"))
+            << shown[0].text;
+        EXPECT_EQ(shown[0].buttons, juce::StringArray({"Try Again", "Cancel"}));
         EXPECT_TRUE(KV::config->get_bool(KV::key::ShowConfig, false));
     }
     KV::ScopedBoxResponder cancel([](const KV::BoxRequest& box) { return box.button_index("Cancel"); });
@@ -256,6 +258,114 @@ TEST_F(DatabaseAccessTest, UnreachableServerAsksAndCancelEndsWithCodeOne)
         EXPECT_EQ(e.function, "KV::DBNT::exec");
     }
     EXPECT_EQ(cancel.requests().size(), 1u);
+}
+
+// A connection that cannot be made at start-up is told in one box, the question, which says what
+// the failure means and what to do about it, followed by the database library's own message.
+TEST_F(DatabaseAccessTest, AFailedStartUpConnectionIsToldInOneBoxThatNamesTheCause)
+{
+    // A server that offers no SSL: it answers the request for it with "N" and closes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string plain_port = std::to_string(ntohs(address.sin_port));
+    std::thread plain_server([listener] {
+        const int client = ::accept(listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        char request[8];
+        if (::recv(client, request, sizeof request, MSG_WAITALL) == static_cast<ssize_t>(sizeof request))
+            (void)::send(client, "N", 1, 0);
+        ::close(client);
+    });
+    struct Joined
+    {
+        std::thread& thread;
+        int listener;
+        ~Joined()
+        {
+            ::shutdown(listener, SHUT_RDWR);
+            ::close(listener);
+            thread.join();
+        }
+    } joined{plain_server, listener};
+
+    struct Case
+    {
+        std::string key, value, meaning, details;
+    };
+    const std::vector<Case> cases = {
+        {KV::key::DatabaseTcpPort, "1", "nothing answers at that address and port", "Connection refused"},
+        {KV::key::DatabasePassword, "not the password", "the server refused the username or the password",
+         "password authentication failed"},
+        {KV::key::DatabaseIpAddress, "no-such-host.invalid", "the server's name cannot be found on the network",
+         "Failed DNS lookup"},
+        {KV::key::DatabaseTcpPort, plain_port, "the server offers no encrypted (SSL) connection",
+         "server does not support SSL"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.meaning);
+        const auto kept = KV::config->get_string(c.key.c_str(), "");
+        KV::config->set_string(c.key.c_str(), c.value);
+        KV::config->set_bool(KV::key::ShowConfig, false);
+        {
+            KV::ScopedBoxResponder try_again(0);
+            KV::DatabaseAccess db(KVTest::db_name(), true);
+            const auto shown = try_again.requests();
+            ASSERT_EQ(shown.size(), 1u) << shown.front().title << ": " << shown.front().text;
+            EXPECT_EQ(shown[0].title, "Cannot Connect To The Database");
+            const auto where = KV::config->get_string(KV::key::DatabaseIpAddress, "") + ":"
+                               + KV::config->get_string(KV::key::DatabaseTcpPort, "");
+            EXPECT_TRUE(shown[0].text.startsWith("The database at address " + where + " cannot be reached: "
+                                                 + juce::String(c.meaning)))
+                << shown[0].text;
+            EXPECT_TRUE(shown[0].text.contains("\n\nDetails: ")) << shown[0].text;
+            EXPECT_TRUE(shown[0].text.contains(juce::String(c.details))) << shown[0].text;
+            EXPECT_FALSE(shown[0].text.contains("not the password")) << "no password in a window";
+            EXPECT_TRUE(KV::config->get_bool(KV::key::ShowConfig, false));
+        }
+        KV::config->set_string(c.key.c_str(), kept);
+    }
+}
+
+// The failures libpq reports in words of its own, and one it does not know.
+TEST(UnreachableText, SaysWhatTheLibrarysMessageMeansAndWhatToDo)
+{
+    const struct
+    {
+        const char* message;
+        const char* meaning;
+        const char* advice;
+    } cases[] = {
+        {"connection to server at \"127.0.0.1\", port 5432 failed: server certificate for \"db.example\" does not "
+         "match host name \"127.0.0.1\"",
+         "the server's certificate was made for another name than the address in the settings, so the password was "
+         "not sent",
+         "Check the address in the settings: it must be the name the server's certificate was made for."},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: SSL error: certificate verify failed",
+         "the server's certificate is not signed by the authority of the certificate file in the settings, so the "
+         "password was not sent",
+         "Check the certificate file in the settings, or ask whoever looks after the database server."},
+        {"connection to server at \"10.0.0.9\", port 5432 failed: timeout expired", "the server did not answer in time",
+         "Check that this computer is on the network and the server's address in the settings."},
+        {"connection to server at \"10.0.0.9\", port 5432 failed: FATAL:  no pg_hba.conf entry for host "
+         "\"10.0.0.2\", user \"kv\", database \"ostravik\", SSL encryption",
+         "the server does not let this user in from this computer",
+         "Ask whoever looks after the database server to let this user in from this computer."},
+        {"something else\nentirely", "the connection failed",
+         "Please verify network connectivity, or the IP address, username, and password to use when connecting."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KV::unreachable_text("db:5432", c.message),
+                  std::string("The database at address db:5432 cannot be reached: ") + c.meaning + ".  \n" + c.advice
+                      + "\n\nDetails: " + KV::to_single_line(c.message));
 }
 
 // The test settings name the cluster's certificate authority: the connection is verified, by the
@@ -317,7 +427,7 @@ TEST_F(DatabaseAccessTest, AHostNameThatDoesNotResolveIsAFailedConnection)
     KV::config->set_string(KV::key::DatabaseIpAddress, "no-such-host.invalid");
     KV::config->set_bool(KV::key::ShowConfig, false);
     KVTest::LogCapture log;
-    // The failure box; the lookup's own text goes to the log with it.
+    // The failure box of a worker's connection; the lookup's own text goes to the log with it.
     auto check_lookup_box = [&log](const KV::BoxRequest& box) {
         EXPECT_EQ(box.title, "Kelvane problem detected!");
         const auto text = log.text();
@@ -325,17 +435,17 @@ TEST_F(DatabaseAccessTest, AHostNameThatDoesNotResolveIsAFailedConnection)
         EXPECT_NE(text.find(") for host name \"no-such-host.invalid\"."), std::string::npos) << text;
     };
     {
-        // The lookup failure is shown once, then the same question as for a server that cannot be
-        // reached; "Try Again" hands back an object, and the start-up opens the settings window.
+        // The same question as for a server that cannot be reached, naming the lookup as the cause;
+        // "Try Again" hands back an object, and the start-up opens the settings window.
         KV::ScopedBoxResponder try_again(0);
         KV::DatabaseAccess db(KVTest::db_name(), true);
         const auto shown = try_again.requests();
-        ASSERT_EQ(shown.size(), 2u);
-        check_lookup_box(shown[0]);
-        EXPECT_EQ(shown[1].title, "Cannot Connect To The Database");
-        EXPECT_EQ(shown[1].text.toStdString(), "The database at address no-such-host.invalid:" + KVTest::db_port()
-                                                   + " cannot be reached.  \nPlease verify network connectivity, or "
-                                                     "the IP address, username, and password to use when connecting.");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, "Cannot Connect To The Database");
+        EXPECT_TRUE(shown[0].text.startsWith("The database at address no-such-host.invalid:" + KVTest::db_port()
+                                             + " cannot be reached: the server's name cannot be found on the network"))
+            << shown[0].text;
+        EXPECT_TRUE(shown[0].text.contains(") for host name \"no-such-host.invalid\".")) << shown[0].text;
         EXPECT_TRUE(KV::config->get_bool(KV::key::ShowConfig, false));
     }
     KV::config->set_bool(KV::key::ShowConfig, false);
@@ -350,7 +460,7 @@ TEST_F(DatabaseAccessTest, AHostNameThatDoesNotResolveIsAFailedConnection)
         {
             EXPECT_EQ(e.code, 1);
         }
-        EXPECT_EQ(cancel.requests().size(), 2u);
+        EXPECT_EQ(cancel.requests().size(), 1u);
         EXPECT_TRUE(KV::config->get_bool(KV::key::ShowConfig, false));
     }
 

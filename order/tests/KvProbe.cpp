@@ -310,7 +310,7 @@ namespace
                             pair.fromFirstOccurrenceOf("=", false, false));
         KV::set_box_responder([answers](const KV::BoxRequest& box) {
             std::cerr << "box: " << box.title << ": " << box.text << std::endl;
-            if (box.title.startsWith("Failed to save order #") || box.title.startsWith("Cannot save order #")
+            if (box.title.startsWith("Failed to save ") || box.title.startsWith("Cannot save ")
                 || box.title == "Order not saved")
                 ++failed_save_boxes;
             KV_LOG_INFO << "box \"" << box.title << "\": " << box.text;

@@ -3,8 +3,10 @@
 // answered through the dialog layer and bubbles recorded, never shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "OrderBubble.h"
 #include "OrderComponent.h"
 #include "OrderLock.h"
+#include "OrderTexts.h"
 #include "VtlException.h"
 
 using KV::test::LogCapture;
@@ -407,35 +410,150 @@ TEST_F(OrderDatabase, AFailedSaveRollsBackWholeAndLeavesTheEditorAsItWas)
     run("CREATE FUNCTION kelvane.refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; "
         "END $$; CREATE TRIGGER refuse BEFORE INSERT ON kelvane.order_history FOR EACH ROW WHEN (NEW.event = "
         "'saved') EXECUTE FUNCTION kelvane.refuse()");
+    const auto orders_before = value("SELECT count(*) FROM kelvane.orders");
     auto& editor = open<SolidEditor>();
     editor.customer_tab.set_modified(true);
     boxes->clear();
     ASSERT_TRUE(editor.save());
     auto shown = boxes->requests();
     ASSERT_GE(shown.size(), 2u) << "the failure sink's box, then the save's";
-    const auto failed_title = shown.back().title;
-    EXPECT_TRUE(failed_title.startsWith("Failed to save order #")) << failed_title;
-    EXPECT_NE(failed_title, "Failed to save the new order!");
-    EXPECT_TRUE(shown.back().text.startsWith("Encountered an error while saving order #")) << shown.back().text;
+    // The id the rolled-back insert drew names no order: the box names the new order.
+    EXPECT_EQ(shown.back().title.toStdString(), "Failed to save the new order!");
+    EXPECT_TRUE(shown.back().text.startsWith("Encountered an error while saving the new order.")) << shown.back().text;
     EXPECT_EQ(editor.get_order_id(), 0u);
     EXPECT_EQ(editor.getName(), "#0");
     EXPECT_EQ(editor.order_ids.solid_orders_id, 0u);
     EXPECT_EQ(editor.rows_tab.own_header_id, 0u);
     EXPECT_EQ(editor.get_modified_tab_names(), std::vector<std::string>{"customer"});
     EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid_orders"), "0");
-    const auto failed_id = failed_title.fromFirstOccurrenceOf("#", false, false).upToFirstOccurrenceOf("!", false, false);
-    EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders WHERE id=" + failed_id.toStdString()), "0");
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders"), orders_before);
+    // The id the failed save drew.
+    const auto failed_id = value("SELECT last_value FROM kelvane.orders_id_seq");
 
     run("DROP TRIGGER refuse ON kelvane.order_history");
     boxes->clear();
     ASSERT_TRUE(editor.save());
     const auto id = editor.get_order_id();
     ASSERT_NE(id, 0u);
-    EXPECT_NE(std::to_string(id), failed_id.toStdString()) << "a fresh order row";
+    EXPECT_NE(std::to_string(id), failed_id) << "a fresh order row";
     EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid_orders WHERE orders_id=" + std::to_string(id)), "1");
     EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid"), "1");
     EXPECT_EQ(history(id), "created:order created:0,status:initial order status set to 'quote':0,saved:order saved:2")
         << "the counts after the rewrite";
+}
+
+// The connection lost in the middle of a save (its server process ended, as when the database is
+// stopped): one box says so and that nothing of the save was stored. A new order stays new ("#0" in
+// its tab, no row, no lock); a stored order keeps its rows as they were. The next save, once the
+// database answers again, stores each once.
+TEST_F(OrderDatabase, ASaveCutOffByALostConnectionSaysSoInOneBoxAndANewOrderStaysNew)
+{
+    run("CREATE FUNCTION kelvane.end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$; CREATE TRIGGER end_session BEFORE INSERT ON "
+        "kelvane.order_history FOR EACH ROW WHEN (NEW.event = 'saved') EXECUTE FUNCTION kelvane.end_session()");
+    const auto stored_id = new_order();
+    const auto orders_before = value("SELECT count(*) FROM kelvane.orders");
+    auto& fresh = open<SolidEditor>();
+    auto& stored = open<SolidEditor>(stored_id);
+    struct Case
+    {
+        SolidEditor& editor;
+        std::string title;
+    };
+    for (const auto& one : {Case{fresh, "Failed to save the new order!"},
+                            Case{stored, "Failed to save order #" + std::to_string(stored_id) + "!"}})
+    {
+        SCOPED_TRACE(one.title);
+        one.editor.customer_tab.set_modified(true);
+        boxes->clear();
+        ASSERT_TRUE(one.editor.save());
+        // The question about the shifts comes before the save begins.
+        auto shown = boxes->requests();
+        shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                   [](const KV::BoxRequest& box) {
+                                       return box.title.startsWith("Recommended schedule changes");
+                                   }),
+                    shown.end());
+        ASSERT_EQ(shown.size(), 1u) << shown.front().title << ": " << shown.front().text;
+        EXPECT_EQ(shown[0].title.toStdString(), one.title);
+        EXPECT_EQ(shown[0].text.toStdString(),
+                  "The connection to the database was lost while the order was being saved, so nothing of this save "
+                  "was stored. Your changes are still in the editor: save again once the database can be reached.");
+        const auto modified = one.editor.get_modified_tab_names();
+        EXPECT_NE(std::find(modified.begin(), modified.end(), "customer"), modified.end()) << "the edits stay";
+        EXPECT_EQ(one.editor.order_ids.solid_orders_id, 0u);
+    }
+    EXPECT_EQ(fresh.get_order_id(), 0u);
+    EXPECT_EQ(fresh.getName(), "#0");
+    EXPECT_EQ(area.get_open_order_ids(), (std::set<std::uint64_t>{0, stored_id}));
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders"), orders_before);
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid_orders"), "0");
+    EXPECT_EQ(history(stored_id), "");
+
+    run("DROP TRIGGER end_session ON kelvane.order_history");
+    for (auto* editor : {&fresh, &stored})
+    {
+        boxes->clear();
+        ASSERT_TRUE(editor->save());
+        EXPECT_NE(editor->get_order_id(), 0u);
+        EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid_orders WHERE orders_id="
+                        + std::to_string(editor->get_order_id())),
+                  "1");
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders"), std::to_string(std::stoi(orders_before) + 1));
+    EXPECT_EQ(history(stored_id), "saved:order saved:2");
+    EXPECT_TRUE(advisory_lock_held(fresh.get_order_id()));
+}
+
+// The connection lost right after a new order's save committed, as the editor takes its lock and reads
+// it back: one box says that the order was saved and how to see it; the editor keeps the order's id
+// and nothing left to save, and the next save stores the same order again, never a second one.
+TEST_F(OrderDatabase, AConnectionLostAfterTheCommitIsToldAsASavedOrderNotReadBack)
+{
+    run("CREATE FUNCTION kelvane.end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$; CREATE TRIGGER end_session BEFORE UPDATE ON "
+        "kelvane.orders FOR EACH ROW WHEN (OLD.lock_username IS NULL AND NEW.lock_username IS NOT NULL) EXECUTE "
+        "FUNCTION kelvane.end_session()");
+    KV::config->set_bool(KV::key::InvoiceOnSave, false);
+    const auto orders_before = std::stoi(value("SELECT count(*) FROM kelvane.orders"));
+    const auto saves = [this](std::uint64_t id) {
+        return value("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id="
+                     + std::to_string(id));
+    };
+    auto& editor = open<SolidEditor>();
+    editor.customer_tab.set_modified(true);
+    boxes->clear();
+    ASSERT_TRUE(editor.save());
+    auto shown = boxes->requests();
+    shown.erase(std::remove_if(shown.begin(), shown.end(),
+                               [](const KV::BoxRequest& box) {
+                                   return box.title.startsWith("Recommended schedule changes");
+                               }),
+                shown.end());
+    const auto id = editor.get_order_id();
+    ASSERT_NE(id, 0u) << "the order was committed";
+    const auto ids = std::to_string(id);
+    ASSERT_EQ(shown.size(), 1u) << shown.front().title << ": " << shown.front().text;
+    EXPECT_EQ(shown[0].title.toStdString(), "Order #" + ids + " saved, but not read back");
+    EXPECT_EQ(shown[0].text.toStdString(),
+              "Order #" + ids + " was saved, but the connection to the database was lost right after, so the editor "
+              "could not read it back. Close the order and open it again once the database can be reached.");
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders"), std::to_string(orders_before + 1));
+    EXPECT_EQ(saves(id), "1");
+    EXPECT_EQ(editor.getName().toStdString(), "#" + ids);
+    EXPECT_TRUE(editor.get_modified_tab_names().empty());
+    EXPECT_EQ(KV::saved_not_read_back_text(7, true),
+              "Order #7 was saved, but the connection to the database was lost right after, so the editor could not "
+              "read it back, and no new invoice was generated. Close the order and open it again once the database "
+              "can be reached, then press \"generate invoice\" on its invoice tab.");
+
+    run("DROP TRIGGER end_session ON kelvane.orders");
+    editor.customer_tab.set_modified(true);
+    boxes->clear();
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(editor.get_order_id(), id);
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders"), std::to_string(orders_before + 1));
+    EXPECT_EQ(saves(id), "2");
 }
 
 TEST_F(OrderDatabase, AFailedSaveOfAStoredOrderRestoresTheIdsItDrew)

@@ -3,6 +3,7 @@
 // invoice tab the total. Boxes are answered through the dialog layer and bubbles recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <memory>
@@ -333,4 +334,69 @@ TEST_F(OrderInvoice, InvoiceOnSaveLeavesACurrentInvoiceWhateverTheClerkDoesNextA
         EXPECT_EQ(current(), "true");
     }
     KV::config->set_bool(KV::key::InvoiceOnSave, false);
+}
+
+// The connection lost while the invoice is being made (its server process ended): after a save that
+// committed (InvoiceOnSave) one box says that the order was saved and its new invoice was not, and how
+// to make it; from the button, one box says that no new invoice was made. The order keeps the invoice
+// it had either way, and the button makes the new one once the database answers again.
+TEST_F(OrderInvoice, AnInvoiceCutOffByALostConnectionIsToldInOneBoxThatSaysWhatWasSaved)
+{
+    run("INSERT INTO kelvane.misc_orders (orders_id, misc_items_id, quantity, unit_price, subtotal) VALUES ("
+        + order_id + ", (SELECT id FROM kelvane.misc_items WHERE name='Soft-close hinge'), 2, '$3.00', '$6.00')");
+    auto& editor = open();
+    click(editor);
+    const auto before = invoice_id();
+    ASSERT_FALSE(before.empty());
+    const auto old_rows = rows();
+    run("CREATE FUNCTION kelvane.end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$; CREATE TRIGGER end_session BEFORE INSERT ON "
+        "kelvane.invoices FOR EACH ROW EXECUTE FUNCTION kelvane.end_session()");
+    const auto saves = [this] {
+        return value("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id=" + order_id);
+    };
+    const auto saved_before = saves();
+
+    KV::config->set_bool(KV::key::InvoiceOnSave, true);
+    KV::ScopedBoxResponder told(0);
+    // The question about the shifts comes before the save begins.
+    const auto boxes_told = [&told] {
+        auto shown = told.requests();
+        shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                   [](const KV::BoxRequest& box) {
+                                       return box.title.startsWith("Recommended schedule changes");
+                                   }),
+                    shown.end());
+        return shown;
+    };
+    editor.customer_tab.set_modified(true);
+    ASSERT_TRUE(editor.save());
+    KV::config->set_bool(KV::key::InvoiceOnSave, false);
+    EXPECT_EQ(saves(), std::to_string(std::stoi(saved_before) + 1)) << "the order was saved";
+    auto shown = boxes_told();
+    ASSERT_EQ(shown.size(), 1u) << shown.front().title << ": " << shown.front().text;
+    EXPECT_EQ(shown[0].title.toStdString(), "Order #" + order_id + " saved without its new invoice");
+    EXPECT_EQ(shown[0].text.toStdString(),
+              "Order #" + order_id + " was saved, but its new invoice was not generated: the connection to the "
+              "database was lost while the invoice was being made, and the order keeps the invoice it had before. "
+              "Once the database can be reached, press \"generate invoice\" on the invoice tab to make the new one.");
+    EXPECT_EQ(invoice_id(), before);
+    EXPECT_EQ(rows(), old_rows);
+
+    told.clear();
+    click(editor);
+    shown = boxes_told();
+    ASSERT_EQ(shown.size(), 1u) << shown.front().title << ": " << shown.front().text;
+    EXPECT_EQ(shown[0].title.toStdString(), "Invoice not created for order #" + order_id);
+    EXPECT_EQ(shown[0].text.toStdString(),
+              "The connection to the database was lost while the invoice was being made, so no new invoice was "
+              "generated: order #" + order_id + " keeps the invoice it had. Press \"generate invoice\" again once "
+              "the database can be reached.");
+    EXPECT_EQ(invoice_id(), before);
+
+    run("DROP TRIGGER end_session ON kelvane.invoices");
+    told.clear();
+    click(editor);
+    EXPECT_TRUE(boxes_told().empty()) << boxes_told().front().title;
+    EXPECT_NE(invoice_id(), before);
 }
