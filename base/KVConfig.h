@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -98,8 +99,26 @@ namespace KV
         /// separator: the default of ChopsawDirectory.
         juce::String get_default_chopsaw_directory() const;
 
-        /// Writes pending changes now; false when the file could not be written.
+        /// Writes pending changes now; false when the file could not be written or is kept (see
+        /// is_file_kept).
         bool write_now();
+
+        /// Why the file could not be read ("it is a folder", "it is empty", ...); empty when it was read
+        /// or did not exist yet. An unreadable file is never written over until the user has acted on
+        /// it (replace_unreadable_file): the built-in settings are used meanwhile.
+        juce::String get_read_failure() const;
+        /// Where a copy of the unreadable file was kept before anything could be written over it;
+        /// File() when the file was read, or is no file that could be copied (a folder).
+        juce::File get_kept_copy() const;
+        /// Whether writes are held back because the file could not be read and the user has not
+        /// acted on it yet.
+        bool is_file_kept() const;
+        /// The user's act on an unreadable file: the settings are written from now on (the kept copy
+        /// stays).
+        void replace_unreadable_file();
+        /// The text that tells the user about the unreadable file: which file, why, the kept copy, and
+        /// when the file will be written. `with_settings_window`: the program has a settings window.
+        juce::String describe_read_failure(bool with_settings_window) const;
 
         /// Runs the settings window modally (message thread only), stores what the user changed, logs
         /// each change ("configuration changed: ...", never the value of a secret), and turns ShowConfig
@@ -116,11 +135,22 @@ namespace KV
         void timerCallback() override;
         void write_defaults();
         void restrict_file_access();
+        void keep_unreadable_file();
+        /// The stored text of `key` when the file has one; else the built-in text that is never
+        /// written (the password); else nothing.
+        std::optional<juce::String> stored_text(const juce::String& key) const;
 
         std::atomic<bool> chopsaw_warning_logged{false};
+        juce::String read_failure;
+        juce::File kept_copy;
+        std::atomic<bool> file_kept{false};
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Config)
     };
+
+    /// Logs and shows (a box that waits for the user) that the settings file could not be read, when
+    /// it could not; nothing otherwise. Message thread only.
+    void report_unreadable_settings(bool with_settings_window);
 
     /// The program-wide settings, made by the application object before the database access and
     /// destroyed by the entry point after it.

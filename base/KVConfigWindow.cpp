@@ -112,7 +112,11 @@ namespace KV
 
     ConfigWindow::~ConfigWindow() { clearContentComponent(); }
 
-    void ConfigWindow::closeButtonPressed() { setVisible(false); }
+    void ConfigWindow::closeButtonPressed()
+    {
+        closed_by_user = true;
+        setVisible(false);
+    }
 
     juce::Value ConfigWindow::get_value(const std::string& name) const
     {

@@ -25,6 +25,9 @@ namespace KV
         /// out). True when anything changed.
         bool store_changes();
 
+        /// Whether the user closed the window (its close button), not the program.
+        bool was_closed_by_user() const { return closed_by_user; }
+
         /// The window's value of a key (as the editors left it); for tests.
         juce::Value get_value(const std::string& key) const;
         juce::PropertyPanel& get_panel() { return panel; }
@@ -35,6 +38,7 @@ namespace KV
         Config& config;
         juce::PropertyPanel panel{"Settings"};
         std::map<std::string, juce::Value> values;
+        bool closed_by_user = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ConfigWindow)
     };
