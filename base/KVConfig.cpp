@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
 #include "KVConfigWindow.h"
 #include "KVDialogs.h"
+#include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPrivateFiles.h"
 
@@ -59,6 +61,20 @@ namespace KV
         };
 
         const char* const builtin_password = "mR7pK26Wf";
+
+        // The settings that hold whole numbers, with the names the settings window gives them and
+        // the range the program can use: a port, a wait in seconds, the bare number from which a
+        // length is millimetres, a rounding mode, day counts and a share of the orders.
+        const Config::NumberSetting number_settings[] = {
+            {key::DatabaseTcpPort, "TCP port", 1, 65535},
+            {key::DatabaseTimeout, "Timeout (in seconds)", 0, 999},
+            {key::MetricLimit, "Imperial/metric limit", 0, 999},
+            {key::CutlistRounding, "Cut list rounding", 1, 6},
+            {key::ChatHistoryInDays, "Chat history (in days)", 0, 999},
+            {key::OrderHistoryInDays, "Order history (in days)", 0, 999},
+            {key::ListAgeOfRecentOrders, "Recent orders (age in days)", 2, 60},
+            {key::ListLimitLoad, "Percentage of orders to load", 1, 100},
+        };
 
         // Also read by the order list's thread and the CRM threads, hence the lock.
         std::mutex known_keys_mutex;
@@ -341,13 +357,64 @@ namespace KV
         return std::nullopt;
     }
 
+    const Config::NumberSetting* Config::find_number_setting(const juce::String& key)
+    {
+        for (const auto& n : number_settings)
+            if (key.equalsIgnoreCase(n.key))
+                return &n;
+        return nullptr;
+    }
+
+    Vtl::TypedNumber<long long> Config::read_number(const juce::String& key, const juce::String& text,
+                                                    const juce::String& field)
+    {
+        const auto* number = find_number_setting(key);
+        const juce::String name = field.isNotEmpty() ? field : number != nullptr ? juce::String(number->label) : key;
+        return Vtl::readWholeNumber(name.toStdString(), text.toStdString(),
+                                    number != nullptr ? number->min : std::numeric_limits<int>::min(),
+                                    number != nullptr ? number->max : std::numeric_limits<int>::max());
+    }
+
+    juce::String Config::builtin_text(const juce::String& key) const
+    {
+        if (key.equalsIgnoreCase(key::DatabasePassword))
+            return builtin_password;
+        for (const auto& d : defaults)
+            if (key.equalsIgnoreCase(d.key))
+                return d.value != nullptr ? juce::String(d.value) : get_default_chopsaw_directory();
+        return {};
+    }
+
+    void Config::report_unread_value(const juce::String& key, const juce::String& text, const juce::String& what,
+                                     const juce::String& used)
+    {
+        {
+            std::lock_guard<std::mutex> lock(reported_mutex);
+            if (!reported_keys.insert(key.toLowerCase()).second)
+                return;
+        }
+        const auto* number = find_number_setting(key);
+        const juce::String name = number != nullptr ? "\"" + juce::String(number->label) + "\" (" + key + ")" : key;
+        KV_LOG_WARNING << "the setting " << key << " in the settings file " << getFile().getFullPathName() << " holds \""
+                       << text << "\", which is not " << what << "; " << used << " is used";
+        show_message_box_async(BoxIcon::warning, get_title_and_version(),
+                               "The setting " + name + " in the settings file " + getFile().getFullPathName()
+                                   + " holds \"" + text + "\", which is not " + what + ". Kelvane uses " + used
+                                   + " until it is changed in the settings window.");
+    }
+
     bool Config::get_bool(const juce::String& key, bool default_value)
     {
         remember_key(key);
         const auto text = stored_text(key);
         if (!text)
             return default_value;
-        return text->getIntValue() != 0;
+        if (const auto read = read_number(key, *text))
+            return read.value != 0;
+        const auto builtin = read_number(key, builtin_text(key));
+        const bool used = builtin ? builtin.value != 0 : default_value;
+        report_unread_value(key, *text, "a number (1 for on, 0 for off)", used ? "on" : "off");
+        return used;
     }
 
     int Config::get_int(const juce::String& key, int default_value)
@@ -356,7 +423,17 @@ namespace KV
         const auto text = stored_text(key);
         if (!text)
             return default_value;
-        return text->getIntValue();
+        if (const auto read = read_number(key, *text))
+            return static_cast<int>(read.value);
+        const auto builtin = read_number(key, builtin_text(key));
+        const int used = builtin ? static_cast<int>(builtin.value) : default_value;
+        const auto* number = find_number_setting(key);
+        report_unread_value(key, *text,
+                            number != nullptr ? "a whole number from " + juce::String(number->min) + " to "
+                                                    + juce::String(number->max)
+                                              : juce::String("a whole number"),
+                            juce::String(used));
+        return used;
     }
 
     juce::String Config::get_string(const juce::String& key, const juce::String& default_value)

@@ -1,6 +1,8 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,17 +30,35 @@ namespace KV
         /// Whether the user closed the window (its close button), not the program.
         bool was_closed_by_user() const { return closed_by_user; }
 
+        /// What the window refuses now, one text per field, in the window's order: a number field
+        /// whose text is no whole number of its kind (a red field), a slider's text that was typed
+        /// and refused. The same texts show at the window's foot.
+        juce::StringArray get_refusals() const;
+
         /// The window's value of a key (as the editors left it); for tests.
         juce::Value get_value(const std::string& key) const;
         juce::PropertyPanel& get_panel() { return panel; }
 
+        /// A field or a slider's typed text has been refused or taken: the foot of the window shows
+        /// what is refused now.
+        void refusals_changed();
+
     private:
+        class NumberField;
+        class Content;
+
         void add_sections();
+        /// The first number field whose text the user changed and the window refuses; null when none.
+        NumberField* first_refused_change() const;
 
         Config& config;
         juce::PropertyPanel panel{"Settings"};
         std::map<std::string, juce::Value> values;
         bool closed_by_user = false;
+        std::vector<NumberField*> number_fields;
+        std::map<std::string, juce::String> slider_refusals;
+        juce::Label refusal_text;
+        std::unique_ptr<Content> content;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ConfigWindow)
     };

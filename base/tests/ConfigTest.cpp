@@ -112,7 +112,7 @@ TEST_F(ConfigFile, FirstStartWritesDefaultsPrivately)
     EXPECT_EQ(mode_of(file.getParentDirectory()), 0700u);
 }
 
-TEST_F(ConfigFile, GettersReadTheLeadingWholeNumber)
+TEST_F(ConfigFile, GettersReadWholeNumbersOnly)
 {
     KV::Config settings;
     struct
@@ -120,8 +120,7 @@ TEST_F(ConfigFile, GettersReadTheLeadingWholeNumber)
         const char* text;
         bool as_bool;
         int as_int;
-    } cases[] = {{"1", true, 1},       {"2", true, 2},      {"-1", true, -1},  {"0", false, 0}, {"true", false, 0},
-                 {"yes", false, 0},    {"", false, 0},      {"12abc", true, 12}, {"abc", false, 0}};
+    } cases[] = {{"1", true, 1}, {"2", true, 2}, {"-1", true, -1}, {"0", false, 0}, {" 7 ", true, 7}};
     for (const auto& c : cases)
     {
         settings.set_string("TestValue", c.text);
@@ -140,6 +139,77 @@ TEST_F(ConfigFile, GettersReadTheLeadingWholeNumber)
     EXPECT_EQ(settings.get_string("Flag", {}), "0");
     settings.set_int("Year", 2024);
     EXPECT_EQ(settings.get_string("Year", {}), "2024");
+}
+
+// A stored text that is no number of its setting's kind is never read in part: the setting's
+// built-in value is used (the caller's default for a key with none), and the user is told once per
+// key, in the log and in a box; the text stays in the file.
+TEST_F(ConfigFile, AStoredTextThatIsNoNumberIsSaidOnceAndTheBuiltInValueUsed)
+{
+    struct
+    {
+        const char* key;
+        const char* text;
+        int as_int;     // get_int with the caller's default 0 (1 for ListWndQuickPickMode)
+        bool reported;
+        const char* said;
+    } ints[] = {
+        {KV::key::MetricLimit, "12O", 120, true, "\"Imperial/metric limit\" (MetricLimit)"},
+        {KV::key::MetricLimit, "abc", 120, true, "which is not a whole number from 0 to 999. Kelvane uses 120"},
+        {KV::key::MetricLimit, "", 120, true, "holds \"\""},
+        {KV::key::MetricLimit, "1000", 120, true, "from 0 to 999"},
+        {KV::key::MetricLimit, "96", 96, false, ""},
+        {KV::key::CutlistRounding, "3.5", 1, true, "from 1 to 6"},
+        {KV::key::ListLimitLoad, "5x", 100, true, "\"Percentage of orders to load\""},
+        {KV::key::ListAgeOfRecentOrders, "5x", 7, true, "\"Recent orders (age in days)\""},
+        {KV::key::ListAgeOfRecentOrders, "30", 30, false, ""},
+        {"ListWndQuickPickMode", "2x", 1, true, "which is not a whole number. Kelvane uses 1"},
+    };
+    struct
+    {
+        const char* key;
+        const char* text;
+        bool as_bool;  // get_bool with the caller's default false
+        bool reported;
+    } bools[] = {
+        {KV::key::InvoiceOnSave, "12abc", true, true},  {KV::key::InvoiceOnSave, "true", true, true},
+        {KV::key::InvoiceOnSave, "0", false, false},    {KV::key::ShowGreetingJoke, "1x", false, true},
+        {KV::key::ShowGreetingJoke, "2", true, false},  {KV::key::FindOldYetModified, "", true, true},
+        {"SomeFlag", "0x1", false, true},
+    };
+    for (const auto& c : ints)
+    {
+        KV::Config settings;
+        settings.set_string(c.key, c.text);
+        KV::ScopedBoxResponder boxes;
+        KVTest::LogCapture log;
+        const int fallback = std::string(c.key) == "ListWndQuickPickMode" ? 1 : 0;
+        EXPECT_EQ(settings.get_int(c.key, fallback), c.as_int) << c.key << " \"" << c.text << '"';
+        EXPECT_EQ(settings.get_int(c.key, fallback), c.as_int) << c.key << " \"" << c.text << '"';
+        const auto told = boxes.requests();
+        EXPECT_EQ(told.size(), c.reported ? 1u : 0u) << c.key << " \"" << c.text << "\" is said once or not at all";
+        EXPECT_EQ(log.starting_with(std::string("warning|the setting ") + c.key).size(), c.reported ? 1u : 0u)
+            << log.text();
+        if (c.reported && !told.empty())
+        {
+            EXPECT_TRUE(told[0].text.contains(c.said) && told[0].text.contains(file.getFullPathName()))
+                << told[0].text;
+            EXPECT_EQ(told[0].icon, KV::BoxIcon::warning);
+        }
+        EXPECT_EQ(settings.get_string(c.key, "?"), c.text) << "the stored text stays";
+    }
+    for (const auto& c : bools)
+    {
+        KV::Config settings;
+        settings.set_string(c.key, c.text);
+        KV::ScopedBoxResponder boxes;
+        EXPECT_EQ(settings.get_bool(c.key, false), c.as_bool) << c.key << " \"" << c.text << '"';
+        EXPECT_EQ(settings.get_bool(c.key, false), c.as_bool) << c.key << " \"" << c.text << '"';
+        ASSERT_EQ(boxes.requests().size(), c.reported ? 1u : 0u) << c.key << " \"" << c.text << '"';
+        if (c.reported)
+            EXPECT_TRUE(boxes.requests()[0].text.contains("which is not a number (1 for on, 0 for off)"))
+                << boxes.requests()[0].text;
+    }
 }
 
 TEST_F(ConfigFile, ExistingValuesAndLetterCaseAreKept)
