@@ -70,8 +70,8 @@ namespace KV
             {key::DatabaseTimeout, "Timeout (in seconds)", 0, 999},
             {key::MetricLimit, "Imperial/metric limit", 0, 999},
             {key::CutlistRounding, "Cut list rounding", 1, 6},
-            {key::ChatHistoryInDays, "Chat history (in days)", 0, 999},
-            {key::OrderHistoryInDays, "Order history (in days)", 0, 999},
+            {key::ChatHistoryInDays, "Chat history (in days)", 0, 999999},
+            {key::OrderHistoryInDays, "Order history (in days)", 0, 999999},
             {key::ListAgeOfRecentOrders, "Recent orders (age in days)", 2, 60},
             {key::ListLimitLoad, "Percentage of orders to load", 1, 100},
         };
