@@ -208,6 +208,58 @@ namespace KV
         juce::Label& foot;
     };
 
+    // The title strip of a section, reached by the keyboard: Tab stops on it, Return or Space opens or
+    // closes the section (as a click on the title does), and a ring shows it has the keyboard. It lies
+    // over the framework's title and lets the mouse through.
+    class ConfigWindow::SectionTitle : public juce::Component, private juce::ComponentListener
+    {
+    public:
+        SectionTitle(juce::PropertyPanel& panel, int index, juce::Component& section)
+            : panel(panel), index(index), section(section)
+        {
+            setName(section.getName());
+            setTitle(section.getName());
+            setWantsKeyboardFocus(true);
+            setInterceptsMouseClicks(false, false);
+            section.addAndMakeVisible(this);
+            section.addComponentListener(this);
+            place();
+        }
+        ~SectionTitle() override
+        {
+            section.removeComponentListener(this);
+            section.removeChildComponent(this);
+        }
+
+        bool keyPressed(const juce::KeyPress& key) override
+        {
+            if (key != juce::KeyPress::returnKey && key != juce::KeyPress::spaceKey)
+                return false;
+            panel.setSectionOpen(index, !panel.isSectionOpen(index));
+            return true;
+        }
+        void paint(juce::Graphics& g) override
+        {
+            if (!hasKeyboardFocus(false))
+                return;
+            g.setColour(findColour(juce::TextEditor::focusedOutlineColourId));
+            g.drawRect(getLocalBounds(), 2);
+        }
+        void focusGained(FocusChangeType) override { repaint(); }
+        void focusLost(FocusChangeType) override { repaint(); }
+
+    private:
+        void componentMovedOrResized(juce::Component&, bool, bool) override { place(); }
+        void place()
+        {
+            setBounds(0, 0, section.getWidth(), getLookAndFeel().getPropertyPanelSectionHeaderHeight(section.getName()));
+        }
+
+        juce::PropertyPanel& panel;
+        const int index;
+        juce::Component& section;
+    };
+
     ConfigWindow::ConfigWindow(Config& config)
         : juce::DocumentWindow(get_title_and_version(), get_logo_corner_colour(), juce::DocumentWindow::closeButton,
                                true),
@@ -217,6 +269,20 @@ namespace KV
             values[name] = juce::Value(juce::var(config.get_string(name, {})));
 
         add_sections();
+        // The framework shows the fields of a closed section (out of its height, yet reached by Tab):
+        // only those of open sections show. Each title takes the keyboard.
+        auto* sections = panel.getViewport().getViewedComponent();
+        for (int i = 0; i < panel.getSectionNames().size(); ++i)
+        {
+            if (!panel.isSectionOpen(i))
+            {
+                panel.setSectionOpen(i, true);
+                panel.setSectionOpen(i, false);
+            }
+            for (auto* section : sections->getChildren())
+                if (section->getName() == panel.getSectionNames()[i])
+                    section_titles.push_back(std::make_unique<SectionTitle>(panel, i, *section));
+        }
         refusal_text.setColour(juce::Label::textColourId, juce::Colour(0xffb00000));
         refusal_text.setJustificationType(juce::Justification::topLeft);
         content = std::make_unique<Content>(panel, refusal_text);
@@ -259,6 +325,21 @@ namespace KV
         }
         closed_by_user = true;
         setVisible(false);
+    }
+
+    bool ConfigWindow::keyPressed(const juce::KeyPress& key)
+    {
+        const auto modifiers = key.getModifiers();
+        if (key.getKeyCode() != juce::KeyPress::tabKey || modifiers.isCtrlDown() || modifiers.isAltDown())
+            return juce::DocumentWindow::keyPressed(key);
+        auto* focused = getCurrentlyFocusedComponent();
+        if (focused != nullptr && focused != this && focused != content.get())
+            return juce::DocumentWindow::keyPressed(key);
+        const auto reachable = juce::KeyboardFocusTraverser().getAllComponents(&panel.getViewport());
+        if (reachable.empty())
+            return false;
+        (modifiers.isShiftDown() ? reachable.back() : reachable.front())->grabKeyboardFocus();
+        return true;
     }
 
     ConfigWindow::NumberField* ConfigWindow::first_refused_change() const

@@ -21,6 +21,9 @@ namespace KV
         ~ConfigWindow() override;
 
         void closeButtonPressed() override;
+        /// Tab (shift+Tab) while the window itself has the keyboard, as it has once opened: the first
+        /// (last) field or section title of the panel takes it. From there Tab goes on in the panel.
+        bool keyPressed(const juce::KeyPress& key) override;
 
         /// Stores every value that differs from the stored text, in key order, logging each change at
         /// info ("configuration changed: <key>: <old> -> <new>"; for a secret key the values are left
@@ -46,6 +49,7 @@ namespace KV
     private:
         class NumberField;
         class Content;
+        class SectionTitle;
 
         void add_sections();
         /// The first number field whose text the user changed and the window refuses; null when none.
@@ -59,6 +63,8 @@ namespace KV
         std::map<std::string, juce::String> slider_refusals;
         juce::Label refusal_text;
         std::unique_ptr<Content> content;
+        // After the panel: they go before the sections they sit on.
+        std::vector<std::unique_ptr<SectionTitle>> section_titles;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ConfigWindow)
     };
