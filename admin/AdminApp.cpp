@@ -80,6 +80,7 @@ void KVAdmin::App::initialise(const juce::String&)
         install_stop_handlers();
         KV::initialize_look_and_feel();
         KV::config = std::make_unique<KV::Config>();
+        KV::report_unreadable_settings(false);
         // Without a connection ("Try Again") the window still opens; the first statement of a tab
         // tries to connect again.
         KV::database_access = new KV::DatabaseAccess(database_name, true);

@@ -1,10 +1,14 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
 #include <juce_data_structures/juce_data_structures.h>
+
+#include "VtlNumbers.h"
 
 // The per-user settings file and its program-wide object KV::config.
 //
@@ -74,11 +78,15 @@ namespace KV
         /// folders.
         static juce::File get_default_file();
 
-        /// The default when the key is missing; else whether the stored text, read as a whole number,
-        /// is not 0: "1", "2", "-1" are true; "0", "true", "yes" and "" are false.
+        /// The default when the key is missing; else whether the stored text, a whole number, is not 0
+        /// ("1", "2", "-1" are true, "0" false). A stored text that is no whole number ("true", "1x",
+        /// "") reads as the key's built-in value (the default when it has none) and is reported once
+        /// (see get_int).
         bool get_bool(const juce::String& key, bool default_value);
-        /// The default when the key is missing; else the stored text's leading whole number (0 when
-        /// there is none).
+        /// The default when the key is missing; else the stored text read by read_number. A text that
+        /// is no whole number of the key's kind ("12O", "abc", "", out of its range) reads as the
+        /// key's built-in value (the default when it has none): it is reported once per key, in the
+        /// log and in a box, and stays in the file as it is.
         int get_int(const juce::String& key, int default_value);
         /// The default when the key is missing; else the stored text.
         juce::String get_string(const juce::String& key, const juce::String& default_value);
@@ -98,13 +106,50 @@ namespace KV
         /// separator: the default of ChopsawDirectory.
         juce::String get_default_chopsaw_directory() const;
 
-        /// Writes pending changes now; false when the file could not be written.
+        /// Writes pending changes now; false when the file could not be written or is kept (see
+        /// is_file_kept).
         bool write_now();
+
+        /// Why the file could not be read ("it is a folder", "it is empty", ...); empty when it was read
+        /// or did not exist yet. An unreadable file is never written over until the user has acted on
+        /// it (replace_unreadable_file): the built-in settings are used meanwhile.
+        juce::String get_read_failure() const;
+        /// Where a copy of the unreadable file was kept before anything could be written over it;
+        /// File() when the file was read, or is no file that could be copied (a folder).
+        juce::File get_kept_copy() const;
+        /// Whether writes are held back because the file could not be read and the user has not
+        /// acted on it yet.
+        bool is_file_kept() const;
+        /// The user's act on an unreadable file: the settings are written from now on (the kept copy
+        /// stays).
+        void replace_unreadable_file();
+        /// The text that tells the user about the unreadable file: which file, why, the kept copy, and
+        /// when the file will be written. `with_settings_window`: the program has a settings window.
+        juce::String describe_read_failure(bool with_settings_window) const;
 
         /// Runs the settings window modally (message thread only), stores what the user changed, logs
         /// each change ("configuration changed: ...", never the value of a secret), and turns ShowConfig
         /// off. True when at least one stored value changed.
         bool show_config_window();
+
+        /// A setting that holds a whole number of a range, with its name in the settings window.
+        struct NumberSetting
+        {
+            const char* key;
+            const char* label;
+            int min;
+            int max;
+        };
+        /// The number setting of `key` (letter case aside); null for a key that is none.
+        static const NumberSetting* find_number_setting(const juce::String& key);
+        /// A setting's text read as its kind by the one reader of whole numbers: the whole text,
+        /// blanks around it aside, one whole number in the setting's range (any int for other keys,
+        /// the booleans among them). The refusal names `field`, else the setting's label, else the key.
+        static Vtl::TypedNumber<long long> read_number(const juce::String& key, const juce::String& text,
+                                                       const juce::String& field = {});
+        /// The text the constructor writes for a key the file lacks (the built-in password, never
+        /// written, included); empty for a key with none.
+        juce::String builtin_text(const juce::String& key) const;
 
         /// The keys the settings window shows and compares, in byte-wise order: the 31 keys of
         /// KV::key and every key a getter or setter was called with since.
@@ -116,11 +161,28 @@ namespace KV
         void timerCallback() override;
         void write_defaults();
         void restrict_file_access();
+        void keep_unreadable_file();
+        /// The stored text of `key` when the file has one; else the built-in text that is never
+        /// written (the password); else nothing.
+        std::optional<juce::String> stored_text(const juce::String& key) const;
+        /// Logs and shows (a box, once per key) that `key` holds `text`, which is not `what`, and
+        /// that `used` is used in its place.
+        void report_unread_value(const juce::String& key, const juce::String& text, const juce::String& what,
+                                 const juce::String& used);
 
         std::atomic<bool> chopsaw_warning_logged{false};
+        juce::String read_failure;
+        juce::File kept_copy;
+        std::atomic<bool> file_kept{false};
+        std::mutex reported_mutex;
+        std::set<juce::String> reported_keys;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Config)
     };
+
+    /// Logs and shows (a box that waits for the user) that the settings file could not be read, when
+    /// it could not; nothing otherwise. Message thread only.
+    void report_unreadable_settings(bool with_settings_window);
 
     /// The program-wide settings, made by the application object before the database access and
     /// destroyed by the entry point after it.

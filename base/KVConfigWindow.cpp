@@ -1,6 +1,7 @@
 #include "KVConfigWindow.h"
 
 #include "KVConfig.h"
+#include "KVDialogs.h"
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
@@ -15,10 +16,19 @@ namespace KV
         class BooleanTextSource : public juce::Value::ValueSource, private juce::Value::Listener
         {
         public:
-            explicit BooleanTextSource(const juce::Value& text) : text(text) { this->text.addListener(this); }
+            BooleanTextSource(Config& config, const juce::String& key, const juce::Value& text)
+                : config(config), key(key), text(text)
+            {
+                this->text.addListener(this);
+            }
             ~BooleanTextSource() override { text.removeListener(this); }
 
-            juce::var getValue() const override { return text.toString().getIntValue() != 0; }
+            juce::var getValue() const override
+            {
+                if (const auto read = Config::read_number(key, text.toString()))
+                    return read.value != 0;
+                return config.builtin_text(key) == "1";
+            }
             void setValue(const juce::var& value) override
             {
                 const juce::String stored = static_cast<bool>(value) ? "1" : "0";
@@ -28,18 +38,31 @@ namespace KV
 
         private:
             void valueChanged(juce::Value&) override { sendChangeMessage(true); }
+            Config& config;
+            juce::String key;
             juce::Value text;
         };
 
-        // A slider over a setting's text: reads the leading whole number and stores whole numbers as
-        // decimal text, so that the slider's own doubles never reach the file.
+        // A slider over a setting's text: shows the stored number (the built-in one when the text is no
+        // number of the setting's kind) and stores whole numbers as decimal text, so that the slider's
+        // own doubles never reach the file.
         class IntegerTextSource : public juce::Value::ValueSource, private juce::Value::Listener
         {
         public:
-            explicit IntegerTextSource(const juce::Value& text) : text(text) { this->text.addListener(this); }
+            IntegerTextSource(Config& config, const juce::String& key, const juce::Value& text)
+                : config(config), key(key), text(text)
+            {
+                this->text.addListener(this);
+            }
             ~IntegerTextSource() override { text.removeListener(this); }
 
-            juce::var getValue() const override { return text.toString().getIntValue(); }
+            juce::var getValue() const override
+            {
+                auto read = Config::read_number(key, text.toString());
+                if (!read)
+                    read = Config::read_number(key, config.builtin_text(key));
+                return static_cast<int>(read.value);
+            }
             void setValue(const juce::var& value) override
             {
                 const juce::String stored(juce::roundToInt(static_cast<double>(value)));
@@ -49,6 +72,8 @@ namespace KV
 
         private:
             void valueChanged(juce::Value&) override { sendChangeMessage(true); }
+            Config& config;
+            juce::String key;
             juce::Value text;
         };
 
@@ -71,6 +96,14 @@ namespace KV
             juce::TextEditor editor;
         };
 
+        // A slider property whose slider its builder can reach.
+        class SliderProperty : public juce::SliderPropertyComponent
+        {
+        public:
+            using juce::SliderPropertyComponent::SliderPropertyComponent;
+            juce::Slider& get_slider() { return slider; }
+        };
+
         template <typename Property>
         Property* with_tooltip(Property* property, const char* tooltip)
         {
@@ -78,6 +111,154 @@ namespace KV
             return property;
         }
     }
+
+    // A text field of a whole-number setting: its text is read by the setting's reader on every
+    // change, and a text it refuses turns the field red, with the refusal as its tooltip and at the
+    // window's foot. The text stays as typed; the window does not store it (see closeButtonPressed).
+    class ConfigWindow::NumberField : public juce::TextPropertyComponent, private juce::Value::Listener
+    {
+    public:
+        NumberField(ConfigWindow& window, const juce::Value& value, const std::string& key, const juce::String& label,
+                    int max_characters, const juce::String& tooltip)
+            : juce::TextPropertyComponent(value, label, max_characters, false),
+              window(window),
+              key(key),
+              text(value),
+              tooltip(tooltip)
+        {
+            text.addListener(this);
+            show_state();
+        }
+        ~NumberField() override { text.removeListener(this); }
+
+        const std::string key;
+
+        /// Empty while the text is a number of the setting's kind; else why not, naming the field.
+        juce::String refusal() const
+        {
+            const auto read = Config::read_number(key, text.toString(), getName());
+            return read ? juce::String() : juce::String(read.refusal);
+        }
+        /// Whether the text differs from the stored one.
+        bool changed() const { return text.toString() != window.config.get_string(key, {}); }
+        /// Opens the field's editor, with the keyboard in it.
+        void edit()
+        {
+            for (auto* child : getChildren())
+                if (auto* label = dynamic_cast<juce::Label*>(child))
+                    label->showEditor();
+        }
+
+        // What the user typed is judged as the editor closes; a value set otherwise, once the
+        // value says it changed.
+        void textWasEdited() override
+        {
+            juce::TextPropertyComponent::textWasEdited();
+            valueChanged(text);
+        }
+
+    private:
+        void valueChanged(juce::Value&) override
+        {
+            show_state();
+            window.refusals_changed();
+        }
+        void show_state()
+        {
+            const auto refused = refusal();
+            if (refused.isEmpty())
+            {
+                removeColour(backgroundColourId);
+                setTooltip(tooltip);
+            }
+            else
+            {
+                setColour(backgroundColourId, juce::Colour(0xffffc8c8));
+                setTooltip(refused);
+            }
+        }
+
+        ConfigWindow& window;
+        juce::Value text;
+        juce::String tooltip;
+    };
+
+    // The property panel with the refusals below it, shown only while there are any.
+    class ConfigWindow::Content : public juce::Component
+    {
+    public:
+        Content(juce::PropertyPanel& panel, juce::Label& foot) : panel(panel), foot(foot)
+        {
+            addAndMakeVisible(panel);
+            addChildComponent(foot);
+        }
+
+        void resized() override
+        {
+            auto area = getLocalBounds();
+            const int lines = juce::StringArray::fromLines(foot.getText()).size();
+            foot.setVisible(foot.getText().isNotEmpty());
+            if (foot.isVisible())
+                foot.setBounds(area.removeFromBottom(lines * 16 + 8));
+            panel.setBounds(area);
+        }
+
+    private:
+        juce::PropertyPanel& panel;
+        juce::Label& foot;
+    };
+
+    // The title strip of a section, reached by the keyboard: Tab stops on it, Return or Space opens or
+    // closes the section (as a click on the title does), and a ring shows it has the keyboard. It lies
+    // over the framework's title and lets the mouse through.
+    class ConfigWindow::SectionTitle : public juce::Component, private juce::ComponentListener
+    {
+    public:
+        SectionTitle(juce::PropertyPanel& panel, int index, juce::Component& section)
+            : panel(panel), index(index), section(section)
+        {
+            setName(section.getName());
+            setTitle(section.getName());
+            setWantsKeyboardFocus(true);
+            setInterceptsMouseClicks(false, false);
+            section.addAndMakeVisible(this);
+            section.addComponentListener(this);
+            place();
+        }
+        ~SectionTitle() override
+        {
+            section.removeComponentListener(this);
+            section.removeChildComponent(this);
+        }
+
+        bool keyPressed(const juce::KeyPress& key) override
+        {
+            if (key != juce::KeyPress::returnKey && key != juce::KeyPress::spaceKey)
+                return false;
+            panel.setSectionOpen(index, !panel.isSectionOpen(index));
+            return true;
+        }
+        void paint(juce::Graphics& g) override
+        {
+            if (!hasKeyboardFocus(false))
+                return;
+            g.setColour(findColour(juce::TextEditor::focusedOutlineColourId));
+            g.drawRect(getLocalBounds(), 2);
+        }
+        void focusGained(FocusChangeType) override { repaint(); }
+        void focusLost(FocusChangeType) override { repaint(); }
+
+    private:
+        void componentMovedOrResized(juce::Component&, bool, bool) override { place(); }
+        void place()
+        {
+            setBounds(0, 0, section.getWidth(), getLookAndFeel().getPropertyPanelSectionHeaderHeight(section.getName()));
+        }
+
+        juce::PropertyPanel& panel;
+        const int index;
+        juce::Component& section;
+    };
 
     ConfigWindow::ConfigWindow(Config& config)
         : juce::DocumentWindow(get_title_and_version(), get_logo_corner_colour(), juce::DocumentWindow::closeButton,
@@ -88,7 +269,25 @@ namespace KV
             values[name] = juce::Value(juce::var(config.get_string(name, {})));
 
         add_sections();
-        setContentNonOwned(&panel, false);
+        // The framework shows the fields of a closed section (out of its height, yet reached by Tab):
+        // only those of open sections show. Each title takes the keyboard.
+        auto* sections = panel.getViewport().getViewedComponent();
+        for (int i = 0; i < panel.getSectionNames().size(); ++i)
+        {
+            if (!panel.isSectionOpen(i))
+            {
+                panel.setSectionOpen(i, true);
+                panel.setSectionOpen(i, false);
+            }
+            for (auto* section : sections->getChildren())
+                if (section->getName() == panel.getSectionNames()[i])
+                    section_titles.push_back(std::make_unique<SectionTitle>(panel, i, *section));
+        }
+        refusal_text.setColour(juce::Label::textColourId, juce::Colour(0xffb00000));
+        refusal_text.setJustificationType(juce::Justification::topLeft);
+        content = std::make_unique<Content>(panel, refusal_text);
+        refusals_changed();
+        setContentNonOwned(content.get(), false);
 
         if (!restoreWindowStateFromString(config.get_string("ConfigWnd", {})))
         {
@@ -112,7 +311,62 @@ namespace KV
 
     ConfigWindow::~ConfigWindow() { clearContentComponent(); }
 
-    void ConfigWindow::closeButtonPressed() { setVisible(false); }
+    void ConfigWindow::closeButtonPressed()
+    {
+        // A field whose typed text is refused is never stored: the window stays, says why and goes
+        // back to the field. A refused text the user did not type (it came from the file) stays red
+        // and is left as it is stored.
+        if (auto* refused = first_refused_change())
+        {
+            show_message_box(BoxIcon::warning, get_title_and_version(),
+                             refused->refusal() + "\n\nThe settings are stored when every field is corrected.", this);
+            refused->edit();
+            return;
+        }
+        closed_by_user = true;
+        setVisible(false);
+    }
+
+    bool ConfigWindow::keyPressed(const juce::KeyPress& key)
+    {
+        const auto modifiers = key.getModifiers();
+        if (key.getKeyCode() != juce::KeyPress::tabKey || modifiers.isCtrlDown() || modifiers.isAltDown())
+            return juce::DocumentWindow::keyPressed(key);
+        auto* focused = getCurrentlyFocusedComponent();
+        if (focused != nullptr && focused != this && focused != content.get())
+            return juce::DocumentWindow::keyPressed(key);
+        const auto reachable = juce::KeyboardFocusTraverser().getAllComponents(&panel.getViewport());
+        if (reachable.empty())
+            return false;
+        (modifiers.isShiftDown() ? reachable.back() : reachable.front())->grabKeyboardFocus();
+        return true;
+    }
+
+    ConfigWindow::NumberField* ConfigWindow::first_refused_change() const
+    {
+        for (auto* field : number_fields)
+            if (field->changed() && field->refusal().isNotEmpty())
+                return field;
+        return nullptr;
+    }
+
+    juce::StringArray ConfigWindow::get_refusals() const
+    {
+        juce::StringArray all;
+        for (auto* field : number_fields)
+            if (const auto refused = field->refusal(); refused.isNotEmpty())
+                all.add(refused);
+        for (const auto& [key, refused] : slider_refusals)
+            all.add(refused);
+        return all;
+    }
+
+    void ConfigWindow::refusals_changed()
+    {
+        refusal_text.setText(get_refusals().joinIntoString("\n"), juce::dontSendNotification);
+        if (content != nullptr)
+            content->resized();
+    }
 
     juce::Value ConfigWindow::get_value(const std::string& name) const
     {
@@ -127,19 +381,40 @@ namespace KV
         {
             if (Config::is_secret_key(name))
                 return with_tooltip(new SecretTextProperty(values[name], label, max_characters), tooltip);
+            if (Config::find_number_setting(name) != nullptr)
+            {
+                auto* field = new NumberField(*this, values[name], name, label, max_characters, tooltip);
+                number_fields.push_back(field);
+                return field;
+            }
             return with_tooltip(new juce::TextPropertyComponent(values[name], label, max_characters, false), tooltip);
         };
         auto check = [this](const char* name, const char* label, const char* button_text, const char* tooltip)
             -> juce::PropertyComponent*
         {
-            const juce::Value ticked(new BooleanTextSource(values[name]));
+            const juce::Value ticked(new BooleanTextSource(config, name, values[name]));
             return with_tooltip(new juce::BooleanPropertyComponent(ticked, label, button_text), tooltip);
         };
         auto slider = [this](const char* name, const char* label, double low, double high, const char* tooltip)
             -> juce::PropertyComponent*
         {
-            const juce::Value number(new IntegerTextSource(values[name]));
-            return with_tooltip(new juce::SliderPropertyComponent(number, label, low, high, 1.0), tooltip);
+            const juce::Value number(new IntegerTextSource(config, name, values[name]));
+            auto* property = new SliderProperty(number, label, low, high, 1.0);
+            // A typed text is read by the setting's reader: a refused one leaves the value as it was
+            // (the slider shows it again) and is said at the window's foot until a text is taken.
+            auto& slider = property->get_slider();
+            slider.valueFromTextFunction = [this, &slider, key = std::string(name), label = juce::String(label)](
+                                               const juce::String& typed)
+            {
+                const auto read = Config::read_number(key, typed, label);
+                if (read)
+                    slider_refusals.erase(key);
+                else
+                    slider_refusals[key] = read.refusal;
+                refusals_changed();
+                return read ? static_cast<double>(read.value) : slider.getValue();
+            };
+            return with_tooltip(property, tooltip);
         };
         auto choice = [this](const char* name, const char* label, std::initializer_list<std::pair<const char*, const char*>> entries,
                              const char* tooltip) -> juce::PropertyComponent*
@@ -257,6 +532,9 @@ namespace KV
             const juce::String before = config.get_string(name, {});
             const juce::String after = value.toString();
             if (before == after)
+                continue;
+            // A refused text is never stored (the window refuses to close while one is typed).
+            if (Config::find_number_setting(name) != nullptr && !Config::read_number(name, after))
                 continue;
             if (Config::is_secret_key(name))
                 KV_LOG_INFO << "configuration changed: " << name << " (value not logged)";

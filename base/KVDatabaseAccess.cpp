@@ -97,10 +97,11 @@ namespace
         auto get = [](const char* key) { return KV::config->get_string(key, "").toStdString(); };
         Prepared p;
         p.host = get(KV::key::DatabaseIpAddress);
-        p.port = get(KV::key::DatabaseTcpPort);
+        // Numbers read whole: a text that is none is said once, and the built-in number used.
+        p.port = std::to_string(KV::config->get_int(KV::key::DatabaseTcpPort, 5432));
         p.user = get(KV::key::DatabaseUsername);
         p.password = get(KV::key::DatabasePassword);
-        p.timeout = get(KV::key::DatabaseTimeout);
+        p.timeout = std::to_string(KV::config->get_int(KV::key::DatabaseTimeout, 25));
         p.ca_file = get(KV::key::DatabaseCaFile);
         try
         {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "KVConfig.h"
 #include "KVLogging.h"
 
 namespace
@@ -208,9 +209,8 @@ namespace
 
 int KV::history_days(const juce::String& setting_text, const std::string& key)
 {
-    const auto text = setting_text.trim();
-    if (text.isNotEmpty() && text.length() <= 6 && text.containsOnly("0123456789"))
-        return text.getIntValue();
+    if (const auto read = Config::read_number(key, setting_text))
+        return static_cast<int>(read.value);
     KV_LOG_WARNING << "the setting " << key << " is not a whole number of days: \"" << setting_text
                    << "\"; using " << default_history_days;
     return default_history_days;

@@ -78,7 +78,8 @@ void KV::ChatComponent::reload()
     };
     const std::string newest_before = newest();
 
-    const int days = history_days(config->get_string(key::ChatHistoryInDays, ""), key::ChatHistoryInDays);
+    // A text that is no number of days is said once and the built-in days used.
+    const int days = config->get_int(key::ChatHistoryInDays, 7);
     result = db.exec(chat_query(days), "");
 
     table.updateContent();

@@ -83,7 +83,8 @@ void KV::HistoryComponent::reload()
     }
     else
     {
-        const int days = history_days(config->get_string(key::OrderHistoryInDays, ""), key::OrderHistoryInDays);
+        // A text that is no number of days is said once and the built-in days used.
+        const int days = config->get_int(key::OrderHistoryInDays, 7);
         result = db.exec(history_query(days, events, [this](const std::string& value) { return db.quote(value); }),
                          "");
     }

@@ -80,6 +80,7 @@ KV::Kelvane::Kelvane()
         throw e;
     }
     config = std::make_unique<Config>();
+    report_unreadable_settings(true);
     database_access = new DatabaseAccess(database_name, true);
 }
 

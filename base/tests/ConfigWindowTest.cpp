@@ -9,7 +9,9 @@
 
 #include "KVConfig.h"
 #include "KVConfigWindow.h"
+#include "KVDialogs.h"
 #include "KVLogging.h"
+#include "OwnTempFolder.h"
 
 namespace
 {
@@ -74,8 +76,7 @@ namespace
     protected:
         void SetUp() override
         {
-            root = juce::File::createTempFile("kvconfigwnd");
-            root.createDirectory();
+            root = KVTest::make_own_temp_folder("kvconfigwnd");
             settings = std::make_unique<KV::Config>(root.getChildFile("Kelvane/Ostravik.xml"));
         }
         void TearDown() override
@@ -115,6 +116,21 @@ namespace
             const auto typed = editor->getText();
             field->hideEditor(false);
             return typed;
+        }
+
+        // Types into a slider's own text box and leaves it, as a user does.
+        void type_into_slider(const juce::String& label, const juce::String& text)
+        {
+            auto* slider = find_child<juce::Slider>(property(label));
+            ASSERT_NE(slider, nullptr) << label;
+            auto* box = find_child<juce::Label>(*slider);
+            ASSERT_NE(box, nullptr) << label;
+            box->showEditor();
+            auto* editor = box->getCurrentTextEditor();
+            ASSERT_NE(editor, nullptr) << label;
+            editor->selectAll();
+            editor->insertTextAtCaret(text);
+            box->hideEditor(false);
         }
 
         LogTail log;
@@ -345,4 +361,119 @@ TEST_F(SettingsWindow, ShowRunsModallyAndTurnsShowConfigOff)
         EXPECT_EQ(settings->get_string(KV::key::DatabaseTcpPort, {}), c.new_port ? c.new_port : port_before) << c.what;
         EXPECT_EQ(count_of(tail.added(), "configuration changed: "), c.changed ? 1 : 0) << c.what << tail.added();
     }
+}
+
+// Every number of the window is read by its setting's reader: a text it refuses turns the field red
+// and is said at the window's foot naming the field; the window then refuses to close, says so in a
+// box and stores nothing of it. A slider's typed text that is refused leaves its value as it was.
+TEST_F(SettingsWindow, NumbersAreReadWholeAndARefusedTextIsNeverStored)
+{
+    struct
+    {
+        const char* label;
+        const char* key;
+        const char* typed;
+        const char* refusal;  // null: taken
+    } cases[] = {
+        {"Imperial/metric limit", KV::key::MetricLimit, "12O", "The Imperial/metric limit \"12O\" is not a whole number from 0 to 999"},
+        {"Imperial/metric limit", KV::key::MetricLimit, "abc", "The Imperial/metric limit \"abc\" is not"},
+        {"Imperial/metric limit", KV::key::MetricLimit, "", "The Imperial/metric limit \"\" is not"},
+        {"Imperial/metric limit", KV::key::MetricLimit, "96", nullptr},
+        {"TCP port", KV::key::DatabaseTcpPort, "54x2", "The TCP port \"54x2\" is not a whole number from 1 to 65535"},
+        {"TCP port", KV::key::DatabaseTcpPort, "0", "The TCP port \"0\" is not"},
+        {"Timeout (in seconds)", KV::key::DatabaseTimeout, "2.5", "The Timeout (in seconds) \"2.5\" is not"},
+        {"Chat history (in days)", KV::key::ChatHistoryInDays, "7d", "The Chat history (in days) \"7d\" is not"},
+        {"Order history (in days)", KV::key::OrderHistoryInDays, "-3", "The Order history (in days) \"-3\" is not"},
+        {"Order history (in days)", KV::key::OrderHistoryInDays, "30", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.label) + " \"" + c.typed + "\"");
+        const auto stored = settings->get_string(c.key, {});
+        open_window();
+        type_into(c.label, c.typed);
+        auto& field = property(c.label);
+        const auto refusals = window->get_refusals();
+        KV::ScopedBoxResponder boxes;
+        window->closeButtonPressed();
+        if (c.refusal == nullptr)
+        {
+            EXPECT_TRUE(refusals.isEmpty()) << refusals.joinIntoString("|");
+            EXPECT_FALSE(window->isVisible()) << "the window closes";
+            EXPECT_TRUE(boxes.requests().empty());
+            EXPECT_TRUE(window->store_changes());
+            EXPECT_EQ(settings->get_string(c.key, {}), c.typed);
+            continue;
+        }
+        ASSERT_EQ(refusals.size(), 1) << refusals.joinIntoString("|");
+        EXPECT_TRUE(refusals[0].startsWith(c.refusal)) << refusals[0];
+        EXPECT_EQ(field.getTooltip(), refusals[0]) << "the field says why it is red";
+        EXPECT_NE(field.findColour(juce::TextPropertyComponent::backgroundColourId),
+                  property("Username").findColour(juce::TextPropertyComponent::backgroundColourId));
+        EXPECT_TRUE(window->isVisible()) << "a refused field keeps the window open";
+        EXPECT_FALSE(window->was_closed_by_user());
+        ASSERT_EQ(boxes.requests().size(), 1u);
+        EXPECT_TRUE(boxes.requests()[0].text.startsWith(c.refusal)) << boxes.requests()[0].text;
+        EXPECT_FALSE(window->store_changes());
+        EXPECT_EQ(settings->get_string(c.key, {}), stored) << "a refused text is never stored";
+    }
+
+    // A slider's typed text: refused, said, its value unchanged; a number typed after it is taken.
+    struct
+    {
+        const char* label;
+        const char* key;
+        const char* typed;
+        const char* refusal;
+        const char* value_after;
+    } sliders[] = {
+        {"Recent orders (age in days)", KV::key::ListAgeOfRecentOrders, "5x", "The Recent orders (age in days) \"5x\" is not a whole number from 2 to 60", "7"},
+        {"Percentage of orders to load", KV::key::ListLimitLoad, "5x", "The Percentage of orders to load \"5x\" is not a whole number from 1 to 100", "100"},
+        {"Percentage of orders to load", KV::key::ListLimitLoad, "50", nullptr, "50"},
+    };
+    open_window();
+    for (const auto& c : sliders)
+    {
+        SCOPED_TRACE(std::string(c.label) + " \"" + c.typed + "\"");
+        type_into_slider(c.label, c.typed);
+        // The foot of the window says what is refused now, one line per field.
+        const auto said = juce::StringArray::fromLines(find_child<juce::Label>(*window, [](juce::Label& l)
+                                                       { return l.getText().contains("is not a whole number"); })
+                                                           ->getText());
+        const auto about_this = [&](const juce::String& line) { return line.startsWith("The " + juce::String(c.label)); };
+        const auto line = std::find_if(said.begin(), said.end(), about_this);
+        if (c.refusal == nullptr)
+            EXPECT_EQ(line, said.end()) << said.joinIntoString("|") << ": a number typed after a refused text clears it";
+        else
+        {
+            ASSERT_NE(line, said.end()) << said.joinIntoString("|");
+            EXPECT_TRUE(line->startsWith(c.refusal)) << *line;
+        }
+        EXPECT_EQ(window->get_value(c.key).toString(), c.value_after);
+        EXPECT_EQ(find_child<juce::Slider>(property(c.label))->getValue(), juce::String(c.value_after).getDoubleValue());
+    }
+}
+
+// The check boxes and sliders show a stored text that is no number of its kind as the setting's
+// built-in value, never as the number it starts with; untouched, the text stays as stored.
+TEST_F(SettingsWindow, StoredTextsThatAreNoNumbersShowTheBuiltInValue)
+{
+    settings->set_string(KV::key::InvoiceOnSave, "0x");          // built-in: on
+    settings->set_string(KV::key::ShowGreetingJoke, "12abc");    // built-in: off
+    settings->set_string(KV::key::ListAgeOfRecentOrders, "45x"); // built-in: 7
+    settings->set_string(KV::key::MetricLimit, "12O");
+    open_window();
+    EXPECT_TRUE(find_child<juce::ToggleButton>(property("Generate invoice on save"))->getToggleState());
+    EXPECT_FALSE(find_child<juce::ToggleButton>(property("Include a bit of humour"))->getToggleState());
+    EXPECT_EQ(find_child<juce::Slider>(property("Recent orders (age in days)"))->getValue(), 7.0);
+    const auto refusals = window->get_refusals();
+    ASSERT_EQ(refusals.size(), 1) << refusals.joinIntoString("|");
+    EXPECT_TRUE(refusals[0].startsWith("The Imperial/metric limit \"12O\" is not")) << "a stored text is shown red too";
+
+    KV::ScopedBoxResponder boxes;
+    window->closeButtonPressed();
+    EXPECT_FALSE(window->isVisible()) << "a text nobody typed does not keep the window open";
+    EXPECT_FALSE(window->store_changes());
+    EXPECT_EQ(settings->get_string(KV::key::MetricLimit, {}), "12O");
+    EXPECT_EQ(settings->get_string(KV::key::InvoiceOnSave, {}), "0x");
 }

@@ -277,6 +277,56 @@ TEST_F(KvProcessTest, UnreachableServerAndCancelEndsWithCodeOne)
     EXPECT_TRUE(show_config);
 }
 
+// A settings file kv cannot read is said (the file and why) before the built-in server is tried, and
+// Cancel in "Cannot Connect To The Database" leaves it as it was, with a copy beside it.
+TEST_F(KvProcessTest, AnUnreadableSettingsFileIsSaidAndCancelLeavesItAsItWas)
+{
+    const std::string whole = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                              "  <VALUE name=\"DatabaseIpAddress\" val=\"127.0.0.1\"/>\n"
+                              "  <VALUE name=\"DatabaseTcpPort\" val=\"1\"/>\n</PROPERTIES>\n";
+    struct
+    {
+        const char* what;
+        std::string content;  // nothing: a folder in the file's place
+        const char* why;
+    } cases[] = {{"cut short", whole.substr(0, whole.size() / 2), "could not be read: it is no complete XML document"},
+                 {"garbage", "\x01\x02 garbage <<<", "could not be read: it holds no XML document"},
+                 {"a folder", {}, "could not be read: it is a folder, not a file"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto file = settings_file();
+        file.getParentDirectory().deleteRecursively();
+        home.getChildFile("tmp").deleteRecursively();
+        ASSERT_TRUE(home.getChildFile("tmp").createDirectory());
+        const bool folder = c.content.empty();
+        if (folder)
+            ASSERT_TRUE(file.createDirectory());
+        else
+        {
+            ASSERT_TRUE(file.getParentDirectory().createDirectory());
+            ASSERT_TRUE(file.replaceWithData(c.content.data(), c.content.size()));
+        }
+
+        EXPECT_EQ(run_kv("Cannot Connect To The Database=Cancel"), 1);
+        const auto log = log_text();
+        EXPECT_NE(log.find("box \"The Settings File Could Not Be Read\""), std::string::npos) << log;
+        EXPECT_NE(log.find(file.getFullPathName().toStdString() + " " + c.why), std::string::npos) << log;
+        EXPECT_LT(log.find("box \"The Settings File Could Not Be Read\""), log.find("box \"Cannot Connect To The Database\""))
+            << log;
+        if (folder)
+        {
+            EXPECT_TRUE(file.isDirectory());
+            continue;
+        }
+        juce::MemoryBlock after, copy;
+        ASSERT_TRUE(file.loadFileAsData(after));
+        EXPECT_EQ(after.toString().toStdString(), juce::String(c.content).toStdString()) << "nothing written over it";
+        ASSERT_TRUE(file.getSiblingFile("Ostravik.unreadable.xml").loadFileAsData(copy));
+        EXPECT_TRUE(copy == after) << "the copy is the file as it was";
+    }
+}
+
 TEST_F(KvProcessTest, ADisplayThatCannotBeOpenedIsNamedAndNothingIsRecorded)
 {
     KVTest::PrivateCluster cluster;
