@@ -96,6 +96,19 @@ std::string KV::PageFrame::get_barcode_text(int page) const
     return id_or_null(order.get_order_id()) + "-" + std::to_string(page);
 }
 
+const std::vector<std::string>& KV::get_page_text_rules()
+{
+    static const std::vector<std::string> rules = {
+        "<style>",
+        "  body { overflow-wrap: break-word; }",
+        "  #section_1 table, .postinvoice { table-layout: fixed; width: 100%; }",
+        "  .hb_right { min-width: 0; }",
+        "  .sold_and_ship_to .left_block, .sold_and_ship_to .right_block { padding-left: 2em; box-sizing: border-box; }",
+        "</style>",
+    };
+    return rules;
+}
+
 void KV::PageFrame::write_html_head(int page, std::ostream& out) const
 {
     const auto id = std::to_string(order.get_order_id());
@@ -134,6 +147,8 @@ void KV::PageFrame::write_html_head(int page, std::ostream& out) const
     }
 
     write_snippet("css style", out);
+    for (const auto& rule : get_page_text_rules())
+        write_page_line(out, rule);
     if (page == 8)
     {
         // The dovetail drawer box cut list is too wide for a portrait page.
@@ -231,7 +246,9 @@ void KV::PageFrame::write_two_line_summary(std::ostream& out) const
                              + "</td>");
     write_page_line(out, "\t</tr>");
     write_page_line(out, "\t<tr>");
-    write_page_line(out, "\t\t<td><span class=\"label\">ship to</span><span class=\"mono\">"
+    // A blank after each label (via and terms have theirs inside): the text after it may start a line
+    // of its own, so a long one wraps inside its cell.
+    write_page_line(out, "\t\t<td><span class=\"label\">ship to </span><span class=\"mono\">"
                              + html_escape(order.get_stored_text("ship_to")) + "</span></td>");
     write_page_line(out, "\t\t<td><span class=\"label\">via    </span><span class=\"mono\">"
                              + html_escape(order.get_stored_text("ship_via")) + "</span></td>");

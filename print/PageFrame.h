@@ -3,6 +3,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "KVLookupCaches.h"
 #include "PrintableOrder.h"
@@ -43,6 +44,15 @@ namespace KV
     /// is missing or there are no settings). `about_text` is the about window's text. Never throws.
     PageStamp make_page_stamp(const std::string& about_text);
 
+    /// The rules that every page carries after the shop's style sheet, whatever that sheet says:
+    /// a text wraps inside its cell or block however long it is and never widens the page, so that
+    /// a 10,000-character purchase order pushes nothing else off it (the summary table and the invoice's
+    /// table of tax numbers, purchase order and shipping lay out their columns by the page's width,
+    /// not by their texts); a label hanging out to the left of the sold-to
+    /// and ship-to blocks stays inside the printable area. One line each, the style element's tags
+    /// included.
+    const std::vector<std::string>& get_page_text_rules();
+
     /// The frame of an order's HTML pages (page types 1 to 13): the head, the footer with the closing
     /// snippets, the barcode of the order and page, and the summary sections that open the page
     /// bodies. The frame's markup names the sections by the ids section_1, section_5, barcode and
@@ -69,8 +79,9 @@ namespace KV
         std::string get_barcode_text(int page) const;
 
         /// The head of a page: the opening snippets, the title, the comment block saying who made the
-        /// page when, the optional print script, the style sheet (landscape added on page 8), the
-        /// start of the body and, on every page but 13, the barcode block.
+        /// page when, the optional print script, the style sheet followed by the program's own rules
+        /// (get_page_text_rules; landscape added on page 8), the start of the body and, on every page but
+        /// 13, the barcode block.
         void write_html_head(int page, std::ostream& out) const;
 
         /// The footer of a page: section 5 with the "page footer" snippet, the barcode block on page 13

@@ -54,9 +54,9 @@ void KV::write_invoice_html(std::ostream& out, const std::vector<InvoiceRow>& ro
         else
         {
             out << "\t\t<tr class=\"" << (odd ? "oddrow" : "evenrow") << "\">\n"
-                << "\t\t\t<td style=\"text-transform: capitalize;\">" << html_escape(row.description) << "</td>\n"
+                << "\t\t\t<td>" << html_escape(row.description) << "</td>\n"
                 << "\t\t\t<td>" << html_escape(row.additional_notes) << "</td>\n"
-                << number_cell << (show_quantity ? format_rounded_number(row.quantity) : std::string()) << " "
+                << number_cell << (show_quantity ? format_typed_number(row.quantity) : std::string()) << " "
                 << html_escape(row.quantity_text) << "</td>\n"
                 << number_cell << (show_unit_price ? unit_price.to_string() : std::string()) << " "
                 << html_escape(row.unit_text) << "</td>\n";

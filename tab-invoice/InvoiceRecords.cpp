@@ -31,6 +31,14 @@ namespace KV
         return Vtl::toString(Vtl::roundToCents(x));
     }
 
+    std::string format_typed_number(double x)
+    {
+        auto text = format_rounded_number(x);
+        if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+            text.resize(text.size() - 2);
+        return text == "-0" ? "0" : text;
+    }
+
     std::string invoice_quantity_text(double quantity, const std::string& text)
     {
         if (text.empty() || text.find(' ') != std::string::npos)

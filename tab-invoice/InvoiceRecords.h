@@ -48,6 +48,10 @@ namespace KV
     /// 1.005 → "1.01", 0.333 → "0.33", -1.5 → "-1.5". Never throws.
     std::string format_rounded_number(double x);
 
+    /// A quantity as the printed pages write it, the way a person types it: brought to cents, then
+    /// without needless zeros or point: 4 → "4", 2.5 → "2.5", 1.005 → "1.01", -3 → "-3". Never throws.
+    std::string format_typed_number(double x);
+
     /// The unit word written after a quantity: a text that is empty or holds a blank ("sq ft") stays as
     /// it is; otherwise a quantity of exactly 1 loses one trailing "s" and any other quantity (NaN
     /// included) gets one unless the text ends in "s" already. Never throws.

@@ -107,7 +107,7 @@ void KV::append_misc_list_html(std::string& text, const std::vector<MiscOrderRec
             continue;
         text += "<li>";
         if (line.quantity != 0.0)
-            text += format_rounded_number(line.quantity) + (line.quantity_text.empty() ? "" : " ");
+            text += format_typed_number(line.quantity) + (line.quantity_text.empty() ? "" : " ");
         if (line.quantity != 0.0 || !line.quantity_text.empty())
             text += html_escape(line.quantity_text + " x ");
         text += html_escape(item.name);

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <regex>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include <juce_core/juce_core.h>
 #include <pqxx/pqxx>
 
+#include "KVChildProcess.h"
 #include "KvProcessSupport.h"
 #include "PrivateCluster.h"
 #include "VtlMoney.h"
@@ -30,6 +32,8 @@ extern char** environ;
 
 namespace
 {
+    std::string insert_priced_order(KVTest::PrivateCluster& c, const std::string& page_rails);
+
     struct ProbeRun
     {
         int code = -1;
@@ -227,6 +231,52 @@ namespace
             const auto result = work.exec(statement);
             work.commit();
             return result.empty() || result[0][0].is_null() ? std::string() : result[0][0].as<std::string>();
+        }
+
+        /// An order of doors and drawers (insert_priced_order), every other product line, misc items
+        /// and a linked order, with its texts and dates set, and invoiced; its id.
+        std::string insert_fixed_order(KVTest::PrivateCluster& c)
+        {
+            const auto ids = insert_priced_order(c, "standard");
+            const auto linked = std::to_string(insert_order(c, "NULL"));
+            run_sql(c, "UPDATE kelvane.orders SET purchase_order='PO 2231', ship_to='Site 4, Birch Lane', ship_via='Our truck', "
+                       "credit_terms='Net 30', comments='Deliver before noon.\nCall Ann first.', start_date='2026-11-02', "
+                       "estimated_ship_date='2026-11-20', ready_to_ship_start_date='2026-11-19', invoice_number=1042, "
+                       "outside_profiles_id=(SELECT id FROM kelvane.profiles WHERE type='outside' ORDER BY id LIMIT 1), "
+                       "onlay_moulding_id=(SELECT id FROM kelvane.moulding WHERE name='Applied Bead Onlay'), "
+                       "sf_summary_number_of_pieces=7, sf_summary_raised_panel_square=7.35, sf_summary_raised_panel_drawer=1.74, "
+                       "sf_summary_dtdb=6.5 WHERE id=" + ids);
+            run_sql(c, "INSERT INTO kelvane.order_links (link, orders_id) VALUES (77, " + ids + "), (77, " + linked + ")");
+            run_sql(c, "WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+                       "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
+                       "SELECT o.id, 2, 107.95, 457.2, 361.95 FROM o");
+            // One line of every other product: solid parts (one with details), plywood, a butcher block with
+            // details, and misc items.
+            run_sql(c, "WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
+                       "INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, length_mm) "
+                       "SELECT o.id, '3/4\"', 1, 88.9, l FROM o, unnest(ARRAY[609.6, 304.8]) l");
+            run_sql(c, "INSERT INTO kelvane.solid_details (solid_id, spray_type, round_corners, round_corners_hours, "
+                       "angle_cuts, angle_cuts_hours, detail_comment) SELECT s.id, 'S1S', 4, 0.4, true, 1, 'eased' FROM "
+                       "kelvane.solid s JOIN kelvane.solid_orders o ON o.id=s.solid_orders_id WHERE s.length_mm=304.8 AND "
+                       "o.orders_id=" + ids);
+            run_sql(c, "WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id, tape_type, spray_type) VALUES (" + ids
+                       + ", 'all', 'S1S') RETURNING id) INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, "
+                         "quantity, width_mm, length_mm) SELECT o.id, '5/8\"', 3, 609.6, 1219.2 FROM o");
+            run_sql(c, "WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
+                       + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, "
+                         "width_mm, length_mm) SELECT o.id, 1, 609.6, 1219.2 FROM o");
+            run_sql(c, "INSERT INTO kelvane.butcher_block_details (butcher_blocks_id, profile_long, profile_wide, "
+                       "round_corners, round_corners_hours, angle_cuts, angle_cuts_hours, build_down_long, build_down_wide, "
+                       "build_down_add_mm, build_down_hours, detail_comment) SELECT b.id, 2, 0, 2, 0.5, false, 0, 0, 0, 0, 0, "
+                       "'oiled' FROM kelvane.butcher_blocks b JOIN kelvane.butcher_block_orders o ON "
+                       "o.id=b.butcher_block_orders_id WHERE o.orders_id=" + ids);
+            run_sql(c, "INSERT INTO kelvane.misc_orders (orders_id, misc_items_id, comments, quantity, quantity_text, "
+                       "unit_price, unit_text, subtotal) SELECT " + ids + ", i.id, 'left side', 4, 'hinges', '$6.50', 'each', "
+                       "'$26.00' FROM kelvane.misc_items i WHERE i.name='Soft-close hinge'");
+            const auto invoiced = run_probe({ids, "invoice"});
+            EXPECT_EQ(invoiced.code, 0) << invoiced.err;
+            run_sql(c, "UPDATE kelvane.invoices SET created='2026-11-03 10:00' WHERE orders_id=" + ids);
+            return ids;
         }
 
         static std::vector<std::string> running_rows(KVTest::PrivateCluster& c)
@@ -1293,46 +1343,8 @@ TEST_F(KvProbe, PagesOfAFixedOrderAreTheExpectedFiles)
     auto& c = cluster();
     point_at(c);
     run_sql(c, "SELECT setval(pg_get_serial_sequence('kelvane.orders', 'id'), 51050)");
-    const auto ids = insert_priced_order(c, "standard");
+    const auto ids = insert_fixed_order(c);
     ASSERT_EQ(ids, "51051");
-    const auto linked = std::to_string(insert_order(c, "NULL"));
-    run_sql(c, "UPDATE kelvane.orders SET purchase_order='PO 2231', ship_to='Site 4, Birch Lane', ship_via='Our truck', "
-               "credit_terms='Net 30', comments='Deliver before noon.\nCall Ann first.', start_date='2026-11-02', "
-               "estimated_ship_date='2026-11-20', ready_to_ship_start_date='2026-11-19', invoice_number=1042, "
-               "outside_profiles_id=(SELECT id FROM kelvane.profiles WHERE type='outside' ORDER BY id LIMIT 1), "
-               "onlay_moulding_id=(SELECT id FROM kelvane.moulding WHERE name='Applied Bead Onlay'), "
-               "sf_summary_number_of_pieces=7, sf_summary_raised_panel_square=7.35, sf_summary_raised_panel_drawer=1.74, "
-               "sf_summary_dtdb=6.5 WHERE id=" + ids);
-    run_sql(c, "INSERT INTO kelvane.order_links (link, orders_id) VALUES (77, " + ids + "), (77, " + linked + ")");
-    run_sql(c, "WITH o AS (INSERT INTO kelvane.box_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
-               "INSERT INTO kelvane.boxes (box_orders_id, quantity, height_mm, depth_mm, width_mm) "
-               "SELECT o.id, 2, 107.95, 457.2, 361.95 FROM o");
-    // One line of every other product: solid parts (one with details), plywood, a butcher block with
-    // details, and misc items.
-    run_sql(c, "WITH o AS (INSERT INTO kelvane.solid_orders (orders_id) VALUES (" + ids + ") RETURNING id) "
-               "INSERT INTO kelvane.solid (solid_orders_id, solid_type, quantity, width_mm, length_mm) "
-               "SELECT o.id, '3/4\"', 1, 88.9, l FROM o, unnest(ARRAY[609.6, 304.8]) l");
-    run_sql(c, "INSERT INTO kelvane.solid_details (solid_id, spray_type, round_corners, round_corners_hours, "
-               "angle_cuts, angle_cuts_hours, detail_comment) SELECT s.id, 'S1S', 4, 0.4, true, 1, 'eased' FROM "
-               "kelvane.solid s JOIN kelvane.solid_orders o ON o.id=s.solid_orders_id WHERE s.length_mm=304.8 AND "
-               "o.orders_id=" + ids);
-    run_sql(c, "WITH o AS (INSERT INTO kelvane.plywood_orders (orders_id, tape_type, spray_type) VALUES (" + ids
-               + ", 'all', 'S1S') RETURNING id) INSERT INTO kelvane.plywood (plywood_orders_id, plywood_type, "
-                 "quantity, width_mm, length_mm) SELECT o.id, '5/8\"', 3, 609.6, 1219.2 FROM o");
-    run_sql(c, "WITH o AS (INSERT INTO kelvane.butcher_block_orders (orders_id, thickness_mm) VALUES (" + ids
-               + ", 31.75) RETURNING id) INSERT INTO kelvane.butcher_blocks (butcher_block_orders_id, quantity, "
-                 "width_mm, length_mm) SELECT o.id, 1, 609.6, 1219.2 FROM o");
-    run_sql(c, "INSERT INTO kelvane.butcher_block_details (butcher_blocks_id, profile_long, profile_wide, "
-               "round_corners, round_corners_hours, angle_cuts, angle_cuts_hours, build_down_long, build_down_wide, "
-               "build_down_add_mm, build_down_hours, detail_comment) SELECT b.id, 2, 0, 2, 0.5, false, 0, 0, 0, 0, 0, "
-               "'oiled' FROM kelvane.butcher_blocks b JOIN kelvane.butcher_block_orders o ON "
-               "o.id=b.butcher_block_orders_id WHERE o.orders_id=" + ids);
-    run_sql(c, "INSERT INTO kelvane.misc_orders (orders_id, misc_items_id, comments, quantity, quantity_text, "
-               "unit_price, unit_text, subtotal) SELECT " + ids + ", i.id, 'left side', 4, 'hinges', '$6.50', 'each', "
-               "'$26.00' FROM kelvane.misc_items i WHERE i.name='Soft-close hinge'");
-    const auto invoiced = run_probe({ids, "invoice"});
-    ASSERT_EQ(invoiced.code, 0) << invoiced.err;
-    run_sql(c, "UPDATE kelvane.invoices SET created='2026-11-03 10:00' WHERE orders_id=" + ids);
 
     const auto folder = home.getChildFile("pages");
     const auto run = run_probe({ids, "pages", folder.getFullPathName().toStdString()});
@@ -1365,6 +1377,118 @@ TEST_F(KvProbe, PagesOfAFixedOrderAreTheExpectedFiles)
         EXPECT_EQ(page, read_bytes(expected)) << name;
     }
     EXPECT_EQ(file_names(expected_folder), run.out_lines());
+}
+
+namespace
+{
+    /// What `program` (searched on the PATH) wrote on its standard output; the empty text when it could
+    /// not start or failed.
+    std::string output_of(const std::string& program, const std::vector<std::string>& arguments)
+    {
+        KV::ChildProcess child;
+        KV::ChildProcess::Streams streams;
+        streams.capture_output = true;
+        if (child.start_searching_path(program, arguments, streams) != 0)
+            return {};
+        return child.wait() == 0 ? child.output() : std::string();
+    }
+
+    std::string without_blanks(std::string text)
+    {
+        text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char ch) { return std::isspace(ch) != 0; }),
+                   text.end());
+        return text;
+    }
+
+    /// A page file as the printer gets it: rendered to PDF by the default renderer.
+    struct PrintedPage
+    {
+        /// Its text in the order it was drawn, blanks and line ends removed (a wrapped text reads whole).
+        std::string text;
+        /// Each word that lies outside the printable area (the shop's sheet leaves 12 mm on every side),
+        /// with its left and right edge in points.
+        std::vector<std::string> words_off_the_area;
+    };
+
+    PrintedPage print_page(const juce::File& html)
+    {
+        const auto pdf = html.withFileExtension("pdf").getFullPathName().toStdString();
+        EXPECT_EQ(output_of("weasyprint", {"--quiet", html.getFullPathName().toStdString(), pdf}), "");
+        PrintedPage page;
+        page.text = without_blanks(output_of("pdftotext", {"-raw", pdf, "-"}));
+        const double margin = 12 / 25.4 * 72;
+        const std::regex page_size("<page width=\"([0-9.]+)\"");
+        const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
+        const auto boxes = output_of("pdftotext", {"-bbox", pdf, "-"});
+        double width = 0;
+        std::istringstream lines(boxes);
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::smatch m;
+            if (std::regex_search(line, m, page_size))
+                width = std::stod(m[1]);
+            else if (std::regex_search(line, m, word)
+                     && (std::stod(m[1]) < margin - 0.5 || std::stod(m[2]) > width - margin + 0.5))
+                page.words_off_the_area.push_back(m[3].str() + " " + m[1].str() + "-" + m[2].str());
+        }
+        EXPECT_NE(width, 0) << boxes.substr(0, 500);
+        return page;
+    }
+}
+
+// The pages as the printer gets them show what was typed, whole: a 10,000-character purchase order, a
+// long ship-to and a long comment wrap inside their places and push nothing off the page, every label
+// stands inside the printable area, units and names are written as the program writes them on screen,
+// numbers as typed.
+TEST_F(KvProbe, PrintedPagesShowEveryTextWholeAndAsTyped)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = insert_fixed_order(c);
+    // Each long text is one character repeated that the page shows nowhere else: the page shows all of
+    // a text when it shows that character as often as the text holds it.
+    const std::string purchase_order(10000, '~');
+    const std::string ship_to(600, '^');
+    const std::string comment(2000, '`');
+    const auto shown = [](const std::string& text, char ch) { return std::count(text.begin(), text.end(), ch); };
+    run_sql(c, "UPDATE kelvane.orders SET purchase_order='" + purchase_order + "', ship_to='" + ship_to
+                   + "', comments='" + comment + "', measurements='display metric' WHERE id=" + ids);
+    // Invoiced again: the rows describe the sizes in millimetres now.
+    ASSERT_EQ(run_probe({ids, "invoice"}).code, 0);
+    const auto folder = home.getChildFile("pages");
+    ASSERT_EQ(run_probe({ids, "pages", folder.getFullPathName().toStdString()}).code, 0);
+
+    const auto work_order = print_page(folder.getChildFile(ids + "-01_work_order.html"));
+    EXPECT_TRUE(work_order.words_off_the_area.empty()) << ::testing::PrintToString(work_order.words_off_the_area);
+    EXPECT_EQ(shown(work_order.text, '~'), 10000) << work_order.text;
+    EXPECT_EQ(shown(work_order.text, '^'), 600) << work_order.text;
+    EXPECT_EQ(shown(work_order.text, '`'), 2000) << work_order.text;
+    for (const auto& whole : {std::string("Ourtruck"), std::string("Net30"), std::string("MonNov02"), "workorder#" + ids})
+        EXPECT_NE(work_order.text.find(whole), std::string::npos) << whole << "\n" << work_order.text;
+    // The misc item in the comment box: its quantity as typed.
+    EXPECT_NE(work_order.text.find("4hinges×Soft-closehinge:leftside"), std::string::npos) << work_order.text;
+
+    const auto report = print_page(folder.getChildFile(ids + "-13_invoice_report.html"));
+    EXPECT_TRUE(report.words_off_the_area.empty()) << ::testing::PrintToString(report.words_off_the_area);
+    EXPECT_NE(report.text.find("Soldto:"), std::string::npos) << report.text;
+    EXPECT_NE(report.text.find("Shipto:"), std::string::npos) << report.text;
+    // The purchase order below the invoice, the ship-to block above it.
+    EXPECT_EQ(shown(report.text, '~'), 10000) << report.text;
+    EXPECT_EQ(shown(report.text, '^'), 600) << report.text;
+    // Each row's description as stored (and shown on the invoice tab), its " x " written as " × ".
+    pqxx::connection connection(c.get("CONNINFO"));
+    pqxx::work work(connection);
+    const auto rows = work.exec("SELECT r.description FROM kelvane.invoice_records r JOIN kelvane.invoices i ON "
+                                "i.id=r.invoices_id WHERE i.orders_id=" + ids + " AND r.description LIKE '% mm%'");
+    EXPECT_GE(rows.size(), 2u);
+    for (const auto& row : rows)
+    {
+        auto description = row[0].as<std::string>();
+        for (auto at = description.find(" x "); at != std::string::npos; at = description.find(" x ", at))
+            description.replace(at, 3, " × ");
+        description = without_blanks(description);
+        EXPECT_NE(report.text.find(description), std::string::npos) << description << "\n" << report.text;
+    }
 }
 
 namespace

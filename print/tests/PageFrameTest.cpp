@@ -98,7 +98,9 @@ namespace
                 ""};
     }
 
-    const std::vector<std::string> shop_style = {"<style>", "body { font-family: serif; }", "</style>"};
+    // The shop's style sheet, followed by the program's own rules.
+    const std::vector<std::string> shop_style
+        = std::vector<std::string>{"<style>", "body { font-family: serif; }", "</style>"} + KV::get_page_text_rules();
 
     const std::vector<std::string> start_of_body = {"</head>",
                                                     "",
@@ -173,7 +175,8 @@ TEST(PageFrame, PrintScriptLandscapeStyleAndMissingSnippets)
         const auto page_name = KV::get_page_name(c.page);
         const auto head = written([&](std::ostream& out) { frame.write_html_head(c.page, out); });
         EXPECT_EQ(head, crlf(std::vector<std::string>{"", "<head>", "<title>12345 " + page_name + "</title>"}
-                             + comment_block("12345", page_name) + c.script + std::vector<std::string>{""} + c.style
+                             + comment_block("12345", page_name) + c.script + std::vector<std::string>{""}
+                             + KV::get_page_text_rules() + c.style
                              + start_of_body + c.barcode))
             << "page " << c.page << " print " << c.print << " close " << c.close;
     }
@@ -276,7 +279,7 @@ TEST(PageFrame, TwoLineSummaryShowsHeaderFieldsAndStoredColumns)
                     "\t\t<td rowspan=2 class=\"order_id\">12345</td>",
                     "\t</tr>",
                     "\t<tr>",
-                    "\t\t<td><span class=\"label\">ship to</span><span class=\"mono\">12 Mill Road<br/>Dock 4</span></td>",
+                    "\t\t<td><span class=\"label\">ship to </span><span class=\"mono\">12 Mill Road<br/>Dock 4</span></td>",
                     "\t\t<td><span class=\"label\">via    </span><span class=\"mono\">Pick up</span></td>",
                     "\t\t<td><span class=\"label\">terms  </span><span class=\"mono\">Net 30</span></td>",
                     "\t</tr>",

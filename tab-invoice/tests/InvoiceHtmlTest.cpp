@@ -60,21 +60,21 @@ TEST(InvoiceHtml, AnInvoiceWithoutAdjustmentsIsWrittenExactly)
         "\t\t\t<th>Cost</th>\n"
         "\t\t</tr>\n"
         "\t\t<tr class=\"oddrow\">\n"
-        "\t\t\t<td style=\"text-transform: capitalize;\">Shaker door</td>\n"
+        "\t\t\t<td>Shaker door</td>\n"
         "\t\t\t<td></td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">3.0 doors</td>\n"
+        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">3 doors</td>\n"
         "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">$10.00 / ea</td>\n"
         "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">$30.00</td>\n"
         "\t\t</tr>\n"
         "\t\t<tr class=\"evenrow\">\n"
-        "\t\t\t<td style=\"text-transform: capitalize;\">Slab drawer</td>\n"
+        "\t\t\t<td>Slab drawer</td>\n"
         "\t\t\t<td></td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">2.0 drawers</td>\n"
+        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">2 drawers</td>\n"
         "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">$7.50 / ea</td>\n"
         "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">$15.00</td>\n"
         "\t\t</tr>\n"
         "\t\t<tr class=\"oddrow\">\n"
-        "\t\t\t<td style=\"text-transform: capitalize;\">5.0% customer discount</td>\n"
+        "\t\t\t<td>5.0% customer discount</td>\n"
         "\t\t\t<td></td>\n"
         "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\"> </td>\n"
         "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\"> </td>\n"
@@ -84,14 +84,14 @@ TEST(InvoiceHtml, AnInvoiceWithoutAdjustmentsIsWrittenExactly)
         "\t\t\t<td colspan=\"5\"></td>\n"
         "\t\t</tr>\n"
         "\t\t<tr class=\"evenrow\">\n"
-        "\t\t\t<td style=\"text-transform: capitalize;\">Subtotal</td>\n"
+        "\t\t\t<td>Subtotal</td>\n"
         "\t\t\t<td></td>\n"
         "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\"> </td>\n"
         "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\"> </td>\n"
         "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">$42.75</td>\n"
         "\t\t</tr>\n"
         "\t\t<tr class=\"oddrow\">\n"
-        "\t\t\t<td style=\"text-transform: capitalize;\">GST</td>\n"
+        "\t\t\t<td>GST</td>\n"
         "\t\t\t<td></td>\n"
         "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\"> </td>\n"
         "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\"> </td>\n"
@@ -144,7 +144,7 @@ TEST(InvoiceHtml, UserTextsAreEscapedEverywhere)
     for (const char* tag : {"<b>", "<i>", "<u>", "<s>", "<g>", "<h>", "<p>", "<po>", "<via>"})
         EXPECT_EQ(text.find(tag), std::string::npos) << tag;
     EXPECT_NE(text.find("&lt;b&gt;door&lt;/b&gt;"), std::string::npos);
-    EXPECT_NE(text.find("3.0 &lt;u&gt;doors&lt;/u&gt;"), std::string::npos);
+    EXPECT_NE(text.find("3 &lt;u&gt;doors&lt;/u&gt;"), std::string::npos);
     EXPECT_NE(text.find("$10.00 &lt;s&gt;/ ea&lt;/s&gt;"), std::string::npos);
     EXPECT_NE(text.find("<tr><td>HST number:</td><td>&lt;h&gt;</td></tr>"), std::string::npos);
 }

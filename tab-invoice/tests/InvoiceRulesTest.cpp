@@ -5,18 +5,26 @@
 
 #include "InvoiceRecords.h"
 
+// The invoice tab writes a quantity to the cent with one decimal at least; the printed pages write it
+// as typed.
 TEST(InvoiceRules, QuantitiesAreWrittenToTheCent)
 {
     const struct
     {
         double x;
         const char* text;
+        const char* typed;
     } cases[] = {
-        {3, "3.0"},    {2.5, "2.5"},  {1.005, "1.01"}, {0.333, "0.33"}, {-1.5, "-1.5"},
-        {2.005, "2.01"}, {0, "0.0"},  {0.004, "0.0"},  {1234.5678, "1234.57"},
+        {3, "3.0", "3"},          {2.5, "2.5", "2.5"},     {1.005, "1.01", "1.01"}, {0.333, "0.33", "0.33"},
+        {-1.5, "-1.5", "-1.5"},   {2.005, "2.01", "2.01"}, {0, "0.0", "0"},         {0.004, "0.0", "0"},
+        {-0.004, "-0.0", "0"},    {-3, "-3.0", "-3"},      {10, "10.0", "10"},      {1234.5678, "1234.57", "1234.57"},
+        {1234.999, "1235.0", "1235"},
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ(KV::format_rounded_number(c.x), c.text) << c.x;
+        EXPECT_EQ(KV::format_typed_number(c.x), c.typed) << c.x;
+    }
 }
 
 TEST(InvoiceRules, UnitWordsFollowTheQuantity)

@@ -679,7 +679,7 @@ TEST_F(InvoiceTabTest, ThePrintedPageCarriesTheOrdersPurchaseOrderAndShipping)
     std::ostringstream out;
     tab.write_html(out);
     const auto html = out.str();
-    EXPECT_NE(html.find("<td style=\"text-transform: capitalize;\">Shaker door</td>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<td>Shaker door</td>"), std::string::npos) << html;
     EXPECT_NE(html.find("\t\t<tr><td>GST number:</td><td>81234 5678 RT0001</td></tr>\n"), std::string::npos) << html;
     EXPECT_NE(html.find("\t\t<tr><td>Purchase Order:</td><td>PO-7</td></tr>\n"), std::string::npos) << html;
     EXPECT_NE(html.find("\t\t<tr><td>Shipping:</td><td>Pick up</td></tr>\n"), std::string::npos) << html;

@@ -463,7 +463,7 @@ TEST_F(MiscOrder, ThePagesListTheMarkedItemsAndAStainTakesTheOrdersFinish)
 
     std::string text;
     tab.append_misc_items_html(text);
-    EXPECT_EQ(text, "\r\n<ul>\r\n<li>2.0 boxes &times; Soft-close hinge: left side</li>\r\n</ul>\r\n");
+    EXPECT_EQ(text, "\r\n<ul>\r\n<li>2 boxes &times; Soft-close hinge: left side</li>\r\n</ul>\r\n");
     std::ostringstream page;
     tab.write_html(page);
     EXPECT_EQ(page.str(), text);

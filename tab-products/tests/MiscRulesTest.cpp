@@ -220,7 +220,7 @@ TEST(MiscRules, TheCommentBoxListsTheLinesOfItemsMarkedForIt)
     } cases[] = {
         {"no lines", {}, ""},
         {"quantity, text, name and notes", {with_text(line(2, "5", "10", "left side"), 7, "boxes")},
-         "\r\n<ul>\r\n<li>2.0 boxes &times; Hinge: left side</li>\r\n</ul>\r\n"},
+         "\r\n<ul>\r\n<li>2 boxes &times; Hinge: left side</li>\r\n</ul>\r\n"},
         {"only the name", {with_text(line(0, "0", "0"), 7, "")}, "\r\n<ul>\r\n<li>Hinge</li>\r\n</ul>\r\n"},
         {"no quantity but a text", {with_text(line(0, "0", "0"), 7, "set")},
          "\r\n<ul>\r\n<li>set &times; Hinge</li>\r\n</ul>\r\n"},
