@@ -277,8 +277,10 @@ TEST_F(GuiValueLabel, PriceIsRewrittenAsMoney)
                  {"$1,234.56", "$1,234.56", 1234.56},
                  {"-5", "-$5.00", -5},
                  {"12.34", "$12.34", 12.34},
-                 {"2.675", "$2.68", 2.68},
-                 // Text that is no amount as a whole stays as typed, invalid, and reads as nothing.
+                 {"12.340", "$12.34", 12.34},
+                 // Text that is no amount as a whole, or no whole cents, stays as typed, invalid, and
+                 // reads as nothing.
+                 {"2.675", nullptr, 0},
                  {"abc", nullptr, 0},
                  {"12abc", nullptr, 0},
                  {"7 dollars", nullptr, 0},
@@ -300,9 +302,10 @@ TEST_F(GuiValueLabel, PriceIsRewrittenAsMoney)
         EXPECT_EQ(price.is_valid(), c.shown != nullptr);
         EXPECT_EQ(price.holds_amount(), c.shown != nullptr);
         EXPECT_DOUBLE_EQ(price.get_value(), c.value);
-        EXPECT_EQ(price.refusal("cost"), c.shown != nullptr ? std::string()
-                                                             : std::string("The cost \"") + c.typed
-                                                                   + "\" is not an amount: type it as 1234.56 or $1,234.56.");
+        const std::string why = std::string(c.typed) == "2.675"
+                                    ? "\" is not whole cents: type at most two decimals, as 1234.56."
+                                    : "\" is not an amount: type it as 1234.56 or $1,234.56.";
+        EXPECT_EQ(price.refusal("cost"), c.shown != nullptr ? std::string() : std::string("The cost \"") + c.typed + why);
         price.removeListener(&counter);
     }
 
