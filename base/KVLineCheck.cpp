@@ -1,8 +1,18 @@
 #include "KVLineCheck.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "VtlException.h"
+#include "VtlMeasurement.h"
+
+std::string KV::length_range_text(const std::string& min_text, const std::string& max_text)
+{
+    char limit[64];
+    const auto written = std::to_chars(limit, limit + sizeof limit, Vtl::metric_limit);
+    const std::string bare(limit, written.ec == std::errc() ? written.ptr : limit);
+    return min_text + " to " + max_text + " (a bare number up to " + bare + " is inches, above it millimetres)";
+}
 
 KV::LineState KV::line_state(const std::vector<LineField>& fields, bool ready, bool group_as_loaded)
 {
@@ -38,7 +48,7 @@ std::string KV::line_problem_text(const std::string& where, std::size_t line, co
         if (field.valid)
             continue;
         incomplete = incomplete || field.unreadable || field.blank;
-        faults += (faults.empty() ? "" : ", ") + field.name + " " + field.limits;
+        faults += (faults.empty() ? "" : ", ") + (field.reason.empty() ? field.name + " " + field.limits : field.reason);
     }
     if (!missing.empty())
         faults += (faults.empty() ? "" : ", ") + missing;

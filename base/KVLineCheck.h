@@ -31,7 +31,29 @@ namespace KV
         bool valid = false;
         /// A text that is no value at all (nothing typed, or not a number or a length).
         bool unreadable = false;
+        /// Why the text is no value, when more can be said than the limits: the words after a length
+        /// that are no codes ("\"S1S11\" after the length is no code"). Named in place of the limits.
+        std::string reason;
     };
+
+    /// The lengths a field or a group's size takes, in millimetres, both ends included.
+    struct LengthRange
+    {
+        double min_mm = 0.0;
+        double max_mm = 0.0;
+
+        bool holds(double mm) const { return min_mm <= mm && mm <= max_mm; }
+    };
+
+    /// What the shop makes of a part: 1" to 144" (12 feet).
+    constexpr LengthRange part_length_range{25.4, 3657.6};
+    /// What the shop makes of a butcher block: 1" to 600" (50 feet).
+    constexpr LengthRange butcher_block_length_range{25.4, 15240.0};
+
+    /// The range of a length field as the user reads it, each end as the order shows lengths, and how
+    /// a bare number is read: "1\" to 144\" (a bare number up to 120 is inches, above it
+    /// millimetres)", the number being the imperial/metric limit (Vtl::metric_limit).
+    std::string length_range_text(const std::string& min_text, const std::string& max_text);
 
     /// What the save does with a line.
     enum class LineState

@@ -38,9 +38,10 @@ namespace KV
     }
 
     std::optional<EnteredLength> edit_length_in_call_out(double mm, const std::string& name, juce::Component& target,
-                                                         juce::Rectangle<int> area)
+                                                         juce::Rectangle<int> area, const LengthRange& range)
     {
         MeasurementCallOutField field(mm);
+        field.set_limits(range.min_mm, range.max_mm);
         field.setComponentID("length");
         field.setSize(80, row_height);
         for (;;)

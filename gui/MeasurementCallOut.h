@@ -48,15 +48,17 @@ namespace KV
     };
 
     /// Whether a call-out's length field, named `name`, refuses what it holds once its editor has
-    /// closed: when the text is no length, a bubble pointing at `target` says so, naming the field and
-    /// the text ("The group height \"24x\" is not a length (type it as 1 1/2, 1.5\" or 38 mm).").
+    /// closed: when the text is no length, or a length outside the field's limits, a bubble pointing
+    /// at `target` says so, naming the field and the text ("The group height \"24x\" is not a length
+    /// (type it as 1 1/2, 1.5\" or 38 mm).").
     bool refuse_call_out_length(MeasurementLabel& field, const std::string& name, juce::Component& target);
 
     /// Lets the user type a length in a modal call-out pointing at `area` of `target` (in the target's
     /// coordinates), inside the target's window (run_call_out), the field, named `name`, starting at
     /// `mm` with its editor open. Return or a click outside takes the typed text; a text that is no
-    /// length is refused (refuse_call_out_length) and opens the call-out again. Escape leaves the
+    /// length, or a length outside `range`, is refused (refuse_call_out_length) and opens the
+    /// call-out again. Escape leaves the
     /// length as it was: nothing is returned. Message thread only.
     std::optional<EnteredLength> edit_length_in_call_out(double mm, const std::string& name, juce::Component& target,
-                                                         juce::Rectangle<int> area);
+                                                         juce::Rectangle<int> area, const LengthRange& range);
 }

@@ -4,6 +4,7 @@
 
 #include "KVLogging.h"
 #include "VtlMeasurement.h"
+#include "VtlText.h"
 
 namespace KV
 {
@@ -159,13 +160,39 @@ namespace KV
         field.name = name;
         field.shown = get_shown_text().trim().toStdString();
         if (!(min_mm == 0.0 && max_mm == 0.0))
-            field.limits = format_value(min_mm) + " to " + format_value(max_mm);
+            field.limits = length_range_text(format_value(min_mm), format_value(max_mm));
         const bool length = Vtl::isMeasurement(field.shown);
+        if (!length && shortcuts_enabled)
+            field.reason = unknown_words_text(field.shown);
         field.blank = field.shown.empty() || (length && get_value() == 0.0);
         field.as_loaded = field.shown == default_text.trim().toStdString();
         field.valid = is_valid(true);
         field.unreadable = !length;
         return field;
+    }
+
+    std::string MeasurementLabel::unknown_words_text(const std::string& text) const
+    {
+        // The words after the longest start of the text that is a length; none when no start is.
+        const auto words = Vtl::splitWords(text);
+        std::string start;
+        std::size_t after = 0;
+        for (std::size_t i = 0; i + 1 < words.size(); ++i)
+        {
+            start += (i == 0 ? "" : " ") + words[i];
+            if (Vtl::isMeasurement(start))
+                after = i + 1;
+        }
+        std::vector<std::string> unknown;
+        for (std::size_t i = after; after > 0 && i < words.size(); ++i)
+            if (!known_shortcut || !known_shortcut(words[i]))
+                unknown.push_back("\"" + words[i] + "\"");
+        if (unknown.empty())
+            return {};
+        std::string named;
+        for (const auto& word : unknown)
+            named += (named.empty() ? "" : ", ") + word;
+        return named + " after the length " + (unknown.size() == 1 ? "is no code" : "are no codes");
     }
 
     std::string MeasurementLabel::refusal(const std::string& name)
@@ -174,7 +201,7 @@ namespace KV
             return {};
         const std::string text = "The " + name + " \"" + get_shown_text().toStdString() + "\" is not a length";
         if (is_valid(false) && !(min_mm == 0.0 && max_mm == 0.0))
-            return text + " from " + format_value(min_mm) + " to " + format_value(max_mm) + ".";
+            return text + " from " + length_range_text(format_value(min_mm), format_value(max_mm)) + ".";
         return text + " (type it as 1 1/2, 1.5\" or 38 mm).";
     }
 }

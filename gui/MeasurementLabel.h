@@ -63,11 +63,13 @@ namespace KV
         /// the glow.
         virtual void set_limits(double min, double max);
         /// The field as a line's check reads it, named `name`, its limits written as the order shows
-        /// lengths ("1\" to 144\"").
+        /// lengths with how a bare number is read (length_range_text); with shortcuts enabled, a
+        /// length followed by a word that is no code names that word as the reason.
         virtual LineField line_field(const std::string& name);
         /// Why a form cannot take the field, named `name`: "The thickness \"1,5\" is not a length
         /// (type it as 1 1/2, 1.5\" or 38 mm)." or, outside the limits, "… is not a length from 1\"
-        /// to 144\"."; empty when it shows the saved text or a length it takes.
+        /// to 144\" (a bare number up to 120 is inches, above it millimetres)."; empty when it shows
+        /// the saved text or a length it takes.
         virtual std::string refusal(const std::string& name);
 
         /// Set by the rows that interpret shortcut words.
@@ -82,6 +84,10 @@ namespace KV
         double max_mm = 0.0;
 
     private:
+        /// For a text that is a length followed by words, those that known_shortcut does not know:
+        /// "\"S1S11\" after the length is no code"; empty when every word is known or no start of the
+        /// text is a length.
+        std::string unknown_words_text(const std::string& text) const;
         /// Makes `text` the saved text and `mm` its length, then shows the text.
         void keep_saved(const juce::String& text, double mm);
         /// Whether the shown text is the saved one.

@@ -169,7 +169,8 @@ template <typename Rec, typename Detail>
 void KV::DGroup<Rec, Detail>::edit_dimension()
 {
     const juce::Rectangle<int> title(0, 0, getWidth(), row_height);
-    const auto entered = edit_length_in_call_out(model.height_mm, "group height", *this, title);
+    const auto entered = edit_length_in_call_out(model.height_mm, "group height", *this, title,
+                                                 DGroupModel::height_range);
     // A height left as it was shown stays the one the group has, exactly: read back from its text it
     // could differ in the last digit.
     if (entered && !entered->unchanged)

@@ -32,6 +32,9 @@ namespace KV
         DGroupModel() = default;
         explicit DGroupModel(double height) : height_mm(height), stored_height_mm(height) {}
 
+        /// The heights a group takes: those of a door's width, 1" to 144".
+        static constexpr LengthRange height_range = part_length_range;
+
         /// The height is above 0 by more than 1/48 inch.
         bool is_height_set() const { return Vtl::mmGreaterThan(height_mm, 0.0); }
         /// The height is still the one the group was made with.

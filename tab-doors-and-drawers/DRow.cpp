@@ -211,7 +211,14 @@ bool KV::DRow<Rec, Detail>::is_complete()
 template <typename Rec, typename Detail>
 std::string KV::DRow<Rec, Detail>::line_missing()
 {
-    return Vtl::mmGreaterThan(group.get_height(), 0.0) ? std::string() : "a group height";
+    const double height = group.get_height();
+    if (!Vtl::mmGreaterThan(height, 0.0))
+        return "a group height";
+    const LengthRange range = DGroupModel::height_range;
+    if (range.holds(height))
+        return {};
+    return "a group height from "
+           + length_range_text(order.format_length(range.min_mm), order.format_length(range.max_mm));
 }
 
 template <typename Rec, typename Detail>

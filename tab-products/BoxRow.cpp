@@ -47,7 +47,7 @@ bool KV::BoxRow::is_complete()
 
 std::string KV::BoxRow::line_missing()
 {
-    return box_height_allows_rows(box_group.get_dimension()) ? std::string() : "a box height above 1/4\"";
+    return box_height_allows_rows(box_group.get_dimension()) ? ProductRow::line_missing() : "a box height above 1/4\"";
 }
 
 void KV::BoxRow::labelTextChanged(juce::Label* label)

@@ -23,6 +23,8 @@ namespace KV
         std::unique_ptr<ProductRow> make_row() override;
         bool row_before(ProductRow& a, ProductRow& b) override;
         std::string accept_dimension_text(const std::string& text) override;
+        /// A butcher block's width takes what its length takes: 1" to 600".
+        LengthRange size_range() const override { return butcher_block_length_range; }
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ButcherBlockGroup)

@@ -10,7 +10,7 @@ KV::ButcherBlockRow::ButcherBlockRow(OrderEditor& order_editor, ButcherBlockGrou
     : ProductRow(order_editor, owner, butcher_block_values().width), record(line)
 {
     quantity.set_limits(1, 9999);
-    length.set_limits(25.4, 15240.0);
+    length.set_limits(butcher_block_length_range.min_mm, butcher_block_length_range.max_mm);
     // The first texts are changes, so that the new row shows what it still needs; nobody listens
     // yet, so the record keeps its quantity of 1 until the user types one.
     quantity.set_value(0);

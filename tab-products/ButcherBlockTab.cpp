@@ -19,6 +19,8 @@ KV::ButcherBlockTab::ButcherBlockTab(OrderEditor& owner)
     : ProductTab(owner, "b. blocks", butcher_block_values()), thickness(default_butcher_block_thickness_mm)
 {
     register_save_id(own_header_id);
+    // A block is as thick as the shop makes a block long at most: the range of its lines.
+    thickness.set_limits(butcher_block_length_range.min_mm, butcher_block_length_range.max_mm);
     add_combobox_items(grain, butcher_block_types);
     grain.setEditableText(false);
     grain.set_saved_text(default_butcher_block_grain);

@@ -124,10 +124,19 @@ void KV::ProductGroup::refresh_rows()
         row->refresh();
 }
 
+std::string KV::ProductGroup::size_missing()
+{
+    const LengthRange range = size_range();
+    if (range.holds(dimension_mm))
+        return {};
+    return "a " + size_name() + " from "
+           + length_range_text(order.format_length(range.min_mm), order.format_length(range.max_mm));
+}
+
 void KV::ProductGroup::edit_dimension()
 {
     const juce::Rectangle<int> title(0, 0, getWidth(), row_height);
-    const auto entered = edit_length_in_call_out(dimension_mm, size_name(), *this, title);
+    const auto entered = edit_length_in_call_out(dimension_mm, size_name(), *this, title, size_range());
     // A size left as it was shown stays the one the group has, exactly: read back from its text it
     // could differ in the last digit, or be made a size the product allows.
     if (entered && !entered->unchanged)

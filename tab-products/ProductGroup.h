@@ -79,6 +79,12 @@ namespace KV
         bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
         double get_dimension() const { return dimension_mm; }
+        /// The sizes the group takes, as the product's lines take their lengths: 1" to 144" unless
+        /// the product says otherwise.
+        virtual LengthRange size_range() const { return part_length_range; }
+        /// What a line of the group lacks while the group's size is outside size_range: "a group
+        /// width from 1\" to 144\" (…)"; empty within it.
+        std::string size_missing();
         /// The dimension a save writes for `row`: the stored line's own while the group's dimension is
         /// still the one it was made with (a width-and-type group's type alone may have changed), else
         /// the group's.

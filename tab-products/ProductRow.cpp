@@ -143,6 +143,11 @@ bool KV::ProductRow::keyPressed(const juce::KeyPress& key, juce::Component*)
     return false;
 }
 
+std::string KV::ProductRow::line_missing()
+{
+    return group.size_missing();
+}
+
 double KV::ProductRow::group_dimension() const
 {
     return group.get_dimension();

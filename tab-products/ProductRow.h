@@ -37,8 +37,8 @@ namespace KV
         /// The line's quantity as a save writes it.
         virtual std::int32_t line_quantity() const = 0;
         /// What the line lacks outside its fields before it can be written ("a box height above
-        /// 1/4\""); empty when nothing.
-        virtual std::string line_missing() { return {}; }
+        /// 1/4\"", a group size within its range: ProductGroup::size_missing); empty when nothing.
+        virtual std::string line_missing();
         /// The refusal of a text typed into the line's custom details that their fields did not
         /// take (first_refusal of the detail's refused texts); empty when there is none.
         virtual std::string line_refusal() { return {}; }

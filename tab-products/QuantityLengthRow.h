@@ -26,7 +26,7 @@ namespace KV
             : ProductRow(order_editor, owner, width), record(line)
         {
             quantity_label.set_limits(1, 9999);
-            length_label.set_limits(25.4, 3657.6);
+            length_label.set_limits(part_length_range.min_mm, part_length_range.max_mm);
             length_label.shortcuts_enabled = true;
             length_label.known_shortcut = [this](const std::string& word) { return knows_shortcut(word); };
             // The first texts are changes below the limits, so that the new row shows what it still needs.

@@ -37,10 +37,11 @@ bool KV::WidthTypeEditor::keyPressed(const juce::KeyPress& key, juce::Component*
 
 std::optional<KV::WidthAndType> KV::edit_width_and_type(double width_mm, const std::vector<std::string>& types,
                                                         const std::string& type, juce::Component& target,
-                                                        juce::Rectangle<int> area,
+                                                        juce::Rectangle<int> area, const LengthRange& range,
                                                         const std::function<void()>& length_taken)
 {
     WidthTypeEditor editor(width_mm, types, type);
+    editor.width.set_limits(range.min_mm, range.max_mm);
     for (;;)
     {
         editor.width.forget_typed_text();
@@ -57,11 +58,8 @@ std::optional<KV::WidthAndType> KV::edit_width_and_type(double width_mm, const s
         const juce::String typed =
             editor.width.get_typed_text().isNotEmpty() ? editor.width.get_typed_text() : editor.width.getText();
         const WidthEditStep step = width_edit_step(typed.toStdString());
-        if (!step.is_length)
-        {
-            refuse_call_out_length(editor.width, "group width", target);
+        if (refuse_call_out_length(editor.width, "group width", target))
             continue;
-        }
         editor.width.set_text(step.normal, juce::sendNotificationSync);
         if (length_taken)
             length_taken();

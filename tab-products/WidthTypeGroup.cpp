@@ -32,7 +32,7 @@ void KV::WidthTypeGroup::edit_dimension()
 {
     const juce::Rectangle<int> title(0, 0, getWidth(), row_height);
     const auto chosen = edit_width_and_type(dimension_mm, width_type_tab.type_list(), type, *this, title,
-                                            [this] { tab.set_modified(true); });
+                                            size_range(), [this] { tab.set_modified(true); });
     if (chosen)
         set_width_and_type(chosen->width_mm, chosen->type);
     else

@@ -85,23 +85,71 @@ namespace
         return true;
     }
 
-    // The cents of a typed amount's digits: the whole part, the first two decimals, and the rest
-    // deciding the last cent exactly as written (an exact half goes away from zero, whatever the
-    // sign: the digits are the magnitude).
-    long long typedCents(const std::string& whole, const std::string& decimals)
+    // What a typed text holds: an amount of whole cents, an amount that would need a fraction of a
+    // cent ("12.345"), or no amount at all.
+    enum class TypedAmount
     {
-        long long cents = 0;
-        for (char c : whole)
-            cents = cents * 10 + (c - '0');
-        for (std::size_t i = 0; i < 2; ++i)
-            cents = cents * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
-        if (decimals.size() > 2)
+        none,
+        sub_cent,
+        cents
+    };
+
+    // Reads a typed amount (the grammar of Money::read_typed); `cents` is set only for whole cents.
+    // Decimals past the second count only when one of them is not 0: "12.340" is 12.34 exactly.
+    TypedAmount readTypedCents(const std::string& text, long long& cents)
+    {
+        std::size_t begin = 0, end = text.size();
+        while (begin < end && isBlankChar(text[begin]))
+            ++begin;
+        while (end > begin && isBlankChar(text[end - 1]))
+            --end;
+        std::size_t i = begin;
+        bool negative = false, dollar = false;
+        for (int sign_places = 0; sign_places < 2 && i < end; ++sign_places)
         {
-            const std::string rest = decimals.substr(2);
-            if (rest[0] >= '5')
-                ++cents;
+            if (text[i] == '-' && !negative)
+                negative = true;
+            else if (text[i] == '$' && !dollar)
+                dollar = true;
+            else
+                break;
+            ++i;
         }
-        return cents;
+        // The whole part: plain digits, or groups of three after a first group of one to three.
+        std::string whole;
+        std::size_t group = 0;
+        bool grouped = false;
+        for (; i < end && (isDigit(text[i]) || text[i] == ','); ++i)
+        {
+            if (text[i] == ',')
+            {
+                // A first group that starts with 0 ("0,500", "000,001") is no group of thousands.
+                if (whole.empty() || whole[0] == '0' || (grouped ? group != 3 : group > 3))
+                    return TypedAmount::none;
+                grouped = true;
+                group = 0;
+                continue;
+            }
+            whole += text[i];
+            ++group;
+        }
+        if (grouped && group != 3)
+            return TypedAmount::none;
+        std::string decimals;
+        if (i < end && text[i] == '.')
+            for (++i; i < end && isDigit(text[i]); ++i)
+                decimals += text[i];
+        if (i != end || (whole.empty() && decimals.empty()) || whole.size() > 13)
+            return TypedAmount::none;
+        if (decimals.size() > 2 && decimals.find_first_not_of('0', 2) != std::string::npos)
+            return TypedAmount::sub_cent;
+        long long read = 0;
+        for (char c : whole)
+            read = read * 10 + (c - '0');
+        for (std::size_t d = 0; d < 2; ++d)
+            read = read * 10 + (d < decimals.size() ? decimals[d] - '0' : 0);
+        cents = negative ? -read : read;
+        return TypedAmount::cents;
     }
 
     // The digits of a whole, non-negative number with a ',' between groups of three.
@@ -200,51 +248,10 @@ bool Vtl::Money::is_valid(const std::string& text)
 
 bool Vtl::Money::read_typed(const std::string& text, Money& amount)
 {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && isBlankChar(text[begin]))
-        ++begin;
-    while (end > begin && isBlankChar(text[end - 1]))
-        --end;
-    std::size_t i = begin;
-    bool negative = false, dollar = false;
-    for (int sign_places = 0; sign_places < 2 && i < end; ++sign_places)
-    {
-        if (text[i] == '-' && !negative)
-            negative = true;
-        else if (text[i] == '$' && !dollar)
-            dollar = true;
-        else
-            break;
-        ++i;
-    }
-    // The whole part: plain digits, or groups of three after a first group of one to three.
-    std::string whole;
-    std::size_t group = 0;
-    bool grouped = false;
-    for (; i < end && (isDigit(text[i]) || text[i] == ','); ++i)
-    {
-        if (text[i] == ',')
-        {
-            // A first group that starts with 0 ("0,500", "000,001") is no group of thousands.
-            if (whole.empty() || whole[0] == '0' || (grouped ? group != 3 : group > 3))
-                return false;
-            grouped = true;
-            group = 0;
-            continue;
-        }
-        whole += text[i];
-        ++group;
-    }
-    if (grouped && group != 3)
+    long long cents = 0;
+    if (readTypedCents(text, cents) != TypedAmount::cents)
         return false;
-    std::string decimals;
-    if (i < end && text[i] == '.')
-        for (++i; i < end && isDigit(text[i]); ++i)
-            decimals += text[i];
-    if (i != end || (whole.empty() && decimals.empty()) || whole.size() > 13)
-        return false;
-    const long long cents = typedCents(whole, decimals);
-    amount = Money(static_cast<double>(negative ? -cents : cents) / 100.0);
+    amount = Money(static_cast<double>(cents) / 100.0);
     return true;
 }
 
@@ -284,5 +291,8 @@ Vtl::Money Vtl::operator*(double factor, const Money& money) { return money * fa
 
 std::string Vtl::notAnAmountText(const std::string& field, const std::string& text)
 {
+    long long cents = 0;
+    if (readTypedCents(text, cents) == TypedAmount::sub_cent)
+        return "The " + field + " \"" + text + "\" is not whole cents: type at most two decimals, as 1234.56.";
     return "The " + field + " \"" + text + "\" is not an amount: type it as 1234.56 or $1,234.56.";
 }

@@ -65,11 +65,11 @@ namespace Vtl
         /// Reads an amount a person typed, which is taken only when the whole text is one: blanks
         /// around it, then an optional '-' and '$' in either order ("-$5", "$-5"), digits with ','
         /// only between groups of three after a first group that does not start with 0 ("1,234",
-        /// not "1,5", "12,34" or "0,500"), and an optional '.' with decimals. Rounded to cents on the
-        /// digits typed, an exact half away from zero ("2.675" is 2.68, "-2.675" is -2.68). At most
-        /// 13 digits before the point. True and `amount` set when
-        /// taken; false and `amount` untouched for anything else ("abc", "12abc", "7 dollars",
-        /// "1.234,56", the empty text). Unlike is_valid, which reads the database's own text.
+        /// not "1,5", "12,34" or "0,500"), and an optional '.' with decimals that make whole cents: past
+        /// the second only zeros ("12.340" is 12.34; "12.345" and "-2.675" are refused, never
+        /// rounded). At most 13 digits before the point. True and `amount` set when taken; false and
+        /// `amount` untouched for anything else ("abc", "12abc", "7 dollars", "1.234,56", the empty
+        /// text). Unlike is_valid, which reads the database's own text.
         static bool read_typed(const std::string& text, Money& amount);
 
         void clear();
@@ -95,6 +95,8 @@ namespace Vtl
     Money operator*(double factor, const Money& money);
 
     /// The refusal of a typed text that Money::read_typed does not take, naming the field and the
-    /// text: "The cost \"1,5\" is not an amount: type it as 1234.56 or $1,234.56."
+    /// text: "The cost \"1,5\" is not an amount: type it as 1234.56 or $1,234.56.", or for an amount
+    /// with a fraction of a cent "The cost \"12.345\" is not whole cents: type at most two decimals,
+    /// as 1234.56."
     std::string notAnAmountText(const std::string& field, const std::string& text);
 }

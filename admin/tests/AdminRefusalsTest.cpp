@@ -56,7 +56,8 @@ namespace
 }
 
 // Every amount typed into kv-admin is taken only as a whole: the misc item's cost on Add and a named
-// cost's amount on an edit. The comma is a thousands separator only between groups of three.
+// cost's amount on an edit. The comma is a thousands separator only between groups of three, and an
+// amount is whole cents: "2.675" is refused, not stored as $2.68.
 TEST_F(AdminRefusalsTest, TypedAmountsAreTakenWholeOrRefusedWithTheTextKept)
 {
     KVAdmin::AdminTabMiscItems items;
@@ -75,7 +76,7 @@ TEST_F(AdminRefusalsTest, TypedAmountsAreTakenWholeOrRefusedWithTheTextKept)
         {"abc", nullptr},      {"12abc", nullptr},       {"7 dollars", nullptr}, {"1.234,56", nullptr},
         {"1,5", nullptr},      {"27,50", nullptr},       {"$27junk.5", nullptr}, {"ten", nullptr},
         {"-5", nullptr},       {"", nullptr},         {"$1,234.56", "$1,234.56"}, {"12.34", "$12.34"},
-        {" 27.50 ", "$27.50"}, {"2.675", "$2.68"},
+        {" 27.50 ", "$27.50"}, {"2.675", nullptr},       {"12.340", "$12.34"},
     };
     int n = 0;
     for (const auto& c : cases)
@@ -90,9 +91,11 @@ TEST_F(AdminRefusalsTest, TypedAmountsAreTakenWholeOrRefusedWithTheTextKept)
         if (c.stored == nullptr)
         {
             const auto cause = [&](const std::string& field) {
-                return "The " + field + " \"" + c.typed + "\" is not "
-                       + (std::string(c.typed) == "-5" ? "an amount from 0 to 1000000."
-                                                       : "an amount: type it as 1234.56 or $1,234.56.");
+                const std::string typed = c.typed;
+                return "The " + field + " \"" + typed + "\" is not "
+                       + (typed == "-5"      ? "an amount from 0 to 1000000."
+                          : typed == "2.675" ? "whole cents: type at most two decimals, as 1234.56."
+                                             : "an amount: type it as 1234.56 or $1,234.56.");
             };
             ASSERT_EQ(box_titles(), (std::vector<std::string>{"Error detected!", "Error detected!"}));
             EXPECT_EQ(boxes->requests()[0].text.toStdString(), refusal_box("misc items", cause("cost")));
@@ -138,6 +141,8 @@ TEST_F(AdminRefusalsTest, ARefusalNamesTheFieldAndTheValueAndKeepsTheEditorOpen)
          "The fee (%) \"abc\" is not a percentage from 0 to 99.9999: type it as 5 or 5.5."},
         {&ship, 0, {{"name_ef", "Overnight"}, {"fee_percent_ef", "5"}, {"fee_dtdb_ef", "5"}, {"fee_minimum_ef", "10,5"}},
          "The fee (minimum) \"10,5\" is not an amount: type it as 1234.56 or $1,234.56."},
+        {&ship, 0, {{"name_ef", "Overnight"}, {"fee_percent_ef", "5"}, {"fee_dtdb_ef", "5"}, {"fee_minimum_ef", "10.505"}},
+         "The fee (minimum) \"10.505\" is not whole cents: type at most two decimals, as 1234.56."},
         {&dtdb, std::stoull(default_box), with(box_row, "F", "NaN"),
          "The min. height (mm) \"NaN\" is not a length: type millimetres, such as 12.7, or a length with its unit, "
          "such as 1/2\"."},
@@ -146,6 +151,8 @@ TEST_F(AdminRefusalsTest, ARefusalNamesTheFieldAndTheValueAndKeepsTheEditorOpen)
          "unit, such as 1/2\"."},
         {&dtdb, std::stoull(default_box), with(box_row, "L", "ten"),
          "The build cost \"ten\" is not an amount: type it as 1234.56 or $1,234.56."},
+        {&dtdb, std::stoull(default_box), with(box_row, "T", "-4.555"),
+         "The discount when unfinished \"-4.555\" is not whole cents: type at most two decimals, as 1234.56."},
     };
     const auto ship_rows = value("SELECT COUNT(*) FROM kelvane.shipping_types");
     const auto box_prices = value("SELECT string_agg(dtdb_prices::text, '|' ORDER BY id) FROM kelvane.dtdb_prices");

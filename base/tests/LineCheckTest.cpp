@@ -8,6 +8,7 @@
 
 #include "KVLineCheck.h"
 #include "VtlException.h"
+#include "VtlMeasurement.h"
 
 using KV::LineField;
 using KV::LineState;
@@ -112,6 +113,28 @@ TEST(LineCheck, TheRefusalNamesThePlaceTheLineAndWhatIsWrong)
                                     {quantity("2", false, false, true), length("10\"", false, false, true)},
                                     "a box height above 1/4\""),
               "dtdb, 0\" group: line 1 (2 × 10\") is incomplete: a box height above 1/4\".");
+}
+
+// A range text says how a bare number is read: up to the imperial/metric limit inches, above it
+// millimetres, so that "144" is not typed for 144 inches. A word after a length that is no code is
+// named in place of the range, which the length itself may well keep.
+TEST(LineCheck, TheRefusalSaysHowABareNumberIsReadAndNamesTheWordThatIsWrong)
+{
+    const double limit = Vtl::metric_limit;
+    for (const double set : {120.0, 100.5})
+    {
+        Vtl::setMetricLimit(set);
+        const std::string bare = set == 120.0 ? "120" : "100.5";
+        EXPECT_EQ(KV::length_range_text("1\"", "144\""),
+                  "1\" to 144\" (a bare number up to " + bare + " is inches, above it millimetres)");
+    }
+    Vtl::setMetricLimit(limit);
+
+    LineField mistyped = length("900mm S1S11 PA", false, false, false, true);
+    mistyped.reason = "\"S1S11\" after the length is no code";
+    EXPECT_EQ(KV::line_problem_text("solids, 24\" @ 3/4\" group", 1, {quantity("2", false, false, true), mistyped}),
+              "solids, 24\" @ 3/4\" group: line 1 (2 × 900mm S1S11 PA) is incomplete: \"S1S11\" after the length is "
+              "no code.");
 }
 
 TEST(LineCheck, PricingTakesFiniteSizesUpToTheLimit)

@@ -277,8 +277,10 @@ TEST_F(GuiValueLabel, PriceIsRewrittenAsMoney)
                  {"$1,234.56", "$1,234.56", 1234.56},
                  {"-5", "-$5.00", -5},
                  {"12.34", "$12.34", 12.34},
-                 {"2.675", "$2.68", 2.68},
-                 // Text that is no amount as a whole stays as typed, invalid, and reads as nothing.
+                 {"12.340", "$12.34", 12.34},
+                 // Text that is no amount as a whole, or no whole cents, stays as typed, invalid, and
+                 // reads as nothing.
+                 {"2.675", nullptr, 0},
                  {"abc", nullptr, 0},
                  {"12abc", nullptr, 0},
                  {"7 dollars", nullptr, 0},
@@ -300,9 +302,10 @@ TEST_F(GuiValueLabel, PriceIsRewrittenAsMoney)
         EXPECT_EQ(price.is_valid(), c.shown != nullptr);
         EXPECT_EQ(price.holds_amount(), c.shown != nullptr);
         EXPECT_DOUBLE_EQ(price.get_value(), c.value);
-        EXPECT_EQ(price.refusal("cost"), c.shown != nullptr ? std::string()
-                                                             : std::string("The cost \"") + c.typed
-                                                                   + "\" is not an amount: type it as 1234.56 or $1,234.56.");
+        const std::string why = std::string(c.typed) == "2.675"
+                                    ? "\" is not whole cents: type at most two decimals, as 1234.56."
+                                    : "\" is not an amount: type it as 1234.56 or $1,234.56.";
+        EXPECT_EQ(price.refusal("cost"), c.shown != nullptr ? std::string() : std::string("The cost \"") + c.typed + why);
         price.removeListener(&counter);
     }
 
@@ -473,7 +476,49 @@ TEST_F(GuiValueLabel, ALengthWithADecimalCommaStaysAsTyped)
         EXPECT_EQ(line.shown, typed);
         EXPECT_TRUE(line.unreadable);
         EXPECT_EQ(KV::line_problem_text("doors", 1, {line}, ""), std::string("doors: line 1 (") + typed
-                                                                      + ") is incomplete: width 1\" to 144\".");
+                                                                      + ") is incomplete: width 1\" to 144\" (a bare "
+                                                                        "number up to 120 is inches, above it "
+                                                                        "millimetres).");
+    }
+}
+
+// A length followed by a word that is no code stays whole and is refused naming that word, not the
+// range, which the length itself keeps; a bare number is read as the range text says.
+TEST_F(GuiValueLabel, ALineRefusalNamesTheWordThatIsNoCodeAndHowABareNumberIsRead)
+{
+    const struct
+    {
+        const char* typed;
+        const char* problem; // after "doors: line 1 (<typed>) is "
+    } cases[] = {
+        {"900mm S1S11 PA", "incomplete: \"S1S11\" after the length is no code."},
+        {"900mm S1S11 XX", "incomplete: \"S1S11\", \"XX\" after the length are no codes."},
+        {"35 1/2 PA S2", "incomplete: \"S2\" after the length is no code."},
+        {"S1S11 PA", "incomplete: length 1\" to 144\" (a bare number up to 120 is inches, above it millimetres)."},
+        {"144", ""},
+        {"145\"", "out of range: length 1\" to 144\" (a bare number up to 120 is inches, above it millimetres)."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        FakeOrderEditor editor;
+        FakeTab tab(editor, "doors");
+        KV::MeasurementLabel field;
+        tab.get_canvas().addAndMakeVisible(field);
+        field.shortcuts_enabled = true;
+        field.known_shortcut = [](const std::string& word) { return word == "PA" || word == "S1S"; };
+        field.set_limits(25.4, 3657.6);
+        field.set_text(c.typed);
+        field.focusLost(lost);
+        const auto line = field.line_field("length");
+        if (*c.problem == '\0')
+        {
+            EXPECT_TRUE(line.valid);
+            EXPECT_DOUBLE_EQ(field.get_value(), 144.0) << "a bare 144 is millimetres";
+            continue;
+        }
+        EXPECT_EQ(KV::line_problem_text("doors", 1, {line}, ""),
+                  std::string("doors: line 1 (") + c.typed + ") is " + c.problem);
     }
 }
 

@@ -339,3 +339,29 @@ TEST_F(DoorWindows, AStoredLineGoesBackWhileItsGroupKeepsItsStoredHeight)
     EXPECT_NE(refusal().find(" group: line 1 (1 × "), std::string::npos) << refusal();
     EXPECT_NE(refusal().find(") is out of range: width "), std::string::npos) << refusal();
 }
+
+// A group's height takes what a door's width takes, 1" to 144": a line typed into a group given a
+// height outside it is refused, naming the range and how a bare number is read.
+TEST_F(DoorWindows, AGroupHeightOutsideWhatADoorTakesRefusesItsLines)
+{
+    auto* group = sub_tab->add_group(762.0);
+    Row& typed = add_row(*group);
+    typed.quantity.set_value(3);
+    typed.width.set_value(300.0);
+    const auto problem = [this] {
+        const auto found = sub_tab->check_lines();
+        return found ? found->text : std::string();
+    };
+    EXPECT_EQ(problem(), "");
+    for (const char* height : {"99999", "145\"", "1/2\""})
+    {
+        SCOPED_TRACE(height);
+        group->set_height_text(height);
+        EXPECT_NE(problem().find(") is incomplete: a group height from 1\" to 144\" (a bare number up to 120 is "
+                                 "inches, above it millimetres)."),
+                  std::string::npos)
+            << problem();
+    }
+    group->set_height_text("144\"");
+    EXPECT_EQ(problem(), "");
+}

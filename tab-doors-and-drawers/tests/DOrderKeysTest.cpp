@@ -381,8 +381,9 @@ TEST_F(DoorOrderKeys, AGroupsHeightIsEditedFromItsTitleWithReturnAndEscape)
     }
 }
 
-// A height typed in the call-out that is no length is refused with a bubble naming the group height
-// and the text, and the call-out opens again for it; the group takes only the length typed at last.
+// A height typed in the call-out that is no length, or a length outside what a door takes, is refused
+// with a bubble naming the group height and the text, and the call-out opens again for it; the group
+// takes only the length typed at last.
 TEST_F(DoorOrderKeys, AHeightThatIsNoLengthIsRefusedNamingTheGroupHeight)
 {
     auto& editor = open_new();
@@ -392,7 +393,7 @@ TEST_F(DoorOrderKeys, AHeightThatIsNoLengthIsRefusedNamingTheGroupHeight)
     // Each refusal answers the call-out that opens again after it.
     const auto fixture_recorder = set_bubble_recorder([&](juce::Component&, const juce::String& text) {
         refused.push_back(text.toStdString());
-        answer_call_out(refused.size() == 1 ? "15,5" : "30", return_key);
+        answer_call_out(refused.size() == 1 ? "15,5" : refused.size() == 2 ? "99999" : "30", return_key);
     });
     answer_call_out("24x", return_key);
     press(ctrl_h);
@@ -402,7 +403,9 @@ TEST_F(DoorOrderKeys, AHeightThatIsNoLengthIsRefusedNamingTheGroupHeight)
     EXPECT_EQ(call_out_field(), nullptr);
     EXPECT_EQ(refused, (std::vector<std::string>{
                            "The group height \"24x\" is not a length (type it as 1 1/2, 1.5\" or 38 mm).",
-                           "The group height \"15,5\" is not a length (type it as 1 1/2, 1.5\" or 38 mm)."}));
+                           "The group height \"15,5\" is not a length (type it as 1 1/2, 1.5\" or 38 mm).",
+                           "The group height \"99999 mm\" is not a length from 1\" to 144\" (a bare number up to 120 "
+                           "is inches, above it millimetres)."}));
 }
 
 // Unknown text typed after a width, or in place of one, stays in the width as typed, and TAB takes

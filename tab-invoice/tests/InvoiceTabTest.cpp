@@ -454,6 +454,8 @@ TEST_F(InvoiceTabTest, TheRowEditorTakesAnAmountOnlyWhenTheWholeTextIsOne)
         {"1.234,56", nullptr, nullptr}, {"1,5", nullptr, nullptr},    {"27,50", nullptr, nullptr},
         {"$27junk.5", nullptr, nullptr}, {"$1,234.56", "$1,234.56", "$3,703.68"},
         {"-5", "-$5.00", "-$15.00"}, {"12.34", "$12.34", "$37.02"},
+        // An amount is whole cents: a fraction of a cent is refused, never rounded.
+        {"99.999", nullptr, nullptr}, {"-2.675", nullptr, nullptr}, {"12.340", "$12.34", "$37.02"},
     };
     for (const auto& c : cases)
     {
@@ -475,9 +477,11 @@ TEST_F(InvoiceTabTest, TheRowEditorTakesAnAmountOnlyWhenTheWholeTextIsOne)
                 EXPECT_FALSE(typed_into.is_valid());
                 ASSERT_EQ(boxes->requests().size(), 1u);
                 EXPECT_EQ(boxes->requests()[0].title, "Invoice record not saved");
+                const bool sub_cent = std::string(c.typed) == "99.999" || std::string(c.typed) == "-2.675";
                 EXPECT_EQ(boxes->requests()[0].text.toStdString(),
                           "The " + std::string(field) + " \"" + c.typed
-                              + "\" is not an amount: type it as 1234.56 or $1,234.56.");
+                              + (sub_cent ? "\" is not whole cents: type at most two decimals, as 1234.56."
+                                          : "\" is not an amount: type it as 1234.56 or $1,234.56."));
                 EXPECT_EQ(stored(), before);
                 if (std::string(field) == "unit price")
                 {

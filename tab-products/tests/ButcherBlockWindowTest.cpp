@@ -105,6 +105,69 @@ TEST_F(ButcherBlockWindow, AThicknessThatIsNoLengthStopsTheSaveAndThePricing)
     EXPECT_EQ(tab.complete_lines().size(), 1u);
 }
 
+// The thickness and a group's width take what the shop makes of a block, as its lines' lengths do:
+// 1" to 600". Outside it the save and the pricing stop naming the field or the line, and how a bare
+// number is read; a stored size nobody changed still goes back as it was.
+TEST_F(ButcherBlockWindow, TheThicknessAndTheGroupWidthTakeWhatTheShopMakesOfABlock)
+{
+    const std::string range = "1\" to 600\" (a bare number up to 120 is inches, above it millimetres)";
+    auto* group = tab.add_group(508.0);
+    add_row(*group, 1, 609.6);
+    const struct
+    {
+        const char* typed;
+        bool taken;
+    } thicknesses[] = {{"0", false}, {"99999", false}, {"601\"", false}, {"1/2\"", false},
+                       {"1\"", true},  {"600\"", true},  {"1 1/2", true}};
+    for (const auto& c : thicknesses)
+    {
+        SCOPED_TRACE(std::string("thickness ") + c.typed);
+        tab.thickness.set_text(c.typed, juce::sendNotificationSync);
+        const auto problem = tab.check_lines();
+        EXPECT_EQ(problem.has_value(), !c.taken);
+        if (problem)
+        {
+            EXPECT_EQ(problem->text, "b. blocks: The thickness \"" + std::string(c.typed) + "\" is not a length from "
+                                         + range + ".");
+        }
+    }
+
+    // A group just added has no width yet; one given a width outside the range is refused the same.
+    auto* added = tab.add_group(0.0);
+    auto& typed = static_cast<ButcherBlockRow&>(added->append_row(
+        std::make_unique<ButcherBlockRow>(editor, static_cast<ButcherBlockGroup&>(*added), ButcherBlockRec())));
+    typed.quantity.set_text("2", juce::sendNotificationSync);
+    typed.length.set_text("24\"", juce::sendNotificationSync);
+    const struct
+    {
+        const char* width; // nullptr: as added
+        bool taken;
+    } widths[] = {{nullptr, false}, {"99999", false}, {"601\"", false}, {"24", true}, {"600\"", true}};
+    for (const auto& c : widths)
+    {
+        SCOPED_TRACE(std::string("width ") + (c.width != nullptr ? c.width : "as added"));
+        if (c.width != nullptr)
+            added->set_dimension_text(c.width);
+        const auto problem = tab.check_lines();
+        EXPECT_EQ(problem.has_value(), !c.taken);
+        if (problem)
+        {
+            EXPECT_NE(problem->text.find("line 1 (2 × 24\") is incomplete: a group width from " + range + "."),
+                      std::string::npos)
+                << problem->text;
+        }
+        if (!c.taken)
+        {
+            EXPECT_THROW(tab.complete_lines(), LineRefused) << "no pricing either";
+        }
+    }
+
+    // A block stored 99999 mm wide goes back as it was while nobody changes it.
+    tab.add_group(99999.0);
+    add_row(*tab.get_groups().back(), 1, 609.6);
+    EXPECT_FALSE(tab.check_lines().has_value());
+}
+
 TEST_F(ButcherBlockWindow, GroupsWidestFirstRowsLongestFirst)
 {
     auto* unset = tab.add_group(0.0);

@@ -278,6 +278,8 @@ TEST_F(MiscOrder, TheEditorTakesAUnitPriceOnlyWhenTheWholeTextIsAnAmount)
         {"1.234,56", nullptr, nullptr}, {"12abc", nullptr, nullptr},   {"abc", nullptr, nullptr},
         {"7 dollars", nullptr, nullptr}, {"1,5", nullptr, nullptr},    {"$27junk.5", nullptr, nullptr},
         {"$1,234.56", "$1,234.56", "$2,469.12"}, {"12.34", "$12.34", "$24.68"}, {"-5", "-$5.00", "-$10.00"},
+        // An amount is whole cents: a fraction of a cent is refused, never rounded.
+        {"12.345", nullptr, nullptr},    {"-2.675", nullptr, nullptr}, {"12.340", "$12.34", "$24.68"},
     };
     for (const auto& c : cases)
     {
@@ -290,8 +292,11 @@ TEST_F(MiscOrder, TheEditorTakesAUnitPriceOnlyWhenTheWholeTextIsAnAmount)
         {
             ASSERT_EQ(boxes->requests().size(), 1u);
             EXPECT_EQ(boxes->requests()[0].title, "Line not changed");
+            const bool whole = std::string(c.typed) != "12.345" && std::string(c.typed) != "-2.675";
             EXPECT_EQ(boxes->requests()[0].text.toStdString(),
-                      std::string("The unit price \"") + c.typed + "\" is not an amount: type it as 1234.56 or $1,234.56.");
+                      std::string("The unit price \"") + c.typed
+                          + (whole ? "\" is not an amount: type it as 1234.56 or $1,234.56."
+                                   : "\" is not whole cents: type at most two decimals, as 1234.56."));
             EXPECT_EQ(editor->unit_price.getText(), c.typed) << "the field keeps what was typed";
             EXPECT_EQ(editor->cost.getText(), "$13.00") << "no cost is made of a text that is no amount";
             EXPECT_EQ(line.unit_price.to_string(), "$6.50");

@@ -115,6 +115,53 @@ TEST_F(PlywoodWindow, WidthEditorRunsUntilTheWidthIsInNormalFormAndTakesTheType)
     EXPECT_EQ(static_cast<PlywoodRow&>(*group->get_rows()[0]).record.quantity, 2) << "the rows keep their values";
 }
 
+// A group's width takes what its lines' lengths take, 1" to 144": the editor refuses a width outside
+// it, naming the range and how a bare number is read, and a save refuses the lines of a group whose
+// width was never given or was set outside it.
+TEST_F(PlywoodWindow, TheGroupWidthTakesWhatTheShopMakes)
+{
+    const std::string range = "1\" to 144\" (a bare number up to 120 is inches, above it millimetres)";
+    PlywoodGroup* group = tab.add_group(20 * inch, "5/8\"");
+    const char* typed[] = {"0", "99999", "145\"", "24"};
+    on_each_call_out([&typed](juce::CallOutBox& box, int n) {
+        auto* editor = find_child<WidthTypeEditor>(box);
+        if (editor == nullptr)
+            return false;
+        if (n < 4)
+        {
+            editor->width.showEditor();
+            if (auto* field = editor->width.getCurrentTextEditor())
+                field->setText(typed[n], true);
+        }
+        box.exitModalState(0);
+        return n < 4;
+    });
+    group->edit_dimension();
+    run_messages(20);
+    ASSERT_EQ(bubbles.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(bubbles[i].rfind("The group width \"", 0), 0u) << bubbles[i];
+        EXPECT_NE(bubbles[i].find("\" is not a length from " + range + "."), std::string::npos) << bubbles[i];
+    }
+    EXPECT_DOUBLE_EQ(group->get_dimension(), 24 * inch);
+
+    auto& row = static_cast<PlywoodRow&>(group->append_row(std::make_unique<PlywoodRow>(editor, *group, PlywoodRec())));
+    row.quantity_label.set_text("2", juce::sendNotificationSync);
+    row.length_label.set_text("30\"", juce::sendNotificationSync);
+    EXPECT_FALSE(tab.check_lines().has_value());
+    for (const double width : {0.0, 99999.0, 145 * inch})
+    {
+        SCOPED_TRACE(width);
+        group->set_width_and_type(width, "5/8\"");
+        const auto problem = tab.check_lines();
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_NE(problem->text.find("line 1 (2 × 30\") is incomplete: a group width from " + range + "."),
+                  std::string::npos)
+            << problem->text;
+    }
+}
+
 TEST_F(PlywoodWindow, GroupsSortByTypeListThenWidthKeepingUnknownTypesAndRowsLongestFirst)
 {
     auto* fresh = tab.add_group(0.0, "1/4\"");

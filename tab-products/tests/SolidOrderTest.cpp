@@ -113,6 +113,24 @@ TEST_F(SolidOrder, AGroupAndARowWithCodesTypedWithKeysStayThroughASave)
     EXPECT_FALSE(row.is_complete());
     EXPECT_FALSE(row.record.has_detail);
     EXPECT_TRUE(bubbles.texts.empty());
+    // The save names the word that is no code, not the range the length keeps.
+    for (const char* typed : {"", "900mm S1S11 PA"})
+    {
+        if (*typed != '\0')
+        {
+            row.length_label.showEditor();
+            run_messages();
+            type(typed);
+            window.press(juce::KeyPress(juce::KeyPress::tabKey));
+            run_messages();
+        }
+        const auto problem = tab.check_lines();
+        ASSERT_TRUE(problem.has_value()) << typed;
+        const std::string word = *typed == '\0' ? "xyz" : "S1S11";
+        EXPECT_NE(problem->text.find(") is incomplete: \"" + word + "\" after the length is no code."),
+                  std::string::npos)
+            << problem->text;
+    }
 
     // Mended, the codes are taken off and applied.
     row.length_label.showEditor();

@@ -214,14 +214,16 @@ TEST(VtlMoney, ReadsTypedAmountsWhole)
         {"-$1,234.56", true, -1234.56}, {"$-5", true, -5},       {" 27.50 ", true, 27.5},
         {"1,234,567", true, 1234567}, {".5", true, 0.5},          {"5.", true, 5},
         {"$0.00", true, 0},           {"1234", true, 1234},       {"9999999999999.99", true, 9999999999999.99},
-        // Cents are decided on the digits typed: an exact half goes away from zero, whatever the sign.
-        {"2.675", true, 2.68},        {"-2.675", true, -2.68},    {"1.005", true, 1.01},
-        {"-0.005", true, -0.01},      {"-1.005", true, -1.01},    {"-0.0049", true, 0},
-        {"-$1,234.565", true, -1234.57},
+        // An amount is whole cents: a fraction of a cent is refused, never rounded; zeros past the
+        // cents change nothing.
+        {"2.675", false, 0},          {"-2.675", false, 0},       {"1.005", false, 0},
+        {"-0.005", false, 0},         {"12.345", false, 0},       {"-0.0049", false, 0},
+        {"-$1,234.565", false, 0},    {"99.999", false, 0},       {"12.340", true, 12.34},
+        {"-2.6700", true, -2.67},     {"5.000", true, 5},         {"0.001", false, 0},
         // A first group led by 0 is no group of thousands.
         {"0,500", false, 0},          {"000,001", false, 0},      {"0,000", false, 0},
         {"01,234", false, 0},         {"-$0,500.00", false, 0},   {"10,500", true, 10500},
-        {"-1.0051", true, -1.01},     {"0.0049999", true, 0},     {"8.345", true, 8.35},
+        {"-1.0051", false, 0},        {"0.0049999", false, 0},    {"8.345", false, 0},
         {"abc", false, 0},            {"12abc", false, 0},        {"7 dollars", false, 0},
         {"1.234,56", false, 0},       {"1,5", false, 0},          {"27,50", false, 0},
         {"$27junk.5", false, 0},      {"", false, 0},             {"  ", false, 0},
@@ -240,4 +242,24 @@ TEST(VtlMoney, ReadsTypedAmountsWhole)
         EXPECT_EQ(taken, c.taken) << "text: \"" << c.text << "\" read as " << read.to_string();
         EXPECT_DOUBLE_EQ(read.amount, c.taken ? c.amount : -999) << "text: \"" << c.text << "\"";
     }
+}
+
+// A typed amount that would need a fraction of a cent is refused with a text that says so; any other
+// text that is no amount is told how an amount is typed.
+TEST(VtlMoney, RefusalSaysWhetherATextIsNoAmountOrNoWholeCents)
+{
+    const struct
+    {
+        const char* text;
+        const char* refusal;
+    } cases[] = {
+        {"12.345", "The unit price \"12.345\" is not whole cents: type at most two decimals, as 1234.56."},
+        {"-2.675", "The unit price \"-2.675\" is not whole cents: type at most two decimals, as 1234.56."},
+        {"$1,099.999", "The unit price \"$1,099.999\" is not whole cents: type at most two decimals, as 1234.56."},
+        {"12abc", "The unit price \"12abc\" is not an amount: type it as 1234.56 or $1,234.56."},
+        {"1,5", "The unit price \"1,5\" is not an amount: type it as 1234.56 or $1,234.56."},
+        {"1.2345x", "The unit price \"1.2345x\" is not an amount: type it as 1234.56 or $1,234.56."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Vtl::notAnAmountText("unit price", c.text), c.refusal);
 }
