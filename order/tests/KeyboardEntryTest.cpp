@@ -344,7 +344,7 @@ namespace
         {Session::clerk, "a width followed by words that are no codes stays as typed and stops the save, to be mended",
          drawers,
          {"{ctrl+h}{=length}6{Return}", "2{Tab}10 1/2 1/4{Tab}",
-          "{refused}{=quantity}{Tab}{=width}10{Tab}"},
+          "{refused}{=width}10{Tab}"},
          {"drawer 2 x 6 x 10"}, ""},
         {Session::clerk, "a butcher-block thickness that is no length stays red and stops the save, to be mended",
          blocks,
@@ -602,6 +602,17 @@ namespace
         {Session::focus_owner, "Return on \"Order not saved\" and the quantity typed at once", drawers,
          {"{ctrl+h}{=length}6{Return}", "99999{Tab}10{Tab}", "{ctrl+s}{=OK}{ahead Return 2 Tab}"},
          {"drawer 2 x 6 x 10"}, ""},
+        // The box that refuses a save names the field to mend; Return on it puts the keyboard there, and
+        // what is typed at once goes into that field, not into another of the line.
+        {Session::focus_owner, "Return on \"Order not saved\" for a door without a width, and the width typed at once",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "3{Tab}{=width}{ctrl+s}{=OK}{ahead Return 1 2 Tab}"},
+         {"door 3 x 30 x 12"}, ""},
+        {Session::focus_owner, "Return on \"Order not saved\" for a solid length out of range, and the length typed "
+                               "at once",
+         solids,
+         {"{ctrl+h}{=A}6\"{Return}", "2{Tab}200\"{Tab}", "{ctrl+s}{=OK}{ahead Return 4 0 Tab}"},
+         {"solid 2 x 6 x 40 @ 3/4\""}, ""},
         // Back from another program by a click on another field than the one being typed: the click
         // wins, and the keys go on there; the field left keeps what was typed into it.
         {Session::focus_owner, "a click back from another program on the width of the row being typed", doors,
