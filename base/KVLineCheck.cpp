@@ -124,10 +124,28 @@ KV::LineVerdict KV::line_verdict(const std::string& where, std::size_t line, con
     const LineState state = line_state(fields, missing.empty(), group_as_loaded);
     if (state == LineState::blank)
         return {true, {}};
-    std::string problem = unpriceable_text(where, line, sizes_mm, format);
-    if (problem.empty() && state == LineState::refused)
-        problem = line_problem_text(where, line, fields, missing);
-    if (problem.empty() && !detail_refusal.empty())
-        problem = where + ": line " + std::to_string(line) + ": " + detail_refusal;
-    return {false, problem};
+    LineVerdict verdict;
+    verdict.problem = unpriceable_text(where, line, sizes_mm, format);
+    if (!verdict.problem.empty())
+    {
+        for (std::size_t i = 0; i < sizes_mm.size(); ++i)
+            if (!is_priceable_length(sizes_mm[i]))
+            {
+                verdict.field = i > 0 && i < fields.size() ? i : 0;
+                break;
+            }
+    }
+    else if (state == LineState::refused)
+    {
+        verdict.problem = line_problem_text(where, line, fields, missing);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (!fields[i].valid)
+            {
+                verdict.field = i;
+                break;
+            }
+    }
+    else if (!detail_refusal.empty())
+        verdict.problem = where + ": line " + std::to_string(line) + ": " + detail_refusal;
+    return verdict;
 }

@@ -111,11 +111,16 @@ namespace KV
     /// of line_state, then `detail_refusal`, the refusal of a text typed into the line's custom
     /// details, as "<where>: line <line>: <detail_refusal>"), or written (no text). `missing` as for
     /// line_problem_text (and, when not empty, the group is not ready); `group_as_loaded` as for
-    /// line_state; `sizes_mm` written by `format`.
+    /// line_state; `sizes_mm` written by `format`, the group's size first, then the sizes the line's
+    /// own fields hold (`sizes_mm[i]` is the value of `fields[i]` for i ≥ 1). `field` is the index in
+    /// `fields` of the field the text names first, where the user mends the line: the first size that
+    /// cannot be priced when a field holds it, else the first field that is not valid, else the first
+    /// field.
     struct LineVerdict
     {
         bool blank = false;
         std::string problem;
+        std::size_t field = 0;
     };
     LineVerdict line_verdict(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
                              const std::string& missing, bool group_as_loaded, const std::vector<double>& sizes_mm,

@@ -71,6 +71,15 @@ void KV::DRow<Rec, Detail>::focus_width_label()
 }
 
 template <typename Rec, typename Detail>
+void KV::DRow<Rec, Detail>::focus_field(std::size_t index)
+{
+    if (index == 1)
+        focus_width_label();
+    else
+        focus_first_label();
+}
+
+template <typename Rec, typename Detail>
 KV::DCheckInputs KV::DRow<Rec, Detail>::check_inputs()
 {
     DCheckInputs in;

@@ -35,6 +35,9 @@ namespace KV
         virtual void focus_first_label();
         /// Opens the width field's editor and gives it the keyboard focus.
         virtual void focus_width_label();
+        /// Opens the editor of the field `index` of line_fields (0 the quantity, 1 the width) and gives
+        /// it the keyboard focus: where a refused line is mended.
+        void focus_field(std::size_t index);
         /// Clears the messages, runs the row's checks and rebuilds the summary.
         virtual void recalculate();
         /// Quantity valid, width valid and the group's height set.

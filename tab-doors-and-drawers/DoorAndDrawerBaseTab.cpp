@@ -171,7 +171,7 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_line
                              {group->get_height(), row->model.record.width_mm}, format,
                              line_refusal(row->model.record));
             if (!verdict.problem.empty())
-                return LineProblem{verdict.problem, [row] { row->focus_first_label(); }};
+                return LineProblem{verdict.problem, [row, field = verdict.field] { row->focus_field(field); }};
         }
     }
     return std::nullopt;

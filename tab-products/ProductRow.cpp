@@ -38,6 +38,15 @@ void KV::ProductRow::focus_first_label()
     edit_with_keyboard(*labels.front());
 }
 
+void KV::ProductRow::focus_field(std::size_t index)
+{
+    const auto labels = editable_labels();
+    if (index == 0 || index >= labels.size())
+        focus_first_label();
+    else
+        edit_with_keyboard(*labels[index]);
+}
+
 void KV::ProductRow::refresh()
 {
     for (TextLabel* label : editable_labels())

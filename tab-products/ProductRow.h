@@ -26,6 +26,9 @@ namespace KV
 
         /// Opens the first editable label's editor (the quantity) with its text selected and focused.
         virtual void focus_first_label();
+        /// Opens the editor of the field `index` of line_fields (the first when there is no such field)
+        /// with its text selected and focused: where a refused line is mended.
+        void focus_field(std::size_t index);
         /// The menu of the line's custom details, at the row's last editable label.
         virtual void show_details_menu();
         /// The product's rule of a complete line.

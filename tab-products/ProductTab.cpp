@@ -91,9 +91,9 @@ std::string KV::ProductTab::group_place(ProductGroup& group)
     return tab_name.toStdString() + ", " + group.getText().toStdString() + " group";
 }
 
-std::vector<std::pair<KV::ProductRow*, std::string>> KV::ProductTab::line_verdicts(ProductGroup& group)
+std::vector<std::pair<KV::ProductRow*, KV::LineVerdict>> KV::ProductTab::line_verdicts(ProductGroup& group)
 {
-    std::vector<std::pair<ProductRow*, std::string>> verdicts;
+    std::vector<std::pair<ProductRow*, LineVerdict>> verdicts;
     const auto format = [this](double mm) { return order_component.format_length(mm); };
     std::size_t line = 0;
     for (ProductRow* row : rows_of(group))
@@ -102,7 +102,7 @@ std::vector<std::pair<KV::ProductRow*, std::string>> KV::ProductTab::line_verdic
             line_verdict(group_place(group), ++line, row->line_fields(), row->line_missing(),
                          group.shows_stored_size(), row->line_sizes(), format, row->line_refusal());
         if (!verdict.blank)
-            verdicts.emplace_back(row, verdict.problem);
+            verdicts.emplace_back(row, verdict);
     }
     return verdicts;
 }
@@ -121,9 +121,9 @@ std::optional<KV::LineProblem> KV::ProductTab::first_line_problem()
     {
         if (group->is_removed())
             continue;
-        for (const auto& [row, problem] : line_verdicts(*group))
-            if (!problem.empty())
-                return LineProblem{problem, [row = row] { row->focus_first_label(); }};
+        for (const auto& [row, verdict] : line_verdicts(*group))
+            if (!verdict.problem.empty())
+                return LineProblem{verdict.problem, [row = row, field = verdict.field] { row->focus_field(field); }};
     }
     // The order's piece count of the product must hold the quantities, or no save or invoice can be
     // recorded.
@@ -164,8 +164,8 @@ std::vector<KV::ProductRow*> KV::ProductTab::lines_to_write(ProductGroup& group)
     if (const auto problem = first_line_problem())
         throw LineRefused(VTL_HERE, problem->text);
     std::vector<ProductRow*> rows;
-    for (const auto& [row, problem] : line_verdicts(group))
-        rows.push_back(row);
+    for (const auto& verdict : line_verdicts(group))
+        rows.push_back(verdict.first);
     return rows;
 }
 

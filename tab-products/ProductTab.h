@@ -125,9 +125,9 @@ namespace KV
         std::vector<std::unique_ptr<ProductGroup>> groups;
 
     private:
-        /// Per row of `group` that a save does not leave out: the row and the text of what stops it
-        /// (empty when it is written).
-        std::vector<std::pair<ProductRow*, std::string>> line_verdicts(ProductGroup& group);
+        /// Per row of `group` that a save does not leave out: the row and its verdict (the text of what
+        /// stops it, empty when it is written, and the field that text names).
+        std::vector<std::pair<ProductRow*, LineVerdict>> line_verdicts(ProductGroup& group);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ProductTab)
     };

@@ -63,8 +63,7 @@ std::optional<KV::WidthAndType> KV::edit_width_and_type(double width_mm, const s
         editor.width.set_text(step.normal, juce::sendNotificationSync);
         if (length_taken)
             length_taken();
-        if (step.done)
-            break;
+        break;
     }
     return WidthAndType{editor.width.get_value(), editor.type.getText().toStdString()};
 }

@@ -44,13 +44,13 @@ namespace KV
     };
 
     /// Runs the editor in a modal call-out pointing at `area` of `target` (in the target's coordinates:
-    /// the group's title strip), inside the target's window, in the program's look, the width's editor open and holding the keyboard, until the
-    /// width is a length in its normal form: a text that is no length, or a length outside `range`, is
-    /// refused (refuse_call_out_length, naming the "group width") and opens the call-out again as it
-    /// is; a length is rewritten in its normal form and, when that changed the text, the call-out opens
-    /// again showing it. `length_taken` runs each time a length is rewritten (the tab is then
-    /// modified). The type is what the drop-down shows at the end. Escape, at any round, gives
-    /// nothing: the group keeps its width and type.
+    /// the group's title strip), inside the target's window, in the program's look, the width's editor
+    /// open and holding the keyboard, until the width is a length within `range`: a text that is no
+    /// length, or a length outside `range`, is refused (refuse_call_out_length, naming the "group
+    /// width") and opens the call-out again as it is; a length is taken with the one Return (or click
+    /// outside) that closed the call-out, the field showing it in its normal form, and `length_taken`
+    /// runs (the tab is then modified). The type is what the drop-down shows at the end. Escape, at any
+    /// round, gives nothing: the group keeps its width and type.
     std::optional<WidthAndType> edit_width_and_type(double width_mm, const std::vector<std::string>& types,
                                                     const std::string& type, juce::Component& target,
                                                     juce::Rectangle<int> area, const LengthRange& range,

@@ -50,7 +50,6 @@ KV::WidthEditStep KV::width_edit_step(const std::string& text)
         return step;
     step.is_length = true;
     step.normal = Vtl::normalizeMeasurement(text);
-    step.done = step.normal == text;
     return step;
 }
 

@@ -60,14 +60,13 @@ namespace KV
     /// What the width editor does with the text the user left in it when its call-out closed.
     struct WidthEditStep
     {
-        /// The text is a length and already in its normal form: the editor is done.
-        bool done = false;
-        /// The text is a length: the field shows `normal` (and the tab is modified).
+        /// The text is a length: the editor is done and the field shows `normal` (and the tab is
+        /// modified).
         bool is_length = false;
         std::string normal;
     };
-    /// A text that is no length opens the call-out again as it is; a length shows its normal form and
-    /// opens the call-out again unless the text was that form already.
+    /// A text that is no length opens the call-out again as it is; a length is taken at once, shown in
+    /// its normal form.
     WidthEditStep width_edit_step(const std::string& text);
 
     /// The square millimetres the faces of `quantity` parts of `area_mm2` each take for a spray text:

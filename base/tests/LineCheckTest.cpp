@@ -137,6 +137,47 @@ TEST(LineCheck, TheRefusalSaysHowABareNumberIsReadAndNamesTheWordThatIsWrong)
               "no code.");
 }
 
+// The refusal puts the keyboard where the user mends the line: on the field its text names first.
+TEST(LineCheck, TheVerdictNamesTheFieldTheRefusalNamesFirst)
+{
+    const auto text = [](double v) { return std::to_string(v); };
+    const struct
+    {
+        const char* what;
+        std::vector<LineField> fields;
+        std::vector<double> sizes_mm;
+        std::string missing;
+        std::string detail_refusal;
+        const char* named;  // a word of the refusal's text
+        std::size_t field;
+    } cases[] = {
+        {"a quantity without a width", {quantity("3", false, false, true), length("0\"", true, false, false)},
+         {762.0, 0.0}, "", "", "length 1", 1},
+        {"a length out of range", {quantity("2", false, false, true), length("200\"", false, false, false)},
+         {152.4, 5080.0}, "", "", "length 1", 1},
+        {"a quantity out of range", {quantity("99999", false, false, false), length("10\"", false, false, true)},
+         {152.4, 254.0}, "", "", "quantity 1", 0},
+        {"neither field typed right", {quantity("", true, false, false, true), length("abc", false, false, false, true)},
+         {152.4, 0.0}, "", "", "quantity 1", 0},
+        {"a length that cannot be priced", {quantity("2", false, true, true), length("1e9 mm", false, true, false)},
+         {152.4, 1e9}, "", "", "cannot be priced", 1},
+        {"a group size that cannot be priced", {quantity("2", false, false, true), length("10\"", false, false, true)},
+         {1e9, 254.0}, "", "", "cannot be priced", 0},
+        {"a group without what lines need", {quantity("2", false, false, true), length("10\"", false, false, true)},
+         {0.0, 254.0}, "a box height above 1/4\"", "", "a box height", 0},
+        {"a refused detail", {quantity("2", false, false, true), length("10\"", false, false, true)}, {152.4, 254.0},
+         "", "the mullions \"x\" are no number", "mullions", 0},
+    };
+    for (const auto& c : cases)
+    {
+        const KV::LineVerdict verdict =
+            KV::line_verdict("solid, 6\" group", 1, c.fields, c.missing, true, c.sizes_mm, text, c.detail_refusal);
+        EXPECT_FALSE(verdict.blank) << c.what;
+        EXPECT_NE(verdict.problem.find(c.named), std::string::npos) << c.what << ": " << verdict.problem;
+        EXPECT_EQ(verdict.field, c.field) << c.what << ": " << verdict.problem;
+    }
+}
+
 TEST(LineCheck, PricingTakesFiniteSizesUpToTheLimit)
 {
     const auto mm = [](double v) { return std::to_string(static_cast<long long>(v)) + " mm"; };

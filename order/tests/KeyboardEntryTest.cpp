@@ -157,7 +157,7 @@ namespace
     // The door and drawer groups; the product groups (one height or width, rows below); the
     // width-and-type editor of plywood and solids; the misc item editor; and the plain path of an
     // order of each product line. The quarter-inch rule makes a dtdb of 6" high 6 1/4"; the
-    // width-and-type editor shows a width typed as "24" again as 24" before Return takes it.
+    // width-and-type editor takes a width typed as "24" with one Return, as 24".
     const Script scripts[] = {
         {Session::doors, "a code typed after a width stays on its own line when CTRL+W adds the next",
          doors,
@@ -187,15 +187,15 @@ namespace
          {"drawer 1 x 5 x 12.25", "drawer 4 x 5 x 11"}, ""},
         {Session::products, "the width-and-type editor takes the keys, Tab reaches the type and Return accepts both",
          plywood,
-         {"{ctrl+h}{=A}24{Tab}{=C}{Down}{Return}", "{=A}{Return}", "{=quantity}2{Tab}30{Tab}"},
+         {"{ctrl+h}{=A}24{Tab}{=C}{Down}{Return}", "{=quantity}2{Tab}30{Tab}"},
          {"plywood 2 x 24 x 30 @ 3/4\""}, ""},
         {Session::products, "Escape in the width-and-type editor leaves the group's width and type as they were",
          solids,
-         {"{ctrl+h}{=A}12{Return}", "{=A}{Return}", "{=quantity}1{Tab}40{Tab}", "{click 91 170}{=A}9{Tab}{Down}{Escape}"},
+         {"{ctrl+h}{=A}12{Return}", "{=quantity}1{Tab}40{Tab}", "{click 91 170}{=A}9{Tab}{Down}{Escape}"},
          {"solid 1 x 12 x 40 @ 3/4\""}, ""},
         {Session::products, "a click on a group's title edits its width and type",
          plywood,
-         {"{ctrl+h}{=A}20{Return}", "{=A}{Return}", "{=quantity}3{Tab}16{Tab}", "{click 92 195}{=A}22{Return}", "{=A}{Return}"},
+         {"{ctrl+h}{=A}20{Return}", "{=quantity}3{Tab}16{Tab}", "{click 92 195}{=A}22{Return}"},
          {"plywood 3 x 22 x 16 @ 5/8\""}, ""},
         {Session::products, "the dtdb height editor takes the keys and keeps the quarter-inch rule",
          dtdb,
@@ -219,7 +219,7 @@ namespace
          {"drawer 2 x 6 x 10", "drawer 3 x 8 x 9.5"}, ""},
         {Session::window_manager, "solids under a window manager: the width-and-type editor takes the keys",
          solids,
-         {"{ctrl+h}{=A}12{Tab}{=C}{Down}{Return}", "{=A}{Return}", "{=quantity}4{Tab}36{Tab}"},
+         {"{ctrl+h}{=A}12{Tab}{=C}{Down}{Return}", "{=quantity}4{Tab}36{Tab}"},
          {"solid 4 x 12 x 36 @ 1\""}, ""},
         {Session::window_manager, "a misc item: the quantity takes the typing and Return presses ok; CTRL+S works then",
          misc,
@@ -319,6 +319,12 @@ namespace
          {"plywood 1 x 10 x 20 @ 5/8\"", "plywood 2 x 8 x 40 @ 5/8\"", "plywood 3 x 4 x 16 @ 5/8\"",
           "plywood 4 x 8 x 12 @ 5/8\"", "plywood 5 x 6 x 30 @ 5/8\""},
          ""},
+        // A width typed in another form than the one it is shown in is taken with the one Return: the
+        // keys typed right after it go into the new line, none into the width.
+        {Session::clerk, "a solid width with a fraction takes one Return; the line typed on at once is stored", solids,
+         {"{ctrl+h}{=A}3 1/2{Return}", "4{Tab}96{Tab}"}, {"solid 4 x 3.5 x 96 @ 3/4\""}, ""},
+        {Session::clerk, "a plywood width with a fraction takes one Return; the line typed on at once is stored",
+         plywood, {"{ctrl+h}{=A}3 1/2{Return}", "4{Tab}96{Tab}"}, {"plywood 4 x 3.5 x 96 @ 5/8\""}, ""},
         {Session::clerk, "dtdb typed on: Tab in each new group goes to the next field of its line", dtdb,
          four_groups("length", {"6", "8", "4", "3"},
                      {"5{Tab}20{Tab}14", "2{Tab}18{Tab}12", "4{Tab}16{Tab}10", "1{Tab}20{Tab}14", "3{Tab}12{Tab}9"}),
@@ -338,7 +344,7 @@ namespace
         {Session::clerk, "a width followed by words that are no codes stays as typed and stops the save, to be mended",
          drawers,
          {"{ctrl+h}{=length}6{Return}", "2{Tab}10 1/2 1/4{Tab}",
-          "{refused}{=quantity}{Tab}{=width}10{Tab}"},
+          "{refused}{=width}10{Tab}"},
          {"drawer 2 x 6 x 10"}, ""},
         {Session::clerk, "a butcher-block thickness that is no length stays red and stops the save, to be mended",
          blocks,
@@ -460,7 +466,7 @@ namespace
          {"dtdb 1 x 4.25 x 18 x 12"}, ""},
         {Session::lengths, "a plywood length half typed goes on after alt+Tab back from another program",
          plywood,
-         {"{ctrl+h}{=A}24{Tab}{=C}{Down}{Return}", "{=A}{Return}", "{=quantity}2{Tab}{=length}3{other alttab 120 224}{=length}0{Tab}"},
+         {"{ctrl+h}{=A}24{Tab}{=C}{Down}{Return}", "{=quantity}2{Tab}{=length}3{other alttab 120 224}{=length}0{Tab}"},
          {"plywood 2 x 24 x 30 @ 3/4\""}, ""},
         {Session::lengths, "F10 then Escape with a drawer width half typed: the width goes on",
          drawers,
@@ -522,10 +528,10 @@ namespace
         // CTRL+E erases the empty row that holds the focus, or closes the line being typed: the keys
         // typed next go on in the group, on its last row (CTRL+W adds the next one).
         {Session::focus_kept, "CTRL+E in a solid's empty row; CTRL+W and the next line follow", solids,
-         {"{ctrl+h}{=A}6{Return}", "{=A}{Return}", "2{Tab}20{Tab}{ctrl+e}{ctrl+w}3{Tab}10{Tab}"},
+         {"{ctrl+h}{=A}6{Return}", "2{Tab}20{Tab}{ctrl+e}{ctrl+w}3{Tab}10{Tab}"},
          {"solid 2 x 6 x 20 @ 3/4\"", "solid 3 x 6 x 10 @ 3/4\""}, ""},
         {Session::focus_kept, "CTRL+E in a plywood line being typed; CTRL+W and the next line follow", plywood,
-         {"{ctrl+h}{=A}6{Return}", "{=A}{Return}", "2{Tab}20{ctrl+e}{ctrl+w}3{Tab}10{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
+         {"{ctrl+h}{=A}6{Return}", "2{Tab}20{ctrl+e}{ctrl+w}3{Tab}10{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
          {"plywood 2 x 6 x 20 @ 5/8\"", "plywood 3 x 6 x 10 @ 5/8\""}, ""},
         // The plywood order above opened again: CTRL+E on one of its stored lines erases nothing and
         // leaves the keys on the group's last row.
@@ -537,8 +543,8 @@ namespace
         // erases it with the empty row below; no row is left, and the keys go on from the tab.
         {Session::focus_kept, "CTRL+E after OK on the box that refuses a plywood line; the keys go on from the tab",
          plywood,
-         {"{ctrl+h}{=A}6{Return}", "{=A}{Return}", "99999{Tab}20{Tab}",
-          "{ctrl+s}{=OK}{Return}{=quantity}{ctrl+e}{=canvas for plywood}{ctrl+h}{=A}8{Return}", "{=A}{Return}",
+         {"{ctrl+h}{=A}6{Return}", "99999{Tab}20{Tab}",
+          "{ctrl+s}{=OK}{Return}{=quantity}{ctrl+e}{=canvas for plywood}{ctrl+h}{=A}8{Return}",
           "2{Tab}20{Tab}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
          {"plywood 2 x 8 x 20 @ 5/8\""}, ""},
         {Session::focus_kept, "CTRL+E in a dtdb's empty row; CTRL+W and the next line follow", dtdb,
@@ -596,6 +602,17 @@ namespace
         {Session::focus_owner, "Return on \"Order not saved\" and the quantity typed at once", drawers,
          {"{ctrl+h}{=length}6{Return}", "99999{Tab}10{Tab}", "{ctrl+s}{=OK}{ahead Return 2 Tab}"},
          {"drawer 2 x 6 x 10"}, ""},
+        // The box that refuses a save names the field to mend; Return on it puts the keyboard there, and
+        // what is typed at once goes into that field, not into another of the line.
+        {Session::focus_owner, "Return on \"Order not saved\" for a door without a width, and the width typed at once",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "3{Tab}{=width}{ctrl+s}{=OK}{ahead Return 1 2 Tab}"},
+         {"door 3 x 30 x 12"}, ""},
+        {Session::focus_owner, "Return on \"Order not saved\" for a solid length out of range, and the length typed "
+                               "at once",
+         solids,
+         {"{ctrl+h}{=A}6\"{Return}", "2{Tab}200\"{Tab}", "{ctrl+s}{=OK}{ahead Return 4 0 Tab}"},
+         {"solid 2 x 6 x 40 @ 3/4\""}, ""},
         // Back from another program by a click on another field than the one being typed: the click
         // wins, and the keys go on there; the field left keeps what was typed into it.
         {Session::focus_owner, "a click back from another program on the width of the row being typed", doors,
@@ -665,8 +682,8 @@ namespace
         // window lies over it without a window manager.
         {Session::focus_owner, "a click back from another program on a plywood group's title opens its width",
          plywood,
-         {"{ctrl+h}{=A}20{Return}", "{=A}{Return}", "{=quantity}3{Tab}16{other click 45 195}{=A}22{Return}",
-          "{=A}{Return}", "{ctrl+s}{=Make This Change}{Return}{saved}"},
+         {"{ctrl+h}{=A}20{Return}", "{=quantity}3{Tab}16{other click 45 195}{=A}22{Return}",
+          "{ctrl+s}{=Make This Change}{Return}{saved}"},
          {"plywood 3 x 22 x 16 @ 5/8\""}, ""},
         // Back from another program by a click on a button: the width being typed is taken, and the
         // button does what it is for: the order's save button saves, the toolbar's find button opens

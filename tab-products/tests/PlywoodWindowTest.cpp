@@ -69,7 +69,7 @@ namespace
     };
 }
 
-TEST_F(PlywoodWindow, WidthEditorRunsUntilTheWidthIsInNormalFormAndTakesTheType)
+TEST_F(PlywoodWindow, WidthEditorRunsUntilTheWidthIsALengthAndTakesItInNormalFormWithTheType)
 {
     PlywoodGroup* group = tab.add_group(0.0, "5/8\"");
     add_row(*group, 2, 30);
@@ -105,9 +105,8 @@ TEST_F(PlywoodWindow, WidthEditorRunsUntilTheWidthIsInNormalFormAndTakesTheType)
     });
     group->edit_dimension();
     run_messages(20);
-    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown.size(), 2u) << "a length is taken with the Return that closed the box";
     EXPECT_EQ(shown[1], "abc");
-    EXPECT_NE(shown[2], "24") << "the box opens again showing the normal form";
     EXPECT_DOUBLE_EQ(group->get_dimension(), 24 * inch);
     EXPECT_EQ(group->get_type(), "3/4\"");
     EXPECT_EQ(group->getText(), "24\" @ 3/4\"");

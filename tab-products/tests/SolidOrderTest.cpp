@@ -71,8 +71,7 @@ TEST_F(SolidOrder, AGroupAndARowWithCodesTypedWithKeysStayThroughASave)
     ASSERT_TRUE(tab.hasKeyboardFocus(true));
 
     // CTRL+H opens the width-and-type editor of a new group; the user picks 1 1/4", types 3 1/2 into
-    // the width and Return, which takes both fields. The box opens again showing the width in its
-    // normal form, and Return there closes it.
+    // the width and Return, which takes both fields at once, the width in its normal form.
     int shown = 0;
     KVTest::on_each_call_out([&shown](juce::CallOutBox& box, int n) {
         auto* fields = find_child<WidthTypeEditor>(box);
@@ -90,7 +89,7 @@ TEST_F(SolidOrder, AGroupAndARowWithCodesTypedWithKeysStayThroughASave)
     });
     window.press(juce::KeyPress('H', ctrl, 0));
     run_messages();
-    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(shown, 1) << "the width, a length, is taken with one Return";
     ASSERT_EQ(tab.get_groups().size(), 1u);
     auto& group = static_cast<SolidGroup&>(*tab.get_groups()[0]);
     EXPECT_NEAR(group.get_dimension(), 88.9, 1e-9);

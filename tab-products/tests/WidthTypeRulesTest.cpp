@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KVUtilities.h"
+#include "VtlMeasurement.h"
 #include "WidthTypeRules.h"
 
 using namespace KV;
@@ -43,19 +44,18 @@ TEST(WidthTypeRules, GroupsFollowTheTypeListThenWidthUnknownTypesAndNewGroupsLas
     EXPECT_EQ(width_type_title("24\"", "5/8\""), "24\" @ 5/8\"");
 }
 
-TEST(WidthTypeRules, WidthEditorStepsUntilTheTextIsALengthInNormalForm)
+TEST(WidthTypeRules, WidthEditorTakesALengthAtOnceInItsNormalForm)
 {
     const WidthEditStep none = width_edit_step("abc");
-    EXPECT_FALSE(none.is_length);
-    EXPECT_FALSE(none.done);
+    EXPECT_FALSE(none.is_length) << "a text that is no length opens the call-out again";
 
-    const WidthEditStep bare = width_edit_step("24");
-    EXPECT_TRUE(bare.is_length);
-    EXPECT_FALSE(bare.done) << "the normal form differs, so the call-out opens again";
-    ASSERT_NE(bare.normal, "24");
-    const WidthEditStep again = width_edit_step(bare.normal);
-    EXPECT_TRUE(again.done);
-    EXPECT_EQ(again.normal, bare.normal);
+    for (const char* typed : {"24", "3 1/2", "3 1/2\"", "89 mm"})
+    {
+        const WidthEditStep step = width_edit_step(typed);
+        EXPECT_TRUE(step.is_length) << typed << " is taken with the Return that closed the call-out";
+        EXPECT_EQ(step.normal, Vtl::normalizeMeasurement(typed)) << typed;
+        EXPECT_EQ(width_edit_step(step.normal).normal, step.normal) << "the normal form of " << typed << " is kept";
+    }
 }
 
 TEST(WidthTypeRules, SprayedFacesAndWrapWidthsByTheSprayText)
