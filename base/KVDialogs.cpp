@@ -1,4 +1,5 @@
 #include "KVDialogs.h"
+#include "KVButtonKeys.h"
 #include "KVUnaskedBoxes.h"
 
 #include <algorithm>
@@ -148,7 +149,8 @@ namespace KV
                             button->triggerClick();
                             return true;
                         }
-                return juce::AlertWindow::keyPressed(key);
+                // Space presses the button that has the keyboard.
+                return space_presses_focused_button(key) || juce::AlertWindow::keyPressed(key);
             }
         };
 

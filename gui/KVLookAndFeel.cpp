@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "FieldEditor.h"
+#include "KVButtonKeys.h"
 #include "KVPictures.h"
 
 namespace KV
@@ -16,6 +17,13 @@ namespace KV
     int font_height = 12;
     int row_height = 20;
     KVLookAndFeel* look_and_feel = nullptr;
+    const juce::Colour focus_ring_colour(0xFF0050E6u);
+
+    void draw_focus_ring(juce::Graphics& g, juce::Rectangle<float> area, float corner)
+    {
+        g.setColour(focus_ring_colour);
+        g.drawRoundedRectangle(area.reduced(1.0f), corner, 2.0f);
+    }
 
     KVLookAndFeel::KVLookAndFeel(juce::LookAndFeel_V4::ColourScheme scheme) : juce::LookAndFeel_V4(scheme) {}
 
@@ -48,6 +56,49 @@ namespace KV
         const int most = component.getWidth() - component.getWidth() / 3;
         const int column = std::max(framework.getX(), std::min(needed, most));
         return framework.withLeft(column);
+    }
+
+    void KVLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                                             bool highlighted, bool down)
+    {
+        juce::LookAndFeel_V4::drawButtonBackground(g, button, background, highlighted, down);
+        if (button.hasKeyboardFocus(false))
+            draw_focus_ring(g, button.getLocalBounds().toFloat(), 6.0f);
+    }
+
+    void KVLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
+    {
+        juce::LookAndFeel_V4::drawToggleButton(g, button, highlighted, down);
+        if (button.hasKeyboardFocus(false))
+            draw_focus_ring(g, button.getLocalBounds().toFloat());
+    }
+
+    void KVLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool down, int button_x, int button_y,
+                                     int button_width, int button_height, juce::ComboBox& box)
+    {
+        juce::LookAndFeel_V4::drawComboBox(g, width, height, down, button_x, button_y, button_width, button_height,
+                                           box);
+        // Its text being typed holds the keyboard inside it.
+        if (box.hasKeyboardFocus(true))
+            draw_focus_ring(g, juce::Rectangle<int>(0, 0, width, height).toFloat());
+    }
+
+    void KVLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label)
+    {
+        juce::LookAndFeel_V4::drawLabel(g, label);
+        // An open editor draws its own outline.
+        if (label.hasKeyboardFocus(false))
+            draw_focus_ring(g, label.getLocalBounds().toFloat());
+    }
+
+    void KVLookAndFeel::drawImageButton(juce::Graphics& g, juce::Image* image, int image_x, int image_y,
+                                        int image_width, int image_height, const juce::Colour& overlay,
+                                        float opacity, juce::ImageButton& button)
+    {
+        juce::LookAndFeel_V4::drawImageButton(g, image, image_x, image_y, image_width, image_height, overlay, opacity,
+                                              button);
+        if (button.hasKeyboardFocus(false))
+            draw_focus_ring(g, button.getLocalBounds().toFloat());
     }
 
     void KVLookAndFeel::drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
@@ -94,6 +145,7 @@ namespace KV
         if (look_and_feel == nullptr)
             look_and_feel = new KVLookAndFeel(get_colour_scheme());
         juce::LookAndFeel::setDefaultLookAndFeel(look_and_feel);
+        space_presses_buttons_in_every_window();
 
         glow_metric.setGlowProperties(5.0f, juce::Colour(0x4000FFFFu), {0, 0});
         glow_focus.setGlowProperties(5.0f, juce::Colour(0x400000FFu), {0, 0});

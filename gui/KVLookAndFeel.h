@@ -26,6 +26,20 @@ namespace KV
         /// the editors a third of the row at least.
         juce::Rectangle<int> getPropertyComponentContentPosition(juce::PropertyComponent& component) override;
 
+        // Every control that can hold the keyboard is drawn as the framework draws it and, while it
+        // holds the keyboard, with a ring of focus_ring_colour around it (draw_focus_ring): a
+        // button, a check box, a drop-down list, a label (a picker, a field whose editor is closed)
+        // and a picture button.
+        void drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                                  bool highlighted, bool down) override;
+        void drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down) override;
+        void drawComboBox(juce::Graphics& g, int width, int height, bool down, int button_x, int button_y,
+                          int button_width, int button_height, juce::ComboBox& box) override;
+        void drawLabel(juce::Graphics& g, juce::Label& label) override;
+        void drawImageButton(juce::Graphics& g, juce::Image* image, int image_x, int image_y, int image_width,
+                             int image_height, const juce::Colour& overlay, float opacity,
+                             juce::ImageButton& button) override;
+
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KVLookAndFeel)
     };
@@ -36,6 +50,13 @@ namespace KV
     extern juce::GlowEffect glow_focus;    ///< blue: the widget has the keyboard focus
     extern juce::GlowEffect glow_changed;  ///< green: the value differs from the saved one and is valid
     extern juce::GlowEffect glow_invalid;  ///< red: the value is invalid or out of its limits
+
+    /// The colour of the ring around a control that holds the keyboard: a plain blue, seen on the
+    /// window background, on the widgets' grey and on white.
+    extern const juce::Colour focus_ring_colour;
+    /// Draws the ring of a control that holds the keyboard: 2 pixels of focus_ring_colour just inside
+    /// `area`, with rounded corners.
+    void draw_focus_ring(juce::Graphics& g, juce::Rectangle<float> area, float corner = 3.0f);
 
     /// The shared glow that shows a state; null for Glow::none.
     juce::GlowEffect* glow_effect(Glow glow);
@@ -52,7 +73,8 @@ namespace KV
     juce::LookAndFeel_V4::ColourScheme make_colour_scheme();
 
     /// Sets up the look of every window; run once at start-up on the message thread, before the first
-    /// window opens. Creates the look-and-feel (once) and makes it the framework's default, gives the
+    /// window opens. Creates the look-and-feel (once) and makes it the framework's default, lets Space
+    /// press the button or check box that holds the keyboard in every window, gives the
     /// glows their radius 5 and colours, and computes font_height and row_height. Answers true.
     bool initialize_look_and_feel();
 

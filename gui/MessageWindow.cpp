@@ -4,6 +4,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "KVXKeyboard.h"
 #include "WindowPlace.h"
 
 namespace KV
@@ -26,8 +27,24 @@ namespace KV
         if (auto* peer = getPeer())
             peer->setIcon(logo);
         setContentNonOwned(&label, false);
-        setVisible(true);
-        toFront(false);
+        {
+            // It comes up beside what the user is doing (kv shows it on its own at start): the keys
+            // typed meanwhile, shortcuts of the main window among them, stay where they were going.
+            const KeyboardStays keyboard_stays;
+            setVisible(true);
+            toFront(false);
+        }
+    }
+
+    bool MessageWindow::keyPressed(const juce::KeyPress& key)
+    {
+        // Nothing in it is typed into: Escape closes it, as its close button does.
+        if (key == juce::KeyPress::escapeKey)
+        {
+            closeButtonPressed();
+            return true;
+        }
+        return juce::DocumentWindow::keyPressed(key);
     }
 
     MessageWindow::~MessageWindow()

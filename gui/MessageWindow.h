@@ -16,12 +16,15 @@ namespace KV
         /// pointer to it lets go (without deleting it).
         using CloseHandler = std::function<void(MessageWindow&)>;
 
-        /// Shows the text (also logged at info) on the desktop, without taking the keyboard focus.
+        /// Shows the text (also logged at info) on the desktop, without taking the keyboard focus from
+        /// any window (KeyboardStays): the user turns to it with a click.
         explicit MessageWindow(const juce::String& text, CloseHandler on_close = {});
         ~MessageWindow() override;
 
         /// Runs the close handler, then deletes the window.
         void closeButtonPressed() override;
+        /// Escape closes the window as its close button does.
+        bool keyPressed(const juce::KeyPress& key) override;
 
         juce::Label& get_label() { return label; }
 

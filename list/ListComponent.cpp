@@ -90,6 +90,7 @@ KV::ListComponent::ListComponent(ListDocuments& documents, ListSearch search, st
     table_look.selected_cell_look = [look](int row, int column_id) { return look(row, column_id, true); };
     all_words_must_match.addListener(this);
     only_recent_orders.addListener(this);
+    search_field.on_key = [this](const juce::KeyPress& key) { return search_field_key(key); };
 
     auto& header = table.getHeader();
     for (const auto& column : list_columns())
@@ -119,6 +120,25 @@ KV::ListComponent::ListComponent(ListDocuments& documents, ListSearch search, st
 
     startTimer(500);
     focus_search_field();
+}
+
+bool KV::ListComponent::search_field_key(const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::downKey)
+    {
+        if (table.getNumRows() > 0 && table.getSelectedRow() < 0)
+            table.selectRow(0);
+        FocusOwner::move_to(table, "Down in the list's search field goes on to its rows");
+        return true;
+    }
+    if (key == juce::KeyPress::escapeKey)
+        if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+        {
+            // The window and this field go with it.
+            window->closeButtonPressed();
+            return true;
+        }
+    return false;
 }
 
 void KV::ListComponent::resized()

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -36,6 +37,22 @@ namespace KV
     /// row, cancels the loader's statement under way (one that waits on a lock, say) and waits for
     /// the worker; the worker never waits for the message thread, so that wait ends within the row
     /// under way.
+    /// The list's search field: the keys `on_key` takes (Down, Escape) are the list's, every other
+    /// key the field's.
+    class ListSearchField final : public EditLabel
+    {
+    public:
+        std::function<bool(const juce::KeyPress&)> on_key;
+
+        /// A key typed into the open field, ahead of its editor.
+        bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override
+        {
+            return (on_key && on_key(key)) || EditLabel::keyPressed(key, origin);
+        }
+        /// A key typed on the field while its editor is closed.
+        bool keyPressed(const juce::KeyPress& key) override { return (on_key && on_key(key)) || EditLabel::keyPressed(key); }
+    };
+
     class ListComponent : public juce::Component,
                           public juce::Button::Listener,
                           public juce::TableListBoxModel,
@@ -107,6 +124,9 @@ namespace KV
         void post_table_enabled(bool enabled) override;
         void post_result(std::vector<ListRow> rows, bool sort_by_matches) override;
 
+        /// Down in the search field goes on to the rows (the first selected when none is), Escape
+        /// closes the list's window. True when `key` was one of them.
+        bool search_field_key(const juce::KeyPress& key);
         /// Runs `action` on the message thread while this component exists.
         void post(std::function<void(ListComponent&)> action);
         void set_title(const juce::String& text);
@@ -126,7 +146,7 @@ namespace KV
         bool stretch_when_room = false;
         const std::string database;
 
-        EditLabel search_field;
+        ListSearchField search_field;
         juce::Label search_status;
         juce::ToggleButton all_words_must_match{"every search term must match"};
         juce::ToggleButton only_recent_orders{"only display recent orders"};

@@ -39,3 +39,9 @@ void KV::ListWnd::closeButtonPressed()
     setVisible(false);
     delete this;
 }
+
+bool KV::ListWnd::escapeKeyPressed()
+{
+    closeButtonPressed();
+    return true;
+}

@@ -8,8 +8,8 @@
 namespace KV
 {
     /// The one order-list window: a resizable dialog window showing a ListComponent it does not own.
-    /// Its size and position are kept under "ListWnd". Escape does not close it; the close button
-    /// deletes it, and with it the list. Whatever is still open when the framework shuts down is
+    /// Its size and position are kept under "ListWnd". Escape closes it as the close button does,
+    /// which deletes it, and with it the list. Whatever is still open when the framework shuts down is
     /// deleted then. Message thread only.
     class ListWnd : public juce::DialogWindow, private juce::DeletedAtShutdown
     {
@@ -24,6 +24,8 @@ namespace KV
 
         /// Hides and deletes the window.
         void closeButtonPressed() override;
+        /// Escape: closeButtonPressed.
+        bool escapeKeyPressed() override;
 
         ListComponent& get_component() { return *component; }
 

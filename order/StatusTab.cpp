@@ -1,5 +1,7 @@
 #include "StatusTab.h"
 
+#include <algorithm>
+
 #include "HighriseThreads.h"
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
@@ -68,8 +70,6 @@ KV::StatusTab::StatusTab(OrderComponent& owner)
       note_sender(&KV::Highrise::publish_status_change),
       editor(owner)
 {
-    juce::RelativeRectangle("0, 0, parent.width, parent.height").applyToComponent(canvas);
-
     status_ef.set_outline(true);
     status_change_ef.set_outline(true);
     status_change_ef.setJustificationType(juce::Justification::topLeft);
@@ -147,6 +147,27 @@ KV::StatusTab::~StatusTab()
         toggles.back()->removeListener(this);
         toggles.pop_back();
     }
+}
+
+void KV::StatusTab::tab_resized()
+{
+    // The canvas fills the page, and is never smaller than what it shows needs: on a smaller page it
+    // scrolls, as the other tabs do. A scroll bar takes its room from the other direction.
+    const auto layout = toggle_layout(status_types.size());
+    const int least_width = comment_ef.getRight() + 10;
+    // The table keeps room for its header and three rows, "Refresh" below it.
+    const int least_height = layout.table_top + 4 * row_height + 35;
+    const int bar = getScrollBarThickness();
+    int width = getWidth();
+    int height = getHeight();
+    bool across = width < least_width;
+    const bool down = height - (across ? bar : 0) < least_height;
+    if (down)
+        width -= bar;
+    across = width < least_width;
+    if (across)
+        height -= bar;
+    canvas.setBounds(0, 0, std::max(width, least_width), std::max(height, least_height));
 }
 
 void KV::StatusTab::load_order(std::uint64_t)

@@ -63,6 +63,10 @@ namespace KV
         /// its age, then name, station, address (hidden) and status; empty outside the rows.
         std::string cell_text(int row, int column_id) const;
 
+        /// The canvas fills the page, and scrolls on a page smaller than its comment field and toggles
+        /// and a table of a few rows need.
+        void tab_resized() override;
+
         int getNumRows() override;
         /// The width that shows the column's title and each of its cells whole: the header menu's auto-size.
         int getColumnAutoSizeWidth(int column_id) override;

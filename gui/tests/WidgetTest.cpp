@@ -8,6 +8,7 @@
 #include "GroupBase.h"
 #include "GuiTestSupport.h"
 #include "ImagePushbutton.h"
+#include "KVButtonKeys.h"
 #include "KVConfig.h"
 #include "KVConfigWindow.h"
 #include "KVIdentity.h"
@@ -129,6 +130,113 @@ TEST_F(GuiWidget, ImagePushbuttonPaintsItsStatesAndFrame)
     EXPECT_EQ(snapshot.getPixelAt(0, 0), juce::Colours::black);
     EXPECT_EQ(snapshot.getPixelAt(23, 12), juce::Colours::black);
     EXPECT_EQ(snapshot.getPixelAt(1, 1), KV::get_background_colour().brighter(1.0f));
+}
+
+namespace
+{
+    /// How many pixels of `control` the focus changes, and how many of them take the ring's colour.
+    struct FocusShown
+    {
+        int changed = 0;
+        int ring = 0;
+    };
+
+    FocusShown focus_shown(juce::Component& control, juce::Component& elsewhere)
+    {
+        elsewhere.grabKeyboardFocus();
+        run_messages();
+        const auto plain = control.createComponentSnapshot(control.getLocalBounds());
+        control.grabKeyboardFocus();
+        run_messages();
+        EXPECT_TRUE(control.hasKeyboardFocus(true)) << control.getName();
+        const auto focused = control.createComponentSnapshot(control.getLocalBounds());
+        FocusShown shown;
+        for (int y = 0; y < plain.getHeight(); ++y)
+            for (int x = 0; x < plain.getWidth(); ++x)
+                if (plain.getPixelAt(x, y) != focused.getPixelAt(x, y))
+                {
+                    ++shown.changed;
+                    if (focused.getPixelAt(x, y) == KV::focus_ring_colour)
+                        ++shown.ring;
+                }
+        return shown;
+    }
+}
+
+TEST_F(GuiWidget, EveryControlThatTakesTheKeyboardShowsItHasIt)
+{
+    FocusWindow window;
+    window.setSize(600, 200);
+    juce::Label elsewhere("elsewhere", "elsewhere");
+    juce::TextButton button("Continue Editing Order");
+    juce::ToggleButton check_box("all glass panels");
+    juce::ComboBox picker("picker");
+    picker.addItemList({"Maple", "Oak"}, 1);
+    picker.setSelectedId(1);
+    juce::Label picked("picked", "Shaker");
+    juce::ImageButton picture("picture");
+    const auto icon = KV::get_add_icon();
+    picture.setImages(false, false, true, icon, 1.0f, {}, icon, 1.0f, {}, icon, 1.0f, {});
+    std::vector<juce::Component*> controls{&button, &check_box, &picker, &picked, &picture};
+    int x = 10;
+    for (auto* control : std::vector<juce::Component*>{&elsewhere, &button, &check_box, &picker, &picked, &picture})
+    {
+        control->setWantsKeyboardFocus(true);
+        control->setBounds(x, 10, 90, 24);
+        window.addAndMakeVisible(*control);
+        x += 95;
+    }
+    // The ring goes round each control: a pixel wide line changes far more than a few pixels.
+    for (auto* control : controls)
+    {
+        const auto shown = focus_shown(*control, elsewhere);
+        EXPECT_GE(shown.ring, 2 * (90 + 24)) << control->getName();
+        EXPECT_GE(shown.changed, shown.ring) << control->getName();
+    }
+}
+
+TEST_F(GuiWidget, SpacePressesTheFocusedButtonAndTicksTheFocusedCheckBox)
+{
+    FocusWindow window;
+    juce::TextButton button("Forget Changes And Close Order");
+    juce::ToggleButton check_box("all glass panels");
+    KV::Checkbox retail("Retail sale");
+    int clicks = 0;
+    button.onClick = [&] { ++clicks; };
+    int x = 10;
+    for (juce::Button* control : std::vector<juce::Button*>{&button, &check_box, &retail})
+    {
+        control->setBounds(x, 10, 100, 24);
+        window.addAndMakeVisible(*control);
+        x += 110;
+    }
+    const juce::KeyPress space(juce::KeyPress::spaceKey);
+
+    button.grabKeyboardFocus();
+    run_messages();
+    window.press(space);
+    run_messages();
+    EXPECT_EQ(clicks, 1);
+
+    check_box.grabKeyboardFocus();
+    run_messages();
+    window.press(space);
+    run_messages();
+    EXPECT_TRUE(check_box.getToggleState());
+    window.press(space);
+    run_messages();
+    EXPECT_FALSE(check_box.getToggleState());
+    // CTRL+Space is no press.
+    window.press(juce::KeyPress(juce::KeyPress::spaceKey, juce::ModifierKeys::ctrlModifier, 0));
+    run_messages();
+    EXPECT_FALSE(check_box.getToggleState());
+
+    retail.grabKeyboardFocus();
+    run_messages();
+    window.press(space);
+    run_messages();
+    EXPECT_TRUE(retail.get_state());
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(GuiWidget, AddRowButtonReachedByTabAsksItsGroupForAnEmptyRow)

@@ -66,6 +66,8 @@ namespace
     /// ("minimise", or "desktop": the next desktop is shown) without waiting for kv, and "{back}"
     /// brings it back the same way and waits until it has the keyboard; "{gone TITLE}" waits until
     /// kv's window titled TITLE has gone;
+    /// "{minimise TITLE}" minimises kv's window titled TITLE (a pattern) through the window manager
+    /// and waits until it is;
     /// "{pause MS}" waits MS milliseconds, as a clerk reads a box before answering it or glances at
     /// the paper order between two lines (never inside a typed line);
     /// "{saved}" waits until a save begun by the keys before it is over (the script's CTRL+S then
@@ -119,7 +121,10 @@ namespace
         opened_windows,
         /// Keys typed on a field that holds the focus with its editor closed (CTRL+F put it there):
         /// they open the field and go into it; with and without a window manager.
-        unopened
+        unopened,
+        /// Side windows of kv minimised over the main window on a screen of 800 × 600, under a window
+        /// manager: they take no click meant for the main window.
+        minimised
     };
 
     struct Script
@@ -449,6 +454,14 @@ namespace
          {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}{ctrl+F4}{=Continue Editing Order}{Return}"},
          {"door 1 x 30 x 20"}, ""},
 
+        // The box's buttons take Tab and Space as on every desktop: Space presses the button Tab
+        // reached, here "Continue Editing Order" again after "Forget Changes And Close Order".
+        {Session::shown_boxes, "Tab, Tab and Space in the question about closing an order with a changed line keep the typing",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}{ctrl+F4}{=Continue Editing Order}{Tab}"
+                                          "{=Forget Changes And Close Order}{Tab}{=Continue Editing Order}{space}{=quantity}"},
+         {"door 1 x 30 x 20"}, ""},
+
         // A length, width or depth half typed when another program takes the keyboard: back in kv, the
         // field still holds what was typed and the next keys go on into it. Without a window manager
         // the way back is a click on the field.
@@ -751,6 +764,16 @@ namespace
          doors,
          {"{ctrl+h}{=length}24{Return}{=quantity}3{Tab}1", "{ctrl+y}{pause 1500}{Escape}{gone History.*}{=width}2{Tab}"},
          {"door 3 x 24 x 12"}, ""},
+        {Session::opened_windows, "CTRL+T in a door's width half typed: Down in the list's search field reaches its rows, "
+                                  "Escape there closes the list and gives the width back",
+         doors,
+         {"{ctrl+h}{=length}24{Return}{=quantity}3{Tab}1", "{ctrl+t}{=search_field}{Down}{=table}{Escape}{gone List - .*}{=width}2{Tab}"},
+         {"door 3 x 24 x 12"}, ""},
+        {Session::opened_windows, "CTRL+T in a door's width half typed: Escape in the list's search field closes the list",
+         doors,
+         {"{ctrl+h}{=length}24{Return}{=quantity}3{Tab}1", "{ctrl+t}{=search_field}{Escape}{gone List - .*}{=width}2{Tab}"},
+         {"door 3 x 24 x 12"}, ""},
+
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
@@ -845,8 +868,8 @@ SELECT line FROM (
     class KeyboardSession
     {
     public:
-        KeyboardSession(bool under_window_manager, bool boxes_shown)
-            : display(under_window_manager), window_manager(under_window_manager), show_boxes(boxes_shown)
+        KeyboardSession(bool under_window_manager, bool boxes_shown, const std::string& screen = "1280x800")
+            : display(under_window_manager, screen), window_manager(under_window_manager), show_boxes(boxes_shown)
         {
         }
 
@@ -1490,6 +1513,19 @@ SELECT line FROM (
                     if (!expected(keyboard_with(window_id())))
                         return false;
                 }
+                else if (token.rfind("minimise ", 0) == 0)
+                {
+                    const std::string window = first_window("^" + token.substr(9) + "$", true);
+                    EXPECT_FALSE(window.empty()) << "no window " << token.substr(9);
+                    if (window.empty())
+                        return false;
+                    EXPECT_EQ(KVTest::run_program("xdotool", {"windowminimize", "--sync", window}), 0);
+                    const bool hidden = KVTest::wait_for(
+                        [&] { return window_state_holds(std::stoul(window), "_NET_WM_STATE_HIDDEN"); }, 10s);
+                    EXPECT_TRUE(hidden) << token.substr(9) << " was not minimised";
+                    if (!hidden)
+                        return false;
+                }
                 else if (token.rfind("gone ", 0) == 0)
                 {
                     // kv has closed its window titled so.
@@ -1984,10 +2020,11 @@ SELECT line FROM (
     /// and, with `window_manager`, for the clerk's and the boxes'.
     void run_scripts(Session which, bool window_manager = false)
     {
-        KeyboardSession session(which == Session::window_manager || window_manager,
+        KeyboardSession session(which == Session::window_manager || which == Session::minimised || window_manager,
                                 which == Session::shown_boxes || which == Session::focus_kept
                                     || which == Session::focus_owner || which == Session::focus_owner_away
-                                    || which == Session::click_back);
+                                    || which == Session::click_back,
+                                which == Session::minimised ? "800x600" : "1280x800");
         // The boxes' scripts print with no printer anywhere: "Print all" ends in a box saying so.
         if (which == Session::shown_boxes)
         {
@@ -2097,6 +2134,52 @@ TEST(KeyboardEntry, WindowsOpenedWithAKeyWithoutAWindowManager)
 TEST(KeyboardEntry, WindowsOpenedWithAKeyUnderAWindowManager)
 {
     run_scripts(Session::opened_windows, true);
+}
+
+// kv shows the orders with potential problems it finds as it starts in a window of its own, which comes
+// up beside the main window without the keyboard: CTRL+N right after the start opens a new order. A
+// click turns to it, Escape closes it, and the keys go on into the main window.
+namespace
+{
+void problems_window_at_start(bool window_manager)
+{
+    KeyboardSession session(window_manager, false);
+    {
+        // Released without a date: a potential problem.
+        pqxx::connection c(session.cluster.get("CONNINFO"));
+        pqxx::work w(c);
+        w.exec("INSERT INTO kelvane.orders (status, invoice_number) VALUES ('released', 9002)");
+        w.commit();
+    }
+    ASSERT_TRUE(session.start());
+    // The pointer rests on the main window: without a window manager the keys go to the window under
+    // it.
+    ASSERT_TRUE(session.act("{pointer 10 10}"));
+    const std::string problems = "Ostravik Kelvane v7.0.1-2382";
+    ASSERT_TRUE(KVTest::wait_for([&] { return !KeyboardSession::mapped_window(problems).empty(); }, 60s))
+        << session.log();
+    const Script first{Session::doors, "a door typed right after the start", doors,
+                       {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}"}, {"door 1 x 30 x 20"}, ""};
+    ASSERT_NE(session.run(first, {}), 0) << session.log();
+
+    const auto window = KeyboardSession::mapped_window(problems);
+    ASSERT_FALSE(window.empty()) << "the window of orders with problems has gone";
+    EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", window, "100", "100", "click", "1"}), 0);
+    ASSERT_TRUE(session.act("{=" + problems + "}{Escape}{gone " + problems + "}")) << session.log();
+    const Script next{Session::doors, "a door typed after the window closed", doors,
+                      {"{ctrl+h}{=length}24{Return}", "2{Tab}12{Tab}"}, {"door 2 x 24 x 12"}, ""};
+    EXPECT_NE(session.run(next, {}), 0) << session.log();
+}
+}
+
+TEST(KeyboardEntry, TheStartUpWindowOfOrdersWithProblemsLeavesTheKeysToTheMainWindowWithoutAWindowManager)
+{
+    problems_window_at_start(false);
+}
+
+TEST(KeyboardEntry, TheStartUpWindowOfOrdersWithProblemsLeavesTheKeysToTheMainWindowUnderAWindowManager)
+{
+    problems_window_at_start(true);
 }
 
 TEST(KeyboardEntry, KeysOpenTheFocusedFieldWithoutAWindowManager)

@@ -4,6 +4,7 @@
 // answered through the dialog layer and bubbles recorded, never shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -402,6 +403,39 @@ TEST_F(OrderStatusTabs, TheStatusTabLaysOutOneToggleForEveryStatusValue)
     EXPECT_EQ(tab.status_ef.getText(), "");
     EXPECT_EQ(tab.table.getHeader().getNumColumns(true), 5) << "the address column is hidden";
     EXPECT_EQ(tab.get_old_and_new_status(), std::make_pair(std::string(), std::string("quote")));
+}
+
+// On the page of a main window of 800 × 600 the status tab scrolls as the other tabs do: its right
+// column of toggles, the end of its comment field and its "Refresh" button can each be scrolled into
+// view.
+TEST_F(OrderStatusTabs, OnASmallPageEveryPartOfTheStatusTabCanBeScrolledIntoView)
+{
+    area.setBounds(0, 0, 780, 440);
+    auto& editor = open();
+    auto& tab = editor.status_tab;
+    editor.notebook.setCurrentTabIndex(editor.notebook.getTabNames().indexOf("status"));
+    pump();
+    ASSERT_LT(tab.getWidth(), 850) << "the page is smaller than the tab";
+    std::vector<std::pair<std::string, juce::Component*>> parts{{"the comment field", &tab.comment_ef},
+                                                                  {"Refresh", &tab.refresh},
+                                                                  {"machine panels", &toggle(tab, "machine panels")},
+                                                                  {"spray", &toggle(tab, "spray")}};
+    for (auto& t : tab.toggles)
+        parts.emplace_back(t->getButtonText().toStdString(), t.get());
+    for (const auto& [name, part] : parts)
+    {
+        const auto place = tab.get_canvas().getLocalArea(part->getParentComponent(), part->getBounds());
+        tab.setViewPosition(std::max(0, place.getRight() - tab.getViewWidth()),
+                            std::max(0, place.getBottom() - tab.getViewHeight()));
+        EXPECT_TRUE(tab.getViewArea().contains(place))
+            << name << " at " << place.toString() << ", the view " << tab.getViewArea().toString();
+    }
+    // A large page is filled, without a scroll bar.
+    area.setBounds(0, 0, 1000, 600);
+    pump();
+    EXPECT_EQ(tab.get_canvas().getWidth(), tab.getWidth());
+    EXPECT_EQ(tab.get_canvas().getHeight(), tab.getHeight());
+    EXPECT_EQ(tab.refresh.getBottom(), tab.getHeight() - 5);
 }
 
 TEST_F(OrderStatusTabs, ANewOrdersFirstSaveRecordsItsInitialStatus)
