@@ -460,12 +460,25 @@ TEST_F(DoorOrderKeys, TabFromACompleteLineOpensTheNextLineBeforeAnyLaterKey)
 }
 
 // A width followed by words that are no codes stays whole, as typed: the field shows it invalid and
-// CTRL+S is refused with a box that names what was typed, rather than store the length before the
-// words ("15 1/2 1/4" as 15 1/2") or empty the field. Codes after a width still work.
+// CTRL+S is refused with a box that names what was typed and the words after a length that are no
+// codes, rather than store the length before the words ("15 1/2 1/4" as 15 1/2") or empty the field.
+// Codes after a width still work.
 TEST_F(DoorOrderKeys, AWidthFollowedByWordsThatAreNoCodesIsRefusedAsTyped)
 {
     store_one_row_each();
-    for (const char* width : {"15 1/2 1/4", "15 1/2 + 1/4", "15 3/128", "15 3/0", "15-1/2", "1e2", "15'", "-15"})
+    const std::string range = "width 1\" to 144\" (a bare number up to 120 is inches, above it millimetres).";
+    const struct
+    {
+        const char* width;
+        std::string why;
+    } cases[] = {
+        {"15 1/2 1/4", "\"1/4\" after the length is no code."},
+        {"15 1/2 + 1/4", "\"+\", \"1/4\" after the length are no codes."},
+        {"15 3/128", "\"3/128\" after the length is no code."},
+        {"15 3/0", "\"3/0\" after the length is no code."},
+        {"15-1/2", range}, {"1e2", range}, {"15'", range}, {"-15", range},
+    };
+    for (const auto& [width, why] : cases)
     {
         SCOPED_TRACE(width);
         auto& editor = open();
@@ -481,7 +494,7 @@ TEST_F(DoorOrderKeys, AWidthFollowedByWordsThatAreNoCodesIsRefusedAsTyped)
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].title, "Order not saved");
         const std::string line = "drawers, Raised Panel, " + editor.format_length(500.0) + " group: line 2 (2 × "
-                                 + width + ") is incomplete: width ";
+                                 + width + ") is incomplete: " + why;
         EXPECT_TRUE(requests[0].text.startsWith(juce::String::fromUTF8(line.c_str()))) << requests[0].text;
         EXPECT_EQ(stored(order, drawers), std::vector<std::string>{"500: 2 x 300"}) << "nothing written";
         area.closeDocument(&editor, false);
