@@ -22,6 +22,10 @@ target_compile_definitions(juce_modules PUBLIC
   JUCE_CATCH_UNHANDLED_EXCEPTIONS=1
   JUCE_REPORT_APP_USAGE=0
   JUCE_DONT_DECLARE_PROJECTINFO=1)
+# The framework's window images are shared-memory segments: it makes and attaches them through the
+# program's own shmget and shmat (private to the user, removed by the system however the program ends).
+# In the framework's library, so that its calls find them in every program and test.
+target_sources(juce_modules PRIVATE ${CMAKE_SOURCE_DIR}/base/KVXSharedImages.cpp)
 # Hand the modules' include folders and defines on to every consumer.
 target_include_directories(juce_modules INTERFACE $<TARGET_PROPERTY:juce_modules,INCLUDE_DIRECTORIES>)
 target_compile_definitions(juce_modules INTERFACE $<TARGET_PROPERTY:juce_modules,COMPILE_DEFINITIONS>)

@@ -48,7 +48,8 @@ namespace KV
     /// a text wraps inside its cell or block however long it is and never widens the page, so that
     /// a 10,000-character purchase order pushes nothing else off it (the summary table and the invoice's
     /// table of tax numbers, purchase order and shipping lay out their columns by the page's width,
-    /// not by their texts); a label hanging out to the left of the sold-to
+    /// not by their texts; the order id takes a sixth of the summary's width and its other three columns
+    /// share the rest); a label hanging out to the left of the sold-to
     /// and ship-to blocks stays inside the printable area. One line each, the style element's tags
     /// included.
     const std::vector<std::string>& get_page_text_rules();

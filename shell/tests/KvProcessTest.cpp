@@ -6,8 +6,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 #include <sys/resource.h>
+#include <sys/shm.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -324,6 +328,75 @@ TEST_F(KvProcessTest, AnUnreadableSettingsFileIsSaidAndCancelLeavesItAsItWas)
         EXPECT_EQ(after.toString().toStdString(), juce::String(c.content).toStdString()) << "nothing written over it";
         ASSERT_TRUE(file.getSiblingFile("Ostravik.unreadable.xml").loadFileAsData(copy));
         EXPECT_TRUE(copy == after) << "the copy is the file as it was";
+    }
+}
+
+namespace
+{
+    /// A shared-memory segment as /proc/sysvipc/shm lists it.
+    struct Segment
+    {
+        int id = -1;
+        /// The permissions and the state bits (SHM_DEST: marked for removal).
+        unsigned mode = 0;
+    };
+
+    /// The shared-memory segments that process `pid` made and that still exist.
+    std::vector<Segment> segments_made_by(int pid)
+    {
+        std::ifstream table("/proc/sysvipc/shm");
+        std::string line;
+        std::getline(table, line);
+        std::vector<Segment> found;
+        while (std::getline(table, line))
+        {
+            // key shmid perms size cpid ...
+            std::istringstream fields(line);
+            std::string key, perms;
+            unsigned long long size = 0;
+            Segment segment;
+            int creator = 0;
+            if (fields >> key >> segment.id >> perms >> size >> creator && creator == pid)
+            {
+                segment.mode = static_cast<unsigned>(std::stoul(perms, nullptr, 8));
+                found.push_back(segment);
+            }
+        }
+        return found;
+    }
+}
+
+// kv draws its windows through shared-memory images of the X server: another user can read none of
+// them while kv runs, and none is left however kv ends, asked to stop at the "Cannot Connect To The
+// Database" box or killed.
+TEST_F(KvProcessTest, WindowImagesArePrivateAndGoneWhenKvEnds)
+{
+    // Nothing listens on port 1 of the loopback address: kv asks at once.
+    write_settings("127.0.0.1", "1", "nobody", "nothing");
+    unsetenv("KV_BOX_ANSWERS");
+    for (const int signal : {SIGTERM, SIGKILL})
+    {
+        SCOPED_TRACE(signal);
+        KV::ChildProcess kv;
+        ASSERT_EQ(kv.start(KV_BINARY), 0);
+        const int pid = kv.process_id();
+        // The box has been drawn once an image of kv's exists.
+        ASSERT_TRUE(KVTest::wait_for(
+            [&] { return has_window(kv, "Cannot Connect To The Database") && !segments_made_by(pid).empty(); }, 120s))
+            << log_text();
+        for (const auto& segment : segments_made_by(pid))
+        {
+            EXPECT_EQ(segment.mode & 0777u, 0600u) << "segment " << segment.id;
+            // The system removes it once neither kv nor the X server has it attached.
+            EXPECT_NE(segment.mode & static_cast<unsigned>(SHM_DEST), 0u) << "segment " << segment.id;
+        }
+        ::kill(pid, signal);
+        wait_for_end(kv);
+        // The X server lets go of kv's images as it closes kv's connection.
+        EXPECT_TRUE(KVTest::wait_for([&] { return segments_made_by(pid).empty(); }, 60s))
+            << segments_made_by(pid).size() << " segments left";
+        for (const auto& segment : segments_made_by(pid))
+            ::shmctl(segment.id, IPC_RMID, nullptr);
     }
 }
 
