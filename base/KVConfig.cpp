@@ -64,7 +64,8 @@ namespace KV
 
         // The settings that hold whole numbers, with the names the settings window gives them and
         // the range the program can use: a port, a wait in seconds, the bare number from which a
-        // length is millimetres, a rounding mode, day counts and a share of the orders.
+        // length is millimetres, a rounding mode, day counts and a share of the orders (0: the first
+        // batch only).
         const Config::NumberSetting number_settings[] = {
             {key::DatabaseTcpPort, "TCP port", 1, 65535},
             {key::DatabaseTimeout, "Timeout (in seconds)", 0, 999},
@@ -73,7 +74,7 @@ namespace KV
             {key::ChatHistoryInDays, "Chat history (in days)", 0, 999999},
             {key::OrderHistoryInDays, "Order history (in days)", 0, 999999},
             {key::ListAgeOfRecentOrders, "Recent orders (age in days)", 2, 60},
-            {key::ListLimitLoad, "Percentage of orders to load", 1, 100},
+            {key::ListLimitLoad, "Percentage of orders to load", 0, 100},
         };
 
         // Also read by the order list's thread and the CRM threads, hence the lock.

@@ -428,7 +428,7 @@ TEST_F(SettingsWindow, NumbersAreReadWholeAndARefusedTextIsNeverStored)
         const char* value_after;
     } sliders[] = {
         {"Recent orders (age in days)", KV::key::ListAgeOfRecentOrders, "5x", "The Recent orders (age in days) \"5x\" is not a whole number from 2 to 60", "7"},
-        {"Percentage of orders to load", KV::key::ListLimitLoad, "5x", "The Percentage of orders to load \"5x\" is not a whole number from 1 to 100", "100"},
+        {"Percentage of orders to load", KV::key::ListLimitLoad, "5x", "The Percentage of orders to load \"5x\" is not a whole number from 0 to 100", "100"},
         {"Percentage of orders to load", KV::key::ListLimitLoad, "50", nullptr, "50"},
     };
     open_window();
