@@ -1,11 +1,14 @@
 #include "AdminTabBase.h"
 
+#include <optional>
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "AdminStatements.h"
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
 #include "KVIdentity.h"
+#include "KVConnectionLoss.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
 #include "KVReport.h"
@@ -62,6 +65,12 @@ juce::String KVAdmin::edit_failure_text(const std::string& tab_name, int stage, 
     return "An error was detected while editing '" + juce::String::fromUTF8(tab_name.c_str()) + "'.\n"
            + (cause.empty() ? juce::String() : juce::String::fromUTF8(cause.c_str()) + "\n") + "Please see "
            + juce::String(KV::get_log_filename()) + " for details.\n(stage=" + juce::String(stage) + ")";
+}
+
+juce::String KVAdmin::row_lost_connection_text()
+{
+    return "The connection to the database was lost while the row was being saved, so nothing was saved. The editor "
+           "opens again with what was typed: save again once the database can be reached.";
 }
 
 KV::DatabaseAccess& KVAdmin::admin_database()
@@ -461,6 +470,8 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
             saved_or_left = true;
             if (result == edit_saved)
             {
+                // A connection lost during the save is told here, where the editor can open again.
+                std::optional<KV::ConnectionLossCatch> loss(std::in_place);
                 try
                 {
                     save_refusing_values(*shown_editor, db_id);
@@ -488,6 +499,19 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
                         named = shown_editor->first_field();
                     if (named != nullptr)
                         KV::FocusOwner::move_to(*named, "the editor opens again on the field its refusal named");
+                }
+                catch (...)
+                {
+                    if (!loss->lost()
+                        && !KV::is_connection_loss(KV::current_failure("KVAdmin::AdminTabBase::edit_id", __FILE__, __LINE__)))
+                        throw;
+                    loss.reset();
+                    // Nothing was saved: the editor opens again with what was typed.
+                    KV_LOG_ERROR << "editing row #" << row << " of tab \"" << tab_name
+                                 << "\": the connection to the database was lost while the row was saved";
+                    KV::show_message_box(KV::BoxIcon::warning, "Error detected!", row_lost_connection_text(),
+                                         dialog.get());
+                    saved_or_left = false;
                 }
             }
             else

@@ -43,6 +43,10 @@ namespace KVAdmin
     /// "(stage=<stage>)", each line ended by a line feed but the last.
     juce::String edit_failure_text(const std::string& tab_name, int stage, const std::string& cause);
 
+    /// The text of the box "Error detected!" of a row's save cut off by the connection to the database
+    /// lost: nothing was saved, and the editor opens again with what was typed.
+    juce::String row_lost_connection_text();
+
     /// Saves the editor's row. A typed value it refuses, and one that only the server refuses (its
     /// column cannot hold it, a constraint forbids it), throw a Refusal that names the field and the
     /// text; the server's refusal shows no box of its own. Other failures pass as they are.

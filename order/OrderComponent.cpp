@@ -662,6 +662,9 @@ bool KV::OrderComponent::write_at_once(const std::string& name, const std::vecto
                                        const std::function<void(DBT&)>& write)
 {
     std::optional<WriteRefused> refused;
+    // A connection lost during the write is told as such, once its transaction has rolled back.
+    std::optional<ConnectionLossCatch> loss(std::in_place);
+    try
     {
         DBT transaction(KV::program_database(), name);
         if (!other_orders.empty())
@@ -680,6 +683,19 @@ bool KV::OrderComponent::write_at_once(const std::string& name, const std::vecto
             known_revision = revision;
         }
     }
+    catch (...)
+    {
+        auto failure = current_failure("KV::OrderComponent::write_at_once", __FILE__, __LINE__);
+        if (!loss->lost() && !is_connection_loss(failure))
+            throw;
+        loss.reset();
+        KV_LOG_ERROR << id_text() << ": " << name << ": the connection to the database was lost";
+        show_message_box(BoxIcon::warning, juce::String(write_refused_title(order_ids.id, OrderWrite::change)),
+                         juce::String(change_lost_connection_text()), this);
+        failure.needs_reporting = false;
+        throw failure;
+    }
+    loss.reset();
     if (refused)
         tell_write_refused(*refused);
     return !refused;

@@ -60,6 +60,12 @@ std::string KV::save_lost_connection_text()
            "stored. Your changes are still in the editor: save again once the database can be reached.";
 }
 
+std::string KV::change_lost_connection_text()
+{
+    return "The connection to the database was lost while the change was being written, so nothing was changed. "
+           "Do it again once the database can be reached.";
+}
+
 std::string KV::saved_not_read_back_title(std::uint64_t order_id)
 {
     return "Order #" + std::to_string(order_id) + " saved, but not read back";

@@ -37,6 +37,10 @@ namespace KV
     /// of it was stored, the changes are still in the editor and can be saved again.
     std::string save_lost_connection_text();
 
+    /// The text of the box (write_refused_title) of a write that acts at once cut off by the connection
+    /// to the database lost: nothing was changed, and it can be done again.
+    std::string change_lost_connection_text();
+
     /// The title of the box of a save that committed, after which the connection to the database was
     /// lost before the editor read the order back: "Order #<id> saved, but not read back".
     std::string saved_not_read_back_title(std::uint64_t order_id);

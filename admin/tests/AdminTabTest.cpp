@@ -243,6 +243,32 @@ TEST_F(AdminTabTest, EveryEditorSavesItsRowWithItsHistoryRow)
     EXPECT_TRUE(boxes->requests().empty());
 }
 
+// A row's save cut off by the connection lost (its server process ended): one box says that nothing
+// was saved, and the editor opens again with what was typed, which saves once the database answers.
+TEST_F(AdminTabTest, ARowSaveCutOffByALostConnectionSaysSoAndTheEditorOpensAgainWithWhatWasTyped)
+{
+    run("CREATE FUNCTION kelvane.end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$; CREATE TRIGGER end_session BEFORE INSERT ON "
+        "kelvane.credit_terms FOR EACH ROW EXECUTE FUNCTION kelvane.end_session()");
+    KVAdmin::AdminTabCreditTerms credit;
+    press(credit, credit.get_reload_button());
+    std::string kept;
+    DialogDriver driver({type_and_save({{"name_ef", "Net 75"}}), [&](juce::DialogWindow&, KVAdmin::AdminEditBase& editor) {
+                             kept = editor.text("name_ef");
+                             run("DROP TRIGGER end_session ON kelvane.credit_terms");
+                             editor.buttonClicked(&editor.get_save_button());
+                         }});
+    credit.edit_id(-1, 0);
+    EXPECT_EQ(driver.steps_taken, 2u);
+    EXPECT_EQ(kept, "Net 75");
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
+    EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+              "The connection to the database was lost while the row was being saved, so nothing was saved. The "
+              "editor opens again with what was typed: save again once the database can be reached.");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.credit_terms WHERE name='Net 75'"), "1");
+    EXPECT_EQ(admin_rows(), std::vector<std::string>{"save credit term 'Net 75'"});
+}
+
 TEST_F(AdminTabTest, TheRowCountFollowsAnAddedRow)
 {
     KVAdmin::AdminTabCreditTerms credit;

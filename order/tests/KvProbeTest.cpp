@@ -377,6 +377,12 @@ TEST_F(KvProbe, TheDatabaseServerIsVerifiedWithTheCaFileOrItsAbsenceIsWarnedOnce
     EXPECT_EQ(refused.code, 1) << refused.err;
     EXPECT_NE(refused.err.find("box: Cannot Connect To The Database: "), std::string::npos) << refused.err;
     EXPECT_NE(refused.err.find("certificate verify failed"), std::string::npos) << refused.err;
+    // One box, which names the cause.
+    EXPECT_NE(refused.err.find("cannot be reached: the server's certificate is not signed by the authority of the "
+                               "certificate file in the settings, so the password was not sent"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.err.find("box: Kelvane problem detected!"), std::string::npos) << refused.err;
 }
 
 TEST_F(KvProbe, AMissingOrderIsAReportedFailure)

@@ -400,3 +400,31 @@ TEST_F(OrderInvoice, AnInvoiceCutOffByALostConnectionIsToldInOneBoxThatSaysWhatW
     EXPECT_TRUE(boxes_told().empty()) << boxes_told().front().title;
     EXPECT_NE(invoice_id(), before);
 }
+
+// A write that acts at once ("add record" here) cut off by the connection lost: one box says that
+// nothing was changed and that it can be done again; once the database answers, it is.
+TEST_F(OrderInvoice, AWriteThatActsAtOnceCutOffByALostConnectionSaysNothingChangedInOneBox)
+{
+    auto& editor = open();
+    click(editor);
+    const auto old_rows = rows();
+    ASSERT_FALSE(old_rows.empty());
+    run("CREATE FUNCTION kelvane.end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$; CREATE TRIGGER end_session BEFORE INSERT ON "
+        "kelvane.invoice_records FOR EACH ROW EXECUTE FUNCTION kelvane.end_session()");
+    KV::ScopedBoxResponder told(0);
+    editor.invoice_tab.buttonClicked(&editor.invoice_tab.pbadd);
+    const auto shown = told.requests();
+    ASSERT_EQ(shown.size(), 1u) << shown.front().title << ": " << shown.front().text;
+    EXPECT_EQ(shown[0].title.toStdString(), "Cannot change order #" + order_id + "!");
+    EXPECT_EQ(shown[0].text.toStdString(), "The connection to the database was lost while the change was being "
+                                           "written, so nothing was changed. Do it again once the database can be "
+                                           "reached.");
+    EXPECT_EQ(rows(), old_rows);
+
+    run("DROP TRIGGER end_session ON kelvane.invoice_records");
+    told.clear();
+    editor.invoice_tab.buttonClicked(&editor.invoice_tab.pbadd);
+    EXPECT_TRUE(told.requests().empty()) << told.requests().front().title;
+    EXPECT_NE(rows(), old_rows);
+}
