@@ -85,7 +85,8 @@ namespace KVTest
     /// of shown, and kv is kept off the network. The caller removes the folder.
     inline void set_up_kv_home(const char* prefix, const PrivateCluster& cluster, juce::File& home)
     {
-        home = make_own_temp_folder(prefix);
+        // Beside the system's temporary files: TMPDIR may still name the home of a kv set up before.
+        home = make_own_temp_folder(prefix, juce::File("/tmp"));
         setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
         setenv("XDG_CONFIG_HOME", home.getChildFile("config").getFullPathName().toRawUTF8(), 1);
         setenv("TMPDIR", home.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);

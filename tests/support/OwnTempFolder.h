@@ -7,13 +7,13 @@
 
 namespace KVTest
 {
-    /// A new, empty folder of the temporary directory, made in one step (mkdtemp): tests run side by
+    /// A new, empty folder of `temp` (none: the temporary directory), made in one step (mkdtemp): tests run side by
     /// side in processes of their own, and a free name looked up first and made after could be picked
     /// by two of them at once, each then working in the other's files.
-    inline juce::File make_own_temp_folder(const std::string& prefix)
+    inline juce::File make_own_temp_folder(const std::string& prefix, juce::File temp = {})
     {
-        // The temporary directory may be one an earlier set-up of the process named and took away.
-        const auto temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
+        if (temp == juce::File())
+            temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
         temp.createDirectory();
         const auto base = temp.getFullPathName().toStdString();
         std::string name = base + "/" + prefix + ".XXXXXX";
