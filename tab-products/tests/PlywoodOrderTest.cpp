@@ -104,8 +104,8 @@ TEST_F(PlywoodOrder, AGroupAndARowTypedWithKeysStayThroughASave)
     run_messages();
 
     // CTRL+H opens the width editor of a new group; the user clicks into the width, types 24 and
-    // clicks beside the box. The box opens again with the width's normal form; closed again, the
-    // group is 24" wide.
+    // clicks beside the box: the group is 24" wide, its width shown in its normal form, and the box
+    // does not open again.
     int opened = 0;
     on_each_call_out([&opened](juce::CallOutBox& box, int n) {
         ++opened;
@@ -124,7 +124,7 @@ TEST_F(PlywoodOrder, AGroupAndARowTypedWithKeysStayThroughASave)
     });
     window.press(juce::KeyPress('H', ctrl, 0));
     run_messages();
-    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(opened, 1);
     ASSERT_EQ(tab.get_groups().size(), 1u);
     auto& group = static_cast<PlywoodGroup&>(*tab.get_groups()[0]);
     EXPECT_NEAR(group.get_dimension(), 24 * inch, 1e-9);
