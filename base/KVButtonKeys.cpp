@@ -40,8 +40,7 @@ namespace KV
 
     void space_presses_buttons_in_every_window()
     {
-        // Windows keep a pointer to it until the program ends: it is never deleted.
-        static auto* const listener = new SpaceInWindows();
-        (void) listener;
+        // Windows keep a pointer to it until the program ends; going at the end, it does nothing.
+        static SpaceInWindows listener;
     }
 }

@@ -231,7 +231,9 @@ namespace KV
             {
                 // A file left unread on an earlier start is kept once.
                 juce::MemoryBlock earlier;
-                if (copy.existsAsFile() && copy.loadFileAsData(earlier) && earlier == bytes)
+                // (Two empty blocks hold no data to compare.)
+                if (copy.existsAsFile() && copy.loadFileAsData(earlier) && earlier.getSize() == bytes.getSize()
+                    && (bytes.getSize() == 0 || earlier == bytes))
                 {
                     kept_copy = copy;
                     return;
