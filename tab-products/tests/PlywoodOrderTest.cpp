@@ -120,7 +120,7 @@ TEST_F(PlywoodOrder, AGroupAndARowTypedWithKeysStayThroughASave)
                 }
             }
         box.exitModalState(0);
-        return n == 0;
+        return false;
     });
     window.press(juce::KeyPress('H', ctrl, 0));
     run_messages();

@@ -101,7 +101,7 @@ TEST_F(PlywoodWindow, WidthEditorRunsUntilTheWidthIsALengthAndTakesItInNormalFor
             editor->type.setText("3/4\"", juce::sendNotificationSync);
         }
         box.exitModalState(0);
-        return n < 2;
+        return n < 1;
     });
     group->edit_dimension();
     run_messages(20);
@@ -133,7 +133,7 @@ TEST_F(PlywoodWindow, TheGroupWidthTakesWhatTheShopMakes)
                 field->setText(typed[n], true);
         }
         box.exitModalState(0);
-        return n < 4;
+        return n < 3;
     });
     group->edit_dimension();
     run_messages(20);

@@ -82,7 +82,7 @@ TEST_F(SolidOrder, AGroupAndARowWithCodesTypedWithKeysStayThroughASave)
         {
             fields->type.setText("1 1/4\"", juce::sendNotificationSync);
             type_into(fields->width, "3 1/2");
-            return true;
+            return false;
         }
         box.exitModalState(0);
         return false;
