@@ -597,6 +597,20 @@ namespace
          doors,
          {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}1{ctrl+F4}{=Continue Editing Order}{Return}{=width}5{Tab}"},
          {"door 2 x 30 x 15"}, ""},
+        // A field left with its text selected comes back selected, after a question or a box: the next
+        // key replaces the text, as it would have without the box.
+        {Session::focus_owner, "\"Continue Editing Order\" on a width gone back to with shift+Tab: the key typed "
+                               "next replaces its selected text",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "3{Tab}9{Tab}{=quantity}{shift+Tab}{=width}{ctrl+F4}{=Continue Editing Order}"
+                                         "{Return}{=width}12{Tab}"},
+         {"door 3 x 30 x 12"}, ""},
+        {Session::focus_owner, "F10's box closed on a width gone back to with shift+Tab: the key typed next replaces "
+                               "its selected text",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "3{Tab}9{Tab}{=quantity}{shift+Tab}{=width}{F10}"
+                                         "{=Ostravik Kelvane v7.0.1-2382}{Escape}{=width}12{Tab}"},
+         {"door 3 x 30 x 12"}, ""},
         // Return on the box that refuses a save, and the mended quantity typed at once after it: every
         // key reaches the refused line's quantity, which the box gives the keyboard to.
         {Session::focus_owner, "Return on \"Order not saved\" and the quantity typed at once", drawers,
