@@ -106,6 +106,12 @@ void KV::FocusOwner::globalFocusChanged(juce::Component* focused)
             window_took_focus(*window);
             return;
         }
+    remember(*focused);
+}
+
+void KV::FocusOwner::remember(juce::Component& focused)
+{
+    auto* const window = focused.getTopLevelComponent();
     places.erase(std::remove_if(places.begin(), places.end(),
                                 [window](const Place& place) {
                                     return place.window == nullptr || place.window.getComponent() == window;
@@ -114,9 +120,9 @@ void KV::FocusOwner::globalFocusChanged(juce::Component* focused)
     Place place;
     place.window = window;
     place.top_level_window = dynamic_cast<juce::TopLevelWindow*>(window) != nullptr;
-    place.chain = chain_of(focused, true);
-    auto* const label = dynamic_cast<juce::Label*>(focused->getParentComponent());
-    place.label_editor = label != nullptr && label->getCurrentTextEditor() == focused;
+    place.chain = chain_of(&focused, true);
+    auto* const label = dynamic_cast<juce::Label*>(focused.getParentComponent());
+    place.label_editor = label != nullptr && label->getCurrentTextEditor() == &focused;
     places.push_back(std::move(place));
 }
 

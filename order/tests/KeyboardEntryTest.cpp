@@ -616,6 +616,12 @@ namespace
         {Session::focus_owner, "Return on \"Order not saved\" and the quantity typed at once", drawers,
          {"{ctrl+h}{=length}6{Return}", "99999{Tab}10{Tab}", "{ctrl+s}{=OK}{ahead Return 2 Tab}"},
          {"drawer 2 x 6 x 10"}, ""},
+        // A click on an empty place of the page while kv is stopped after keys typed before it: the
+        // click decides from where those keys left the focus, the new empty line, not an older one.
+        {Session::focus_owner, "a click on an empty place of the page after keys typed while kv is stopped", doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}11{Tab}{=quantity}{stop}{ahead 3 Tab 1 2 Tab}{click 900 500}{pause 600}"
+                                         "{continue}{pause 500}4{Tab}13{Tab}"},
+         {"door 2 x 30 x 11", "door 3 x 30 x 12", "door 4 x 30 x 13"}, ""},
         // The box that refuses a save names the field to mend; Return on it puts the keyboard there, and
         // what is typed at once goes into that field, not into another of the line.
         {Session::focus_owner, "Return on \"Order not saved\" for a door without a width, and the width typed at once",
