@@ -610,11 +610,31 @@ namespace
          doors,
          {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}1{ctrl+F4}{=Continue Editing Order}{Return}{=width}5{Tab}"},
          {"door 2 x 30 x 15"}, ""},
+        // A field left with its text selected comes back selected, after a question or a box: the next
+        // key replaces the text, as it would have without the box.
+        {Session::focus_owner, "\"Continue Editing Order\" on a width gone back to with shift+Tab: the key typed "
+                               "next replaces its selected text",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "3{Tab}9{Tab}{=quantity}{shift+Tab}{=width}{ctrl+F4}{=Continue Editing Order}"
+                                         "{Return}{=width}12{Tab}"},
+         {"door 3 x 30 x 12"}, ""},
+        {Session::focus_owner, "F10's box closed on a width gone back to with shift+Tab: the key typed next replaces "
+                               "its selected text",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "3{Tab}9{Tab}{=quantity}{shift+Tab}{=width}{F10}"
+                                         "{=Ostravik Kelvane v7.0.1-2382}{Escape}{=width}12{Tab}"},
+         {"door 3 x 30 x 12"}, ""},
         // Return on the box that refuses a save, and the mended quantity typed at once after it: every
         // key reaches the refused line's quantity, which the box gives the keyboard to.
         {Session::focus_owner, "Return on \"Order not saved\" and the quantity typed at once", drawers,
          {"{ctrl+h}{=length}6{Return}", "99999{Tab}10{Tab}", "{ctrl+s}{=OK}{ahead Return 2 Tab}"},
          {"drawer 2 x 6 x 10"}, ""},
+        // A click on an empty place of the page while kv is stopped after keys typed before it: the
+        // click decides from where those keys left the focus, the new empty line, not an older one.
+        {Session::focus_owner, "a click on an empty place of the page after keys typed while kv is stopped", doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}11{Tab}{=quantity}{stop}{ahead 3 Tab 1 2 Tab}{click 900 500}{pause 600}"
+                                         "{continue}{pause 500}4{Tab}13{Tab}"},
+         {"door 2 x 30 x 11", "door 3 x 30 x 12", "door 4 x 30 x 13"}, ""},
         // The box that refuses a save names the field to mend; Return on it puts the keyboard there, and
         // what is typed at once goes into that field, not into another of the line.
         {Session::focus_owner, "Return on \"Order not saved\" for a door without a width, and the width typed at once",
