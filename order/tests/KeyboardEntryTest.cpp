@@ -794,6 +794,14 @@ namespace
          {"{ctrl+h}{=length}24{Return}{=quantity}3{Tab}1", "{ctrl+t}{=search_field}{Escape}{gone List - .*}{=width}2{Tab}"},
          {"door 3 x 24 x 12"}, ""},
 
+        // The history window minimised over the main window (at 800 × 600 it covers it whole): a click
+        // on the main window where it lay leaves it minimised, and the keys typed next go on into the
+        // main window's field.
+        {Session::minimised, "the history window minimised stays so under a click on the main window; the keys go on there",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}{ctrl+y}{pause 1500}{minimise History - .*}",
+          "{click 118 263}3{Tab}12{Tab}"},
+         {"door 1 x 30 x 20", "door 3 x 30 x 12"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
@@ -2154,6 +2162,11 @@ TEST(KeyboardEntry, WindowsOpenedWithAKeyWithoutAWindowManager)
 TEST(KeyboardEntry, WindowsOpenedWithAKeyUnderAWindowManager)
 {
     run_scripts(Session::opened_windows, true);
+}
+
+TEST(KeyboardEntry, MinimisedWindowsTakeNoClickMeantForTheMainWindow)
+{
+    run_scripts(Session::minimised);
 }
 
 // kv shows the orders with potential problems it finds as it starts in a window of its own, which comes
