@@ -106,10 +106,10 @@ void KV::FocusOwner::globalFocusChanged(juce::Component* focused)
             window_took_focus(*window);
             return;
         }
-    note(*focused);
+    remember(*focused);
 }
 
-void KV::FocusOwner::note(juce::Component& focused)
+void KV::FocusOwner::remember(juce::Component& focused)
 {
     auto* const window = focused.getTopLevelComponent();
     places.erase(std::remove_if(places.begin(), places.end(),
@@ -135,7 +135,7 @@ void KV::FocusOwner::note_focus_now()
     const auto& places = memory->places;
     if (!places.empty() && !places.back().chain.empty() && places.back().chain.front() == focused)
         return;
-    memory->note(*focused);
+    memory->remember(*focused);
 }
 
 void KV::FocusOwner::keep_field_of_closed_editor()

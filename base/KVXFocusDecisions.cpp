@@ -326,6 +326,10 @@ bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
     auto* const now = juce::Component::getCurrentlyFocusedComponent();
     if (now != nullptr && (now == &field || field.isParentOf(now)))
     {
+        // The memory learns of the move to a field now, not only from the framework's report, which
+        // comes later.
+        if (auto* const memory = layer().focus_owner.memory; memory != nullptr && now != now->getTopLevelComponent())
+            memory->remember(*now);
         if (layer().focus_owner.returning_window == window)
         {
             layer().focus_owner.returning_window = 0;

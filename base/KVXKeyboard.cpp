@@ -347,6 +347,7 @@ namespace KV::keyboard_layer
                 give_keyboard_before_click(d, *event);
             layer().reports.back_from_other_program = 0;
             layer().policy.handling_click = event->type == ButtonPress && own_window(event->xbutton.window) != nullptr;
+            layer().policy.clicked_window = layer().policy.handling_click ? event->xbutton.window : 0;
             if (layer().policy.handling_click)
                 layer().reports.clicked_since_loss = event->xbutton.window;
         }

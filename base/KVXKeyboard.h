@@ -167,8 +167,11 @@ namespace KV
         };
 
         void globalFocusChanged(juce::Component* focused) override;
-        /// `focused` (inside its window, not the window itself) is the window's place, the latest.
-        void note(juce::Component& focused);
+        /// `focused` holds the focus now: it becomes the place of its window. Told by move_to as the
+        /// program puts the focus there, by note_focus_now, and again by the framework's
+        /// report of the change, which comes by a message: a click handled before that message (held
+        /// behind the keys that moved the focus) decides from where those keys left it.
+        void remember(juce::Component& focused);
         void mouseDown(const juce::MouseEvent& event) override;
         /// Whether a click heard since the owner had heard `clicks` put the focus where it is now.
         static bool focus_clicked_since(unsigned long clicks);

@@ -31,7 +31,8 @@
 //    field each window had (given back when a box or window closes), the clicks it hears, and its
 //    decisions for call-outs, pages, boxes and fields being typed in; each moves the focus through
 //    FocusOwner::move_to.
-//  - KVXKeyboardPolicy.cpp: whether a window of the program may take the keyboard now, and the
+//  - KVXKeyboardPolicy.cpp: whether a window of the program may take the keyboard now (a window
+//    the user minimised does not come back under a click into another, minimised_behind_click), and the
 //    framework's requests that the layer lets through or refuses on that (XSetInputFocus,
 //    _NET_ACTIVE_WINDOW, XMapWindow with _NET_WM_USER_TIME, XRestackWindows); the marks asking for the
 //    user's attention; the modifier keys each key says; a key's text in UTF-8 (XLookupString);
@@ -192,6 +193,8 @@ namespace KV::keyboard_layer
             /// While the framework handles a click of the user's into a window of the program: the
             /// user has come back to the program, whatever had the keyboard before.
             bool handling_click = false;
+            /// The program's window that click is into, while handling_click.
+            Window clicked_window = 0;
 
             /// How many requests for the keyboard of the program's windows the layer has refused: a
             /// focus move learns from it that its window was kept from the keyboard

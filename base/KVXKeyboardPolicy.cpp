@@ -35,6 +35,35 @@ namespace KV::keyboard_layer
                    || layer().policy.handling_click || KV::X::keyboard_free_or_ours_on(d);
         }
 
+        /// Whether `window` is one of the program's windows that the user has minimised (its state with
+        /// the window manager says so now), asked for while the framework handles a click into another
+        /// of them. The framework brings the window of each component in its modal state forward as it
+        /// handles a click (a field being typed in elsewhere is one), mapping and activating it, which
+        /// would bring the minimised window back over the window clicked, with the keyboard. A
+        /// minimised window takes no click and covers nothing: it stays as the user left it.
+        bool minimised_behind_click(Display* d, Window window)
+        {
+            if (!layer().policy.handling_click || window == layer().policy.clicked_window
+                || own_window(window) == nullptr)
+                return false;
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const Atom wm_state = atom(d, "WM_STATE");
+            const bool read = layer().framework.get_window_property(d, window, wm_state, 0, 2, False, wm_state, &type,
+                                                                    &format, &count, &after, &data)
+                                  == Success
+                              && data != nullptr && format == 32 && count > 0;
+            const bool iconic = read && reinterpret_cast<const unsigned long*>(data)[0] == IconicState;
+            if (data != nullptr)
+                XFree(data);
+            if (iconic)
+                Trace() << name_of(KV::X::peer_of(window)) << " stays minimised: the click is into "
+                        << name_of(KV::X::peer_of(layer().policy.clicked_window));
+            return iconic;
+        }
+
         /// Whether `window` is a box that waits for the user to turn to it before it takes the keyboard.
         bool box_waits(Window window)
         {
@@ -166,6 +195,8 @@ namespace KV::keyboard_layer
 
     void set_input_focus(Display* d, Window window, int revert, Time time)
     {
+        if (minimised_behind_click(d, window))
+            return;
         if (!may_take_keyboard(d, window))
         {
             ++layer().policy.refusals;
@@ -212,6 +243,8 @@ namespace KV::keyboard_layer
         if (event->type == ClientMessage && event->xclient.message_type == atom(d, "_NET_ACTIVE_WINDOW"))
         {
             const Window window = event->xclient.window;
+            if (minimised_behind_click(d, window))
+                return 1;
             if (!may_take_keyboard(d, window))
             {
                 Trace() << name_of(KV::X::peer_of(window)) << " is not activated: " << kept_from_keyboard(window);
@@ -233,6 +266,8 @@ namespace KV::keyboard_layer
 
     void map_window(Display* d, Window window)
     {
+        if (minimised_behind_click(d, window))
+            return;
         const auto without = std::find(layer().policy.mapped_without_keyboard.begin(),
                                        layer().policy.mapped_without_keyboard.end(), window);
         if (own_window(window) != nullptr && !may_take_keyboard(d, window))

@@ -304,6 +304,20 @@ namespace KV
         }
     }
 
+    EditorState EditorState::of(juce::TextEditor& editor)
+    {
+        return {editor.getText(), editor.getCaretPosition(), editor.getHighlightedRegion()};
+    }
+
+    void EditorState::restore(juce::TextEditor& editor) const
+    {
+        editor.setText(text, false);
+        if (selection.isEmpty())
+            editor.setCaretPosition(caret);
+        else
+            editor.setHighlightedRegion(selection);
+    }
+
     TypingInField TypingInField::of_focus()
     {
         TypingInField typing;
@@ -312,8 +326,7 @@ namespace KV
         if (label == nullptr || label->getCurrentTextEditor() != editor)
             return typing;
         typing.field = label;
-        typing.text = editor->getText();
-        typing.caret = editor->getCaretPosition();
+        typing.editor = EditorState::of(*editor);
         return typing;
     }
 
@@ -325,8 +338,7 @@ namespace KV
         auto* editor = field->getCurrentTextEditor();
         if (editor == nullptr)
             return false;
-        editor->setText(text, false);
-        editor->setCaretPosition(caret);
+        this->editor.restore(*editor);
         return FocusOwner::move_to(*field, why + ": the typing goes on in \"" + field->getComponentID() + "\"");
     }
 }

@@ -399,3 +399,46 @@ TEST_F(GuiLabel, UndoBackToTheOpeningTextSelectsItForTheNextKeys)
                                                             << c.before << "\", CTRL+Z, typed \"" << c.after << "\"";
     }
 }
+
+// The typing taken before a question closes the field (CTRL+F4's) goes on as it was: what was selected
+// is replaced by the next key, and with nothing selected the key goes in at the caret.
+TEST_F(GuiLabel, TypingTakenBeforeAQuestionGoesOnWithItsTextCaretAndSelection)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        int caret;
+        juce::Range<int> selected;
+        const char* typed;
+        const char* after;
+    } cases[] = {
+        {"all of it selected, as shift+Tab leaves it", "9\"", 0, {0, 2}, "4", "4"},
+        {"part of it selected", "1 1/2", 0, {2, 5}, "3/4", "1 3/4"},
+        {"the caret inside, nothing selected", "12", 1, {}, "5", "152"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KV::test::FocusWindow window;
+        CheckedLabel label;
+        label.setBounds(10, 10, 200, 40);
+        window.addAndMakeVisible(label);
+        KV::edit_with_keyboard(label);
+        auto* editor = label.getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.text, false);
+        if (c.selected.isEmpty())
+            editor->setCaretPosition(c.caret);
+        else
+            editor->setHighlightedRegion(c.selected);
+        const auto typing = KV::TypingInField::of_focus();
+        ASSERT_EQ(typing.field.getComponent(), &label) << "the typing is taken from the field being typed in";
+        label.hideEditor(false);
+        typing.resume("the order stays open");
+        editor = label.getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr) << "the field opens again";
+        editor->insertTextAtCaret(c.typed);
+        EXPECT_EQ(editor->getText(), juce::String(c.after));
+    }
+}

@@ -610,11 +610,31 @@ namespace
          doors,
          {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}1{ctrl+F4}{=Continue Editing Order}{Return}{=width}5{Tab}"},
          {"door 2 x 30 x 15"}, ""},
+        // A field left with its text selected comes back selected, after a question or a box: the next
+        // key replaces the text, as it would have without the box.
+        {Session::focus_owner, "\"Continue Editing Order\" on a width gone back to with shift+Tab: the key typed "
+                               "next replaces its selected text",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "3{Tab}9{Tab}{=quantity}{shift+Tab}{=width}{ctrl+F4}{=Continue Editing Order}"
+                                         "{Return}{=width}12{Tab}"},
+         {"door 3 x 30 x 12"}, ""},
+        {Session::focus_owner, "F10's box closed on a width gone back to with shift+Tab: the key typed next replaces "
+                               "its selected text",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "3{Tab}9{Tab}{=quantity}{shift+Tab}{=width}{F10}"
+                                         "{=Ostravik Kelvane v7.0.1-2382}{Escape}{=width}12{Tab}"},
+         {"door 3 x 30 x 12"}, ""},
         // Return on the box that refuses a save, and the mended quantity typed at once after it: every
         // key reaches the refused line's quantity, which the box gives the keyboard to.
         {Session::focus_owner, "Return on \"Order not saved\" and the quantity typed at once", drawers,
          {"{ctrl+h}{=length}6{Return}", "99999{Tab}10{Tab}", "{ctrl+s}{=OK}{ahead Return 2 Tab}"},
          {"drawer 2 x 6 x 10"}, ""},
+        // A click on an empty place of the page while kv is stopped after keys typed before it: the
+        // click decides from where those keys left the focus, the new empty line, not an older one.
+        {Session::focus_owner, "a click on an empty place of the page after keys typed while kv is stopped", doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}11{Tab}{=quantity}{stop}{ahead 3 Tab 1 2 Tab}{click 900 500}{pause 600}"
+                                         "{continue}{pause 500}4{Tab}13{Tab}"},
+         {"door 2 x 30 x 11", "door 3 x 30 x 12", "door 4 x 30 x 13"}, ""},
         // The box that refuses a save names the field to mend; Return on it puts the keyboard there, and
         // what is typed at once goes into that field, not into another of the line.
         {Session::focus_owner, "Return on \"Order not saved\" for a door without a width, and the width typed at once",
@@ -774,6 +794,14 @@ namespace
          {"{ctrl+h}{=length}24{Return}{=quantity}3{Tab}1", "{ctrl+t}{=search_field}{Escape}{gone List - .*}{=width}2{Tab}"},
          {"door 3 x 24 x 12"}, ""},
 
+        // The history window minimised over the main window (at 800 × 600 it covers it whole): a click
+        // on the main window where it lay leaves it minimised, and the keys typed next go on into the
+        // main window's field.
+        {Session::minimised, "the history window minimised stays so under a click on the main window; the keys go on there",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}{ctrl+y}{pause 1500}{minimise History - .*}",
+          "{click 118 263}3{Tab}12{Tab}"},
+         {"door 1 x 30 x 20", "door 3 x 30 x 12"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
@@ -2134,6 +2162,11 @@ TEST(KeyboardEntry, WindowsOpenedWithAKeyWithoutAWindowManager)
 TEST(KeyboardEntry, WindowsOpenedWithAKeyUnderAWindowManager)
 {
     run_scripts(Session::opened_windows, true);
+}
+
+TEST(KeyboardEntry, MinimisedWindowsTakeNoClickMeantForTheMainWindow)
+{
+    run_scripts(Session::minimised);
 }
 
 // kv shows the orders with potential problems it finds as it starts in a window of its own, which comes
