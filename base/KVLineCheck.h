@@ -49,6 +49,13 @@ namespace KV
     constexpr LengthRange part_length_range{25.4, 3657.6};
     /// What the shop makes of a butcher block: 1" to 600" (50 feet).
     constexpr LengthRange butcher_block_length_range{25.4, 15240.0};
+    /// The length of a dovetail box's back or front notch: none up to 12", a part of a box's depth.
+    constexpr LengthRange notch_length_range{0.0, 304.8};
+    /// The height a build-down adds under a butcher block's edges: none up to 12".
+    constexpr LengthRange build_down_height_range{0.0, 304.8};
+    /// The width of a rail, stile or mullion of a door or drawer front: 1/4" up to the largest door,
+    /// 144".
+    constexpr LengthRange frame_width_range{6.35, 3657.6};
 
     /// The range of a length field as the user reads it, each end as the order shows lengths, and how
     /// a bare number is read: "1\" to 144\" (a bare number up to 120 is inches, above it

@@ -133,6 +133,7 @@ KV::DDetailComponent<Detail>::DDetailComponent(Detail* detail) : record(detail)
     mini_profile.setToggleState(record->use_mini_profile, juce::dontSendNotification);
 
     mullion_count.set_default_value(static_cast<int>(record->mullions_count));
+    mullion_width.set_limits(frame_width_range.min_mm, frame_width_range.max_mm);
     mullion_width.set_default_value(record->mullions_width_mm);
     comment.set_default_text(juce::String(record->detail_comment));
     show_refused_text(mullion_count, mullion_count_name, record->refused);

@@ -1,5 +1,6 @@
 #include "RailAndStileComponent.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "KVLogging.h"
@@ -32,6 +33,13 @@ KV::RailAndStileComponent::RailAndStileComponent(RailsStilesRec* rec, bool mitre
             if (on_change)
                 on_change();
         };
+    // A width below a rail's least is one the frame profile allows: none, where the panel is solid.
+    LengthRange range = frame_width_range;
+    if (allowed != nullptr)
+        for (const double width : *allowed)
+            range.min_mm = std::min(range.min_mm, std::max(width, 0.0));
+    for (auto* field : fields())
+        field->set_limits(range.min_mm, range.max_mm);
     setSize(350, 140);
     addAndMakeVisible(rails);
     addAndMakeVisible(stiles);

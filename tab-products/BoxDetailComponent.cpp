@@ -16,6 +16,8 @@ KV::BoxDetailComponent::BoxDetailComponent(BoxDetailRec* detail) : record(detail
     add_combobox_items(notch, notch_types);
     notch.setEditableText(false);
     notch.set_saved_text(record->notch);
+    for (auto* length : {&back_length, &front_length})
+        length->set_limits(notch_length_range.min_mm, notch_length_range.max_mm);
     back_length.set_default_value(record->back_notch_mm);
     front_length.set_default_value(record->front_notch_mm);
     show_refused_text(back_length, back_notch_name, record->refused);

@@ -30,6 +30,8 @@ KV::BoxTab::BoxTab(OrderEditor& owner) : ProductTab(owner, "dtdb", box_values())
     add_combobox_items(notch, notch_types);
     notch.setEditableText(false);
     notch.set_saved_text("none");
+    for (auto* length : {&back_length, &front_length})
+        length->set_limits(notch_length_range.min_mm, notch_length_range.max_mm);
 
     const std::string a = "10, 10, left + 75, top + " + std::to_string(row_height);
     place_children(canvas, {

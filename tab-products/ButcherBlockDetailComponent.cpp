@@ -17,6 +17,7 @@ KV::ButcherBlockDetailComponent::ButcherBlockDetailComponent(ButcherBlockDetailR
     corner_hours.allow_decimals();
     angle_hours.allow_decimals();
     build_down_hours.allow_decimals();
+    build_down_height.set_limits(build_down_height_range.min_mm, build_down_height_range.max_mm);
     comment.setName("comment_edit");
     profile_toggles.show_counts(record->profile_long, record->profile_wide);
     build_down_toggles.show_counts(record->build_down_long, record->build_down_wide);

@@ -1,12 +1,16 @@
 // The rail and stile widgets: the label's description and when it opens its editor; the editor's
-// restricted frames (a list of allowed widths, a mitre frame) and its "copy" button.
+// restricted frames (a list of allowed widths, a mitre frame) and its "copy" button; the widths a
+// frame's rails, stiles and mullions take.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "DDetailComponent.h"
+#include "DetailFields.h"
 #include "GuiTestSupport.h"
+#include "KVLookAndFeel.h"
 #include "LabelRailAndStile.h"
 #include "OrderBubble.h"
 #include "RailAndStileComponent.h"
@@ -132,4 +136,56 @@ TEST_F(RailAndStile, AMitreFrameMovesAllSixAndCopyFillsTheOthers)
     EXPECT_FALSE(plain.stiles.tbcopy.isVisible());
     EXPECT_TRUE(plain.rails.tbeven.getToggleState());
     EXPECT_FALSE(plain.rails.tbcustom.isEnabled());
+}
+
+// Every rail, stile and mullion width takes what a frame can have: 1/4" up to the largest door, 144".
+// Outside it the field is red, the record keeps the last width taken and holds the refusal naming the
+// field, the text and the range; a width within it is taken. A frame whose profile allows no width at
+// all (a solid panel) still takes none.
+TEST_F(RailAndStile, EveryFrameWidthTakesWhatADoorCanHave)
+{
+    const std::string range = "1/4\" to 144\" (a bare number up to 120 is inches, above it millimetres)";
+    const struct
+    {
+        const char* typed;
+        double stored; // below 0: refused
+    } cases[] = {{"0", -1.0},         {"1/8\"", -1.0},      {"145\"", -1.0},      {"99999", -1.0},
+                 {"1/4\"", 6.35},     {"2 1/4", 57.15},     {"144\"", 3657.6}};
+    const char* const names[] = {"top rail", "bottom rail", "mid rail", "left stile", "right stile", "mid stile"};
+    const std::vector<double> any;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        const bool taken = c.stored >= 0.0;
+        const std::string refusal = "The bottom rail \"" + std::string(c.typed) + "\" is not a length from " + range + ".";
+
+        RailsStilesRec rec;
+        RailAndStileComponent frame(&rec, false, &any, &editor);
+        const auto fields = frame.fields();
+        for (std::size_t i = 0; i < fields.size(); ++i)
+        {
+            fields[i]->set_text(c.typed, juce::sendNotificationSync);
+            EXPECT_EQ(fields[i]->getComponentEffect() == &glow_invalid, !taken) << names[i];
+        }
+        EXPECT_EQ(widths(rec), std::vector<double>(6, taken ? c.stored : 55.563));
+        EXPECT_EQ(rec.refused.size(), taken ? 0u : 6u);
+        EXPECT_EQ(first_refusal(rec.refused), taken ? "" : refusal) << "the first by name";
+
+        DoorDetailRec detail;
+        detail.glass_panels = GlassPanels::all;
+        DDetailComponent<DoorDetailRec> details(&detail);
+        details.mullion_width.set_text(c.typed, juce::sendNotificationSync);
+        EXPECT_EQ(details.mullion_width.getComponentEffect() == &glow_invalid, !taken);
+        EXPECT_DOUBLE_EQ(detail.mullions_width_mm, taken ? c.stored : 31.75);
+        EXPECT_EQ(first_refusal(detail.refused),
+                  taken ? "" : "The mullion width \"" + std::string(c.typed) + "\" is not a length from " + range + ".");
+    }
+
+    BubbleLog bubbles;
+    RailsStilesRec solid;
+    const std::vector<double> none{0.0};
+    RailAndStileComponent restricted(&solid, false, &none, &editor);
+    restricted.stiles.efmid.set_text("2", juce::sendNotificationSync);
+    EXPECT_EQ(widths(solid), std::vector<double>(6, 0.0));
+    EXPECT_TRUE(solid.refused.empty());
 }

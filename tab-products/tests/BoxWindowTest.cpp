@@ -180,6 +180,57 @@ TEST_F(BoxWindow, NotchLengthsThatAreNoLengthsStopTheSave)
     }
 }
 
+// A notch length, the defaults' or a line's, takes what the shop cuts into a box: none up to 12".
+// Outside it the field is red, the save stops naming the field, the text and the range, and the last
+// length taken stays; within it the length is taken.
+TEST_F(BoxWindow, NotchLengthsTakeWhatTheShopCuts)
+{
+    const std::string range = "0\" to 12\" (a bare number up to 120 is inches, above it millimetres)";
+    auto* group = tab.add_group(152.4);
+    BoxRow& row = add_row(*group, 2, 457.2, 361.95);
+    row.record.has_detail = true;
+    row.record.detail.notch = "front and back";
+    const struct
+    {
+        const char* typed;
+        double stored; // below 0: refused
+    } cases[] = {{"13", -1.0}, {"12 1/16\"", -1.0}, {"305 mm", -1.0}, {"99999", -1.0},
+                 {"0", 0.0},   {"1/4", 6.35},        {"12\"", 304.8},  {"1 1/2", 38.1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        const bool taken = c.stored >= 0.0;
+        const std::string refused = "The front notch \"" + std::string(c.typed) + "\" is not a length from " + range + ".";
+        {
+            BoxDetailComponent details(&row.record.detail);
+            details.front_length.set_text(c.typed, juce::sendNotificationSync);
+            EXPECT_EQ(details.front_length.getComponentEffect() == &glow_invalid, !taken);
+            EXPECT_DOUBLE_EQ(row.record.detail.front_notch_mm, taken ? c.stored : 31.75);
+            const auto problem = tab.check_lines();
+            EXPECT_EQ(problem ? problem->text : "",
+                      taken ? "" : "dtdb, " + group->getText().toStdString() + " group: line 1: " + refused);
+            details.front_length.set_text("1 1/4", juce::sendNotificationSync);
+        }
+
+        tab.front_length.set_text(c.typed, juce::sendNotificationSync);
+        EXPECT_EQ(tab.front_length.getComponentEffect() == &glow_invalid, !taken);
+        const auto problem = tab.check_lines();
+        EXPECT_EQ(problem ? problem->text : "", taken ? "" : "dtdb: " + refused);
+        if (taken)
+        {
+            EXPECT_DOUBLE_EQ(tab.get_default_front_notch_mm(), c.stored);
+        }
+        tab.front_length.set_text("1 1/4", juce::sendNotificationSync);
+    }
+    for (auto* field : {&tab.back_length, &tab.front_length})
+    {
+        field->set_text("13", juce::sendNotificationSync);
+        EXPECT_NE(tab.check_lines()->text.find("\"13\" is not a length from 0\" to 12\""), std::string::npos);
+        field->set_text("1", juce::sendNotificationSync);
+    }
+    EXPECT_FALSE(tab.check_lines().has_value());
+}
+
 TEST_F(BoxWindow, GroupsSortLayOutEraseAndRemoveAll)
 {
     auto* unset = tab.add_group(0.0);

@@ -10,6 +10,7 @@
 #include "ButcherBlockGroup.h"
 #include "ButcherBlockRow.h"
 #include "ButcherBlockTab.h"
+#include "DetailFields.h"
 #include "GuiTestSupport.h"
 #include "ProductTestSupport.h"
 #include "KVLookupCaches.h"
@@ -235,6 +236,32 @@ TEST_F(ButcherBlockWindow, DetailsMenuChoicesAndSummaries)
     EXPECT_TRUE(row.summary_lines.empty());
     EXPECT_FALSE(tab.has_build_downs());
     EXPECT_EQ(row.getHeight(), plain_height);
+}
+
+// The height a build-down adds takes none up to 12": outside it the field is red, the record keeps the
+// last height taken and the line's refusal names the field, the text and the range.
+TEST_F(ButcherBlockWindow, ABuildDownHeightTakesNoneUpToAFoot)
+{
+    const struct
+    {
+        const char* typed;
+        double stored; // below 0: refused
+    } cases[] = {{"13", -1.0}, {"305 mm", -1.0}, {"99999", -1.0}, {"0", 0.0}, {"3/4", 19.05}, {"12\"", 304.8}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        const bool taken = c.stored >= 0.0;
+        ButcherBlockDetailRec record;
+        record.build_down_wide = 1;
+        record.build_down_add_mm = 25.4;
+        ButcherBlockDetailComponent details(&record);
+        details.build_down_height.set_text(c.typed, juce::sendNotificationSync);
+        EXPECT_EQ(details.build_down_height.getComponentEffect() == &glow_invalid, !taken);
+        EXPECT_DOUBLE_EQ(record.build_down_add_mm, taken ? c.stored : 25.4);
+        EXPECT_EQ(first_refusal(record.refused),
+                  taken ? "" : "The build-down height \"" + std::string(c.typed) + "\" is not a length from 0\" to "
+                                   "12\" (a bare number up to 120 is inches, above it millimetres).");
+    }
 }
 
 TEST_F(ButcherBlockWindow, DetailEditorKeepsTheRecordAsItsTogglesAndFieldsShow)
