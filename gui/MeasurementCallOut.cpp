@@ -3,6 +3,7 @@
 #include "CallOut.h"
 #include "KVLookAndFeel.h"
 #include "OrderBubble.h"
+#include "VtlMeasurement.h"
 #include "VtlText.h"
 
 namespace KV
@@ -37,8 +38,24 @@ namespace KV
         return true;
     }
 
+    namespace
+    {
+        /// Why a length the field takes is refused once the target has made of it what it stores;
+        /// empty when that length lies within `range`, or when the text is stored as it is.
+        std::string stored_refusal(MeasurementLabel& field, const std::string& name, const std::string& text,
+                                   const std::string& stored, const LengthRange& range)
+        {
+            double mm = 0.0;
+            if (Vtl::trimmed(stored) == text || (Vtl::measurementToMm(stored, mm) && range.holds(mm)))
+                return {};
+            return "The " + name + " \"" + text + "\" becomes " + Vtl::trimmed(stored) + ", which is not a length from "
+                   + length_range_text(field.format_value(range.min_mm), field.format_value(range.max_mm)) + ".";
+        }
+    }
+
     std::optional<EnteredLength> edit_length_in_call_out(double mm, const std::string& name, juce::Component& target,
-                                                         juce::Rectangle<int> area, const LengthRange& range)
+                                                         juce::Rectangle<int> area, const LengthRange& range,
+                                                         const std::function<std::string(const std::string&)>& stored_text)
     {
         MeasurementCallOutField field(mm);
         field.set_limits(range.min_mm, range.max_mm);
@@ -55,7 +72,14 @@ namespace KV
             if (refuse_call_out_length(field, name, target))
                 continue;
             const std::string text = Vtl::trimmed(field.getText().toStdString());
-            return EnteredLength{text, text == Vtl::trimmed(field.get_default_text().toStdString())};
+            const bool unchanged = text == Vtl::trimmed(field.get_default_text().toStdString());
+            if (!unchanged && stored_text)
+                if (const auto refused = stored_refusal(field, name, text, stored_text(text), range); !refused.empty())
+                {
+                    show_order_bubble(target, juce::String::fromUTF8(refused.c_str()));
+                    continue;
+                }
+            return EnteredLength{text, unchanged};
         }
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -57,8 +58,11 @@ namespace KV
     /// coordinates), inside the target's window (run_call_out), the field, named `name`, starting at
     /// `mm` with its editor open. Return or a click outside takes the typed text; a text that is no
     /// length, or a length outside `range`, is refused (refuse_call_out_length) and opens the
-    /// call-out again. Escape leaves the
-    /// length as it was: nothing is returned. Message thread only.
-    std::optional<EnteredLength> edit_length_in_call_out(double mm, const std::string& name, juce::Component& target,
-                                                         juce::Rectangle<int> area, const LengthRange& range);
+    /// call-out again. Where the target stores a typed length as `stored_text` makes it (a box
+    /// height rounded to the quarter inch), the length so made is the one held against `range`:
+    /// "The group height \"144\"\" becomes 144 1/4\", which is not a length from 1\" to 144\" (…)."
+    /// Escape leaves the length as it was: nothing is returned. Message thread only.
+    std::optional<EnteredLength> edit_length_in_call_out(
+        double mm, const std::string& name, juce::Component& target, juce::Rectangle<int> area,
+        const LengthRange& range, const std::function<std::string(const std::string&)>& stored_text = {});
 }

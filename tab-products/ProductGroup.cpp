@@ -136,7 +136,8 @@ std::string KV::ProductGroup::size_missing()
 void KV::ProductGroup::edit_dimension()
 {
     const juce::Rectangle<int> title(0, 0, getWidth(), row_height);
-    const auto entered = edit_length_in_call_out(dimension_mm, size_name(), *this, title, size_range());
+    const auto entered = edit_length_in_call_out(dimension_mm, size_name(), *this, title, size_range(),
+                                                 [this](const std::string& text) { return accept_dimension_text(text); });
     // A size left as it was shown stays the one the group has, exactly: read back from its text it
     // could differ in the last digit, or be made a size the product allows.
     if (entered && !entered->unchanged)

@@ -11,6 +11,8 @@
 #include "BoxRow.h"
 #include "BoxTab.h"
 #include "GuiTestSupport.h"
+#include "MeasurementCallOut.h"
+#include "OrderBubble.h"
 #include "ProductTestSupport.h"
 #include "KVLookupCaches.h"
 
@@ -229,6 +231,37 @@ TEST_F(BoxWindow, NotchLengthsTakeWhatTheShopCuts)
         field->set_text("1", juce::sendNotificationSync);
     }
     EXPECT_FALSE(tab.check_lines().has_value());
+}
+
+// A typed height is held against the range as it will be stored, after the quarter-inch rule: 144"
+// would become 144 1/4" and is refused in the call-out naming what the rule makes of it and the
+// range, as 1/2" is for itself; 143 3/4" becomes 143 1/4" and is taken.
+TEST_F(BoxWindow, AGroupHeightIsCheckedAsTheQuarterInchRuleStoresIt)
+{
+    std::vector<std::string> bubbles;
+    const auto previous = set_bubble_recorder(
+        [&bubbles](juce::Component&, const juce::String& text) { bubbles.push_back(text.toStdString()); });
+    auto* group = tab.add_group(107.95);
+    const char* typed[] = {"144\"", "1/2\"", "143 3/4\""};
+    KVTest::on_each_call_out([&typed](juce::CallOutBox& box, int n) {
+        auto* field = KVTest::find_child<MeasurementCallOutField>(box);
+        if (field == nullptr)
+            return false;
+        field->showEditor();
+        if (auto* editor = field->getCurrentTextEditor())
+            editor->setText(typed[n], true);
+        box.exitModalState(0);
+        return n < 2;
+    });
+    group->edit_dimension();
+    run_messages(20);
+    set_bubble_recorder(previous);
+    const std::string range = "1\" to 144\" (a bare number up to 120 is inches, above it millimetres).";
+    EXPECT_EQ(bubbles, (std::vector<std::string>{
+                           "The group height \"144\"\" becomes 144 1/4\", which is not a length from " + range,
+                           "The group height \"1/2\"\" is not a length from " + range}));
+    EXPECT_DOUBLE_EQ(group->get_dimension(), 143.25 * 25.4);
+    EXPECT_EQ(group->getText(), "143 1/4\"");
 }
 
 TEST_F(BoxWindow, GroupsSortLayOutEraseAndRemoveAll)
