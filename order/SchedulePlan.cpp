@@ -1,13 +1,16 @@
 #include "SchedulePlan.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <ctime>
 #include <iomanip>
 #include <locale>
 #include <sstream>
 
 #include "KVDates.h"
+#include "KVLogging.h"
 #include "VtlText.h"
 
 std::string KV::schedule_header_date(std::int64_t t)
@@ -40,6 +43,23 @@ long KV::schedule_count_value(const std::string& text)
 {
     const auto count = read_schedule_count({}, text);
     return count ? static_cast<long>(count.value) : 0;
+}
+
+long KV::named_shift_count(const std::string& name, double stored)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, stored);
+    const auto count = Vtl::readWholeNumber(name, std::string(text, written.ec == std::errc() ? written.ptr : text), 0,
+                                            Vtl::int_column_max);
+    if (count)
+        return static_cast<long>(count.value);
+    long taken = 0;
+    if (stored >= static_cast<double>(Vtl::int_column_max))
+        taken = static_cast<long>(Vtl::int_column_max);
+    else if (stored > 0.0)
+        taken = static_cast<long>(std::ceil(stored));
+    KV_LOG_WARNING << count.refusal << " The schedule counts " << taken << " shifts for it until kv-admin mends it.";
+    return taken;
 }
 
 void KV::find_morning_and_afternoon(const std::map<std::uint64_t, ShiftRec>& shifts, ShiftRec& morning,

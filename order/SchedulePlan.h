@@ -82,6 +82,11 @@ namespace KV
     Vtl::TypedNumber<long long> read_schedule_count(const std::string& station, const std::string& text);
     /// The count of read_schedule_count; 0 for a text it refuses, which the save refuses in turn.
     long schedule_count_value(const std::string& text);
+    /// A count of shifts stored under the named value `name`, read whole as a typed count is
+    /// (Vtl::readWholeNumber, 0 to 2147483647). A stored value that is no whole count is never cut:
+    /// part of a shift still takes the shift, so 2.5 counts 3 (up to the largest count), a negative
+    /// value or NaN 0, and the log names the value and what the schedule takes instead.
+    long named_shift_count(const std::string& name, double stored);
 
     /// The morning and afternoon shifts of a shift table: shifts below one unit of work are skipped; a
     /// description with "orning", "am" or "AM", or else a start time up to "10:00", makes a morning shift;

@@ -38,13 +38,12 @@ namespace
         {"ready to ship", "ready_to_ship", "shifts ready to ship", "J"},
     };
 
-    /// The integer part of a named value as a decimal text.
+    /// The default count of shifts a named value holds (KV::named_shift_count) as a decimal text.
     std::string default_count(const char* named_value)
     {
         if (named_value == nullptr)
             return "0";
-        const double value = std::trunc(KV::get_named_value(named_value));
-        return std::to_string(static_cast<long long>(value));
+        return std::to_string(KV::named_shift_count(named_value, KV::get_named_value(named_value)));
     }
 
     /// The questions of the recommendations, answered by the tabs of one order editor. A tab asked

@@ -1,12 +1,11 @@
 #include "ShiftRecommendations.h"
 
-#include <climits>
-#include <cmath>
 #include <utility>
 
 #include "KVLogging.h"
 #include "KVUtilities.h"
 #include "OrderTexts.h"
+#include "SchedulePlan.h"
 
 namespace
 {
@@ -36,14 +35,7 @@ KV::ShiftRecommendations::ShiftRecommendations(ShiftQuestions& questions_, Named
 
 long KV::ShiftRecommendations::named_count(const std::string& name) const
 {
-    const double value = std::trunc(named_value(name));
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(LONG_MAX))
-        return LONG_MAX;
-    if (value <= static_cast<double>(LONG_MIN))
-        return LONG_MIN;
-    return static_cast<long>(value);
+    return named_shift_count(name, named_value(name));
 }
 
 KV::ShiftRecommendation KV::ShiftRecommendations::recommend(std::uint64_t order_id, const ShiftStationState& assembly,

@@ -103,7 +103,7 @@ namespace KV
                                       const ShiftStationState& custom, const ShiftStationState& spray) const;
 
     private:
-        /// A named value truncated toward zero.
+        /// A named value read as a count of shifts (KV::named_shift_count).
         long named_count(const std::string& name) const;
 
         ShiftQuestions& questions;

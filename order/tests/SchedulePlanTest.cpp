@@ -3,6 +3,7 @@
 // runs in a time zone of its own choosing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -197,6 +198,20 @@ TEST_F(SchedulePlanTest, count_text_is_read_whole_or_refused)
                                         + "\" is not a whole number from 0 to 2147483647.");
         }
     }
+}
+
+// A count of shifts stored under a named value is read as a typed count is; one that is no whole count
+// (stored before kv-admin read counts whole) is never cut: part of a shift still takes the shift.
+TEST_F(SchedulePlanTest, a_stored_shift_count_is_read_whole_and_never_cut)
+{
+    const struct
+    {
+        double stored;
+        long counted;
+    } cases[] = {{0.0, 0},  {2.0, 2},  {7.0, 7},   {2.5, 3},         {1.9, 2},          {0.1, 1},
+                 {-3.0, 0}, {-0.5, 0}, {NAN, 0},   {INFINITY, 2147483647}, {1e20, 2147483647}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KV::named_shift_count("shifts assembly", c.stored), c.counted) << c.stored;
 }
 
 TEST_F(SchedulePlanTest, stations_walk_the_open_shifts)

@@ -178,16 +178,16 @@ TEST(ShiftRecommendations, CustomReasonsInTheirOrderWithTheirNamedValues)
     const auto found = engine.recommend(42, {2, false}, {1, false}, edited);
 
     // Assembly: the lazy susan (no "additional"); custom: the eight questions (mullions of doors and
-    // drawers are one reason; 1.9 truncates to 1), then the two items; defaults lines for both stations,
+    // drawers are one reason; a stored 1.9 counts 2 shifts), then the two items; defaults lines for both stations,
     // whose counts differ from their defaults.
     EXPECT_EQ(found.reasons, 1 + 8 + 2);
     ASSERT_TRUE(found.assembly && found.custom);
     EXPECT_EQ(*found.assembly, 3 + 1);
-    EXPECT_EQ(*found.custom, 0 + 1 + 1 + 2 + 1 + 2 + 1 + 1 + 1 + 2 + 1);
+    EXPECT_EQ(*found.custom, 0 + 1 + 2 + 2 + 1 + 2 + 1 + 1 + 1 + 2 + 1);
     EXPECT_EQ(shown(found.message),
               shown("\r\nLazy susan requires 1 assembly shift."
                     "\r\nMouldings require 1 additional custom shift."
-                    "\r\n3mm edges require 1 additional custom shift."
+                    "\r\n3mm edges require 2 additional custom shifts."
                     "\r\nMullions require 2 additional custom shifts."
                     "\r\nEdge tape requires 1 additional custom shift."
                     "\r\nButcher blocks require 2 additional custom shifts."
@@ -201,7 +201,7 @@ TEST(ShiftRecommendations, CustomReasonsInTheirOrderWithTheirNamedValues)
                     "\r\nThe default number of shifts at custom is 0."
                     "\r\n"
                     "\r\nThe number of assembly shifts needs to be changed from 2 to 4 shifts."
-                    "\r\nThe number of custom shifts needs to be changed from 1 to 13 shifts."));
+                    "\r\nThe number of custom shifts needs to be changed from 1 to 14 shifts."));
 }
 
 TEST(ShiftRecommendations, QuestionsAreAskedInOrderAndDrawersOnlyWithoutDoorMullions)
@@ -242,7 +242,7 @@ TEST(ShiftRecommendations, SprayFollowsTheFinish)
         {"finished with 2", false, 2, 2, -1, ""},
         {"finished with none, named value 0", false, 0, 0, 1, "\r\nFinished orders should get 1 spray shift."},
         {"finished with none, named value 3", false, 0, 3, 3, "\r\nFinished orders should get 3 spray shifts."},
-        {"finished with none, named value 1.7", false, 0, 1.7, 1, "\r\nFinished orders should get 1 spray shift."},
+        {"finished with none, named value 1.7", false, 0, 1.7, 2, "\r\nFinished orders should get 2 spray shifts."},
         {"finished with a negative count", false, -2, 3, -1, ""},
     };
     for (const auto& c : cases)
