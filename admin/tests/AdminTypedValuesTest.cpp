@@ -527,11 +527,17 @@ TEST_F(AdminTypedValuesTest, AnEmptyNumberFieldIsRefusedEverywhere)
     KVAdmin::AdminTabMiscItems items;
     KVAdmin::AdminTabNamedCosts costs;
     KVAdmin::AdminTabMoulding moulding;
+    KVAdmin::AdminTabImages profiles;
+    KVAdmin::AdminTabDTDB boxes_prices;
+    KVAdmin::AdminTabFinishDetailsCost detail_costs;
     const auto freight = id_where("SELECT id FROM kelvane.shipping_types WHERE name='Freight'");
     const auto lakeside = id_where("SELECT id FROM kelvane.customers WHERE name='Lakeside Millwork Co-op'");
     const auto item = id_where("SELECT MIN(id) FROM kelvane.misc_items");
     const auto cost = id_where("SELECT MIN(id) FROM kelvane.named_costs");
     const auto crown = id_where("SELECT MIN(id) FROM kelvane.moulding");
+    const auto profile = id_where("SELECT MIN(id) FROM kelvane.profiles");
+    const auto box_prices = id_where("SELECT id FROM kelvane.dtdb_prices WHERE customers_id IS NULL");
+    const auto detail_cost = id_where("SELECT MIN(id) FROM kelvane.finish_details_costs");
     const struct
     {
         KVAdmin::AdminTabBase* tab;
@@ -550,6 +556,16 @@ TEST_F(AdminTypedValuesTest, AnEmptyNumberFieldIsRefusedEverywhere)
         {&items, "misc_items", item, "P", "custom shifts"},
         {&costs, "named_costs", cost, "D", value("SELECT name FROM kelvane.named_costs WHERE id=" + std::to_string(cost))},
         {&moulding, "moulding", crown, "G", "cost"},
+        {&profiles, "profiles", profile, "H", "upcharge / sq ft"},
+        {&boxes_prices, "dtdb_prices", box_prices, "F", "min. height (mm)"},
+        {&boxes_prices, "dtdb_prices", box_prices, "H", "min. width (mm)"},
+        {&boxes_prices, "dtdb_prices", box_prices, "J", "min. depth (mm)"},
+        {&boxes_prices, "dtdb_prices", box_prices, "L", "build cost"},
+        {&boxes_prices, "dtdb_prices", box_prices, "N", "base cost over minimum"},
+        {&boxes_prices, "dtdb_prices", box_prices, "P", "cost increase / inch over minimum"},
+        {&boxes_prices, "dtdb_prices", box_prices, "R", "cost increase / inch of height"},
+        {&boxes_prices, "dtdb_prices", box_prices, "T", "discount when unfinished"},
+        {&detail_costs, "finish_details_costs", detail_cost, "H", "cost / sq ft (S1S)"},
     };
     for (const auto& f : fields)
         expect_field(*f.tab, f.db_id, {}, f.field, f.caption, {{"", nullptr}, {"  ", nullptr}},
