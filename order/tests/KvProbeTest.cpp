@@ -1497,6 +1497,85 @@ TEST_F(KvProbe, PrintedPagesShowEveryTextWholeAndAsTyped)
     }
 }
 
+// A long text without a blank in a table of a printed page breaks inside its cell: every character of it
+// is printed and nothing stands outside the printable area, on every page type with such a table (the
+// order pages share one writer, the cut lists and lists theirs, the invoice report its table of rows).
+TEST_F(KvProbe, PrintedTablesBreakLongTextsInsideThePage)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = insert_fixed_order(c);
+    // Each text is one letter repeated that the pages show nowhere else.
+    struct LongText
+    {
+        std::string letter;
+        int length;
+        std::string sql;
+    };
+    const std::vector<LongText> texts = {
+        {"Ж", 3000, "UPDATE kelvane.door_details SET detail_comment=repeat('Ж', 3000) WHERE sample AND doors_id IN "
+                    "(SELECT d.id FROM kelvane.doors d JOIN kelvane.door_orders o ON o.id=d.door_orders_id WHERE "
+                    "o.orders_id=" + ids + ")"},
+        {"Ω", 1000, "UPDATE kelvane.solid_details SET detail_comment=repeat('Ω', 1000) WHERE solid_id IN (SELECT s.id "
+                    "FROM kelvane.solid s JOIN kelvane.solid_orders o ON o.id=s.solid_orders_id WHERE o.orders_id="
+                    + ids + ")"},
+        {"Λ", 1000, "INSERT INTO kelvane.plywood_details (plywood_id, detail_comment) SELECT p.id, repeat('Λ', 1000) "
+                    "FROM kelvane.plywood p JOIN kelvane.plywood_orders o ON o.id=p.plywood_orders_id WHERE "
+                    "o.orders_id=" + ids},
+        {"Φ", 1000, "INSERT INTO kelvane.box_details (boxes_id, detail_comment) SELECT b.id, repeat('Φ', 1000) FROM "
+                    "kelvane.boxes b JOIN kelvane.box_orders o ON o.id=b.box_orders_id WHERE o.orders_id=" + ids},
+        {"Ψ", 1000, "UPDATE kelvane.butcher_block_details SET detail_comment=repeat('Ψ', 1000) WHERE butcher_blocks_id "
+                    "IN (SELECT b.id FROM kelvane.butcher_blocks b JOIN kelvane.butcher_block_orders o ON "
+                    "o.id=b.butcher_block_orders_id WHERE o.orders_id=" + ids + ")"},
+        // The invoice's row of the misc item as edited by hand: a long note, description, quantity and unit.
+        {"Л", 3000, "UPDATE kelvane.invoice_records SET additional_notes=repeat('Л', 3000), manual_edit=true WHERE "
+                    "invoice_record_type='misc.' AND invoices_id=(SELECT id FROM kelvane.invoices WHERE orders_id="
+                    + ids + ")"},
+        {"Д", 1000, "UPDATE kelvane.invoice_records SET description=repeat('Д', 1000) WHERE invoice_record_type='misc.' "
+                    "AND invoices_id=(SELECT id FROM kelvane.invoices WHERE orders_id=" + ids + ")"},
+        {"Ю", 300, "UPDATE kelvane.invoice_records SET quantity_text=repeat('Ю', 300) WHERE invoice_record_type='misc.' "
+                   "AND invoices_id=(SELECT id FROM kelvane.invoices WHERE orders_id=" + ids + ")"},
+        {"Я", 300, "UPDATE kelvane.invoice_records SET unit_text=repeat('Я', 300) WHERE invoice_record_type='misc.' "
+                   "AND invoices_id=(SELECT id FROM kelvane.invoices WHERE orders_id=" + ids + ")"},
+    };
+    for (const auto& text : texts)
+        run_sql(c, text.sql);
+    const auto folder = home.getChildFile("pages");
+    ASSERT_EQ(run_probe({ids, "pages", folder.getFullPathName().toStdString()}).code, 0);
+
+    const auto shown = [](const std::string& page, const std::string& letter) {
+        int count = 0;
+        for (auto at = page.find(letter); at != std::string::npos; at = page.find(letter, at + letter.size()))
+            ++count;
+        return count;
+    };
+    // Each page with a table that holds one of the texts, the letters of the texts it shows and how often
+    // it shows each (the frame cut list writes the door's comment under each of its three parts).
+    const std::vector<std::pair<std::string, std::map<std::string, int>>> pages = {
+        {"01_work_order", {{"Ж", 1}, {"Ω", 1}, {"Λ", 1}, {"Φ", 1}, {"Ψ", 1}}},
+        {"03_frame_cut_list", {{"Ж", 3}}},
+        {"04_panel_cut_list", {{"Ж", 1}, {"Ω", 1}, {"Λ", 1}}},
+        {"05_assembly_list", {{"Ж", 1}}},
+        {"06_solid_cut_list", {{"Ω", 1}}},
+        {"07_plywood_cut_list", {{"Λ", 1}}},
+        {"09_butcher_block_cut_list", {{"Ψ", 1}}},
+        {"13_invoice_report", {{"Л", 1}, {"Д", 1}, {"Ю", 1}, {"Я", 1}}},
+    };
+    for (const auto& [name, letters] : pages)
+    {
+        const auto page = print_page(folder.getChildFile(ids + "-" + name + ".html"));
+        EXPECT_TRUE(page.words_off_the_area.empty()) << name << ": " << ::testing::PrintToString(page.words_off_the_area);
+        for (const auto& [letter, times] : letters)
+        {
+            const auto text = std::find_if(texts.begin(), texts.end(), [&letter = letter](const LongText& t) {
+                return t.letter == letter;
+            });
+            ASSERT_NE(text, texts.end());
+            EXPECT_EQ(shown(page.text, letter), times * text->length) << name << " " << letter;
+        }
+    }
+}
+
 namespace
 {
     /// An order of the shop's contractor in Red Oak, lacquered, with the Shaker frame and the raised panel
