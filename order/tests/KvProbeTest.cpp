@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <map>
-#include <regex>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,8 +22,8 @@
 #include <juce_core/juce_core.h>
 #include <pqxx/pqxx>
 
-#include "KVChildProcess.h"
 #include "KvProcessSupport.h"
+#include "PrintedPage.h"
 #include "PrivateCluster.h"
 #include "VtlMoney.h"
 
@@ -1387,58 +1386,12 @@ TEST_F(KvProbe, PagesOfAFixedOrderAreTheExpectedFiles)
 
 namespace
 {
-    /// What `program` (searched on the PATH) wrote on its standard output; the empty text when it could
-    /// not start or failed.
-    std::string output_of(const std::string& program, const std::vector<std::string>& arguments)
-    {
-        KV::ChildProcess child;
-        KV::ChildProcess::Streams streams;
-        streams.capture_output = true;
-        if (child.start_searching_path(program, arguments, streams) != 0)
-            return {};
-        return child.wait() == 0 ? child.output() : std::string();
-    }
+    using KVTest::without_blanks;
 
-    std::string without_blanks(std::string text)
+    /// An order page rendered and read back: the shop's sheet leaves 12 mm on every side.
+    KVTest::PrintedPage print_page(const juce::File& html)
     {
-        text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char ch) { return std::isspace(ch) != 0; }),
-                   text.end());
-        return text;
-    }
-
-    /// A page file as the printer gets it: rendered to PDF by the default renderer.
-    struct PrintedPage
-    {
-        /// Its text in the order it was drawn, blanks and line ends removed (a wrapped text reads whole).
-        std::string text;
-        /// Each word that lies outside the printable area (the shop's sheet leaves 12 mm on every side),
-        /// with its left and right edge in points.
-        std::vector<std::string> words_off_the_area;
-    };
-
-    PrintedPage print_page(const juce::File& html)
-    {
-        const auto pdf = html.withFileExtension("pdf").getFullPathName().toStdString();
-        EXPECT_EQ(output_of("weasyprint", {"--quiet", html.getFullPathName().toStdString(), pdf}), "");
-        PrintedPage page;
-        page.text = without_blanks(output_of("pdftotext", {"-raw", pdf, "-"}));
-        const double margin = 12 / 25.4 * 72;
-        const std::regex page_size("<page width=\"([0-9.]+)\"");
-        const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
-        const auto boxes = output_of("pdftotext", {"-bbox", pdf, "-"});
-        double width = 0;
-        std::istringstream lines(boxes);
-        for (std::string line; std::getline(lines, line);)
-        {
-            std::smatch m;
-            if (std::regex_search(line, m, page_size))
-                width = std::stod(m[1]);
-            else if (std::regex_search(line, m, word)
-                     && (std::stod(m[1]) < margin - 0.5 || std::stod(m[2]) > width - margin + 0.5))
-                page.words_off_the_area.push_back(m[3].str() + " " + m[1].str() + "-" + m[2].str());
-        }
-        EXPECT_NE(width, 0) << boxes.substr(0, 500);
-        return page;
+        return KVTest::print_page(html, 12);
     }
 }
 
@@ -1543,12 +1496,6 @@ TEST_F(KvProbe, PrintedTablesBreakLongTextsInsideThePage)
     const auto folder = home.getChildFile("pages");
     ASSERT_EQ(run_probe({ids, "pages", folder.getFullPathName().toStdString()}).code, 0);
 
-    const auto shown = [](const std::string& page, const std::string& letter) {
-        int count = 0;
-        for (auto at = page.find(letter); at != std::string::npos; at = page.find(letter, at + letter.size()))
-            ++count;
-        return count;
-    };
     // Each page with a table that holds one of the texts, the letters of the texts it shows and how often
     // it shows each (the frame cut list writes the door's comment under each of its three parts).
     const std::vector<std::pair<std::string, std::map<std::string, int>>> pages = {
@@ -1571,7 +1518,7 @@ TEST_F(KvProbe, PrintedTablesBreakLongTextsInsideThePage)
                 return t.letter == letter;
             });
             ASSERT_NE(text, texts.end());
-            EXPECT_EQ(shown(page.text, letter), times * text->length) << name << " " << letter;
+            EXPECT_EQ(KVTest::count_of(page.text, letter), times * text->length) << name << " " << letter;
         }
     }
 }
