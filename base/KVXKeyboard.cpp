@@ -349,7 +349,10 @@ namespace KV::keyboard_layer
             layer().policy.handling_click = event->type == ButtonPress && own_window(event->xbutton.window) != nullptr;
             layer().policy.clicked_window = layer().policy.handling_click ? event->xbutton.window : 0;
             if (layer().policy.handling_click)
+            {
                 layer().reports.clicked_since_loss = event->xbutton.window;
+                once_unlocked([into] { uncover_click(into); });
+            }
         }
         else if (event->type == key_press)
         {

@@ -32,9 +32,10 @@
 //    decisions for call-outs, pages, boxes and fields being typed in; each moves the focus through
 //    FocusOwner::move_to.
 //  - KVXKeyboardPolicy.cpp: whether a window of the program may take the keyboard now (a window
-//    the user minimised does not come back under a click into another, minimised_behind_click), and the
+//    the user minimised does not come back under a click into another, minimised_behind_click, and
+//    covers nothing of the window clicked, uncover_click), and the
 //    framework's requests that the layer lets through or refuses on that (XSetInputFocus,
-//    _NET_ACTIVE_WINDOW, XMapWindow with _NET_WM_USER_TIME, XRestackWindows); the marks asking for the
+//    _NET_ACTIVE_WINDOW, XMapWindow with _NET_WM_USER_TIME, XUnmapWindow, XRestackWindows); the marks asking for the
 //    user's attention; the modifier keys each key says; a key's text in UTF-8 (XLookupString);
 //    bring_to_front, KeyboardStays, StartedByTheUser.
 //  - WindowPlaceReports.cpp: the reports of a window's place that would close a menu open over it
@@ -92,6 +93,7 @@ namespace KV::keyboard_layer
         Symbols::XUnlockDisplay unlock_display = nullptr;
         Symbols::XGetWindowProperty get_window_property = nullptr;
         Symbols::XDestroyWindow destroy_window = nullptr;
+        Symbols::XUnmapWindow unmap_window = nullptr;
     };
 
     /// An input event held back, or a report of a focus change held behind input (focus_change_waits);
@@ -218,6 +220,11 @@ namespace KV::keyboard_layer
             /// The bit that Alt sets in an event's state (Mod1 on most keyboards), from the display's
             /// map of modifier keys.
             unsigned int alt_mask = Mod1Mask;
+
+            /// The program's windows that the user has minimised, hidden from the framework while it
+            /// handles a click into another of its windows (uncover_click), and left as they are on the
+            /// display: neither unmapped nor mapped again.
+            std::vector<Window> hidden_for_click;
 
             /// The program's windows mapped without the keyboard: their last user input is said to be
             /// at time 0.
@@ -395,6 +402,10 @@ namespace KV::keyboard_layer
     /// window is kept from it (KVXKeyboardPolicy.cpp).
     const char* kept_from_keyboard(Window window);
 
+    /// A click into the program's window `into` is about to be handled: the program's windows the
+    /// user has minimised cover nothing of it (KVXKeyboardPolicy.cpp).
+    void uncover_click(Window into);
+
     /// The marks asking for the user's attention, and the modifier keys (KVXKeyboardPolicy.cpp).
     void unmark_for_attention(Window window);
     void read_alt_mask(Display* d);
@@ -405,6 +416,7 @@ namespace KV::keyboard_layer
     void set_input_focus(Display* d, Window window, int revert, Time time);
     Status send_event(Display* d, Window to, Bool propagate, long mask, XEvent* event);
     void map_window(Display* d, Window window);
+    void unmap_window(Display* d, Window window);
     void restack_windows(Display* d, Window* windows, int count);
     void install_key_text_lookup(Symbols& symbols);
     void remove_key_text_lookup(Symbols& symbols);
