@@ -39,8 +39,24 @@
 //    bring_to_front, KeyboardStays, StartedByTheUser.
 //  - WindowPlaceReports.cpp: the reports of a window's place that would close a menu open over it
 //    (ConfigureNotify), and the framework's moves of a framed window without a window manager.
+//  - KVXWindows.cpp: the program's own connections to the display beside the framework's (the one
+//    that hears every window mapped or restacked, display(); the one for questions, X::questions())
+//    and the errors of requests made on them (X::ErrorScope); the boxes kept in front of the
+//    program's other windows (keep_in_front: the boxes, the last request to bring them forward and
+//    its repeat); the watch that wakes the framework when events wait unread in its queue
+//    (EventQueueWatch, wake_framework); the windows that stay on top stepping back behind a call-out
+//    (OnTopWindowsStepBack); whether a window manager runs and whether the keyboard is free or ours.
+//  - KVXStacking.cpp: the display's top-level windows as stacked, a window's frame, its 32-bit
+//    properties, whether it shows (X::shown) and the windows of a process: questions only, on the
+//    connection the caller gives, nothing kept.
+//  - WindowPlace.cpp: where a window of the program is put on the screen, stored and restored, and
+//    its place again once a window manager has told its frame (FramedFit and its FrameWatch).
 // What the layer keeps between events is one object, LayerState (below), with a part for each file's
-// job; only the count of the framework's lock is kept for each thread apart (ThreadLock).
+// job; only the count of the framework's lock is kept for each thread apart (ThreadLock). Apart from
+// it, and touched by nothing of the keyboard's decisions, are the statics of the three files above:
+// in KVXWindows.cpp the two connections, the boxes kept in front, their last request and its
+// repeating timer, whether the display is listened to yet, the error scopes and the handler before
+// them; in WindowPlace.cpp the windows waiting for their frame and the timer that looks at them.
 //
 // The way of an event: the framework reads it through next_event (KVXKeyboard.cpp), holding its lock
 // (counted in KVXTable.cpp). The reports of a window's place pass keep_menus_over_restacked_windows
