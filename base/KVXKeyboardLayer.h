@@ -16,7 +16,9 @@
 //    while they give a window of the program's the keyboard; at PointerRoot, the window under the
 //    pointer has it) and whether a window is minimised (WM_STATE through XGetWindowProperty, as the
 //    reports it was handed say).
-//  - KVXHeldEvents.cpp: the events held back and handed on again (release_waiting_keys): for a
+//  - KVXHeldEvents.cpp: whether an event just read is held back (hold: every write of the held state
+//    as an event is read is there, with the key that may answer a box, key_may_answer_box), and the
+//    events held back and handed on again (release_waiting_keys): for a
 //    window's report of getting the keyboard, for a box answered by a key (its key, BoxGoing; the keys
 //    the display still had for it once it has gone, keys_into_closed_box), for a call-out's end
 //    (KeysWaitForModalEnd); the reports of a window getting or losing the keyboard or being
@@ -438,7 +440,17 @@ namespace KV::keyboard_layer
     /// Whether `event` reports a focus change of one of the program's windows (KVXKeyboard.cpp).
     bool focus_change(const XEvent& event);
 
-    /// The hold and hand-on of events (KVXHeldEvents.cpp).
+    /// The hold and hand-on of events (KVXHeldEvents.cpp): whether an event just read is held back
+    /// (hold), and the box a key may answer (key_may_answer_box).
+    enum class Hold
+    {
+        goes_on,
+        held,
+        /// The release of the key that answers a box: it goes to the framework as it is.
+        box_key_let_go
+    };
+    Hold hold(Display* d, XEvent& event);
+    void key_may_answer_box(XKeyEvent& key);
     bool focus_change_waits(const XEvent& event);
     bool focus_change_held();
     bool keys_wait_for_report();
