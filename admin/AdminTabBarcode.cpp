@@ -150,11 +150,14 @@ bool KVAdmin::AdminTabBarcode::write_barcode_files()
 
 void KVAdmin::AdminTabBarcode::write_html_head(std::ostream& out)
 {
+    // A box is a block as wide as its texts, up to the page's width: a name or barcode too long for one
+    // line wraps inside it, anywhere if it has no blank, and a box longer than a page goes on over the
+    // next (a box standing in a line of text could not be split between pages).
     out << "<!DOCTYPE html>" << eol << "<html>" << eol << "<head>" << eol << "\t<meta charset=\"UTF-8\"/>" << eol
         << "\t<style>" << eol
         << "\t\t.box\t{ font-family: \"Courier New\", Courier, Monaco, monospace; font-size: 0.75em; text-align: "
-           "center; display: inline-block; padding-left: 1em; padding-right: 1em; border:1px solid black; "
-           "border-radius: 25px; margin: 2em; }"
+           "center; display: block; width: fit-content; overflow-wrap: anywhere; padding-left: 1em; "
+           "padding-right: 1em; border:1px solid black; border-radius: 25px; margin: 2em; }"
         << eol << "\t\t.bc img\t{ height: 20px; width: 20px; }" << eol << "\t\t.bc\t\t{ font-size: 0; }" << eol
         << "\t</style>" << eol << "</head>" << eol << eol << "<body>" << eol << eol;
 }

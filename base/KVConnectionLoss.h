@@ -24,17 +24,31 @@ namespace KV
 
         /// Whether a lost (or not made) connection was met while it lived.
         bool lost() const { return met; }
-        /// Notes a lost connection met; for the failure sink.
-        void note_lost() { met = true; }
+        /// Whether the connection was lost during a commit itself, so that the server may or may not
+        /// have committed (see is_commit_in_doubt).
+        bool in_doubt() const { return doubt; }
+        /// Notes a lost connection met, `during_commit` or not; for the failure sink.
+        void note_lost(bool during_commit)
+        {
+            met = true;
+            doubt = doubt || during_commit;
+        }
 
     private:
         bool met = false;
+        bool doubt = false;
         ConnectionLossCatch* previous;
     };
 
     /// Whether `failure` is the program's connection to the database found lost (the server ended the
-    /// session, or the network or the server went away) or not made (the library's broken_connection).
+    /// session, or the network or the server went away) or not made (the library's broken_connection),
+    /// also during a commit (is_commit_in_doubt).
     bool is_connection_loss(const Vtl::Exception& failure);
+
+    /// Whether `failure` is the connection lost during a commit itself (the library's in_doubt_error):
+    /// the commit may have arrived at the server or not, which only the server can tell once it can be
+    /// reached again (DatabaseAccess::commit_outcome).
+    bool is_commit_in_doubt(const Vtl::Exception& failure);
 
     /// The text of the question "Cannot Connect To The Database" about the server at `where`
     /// ("host:port") after the failure `message` (the database library's, or the host-name lookup's):

@@ -656,6 +656,36 @@ bool KV::DatabaseAccess::renew_if_lost()
     return false;
 }
 
+KV::CommitOutcome KV::DatabaseAccess::commit_outcome(const std::string& server_id)
+{
+    if (!renew_if_lost())
+    {
+        KV_LOG_WARNING << "whether transaction " << server_id << " was committed is unknown: the connection to the "
+                       << "database cannot be opened again";
+        return CommitOutcome::unknown;
+    }
+    std::string status;
+    try
+    {
+        pqxx::nontransaction check(*this, "commit check");
+        const auto field = check.exec1("SELECT pg_catalog.pg_xact_status(" + check.quote(server_id) + "::xid8)")[0];
+        status = field.is_null() ? std::string() : field.c_str();
+    }
+    catch (const std::exception& e)
+    {
+        KV_LOG_WARNING << "whether transaction " << server_id << " was committed is unknown: " << e.what();
+        close_lost();
+        return CommitOutcome::unknown;
+    }
+    KV_LOG_WARNING << "the commit of transaction " << server_id << " whose connection was lost: "
+                   << (status.empty() ? std::string("no longer known to the server") : status);
+    if (status == "committed")
+        return CommitOutcome::committed;
+    if (status == "aborted")
+        return CommitOutcome::rolled_back;
+    return CommitOutcome::unknown;
+}
+
 KV::DatabaseAccess::AnswerLimit::AnswerLimit(DatabaseAccess& db, std::chrono::milliseconds limit)
     : db(db), previous(db.answer_limit)
 {
@@ -756,10 +786,23 @@ std::string KV::DBT::quote(const std::string& text)
     return transaction.quote(text);
 }
 
+std::function<void(KV::DatabaseAccess&)> KV::DBT::after_commit_for_tests;
+
+std::string KV::DBT::server_id()
+{
+    if (own_server_id.empty())
+        own_server_id = exec1("SELECT pg_catalog.pg_current_xact_id()::text", "transaction id")[0][0].as<std::string>();
+    return own_server_id;
+}
+
 void KV::DBT::commit()
 {
     KV_LOG_INFO << "SQL: " << name << ": commit transaction";
-    guarded("KV::DBT::commit", __FILE__, __LINE__, [&] { answered(open.connection(), [&] { transaction.commit(); }); });
+    guarded("KV::DBT::commit", __FILE__, __LINE__, [&] {
+        answered(open.connection(), [&] { transaction.commit(); });
+        if (after_commit_for_tests)
+            after_commit_for_tests(open.connection());
+    });
 }
 
 void KV::DBT::abort()

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,15 @@
 // sink has already shown once.
 namespace KV
 {
+    /// What became of a transaction whose connection was lost during its commit.
+    enum class CommitOutcome
+    {
+        committed,
+        rolled_back,
+        /// The server cannot be reached, or has not finished with the transaction yet.
+        unknown
+    };
+
     class DatabaseAccess : public Vtl::PQDB
     {
     public:
@@ -65,6 +75,11 @@ namespace KV
         /// false when it cannot be opened again. Nothing is asked while a transaction of this
         /// connection is open (true). Message thread only.
         bool renew_if_lost();
+        /// What became of the transaction with the server's id `server_id` (DBT::server_id) whose
+        /// commit the connection was lost during: opens the connection again (renew_if_lost) and asks
+        /// the server. Unknown when it cannot be opened again or the server is still ending that
+        /// transaction. Reports nothing; logs what it found. Message thread only, no transaction open.
+        CommitOutcome commit_outcome(const std::string& server_id);
         /// Whether the connection stands closed because a statement found it lost, or renew_if_lost
         /// could not open it again: the user has been told of that loss once already. False again
         /// once it has been opened again.
@@ -174,13 +189,22 @@ namespace KV
         virtual std::string esc(const std::string& text);
         /// `text` as a quoted SQL string literal.
         std::string quote(const std::string& text);
+        /// The server's id of this transaction (asked once, and given one if it had none yet), by which
+        /// DatabaseAccess::commit_outcome finds out whether a commit the connection was lost during
+        /// arrived.
+        std::string server_id();
         virtual void commit();
+        /// For tests only: when set, commit() calls it once the server has committed, with the
+        /// connection; what it throws leaves commit() as the commit's own failure would (a connection
+        /// closed and the library's in_doubt_error: the answer to the commit lost on its way back).
+        static std::function<void(DatabaseAccess&)> after_commit_for_tests;
         virtual void abort();
 
     private:
         OpenTransaction open;
         pqxx::transaction<pqxx::read_committed> transaction;
         std::string name;
+        std::string own_server_id;
     };
 
     /// A non-transaction for one statement, named by the statement's description.

@@ -82,7 +82,12 @@ namespace KV
 
     bool is_connection_loss(const Vtl::Exception& failure)
     {
-        return failure.error_type == "pqxx::broken_connection";
+        return failure.error_type == "pqxx::broken_connection" || is_commit_in_doubt(failure);
+    }
+
+    bool is_commit_in_doubt(const Vtl::Exception& failure)
+    {
+        return failure.error_type == "pqxx::in_doubt_error";
     }
 
     ConnectionLossCatch::ConnectionLossCatch() : previous(loss_catch)
@@ -148,7 +153,7 @@ namespace KV
             }
             if (loss_catch != nullptr && is_connection_loss(failure))
             {
-                loss_catch->note_lost();
+                loss_catch->note_lost(is_commit_in_doubt(failure));
                 log_message(Severity::info, "the failure above is the connection to the database lost; the work it "
                                             "ended tells the user");
                 return;

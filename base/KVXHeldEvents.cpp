@@ -236,6 +236,86 @@ namespace KV::keyboard_layer
         }
     }
 
+    /// Whether `event`, just read by the framework (its lock held), is held back: a report of a focus
+    /// change behind the keys before it, a key or click behind a report or into a window whose input
+    /// waits (a window getting the keyboard, a box taking a key, a call-out that has closed). A held
+    /// event is kept in the order it came, and the framework is given one that means nothing. The
+    /// release of a box's key is let through as it is, its box settled afterwards.
+    Hold hold(Display* d, XEvent& event)
+    {
+        if (focus_change_waits(event))
+        {
+            Trace() << "X: a report that " << name_of(KV::X::peer_of(event.xany.window))
+                    << (event.type == FocusIn    ? " got the keyboard"
+                        : event.type == FocusOut ? " lost the keyboard"
+                                                 : " changed its state")
+                    << " waits for the keys before it";
+            layer().held.waiting_keys.push_back({event, false});
+            make_nothing(d, event);
+            return Hold::held;
+        }
+        // Each scope learns whether its call-out is modal from every event read, however the
+        // call-out is then closed (a key, a click on its button).
+        for (auto* scope : layer().held.key_waits)
+            scope->ended();
+        // Keys into a window that has just got the keyboard, until the program has decided where its
+        // focus goes, and into the window of a call-out that has closed, wait; a click into it after
+        // them waits behind them, so that they reach the field the program gives the focus to next,
+        // not the field clicked after they were typed. Keys and clicks into any window wait behind
+        // the keys held for a window's report: a report read late holds the keys typed into that
+        // window before the user went on in another, and those go on first.
+        const bool key = event.type == 2 /* KeyPress */ || event.type == KeyRelease;
+        const bool button = event.type == ButtonPress || event.type == ButtonRelease;
+        if (key)
+            keys_into_closed_box(event);
+        const Window into = event.xany.window;
+        const bool behind_report = (key || button) && keys_wait_for_report();
+        // A key that answers a box is let go where the keyboard is by then (the box may have closed
+        // on its press); the box's button may take it only then (a shortcut). What follows is
+        // decided once the framework has handled it (settle_box_key).
+        if (event.type == KeyRelease && layer().held.box_taking_key != 0 && layer().held.box_key != 0
+            && event.xkey.keycode == layer().held.box_key)
+        {
+            layer().held.box_key = 0;
+            once_unlocked([] { juce::MessageManager::callAsync([] { settle_box_key(0); }); });
+            return Hold::box_key_let_go;
+        }
+        // While a box takes a key, the keys and clicks after it wait, into whichever window they came.
+        const bool behind_box = (key || button) && layer().held.box_taking_key != 0;
+        const bool behind_focus = (key || button) && focus_change_held();
+        if (behind_report || behind_box || behind_focus
+            || ((key || (button && !layer().held.waiting_keys.empty())) && input_waits(into)))
+        {
+            layer().held.waiting_keys.push_back(
+                {event,
+                 behind_report
+                     || (layer().focus_owner.focus_in_window != 0 && into == layer().focus_owner.focus_in_window),
+                 layer().held.box_taking_key != 0 && into == layer().held.box_taking_key});
+            make_nothing(d, event);
+            return Hold::held;
+        }
+        return Hold::goes_on;
+    }
+
+    /// `key`, a press let through to the framework: when it may answer the box it is typed into, the
+    /// keys and clicks after it wait until the box has closed on it or stays open.
+    void key_may_answer_box(XKeyEvent& key)
+    {
+        if (!answers_box(key))
+            return;
+        const Window into = key.window;
+        layer().held.box_taking_key = into;
+        layer().held.box_key = key.keycode;
+        // A box that closes on the press (its focused button's Return) is gone before the key is let
+        // go, which then reaches no window of the program's.
+        once_unlocked(
+            [into]
+            {
+                if (auto* const peer = own_window(into); peer != nullptr && into == layer().held.box_taking_key)
+                    layer().held.box_going.watch(peer->getComponent());
+            });
+    }
+
     /// Whether keys are held for a window's report of getting the keyboard that the program has not
     /// decided yet: every key and click after them, into any window, waits behind them.
     bool keys_wait_for_report()

@@ -278,58 +278,18 @@ namespace KV::keyboard_layer
             Trace() << "X: the window manager hands " << name_of(KV::X::peer_of(event->xclient.window))
                     << " the keyboard";
         keep_menus_over_restacked_windows(d, *event);
-        if (focus_change_waits(*event))
+        // Held back or let through by the hold (KVXHeldEvents.cpp); a box's key let go goes to the
+        // framework as it is, and nothing more is made of it here.
+        switch (hold(d, *event))
         {
-            Trace() << "X: a report that " << name_of(KV::X::peer_of(event->xany.window))
-                    << (event->type == FocusIn    ? " got the keyboard"
-                        : event->type == FocusOut ? " lost the keyboard"
-                                                  : " changed its state")
-                    << " waits for the keys before it";
-            layer().held.waiting_keys.push_back({*event, false});
-            make_nothing(d, *event);
+        case Hold::held:
+        case Hold::box_key_let_go:
             return result;
+        case Hold::goes_on:
+            break;
         }
         constexpr int key_press = 2; // Xlib's KeyPress, a name the framework takes for its own
-        // Each scope learns whether its call-out is modal from every event read, however the
-        // call-out is then closed (a key, a click on its button).
-        for (auto* scope : layer().held.key_waits)
-            scope->ended();
-        // Keys into a window that has just got the keyboard, until the program has decided where its
-        // focus goes, and into the window of a call-out that has closed, wait; a click into it after
-        // them waits behind them, so that they reach the field the program gives the focus to next,
-        // not the field clicked after they were typed. Keys and clicks into any window wait behind
-        // the keys held for a window's report: a report read late holds the keys typed into that
-        // window before the user went on in another, and those go on first.
-        const bool key = event->type == key_press || event->type == KeyRelease;
-        const bool button = event->type == ButtonPress || event->type == ButtonRelease;
-        if (key)
-            keys_into_closed_box(*event);
         const Window into = event->xany.window;
-        const bool behind_report = (key || button) && keys_wait_for_report();
-        // A key that answers a box is let go where the keyboard is by then (the box may have closed
-        // on its press); the box's button may take it only then (a shortcut). What follows is
-        // decided once the framework has handled it (settle_box_key).
-        if (event->type == KeyRelease && layer().held.box_taking_key != 0 && layer().held.box_key != 0
-            && event->xkey.keycode == layer().held.box_key)
-        {
-            layer().held.box_key = 0;
-            once_unlocked([] { juce::MessageManager::callAsync([] { settle_box_key(0); }); });
-            return result;
-        }
-        // While a box takes a key, the keys and clicks after it wait, into whichever window they came.
-        const bool behind_box = (key || button) && layer().held.box_taking_key != 0;
-        const bool behind_focus = (key || button) && focus_change_held();
-        if (behind_report || behind_box || behind_focus
-            || ((key || (button && !layer().held.waiting_keys.empty())) && input_waits(into)))
-        {
-            layer().held.waiting_keys.push_back(
-                {*event,
-                 behind_report
-                     || (layer().focus_owner.focus_in_window != 0 && into == layer().focus_owner.focus_in_window),
-                 layer().held.box_taking_key != 0 && into == layer().held.box_taking_key});
-            make_nothing(d, *event);
-            return result;
-        }
         if (event->type == ButtonPress && event->xbutton.button >= Button1 && event->xbutton.button <= Button3)
         {
             // A window manager gives the window the keyboard before it passes the click on: the click
@@ -349,26 +309,17 @@ namespace KV::keyboard_layer
             layer().policy.handling_click = event->type == ButtonPress && own_window(event->xbutton.window) != nullptr;
             layer().policy.clicked_window = layer().policy.handling_click ? event->xbutton.window : 0;
             if (layer().policy.handling_click)
+            {
                 layer().reports.clicked_since_loss = event->xbutton.window;
+                once_unlocked([into] { uncover_click(into); });
+            }
         }
         else if (event->type == key_press)
         {
             layer().reports.back_from_other_program = 0;
             once_unlocked(KV::note_key_pressed);
             once_unlocked([into] { key_into_window(into); });
-            if (answers_box(event->xkey))
-            {
-                layer().held.box_taking_key = into;
-                layer().held.box_key = event->xkey.keycode;
-                // A box that closes on the press (its focused button's Return) is gone before the
-                // key is let go, which then reaches no window of the program's.
-                once_unlocked(
-                    [into]
-                    {
-                        if (auto* const peer = own_window(into); peer != nullptr && into == layer().held.box_taking_key)
-                            layer().held.box_going.watch(peer->getComponent());
-                    });
-            }
+            key_may_answer_box(event->xkey);
         }
         if (event->type == key_press || event->type == KeyRelease)
             once_unlocked([key = event->xkey] { take_modifiers_of(key); });

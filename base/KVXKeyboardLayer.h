@@ -16,7 +16,9 @@
 //    while they give a window of the program's the keyboard; at PointerRoot, the window under the
 //    pointer has it) and whether a window is minimised (WM_STATE through XGetWindowProperty, as the
 //    reports it was handed say).
-//  - KVXHeldEvents.cpp: the events held back and handed on again (release_waiting_keys): for a
+//  - KVXHeldEvents.cpp: whether an event just read is held back (hold: every write of the held state
+//    as an event is read is there, with the key that may answer a box, key_may_answer_box), and the
+//    events held back and handed on again (release_waiting_keys): for a
 //    window's report of getting the keyboard, for a box answered by a key (its key, BoxGoing; the keys
 //    the display still had for it once it has gone, keys_into_closed_box), for a call-out's end
 //    (KeysWaitForModalEnd); the reports of a window getting or losing the keyboard or being
@@ -25,22 +27,40 @@
 //  - KVXFocusDecisions.cpp: the focus owner's decisions under the layer's rules: for a window getting
 //    the keyboard (note_focus_in, focus_after_focus_in), FocusOwner::move_to and window_took_focus,
 //    move_focus, the one place the program's focus is put anywhere, and where the display's
-//    keyboard goes before a window holding it is destroyed (keyboard_on_from_closing), and the field
+//    keyboard goes before a window holding it is destroyed or hidden (keyboard_on_from_closing,
+//    unmap_window), and the field
 //    a key into a window where no field has the focus goes to (key_into_window).
 //  - KVFocusOwner.cpp: the rest of the focus owner, which calls nothing of Xlib: its memory of the
 //    field each window had (given back when a box or window closes), the clicks it hears, and its
 //    decisions for call-outs, pages, boxes and fields being typed in; each moves the focus through
 //    FocusOwner::move_to.
 //  - KVXKeyboardPolicy.cpp: whether a window of the program may take the keyboard now (a window
-//    the user minimised does not come back under a click into another, minimised_behind_click), and the
+//    the user minimised does not come back under a click into another, minimised_behind_click, and
+//    covers nothing of the window clicked, uncover_click), and the
 //    framework's requests that the layer lets through or refuses on that (XSetInputFocus,
-//    _NET_ACTIVE_WINDOW, XMapWindow with _NET_WM_USER_TIME, XRestackWindows); the marks asking for the
+//    _NET_ACTIVE_WINDOW, XMapWindow with _NET_WM_USER_TIME, XUnmapWindow, XRestackWindows); the marks asking for the
 //    user's attention; the modifier keys each key says; a key's text in UTF-8 (XLookupString);
 //    bring_to_front, KeyboardStays, StartedByTheUser.
 //  - WindowPlaceReports.cpp: the reports of a window's place that would close a menu open over it
 //    (ConfigureNotify), and the framework's moves of a framed window without a window manager.
+//  - KVXWindows.cpp: the program's own connections to the display beside the framework's (the one
+//    that hears every window mapped or restacked, display(); the one for questions, X::questions())
+//    and the errors of requests made on them (X::ErrorScope); the boxes kept in front of the
+//    program's other windows (keep_in_front: the boxes, the last request to bring them forward and
+//    its repeat); the watch that wakes the framework when events wait unread in its queue
+//    (EventQueueWatch, wake_framework); the windows that stay on top stepping back behind a call-out
+//    (OnTopWindowsStepBack); whether a window manager runs and whether the keyboard is free or ours.
+//  - KVXStacking.cpp: the display's top-level windows as stacked, a window's frame, its 32-bit
+//    properties, whether it shows (X::shown) and the windows of a process: questions only, on the
+//    connection the caller gives, nothing kept.
+//  - WindowPlace.cpp: where a window of the program is put on the screen, stored and restored, and
+//    its place again once a window manager has told its frame (FramedFit and its FrameWatch).
 // What the layer keeps between events is one object, LayerState (below), with a part for each file's
-// job; only the count of the framework's lock is kept for each thread apart (ThreadLock).
+// job; only the count of the framework's lock is kept for each thread apart (ThreadLock). Apart from
+// it, and touched by nothing of the keyboard's decisions, are the statics of the three files above:
+// in KVXWindows.cpp the two connections, the boxes kept in front, their last request and its
+// repeating timer, whether the display is listened to yet, the error scopes and the handler before
+// them; in WindowPlace.cpp the windows waiting for their frame and the timer that looks at them.
 //
 // The way of an event: the framework reads it through next_event (KVXKeyboard.cpp), holding its lock
 // (counted in KVXTable.cpp). The reports of a window's place pass keep_menus_over_restacked_windows
@@ -92,6 +112,7 @@ namespace KV::keyboard_layer
         Symbols::XUnlockDisplay unlock_display = nullptr;
         Symbols::XGetWindowProperty get_window_property = nullptr;
         Symbols::XDestroyWindow destroy_window = nullptr;
+        Symbols::XUnmapWindow unmap_window = nullptr;
     };
 
     /// An input event held back, or a report of a focus change held behind input (focus_change_waits);
@@ -218,6 +239,11 @@ namespace KV::keyboard_layer
             /// The bit that Alt sets in an event's state (Mod1 on most keyboards), from the display's
             /// map of modifier keys.
             unsigned int alt_mask = Mod1Mask;
+
+            /// The program's windows that the user has minimised, hidden from the framework while it
+            /// handles a click into another of its windows (uncover_click), and left as they are on the
+            /// display: neither unmapped nor mapped again.
+            std::vector<Window> hidden_for_click;
 
             /// The program's windows mapped without the keyboard: their last user input is said to be
             /// at time 0.
@@ -395,6 +421,10 @@ namespace KV::keyboard_layer
     /// window is kept from it (KVXKeyboardPolicy.cpp).
     const char* kept_from_keyboard(Window window);
 
+    /// A click into the program's window `into` is about to be handled: the program's windows the
+    /// user has minimised cover nothing of it (KVXKeyboardPolicy.cpp).
+    void uncover_click(Window into);
+
     /// The marks asking for the user's attention, and the modifier keys (KVXKeyboardPolicy.cpp).
     void unmark_for_attention(Window window);
     void read_alt_mask(Display* d);
@@ -405,6 +435,7 @@ namespace KV::keyboard_layer
     void set_input_focus(Display* d, Window window, int revert, Time time);
     Status send_event(Display* d, Window to, Bool propagate, long mask, XEvent* event);
     void map_window(Display* d, Window window);
+    void unmap_window(Display* d, Window window);
     void restack_windows(Display* d, Window* windows, int count);
     void install_key_text_lookup(Symbols& symbols);
     void remove_key_text_lookup(Symbols& symbols);
@@ -422,7 +453,17 @@ namespace KV::keyboard_layer
     /// Whether `event` reports a focus change of one of the program's windows (KVXKeyboard.cpp).
     bool focus_change(const XEvent& event);
 
-    /// The hold and hand-on of events (KVXHeldEvents.cpp).
+    /// The hold and hand-on of events (KVXHeldEvents.cpp): whether an event just read is held back
+    /// (hold), and the box a key may answer (key_may_answer_box).
+    enum class Hold
+    {
+        goes_on,
+        held,
+        /// The release of the key that answers a box: it goes to the framework as it is.
+        box_key_let_go
+    };
+    Hold hold(Display* d, XEvent& event);
+    void key_may_answer_box(XKeyEvent& key);
     bool focus_change_waits(const XEvent& event);
     bool focus_change_held();
     bool keys_wait_for_report();
@@ -433,9 +474,11 @@ namespace KV::keyboard_layer
     void release_waiting_keys();
 
     /// The focus owner's decision for a window getting the keyboard, for the keyboard of a window
-    /// that is going, and for a key into a window where no field has the focus (KVXFocusDecisions.cpp).
+    /// that is going or being hidden (unmap_window: the layer's entry for XUnmapWindow), and for a
+    /// key into a window where no field has the focus (KVXFocusDecisions.cpp).
     void note_focus_in(Window window, juce::ComponentPeer& peer);
     void keyboard_on_from_closing(Display* d, Window closing);
+    void unmap_window(Display* d, Window window);
     void key_into_window(Window window);
 
     /// The reports of a window's place that close no menu (WindowPlaceReports.cpp).

@@ -264,8 +264,77 @@ namespace KV::keyboard_layer
         return layer().framework.send_event(d, to, propagate, mask, event);
     }
 
+    namespace
+    {
+        bool hidden_for_click(Window window)
+        {
+            const auto& hidden = layer().policy.hidden_for_click;
+            return std::find(hidden.begin(), hidden.end(), window) != hidden.end();
+        }
+
+        /// Whether the top-level component `window` holds the program's keyboard focus or a component
+        /// in its modal state (a field being typed in, a modal window): hidden, it would give them up.
+        bool holds_focus_or_modal(juce::Component& window)
+        {
+            if (window.hasKeyboardFocus(true))
+                return true;
+            for (int i = 0; i < juce::Component::getNumCurrentlyModalComponents(); ++i)
+                if (auto* modal = juce::Component::getCurrentlyModalComponent(i);
+                    modal != nullptr && modal->getTopLevelComponent() == &window)
+                    return true;
+            return false;
+        }
+
+        /// Shows the windows uncover_click hid to the framework again, as they are on the display.
+        void show_hidden_for_click()
+        {
+            const auto hidden = layer().policy.hidden_for_click;
+            for (const Window window : hidden)
+                if (auto* peer = own_window(window))
+                    peer->getComponent().juce::Component::setVisible(true);
+            layer().policy.hidden_for_click.clear();
+        }
+    }
+
+    /// The framework finds the component a click lands on from its own list of the program's windows,
+    /// front to back, which knows nothing of a window being minimised: a window the user minimised over
+    /// the window clicked (at 800 × 600 the history window covers the main window whole) would still
+    /// lie over it there, and the click would reach nothing. The display has sent the click to the
+    /// window that shows at that place; until the framework has handled it, every window of the
+    /// program that the user has minimised counts as hidden to the framework, and is left minimised on
+    /// the display (unmap_window, map_window).
+    void uncover_click(Window into)
+    {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        {
+            auto* peer = juce::ComponentPeer::getPeer(i);
+            if (peer == nullptr)
+                continue;
+            const Window window = KV::X::window_of(*peer);
+            auto& component = peer->getComponent();
+            if (window == into || hidden_for_click(window) || !component.isVisible() || !peer->isMinimised()
+                || holds_focus_or_modal(component))
+                continue;
+            KV_LOG_TRACE << name_of(peer) << " is minimised: it covers nothing of the window clicked";
+            layer().policy.hidden_for_click.push_back(window);
+            // The framework's own flag, not what a window does when the program hides or shows it
+            // (the chat window comes up at its stored place again).
+            component.juce::Component::setVisible(false);
+        }
+        if (!layer().policy.hidden_for_click.empty())
+            juce::MessageManager::callAsync(show_hidden_for_click);
+    }
+
+    void unmap_window(Display* d, Window window)
+    {
+        if (!hidden_for_click(window))
+            layer().framework.unmap_window(d, window);
+    }
+
     void map_window(Display* d, Window window)
     {
+        if (hidden_for_click(window))
+            return;
         if (minimised_behind_click(d, window))
             return;
         const auto without = std::find(layer().policy.mapped_without_keyboard.begin(),

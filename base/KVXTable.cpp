@@ -115,7 +115,7 @@ KV::DisplayKeyboard::DisplayKeyboard()
     layer().framework
         = {symbols->xNextEvent,     symbols->xSetInputFocus,    symbols->xGetInputFocus,    symbols->xSendEvent,
            symbols->xMapWindow,     symbols->xRestackWindows,   symbols->xMoveResizeWindow, symbols->xLockDisplay,
-           symbols->xUnlockDisplay, symbols->xGetWindowProperty, symbols->xDestroyWindow};
+           symbols->xUnlockDisplay, symbols->xGetWindowProperty, symbols->xDestroyWindow, symbols->xUnmapWindow};
     symbols->xNextEvent = next_event;
     symbols->xSetInputFocus = set_input_focus;
     symbols->xGetInputFocus = get_input_focus;
@@ -127,6 +127,7 @@ KV::DisplayKeyboard::DisplayKeyboard()
     symbols->xUnlockDisplay = unlock_display;
     symbols->xGetWindowProperty = get_window_property;
     symbols->xDestroyWindow = destroy_window;
+    symbols->xUnmapWindow = unmap_window;
     install_key_text_lookup(*symbols);
     installed = true;
 }
@@ -148,6 +149,7 @@ KV::DisplayKeyboard::~DisplayKeyboard()
         symbols->xUnlockDisplay = layer().framework.unlock_display;
         symbols->xGetWindowProperty = layer().framework.get_window_property;
         symbols->xDestroyWindow = layer().framework.destroy_window;
+        symbols->xUnmapWindow = layer().framework.unmap_window;
         remove_key_text_lookup(*symbols);
     }
     layer().framework = {};

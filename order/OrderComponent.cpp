@@ -621,6 +621,8 @@ bool KV::OrderComponent::may_write(OrderWrite write)
         tell_write_refused({write, WriteRefusal::connection_lost, {}});
         return false;
     }
+    if (!settle_doubtful_save())
+        return false;
     if (order_ids.id == 0)
         return true;
 
@@ -629,6 +631,42 @@ bool KV::OrderComponent::may_write(OrderWrite write)
         return true;
     tell_write_refused(refusal_of(write, state, state == OrderLockState::held_by_other ? read_lock_user() : ""));
     return false;
+}
+
+bool KV::OrderComponent::settle_doubtful_save()
+{
+    if (!doubtful_save)
+        return true;
+    const auto outcome = KV::program_database().commit_outcome(doubtful_save->server_id);
+    const auto& saved = doubtful_save->ids;
+    if (outcome == CommitOutcome::unknown)
+    {
+        const bool new_order = order_ids.id == 0;
+        const std::string text = save_in_doubt_text(saved.id, new_order);
+        KV_LOG_ERROR << saved.id << ": still unknown whether the save arrived: " << text;
+        show_message_box(BoxIcon::warning, juce::String(save_in_doubt_title(saved.id, new_order)),
+                         juce::String::fromUTF8(text.c_str()), this);
+        return false;
+    }
+    const DoubtfulSave settled = std::move(*doubtful_save);
+    doubtful_save.reset();
+    if (outcome == CommitOutcome::rolled_back)
+    {
+        KV_LOG_WARNING << settled.ids.id << ": the save whose commit was in doubt did not arrive";
+        for (auto* tab : get_all_tabs())
+            tab->restore_save_ids();
+        return true;
+    }
+    // The editor takes the state of the save that arrived; its changes since stay to be saved.
+    KV_LOG_WARNING << settled.ids.id << ": the save whose commit was in doubt arrived";
+    const bool new_order = order_ids.id == 0;
+    order_ids = settled.ids;
+    known_revision = settled.saved_revision;
+    setName("#" + juce::String(id_text()));
+    status_tab.send_status_note();
+    if (new_order)
+        lock_order();
+    return true;
 }
 
 std::optional<KV::WriteRefused> KV::OrderComponent::check_write_in(DBT& transaction, OrderWrite write)
@@ -836,13 +874,19 @@ bool KV::OrderComponent::save()
 
     // A connection lost during the save is told in the save's own box, which says what became of it.
     std::optional<ConnectionLossCatch> loss(std::in_place);
+    // Set when the connection was lost during the commit itself and the server cannot tell yet whether
+    // the save arrived.
+    std::optional<DoubtfulSave> doubt;
+    bool saved_after_doubt = false;
     try
     {
         // What the save asks the user is asked before the transaction holds the order's rows.
         for (auto* tab : tabs)
             tab->try_prepare_save();
 
-        DBT transaction(KV::program_database(), "save order");
+        std::optional<DBT> open_transaction;
+        open_transaction.emplace(KV::program_database(), "save order");
+        DBT& transaction = *open_transaction;
         if (auto refused = check_write_in(transaction, OrderWrite::save))
             throw *refused;
         order_ids.messages.clear();
@@ -903,7 +947,34 @@ bool KV::OrderComponent::save()
                          "");
 
         set_progress("Commit Order");
-        transaction.commit();
+        // Asked before the commit: when the connection is lost during the commit itself, only the
+        // server can tell whether the save arrived, by this id and once it can be reached again.
+        DoubtfulSave pending{transaction.server_id(), order_ids, read_order_revision(transaction, order_ids.id)};
+        try
+        {
+            transaction.commit();
+        }
+        catch (...)
+        {
+            if (!is_commit_in_doubt(current_failure("KV::OrderComponent::save", __FILE__, __LINE__)))
+                throw;
+            open_transaction.reset();
+            switch (KV::program_database().commit_outcome(pending.server_id))
+            {
+                case CommitOutcome::committed:
+                    saved_after_doubt = true;
+                    break;
+                case CommitOutcome::rolled_back:
+                    throw;
+                case CommitOutcome::unknown:
+                    doubt = std::move(pending);
+                    throw;
+            }
+        }
+        if (saved_after_doubt)
+            KV_LOG_WARNING << id_text() << ": the connection to the database was lost during the commit, but the "
+                                           "save arrived";
+        known_revision = pending.saved_revision;
         KV_LOG_INFO << id_text() << ": work order id #" << id_text() << " has been committed to the database";
         // Only a committed status change is told to the CRM.
         status_tab.send_status_note();
@@ -959,6 +1030,22 @@ bool KV::OrderComponent::save()
             KV_LOG_ERROR << id_text() << ": failed to save order due to unknown exception";
         }
 
+        if (doubt)
+        {
+            // Neither undone nor taken: the editor shows the order as before the save, keeps the ids
+            // its tabs drew, and the next write finds out first (settle_doubtful_save).
+            const auto drawn_id = order_ids.id;
+            const std::string text = save_in_doubt_text(drawn_id, new_order);
+            KV_LOG_ERROR << drawn_id << ": " << text;
+            doubtful_save = std::move(doubt);
+            order_ids = ids_before;
+            setName(name_before);
+            set_progress("");
+            show_message_box(BoxIcon::warning, juce::String(save_in_doubt_title(drawn_id, new_order)),
+                             juce::String::fromUTF8(text.c_str()), this);
+            return true;
+        }
+
         // A new order is named as the new order: the id its save drew was rolled back with it.
         const std::string text =
             lost ? save_lost_connection_text() : save_failure_text(ids_before.id, get_log_filename());
@@ -979,6 +1066,9 @@ bool KV::OrderComponent::save()
     }
 
     loss.reset();
+    if (saved_after_doubt)
+        show_message_box(BoxIcon::warning, juce::String(saved_after_doubt_title(order_ids.id)),
+                         juce::String(saved_after_doubt_text(order_ids.id)), this);
     {
         // The order is stored from here on: a connection lost while it is read back is told so.
         const ConnectionLossCatch lost_after;

@@ -287,6 +287,24 @@ namespace KV
         std::string read_lock_user();
         /// Reads the order's revision (read_order_revision) into known_revision; 0 for a new order.
         void read_known_revision();
+        /// A save whose commit the connection to the database was lost during.
+        struct DoubtfulSave
+        {
+            /// The server's id of its transaction.
+            std::string server_id;
+            /// The order's ids as the save left them (a new order's id and header ids it drew).
+            OrderIds ids;
+            /// The order's revision as the save wrote it.
+            std::int64_t saved_revision = 0;
+        };
+        /// The save the server could not yet tell about: the editor shows the order as before it, its
+        /// tabs keep the ids they drew, and the next write finds out first.
+        std::optional<DoubtfulSave> doubtful_save;
+        /// Finds out what became of doubtful_save, when there is one: it arrived (the editor takes
+        /// its ids, revision and, for a new order, name and lock; the changes since stay to be saved)
+        /// or not (the tabs put back the ids they drew). False, with the user told, while the server
+        /// still cannot tell: nothing may be written then, so that no order is stored twice.
+        bool settle_doubtful_save();
         /// The refusal a lock state other than held or retaken means; `holder` names who holds the
         /// lock for held_by_other ('unknown' when empty).
         static WriteRefused refusal_of(OrderWrite write, OrderLockState state, std::string holder);

@@ -66,6 +66,39 @@ std::string KV::change_lost_connection_text()
            "Do it again once the database can be reached.";
 }
 
+std::string KV::saved_after_doubt_title(std::uint64_t order_id)
+{
+    return "Order #" + std::to_string(order_id) + " saved";
+}
+
+std::string KV::saved_after_doubt_text(std::uint64_t order_id)
+{
+    const std::string number = "#" + std::to_string(order_id);
+    return "The connection to the database was lost while order " + number + " was being committed. It was opened "
+           "again, and the database shows that the save arrived: order " + number + " is saved.";
+}
+
+std::string KV::save_in_doubt_title(std::uint64_t order_id, bool new_order)
+{
+    if (new_order)
+        return "The new order may not be saved";
+    return "Order #" + std::to_string(order_id) + " may not be saved";
+}
+
+std::string KV::save_in_doubt_text(std::uint64_t order_id, bool new_order)
+{
+    const std::string number = "#" + std::to_string(order_id);
+    const std::string what = new_order ? "the new order was being committed as order " + number
+                                       : "order " + number + " was being committed";
+    const std::string may = new_order ? "order " + number + " may or may not exist now"
+                                      : "order " + number + " may or may not hold your changes";
+    return "The connection to the database was lost while " + what + ", and the database cannot be reached to "
+           "find out whether the save arrived: " + may + ". Your changes are still in the editor. Save again once "
+           "the database can be reached: the save finds out first, and stores the order once. To see what is "
+           "stored instead, close the order without saving and open order " + number + " once the database can be "
+           "reached.";
+}
+
 std::string KV::saved_not_read_back_title(std::uint64_t order_id)
 {
     return "Order #" + std::to_string(order_id) + " saved, but not read back";

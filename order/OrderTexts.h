@@ -41,6 +41,23 @@ namespace KV
     /// to the database lost: nothing was changed, and it can be done again.
     std::string change_lost_connection_text();
 
+    /// The title of the box of a save whose commit the connection to the database was lost during,
+    /// which the server, reached again, showed to have arrived: "Order #<id> saved".
+    std::string saved_after_doubt_title(std::uint64_t order_id);
+
+    /// The text of that box: the connection was lost during the commit, the database was reached
+    /// again and shows the save arrived.
+    std::string saved_after_doubt_text(std::uint64_t order_id);
+
+    /// The title of the box of a save whose commit the connection to the database was lost during,
+    /// while the server cannot be reached to tell whether it arrived: "Order #<id> may not be saved",
+    /// or for a new order (stored as `order_id` if it arrived) "The new order may not be saved".
+    std::string save_in_doubt_title(std::uint64_t order_id, bool new_order);
+
+    /// The text of that box: the save may or may not have arrived; the changes are still in the
+    /// editor, and the next save finds out first and stores the order once.
+    std::string save_in_doubt_text(std::uint64_t order_id, bool new_order);
+
     /// The title of the box of a save that committed, after which the connection to the database was
     /// lost before the editor read the order back: "Order #<id> saved, but not read back".
     std::string saved_not_read_back_title(std::uint64_t order_id);

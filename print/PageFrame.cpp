@@ -101,8 +101,10 @@ const std::vector<std::string>& KV::get_page_text_rules()
     static const std::vector<std::string> rules = {
         "<style>",
         "  body { overflow-wrap: break-word; }",
-        "  #section_1 table, .postinvoice { table-layout: fixed; width: 100%; }",
+        "  #section_1 table, .postinvoice, .invoicetable { table-layout: fixed; width: 100%; }",
         "  #section_1 .order_id { width: 15%; }",
+        "  .invoicetable th { box-sizing: border-box; }",
+        "  table.dgroup { table-layout: fixed; width: 95%; }",
         "  .hb_right { min-width: 0; }",
         "  .sold_and_ship_to .left_block, .sold_and_ship_to .right_block { padding-left: 2em; box-sizing: border-box; }",
         "</style>",

@@ -46,10 +46,12 @@ namespace KV
 
     /// The rules that every page carries after the shop's style sheet, whatever that sheet says:
     /// a text wraps inside its cell or block however long it is and never widens the page, so that
-    /// a 10,000-character purchase order pushes nothing else off it (the summary table and the invoice's
-    /// table of tax numbers, purchase order and shipping lay out their columns by the page's width,
-    /// not by their texts; the order id takes a sixth of the summary's width and its other three columns
-    /// share the rest); a label hanging out to the left of the sold-to
+    /// a 10,000-character purchase order pushes nothing else off it (the summary table, the invoice's
+    /// rows and its table of tax numbers, purchase order and shipping lay out their columns by the page's
+    /// width, not by their texts; the order id takes a sixth of the summary's width and its other three
+    /// columns share the rest; the invoice's header cells give their columns' shares, padding included;
+    /// the one-column tables of doors, drawers, parts and cut lists take the width beside their
+    /// indent, so that a comment without a blank breaks inside them); a label hanging out to the left of the sold-to
     /// and ship-to blocks stays inside the printable area. One line each, the style element's tags
     /// included.
     const std::vector<std::string>& get_page_text_rules();

@@ -14,18 +14,33 @@ void KV::write_invoice_html(std::ostream& out, const std::vector<InvoiceRow>& ro
             with_adjustment = true;
     const int columns = with_adjustment ? 6 : 5;
 
+    // The columns have set shares of the page's width, so that a long text wraps inside its cell and
+    // never widens the table past the page; the shares leave the usual texts on one line.
+    struct Column
+    {
+        const char* title;
+        int percent;
+    };
+    static const Column with_adjustment_columns[] = {{"Description", 28}, {"Notes", 21}, {"Quantity", 11},
+                                                     {"Unit Price", 14},  {"Adjustment", 14}, {"Cost", 12}};
+    static const Column plain_columns[] = {
+        {"Description", 33}, {"Notes", 25}, {"Quantity", 12}, {"Unit Price", 16}, {"Cost", 14}};
     out << "\t<table class=\"invoicetable\">\n"
-        << "\t\t<tr>\n"
-        << "\t\t\t<th>Description</th>\n"
-        << "\t\t\t<th>Notes</th>\n"
-        << "\t\t\t<th>Quantity</th>\n"
-        << "\t\t\t<th>Unit Price</th>\n";
-    if (with_adjustment)
-        out << "\t\t\t<th>Adjustment</th>\n";
-    out << "\t\t\t<th>Cost</th>\n"
-        << "\t\t</tr>\n";
+        << "\t\t<tr>\n";
+    for (int i = 0; i < columns; ++i)
+    {
+        const auto& column = with_adjustment ? with_adjustment_columns[i] : plain_columns[i];
+        out << "\t\t\t<th style=\"width: " << column.percent << "%;\">" << column.title << "</th>\n";
+    }
+    out << "\t\t</tr>\n";
 
-    const char* const number_cell = "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">";
+    // A number stays on one line; the text typed after it may wrap.
+    const auto number = [](const std::string& text) {
+        return text.empty() ? text : "<span style=\"white-space: nowrap;\">" + text + "</span>";
+    };
+    const auto number_cell = [&number](const std::string& value, const std::string& text) {
+        return "\t\t\t<td class=\"number\">" + number(value) + " " + html_escape(text) + "</td>\n";
+    };
     bool odd = true;
     for (const auto& row : rows)
     {
@@ -46,9 +61,11 @@ void KV::write_invoice_html(std::ostream& out, const std::vector<InvoiceRow>& ro
 
         if (row.type == "total")
         {
+            // The total, larger than the costs above it, takes the last two columns.
             out << "\t\t\t<tr class=\"darkrow\">\n"
-                << "\t\t\t\t<td class=\"big_and_bold\" colspan=\"" << columns - 1 << "\">Total cost:</td>\n"
-                << "\t\t\t\t<td class=\"big_and_bold mono\">" << row.subtotal.to_string() << "</td>\n"
+                << "\t\t\t\t<td class=\"big_and_bold\" colspan=\"" << columns - 2 << "\">Total cost:</td>\n"
+                << "\t\t\t\t<td class=\"big_and_bold mono number\" colspan=\"2\" style=\"white-space: nowrap;\">"
+                << row.subtotal.to_string() << "</td>\n"
                 << "\t\t\t</tr>\n";
         }
         else
@@ -56,14 +73,12 @@ void KV::write_invoice_html(std::ostream& out, const std::vector<InvoiceRow>& ro
             out << "\t\t<tr class=\"" << (odd ? "oddrow" : "evenrow") << "\">\n"
                 << "\t\t\t<td>" << html_escape(row.description) << "</td>\n"
                 << "\t\t\t<td>" << html_escape(row.additional_notes) << "</td>\n"
-                << number_cell << (show_quantity ? format_typed_number(row.quantity) : std::string()) << " "
-                << html_escape(row.quantity_text) << "</td>\n"
-                << number_cell << (show_unit_price ? unit_price.to_string() : std::string()) << " "
-                << html_escape(row.unit_text) << "</td>\n";
+                << number_cell(show_quantity ? format_typed_number(row.quantity) : std::string(), row.quantity_text)
+                << number_cell(show_unit_price ? unit_price.to_string() : std::string(), row.unit_text);
             if (with_adjustment)
-                out << number_cell << (adjustment.is_non_zero() ? adjustment.to_string() : std::string()) << " "
-                    << (adjustment_per_unit ? html_escape(row.unit_text) : std::string()) << "</td>\n";
-            out << number_cell << row.subtotal.to_string() << "</td>\n"
+                out << number_cell(adjustment.is_non_zero() ? adjustment.to_string() : std::string(),
+                                   adjustment_per_unit ? row.unit_text : std::string());
+            out << "\t\t\t<td class=\"number\">" << number(row.subtotal.to_string()) << "</td>\n"
                 << "\t\t</tr>\n";
         }
         odd = !odd;

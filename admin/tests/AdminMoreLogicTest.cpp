@@ -9,10 +9,20 @@
 #include "AdminTabBarcode.h"
 #include "AdminTabImages.h"
 #include "AdminTabsShopFloor.h"
+#include "OwnTempFolder.h"
+#include "PrintedPage.h"
 
 namespace
 {
     using namespace KVAdmin;
+
+    std::string repeated(const std::string& text, int times)
+    {
+        std::string all;
+        for (int i = 0; i < times; ++i)
+            all += text;
+        return all;
+    }
 }
 
 TEST(AdminActiveStations, SummarisesAndGroupsByAddress)
@@ -63,6 +73,55 @@ TEST(AdminBarcodeSheets, BoxesEscapeTheirTextsAndHeadAndTailEndLinesWithCrLf)
     std::ostringstream tail;
     AdminTabBarcode::write_html_tail(tail);
     EXPECT_EQ(tail.str(), "</body>\r\n</html>\r\n\r\n");
+}
+
+// A sheet as the printer gets it: a long name with or without blanks, right-to-left or holding markup, and
+// a long barcode, each printed whole and escaped inside its box, nothing outside the printable area (the
+// renderer's own margins: the sheet sets none).
+TEST(AdminBarcodeSheets, LongTextsWrapInsideTheirBoxesOnThePrintedSheet)
+{
+    const struct
+    {
+        std::string barcode, description;
+        std::string shown;
+        int times;
+    } boxes[] = {
+        {"E1", repeated("Ж", 10000), "Ж", 10000},
+        {"E2", repeated("Ada Okafor ", 1000), "AdaOkafor", 1000},
+        {"E4", "<script>alert(1)</script>", "<script>alert(1)</script>", 1},
+        {"CD" + std::string(300, 'Z'), "database address", "Z", 300},
+    };
+    const auto folder = KVTest::make_own_temp_folder("barcode-sheet");
+    std::ostringstream sheet;
+    AdminTabBarcode::write_html_head(sheet);
+    for (const auto& box : boxes)
+        AdminTabBarcode::write_barcode_box(sheet, box.barcode, box.description);
+    AdminTabBarcode::write_html_tail(sheet);
+    const auto html = folder.getChildFile("all_barcodes.html");
+    const auto text = sheet.str();
+    ASSERT_TRUE(html.replaceWithData(text.data(), text.size()));
+
+    // The renderer's page margin: 75 CSS pixels.
+    const auto page = KVTest::print_page(html, 75 * 25.4 / 96);
+    EXPECT_TRUE(page.words_off_the_area.empty()) << ::testing::PrintToString(page.words_off_the_area);
+    for (const auto& box : boxes)
+        EXPECT_EQ(KVTest::count_of(page.text, box.shown), box.times) << box.shown;
+    folder.deleteRecursively();
+
+    // A right-to-left name stays inside the page too (the text reader does not give its letters back one
+    // for one, so only where they stand is checked).
+    std::ostringstream right_to_left;
+    AdminTabBarcode::write_html_head(right_to_left);
+    AdminTabBarcode::write_barcode_box(right_to_left, "E3", repeated("ש", 2000));
+    AdminTabBarcode::write_html_tail(right_to_left);
+    const auto second = KVTest::make_own_temp_folder("barcode-sheet");
+    const auto second_html = second.getChildFile("E3.html");
+    const auto second_text = right_to_left.str();
+    ASSERT_TRUE(second_html.replaceWithData(second_text.data(), second_text.size()));
+    const auto second_page = KVTest::print_page(second_html, 75 * 25.4 / 96);
+    EXPECT_TRUE(second_page.words_off_the_area.empty()) << ::testing::PrintToString(second_page.words_off_the_area);
+    EXPECT_NE(second_page.text.find("ש"), std::string::npos);
+    second.deleteRecursively();
 }
 
 TEST(AdminProfileImages, SizesThumbnailsAndDigests)

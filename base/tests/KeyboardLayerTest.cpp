@@ -218,6 +218,38 @@ TEST(DisplayKeyboard, WithTheKeysFollowingThePointerAWindowTakesTheKeyboardOnlyW
     EXPECT_EQ(other.focus(), box.x_window()) << "the pointer is on the program's window\n" << log.text();
 }
 
+// A side window of the program that holds the display's keyboard is hidden (Escape closes the chat):
+// the window the program goes back to has the keyboard before the side window leaves the screen.
+// Without a window manager the display would hand it to the hidden window's parent, the root, where the
+// keys go to whatever lies under the pointer: the chat shown there again for a message would take the
+// keys typed for the field the focus went back to.
+TEST(DisplayKeyboard, AHiddenWindowHandsTheKeyboardToTheWindowTheProgramGoesBackTo)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KV::FocusOwner owner;
+    KVTest::LogCapture log;
+    OtherProgram display;
+    ASSERT_NE(display.d, nullptr);
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+    main.field.grabKeyboardFocus();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    OwnWindow side(300);
+    ASSERT_TRUE(keyboard_to(side));
+
+    side.setVisible(false);
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSync(juce::XWindowSystem::getInstance()->getDisplay(), False);
+    }
+    XSync(display.d, False);
+    EXPECT_EQ(display.focus(), main.x_window()) << "the display's keyboard is with window " << display.focus() << "\n"
+                                                << log.text();
+    EXPECT_TRUE(pump_until([&] { return main.field.hasKeyboardFocus(false); }, 5s)) << log.text();
+}
+
 // The box keeper brings a box forward by the layer's rules: while a KeyboardStays lives (a chat
 // message shown while the user types) the box comes up without the keyboard.
 TEST(DisplayKeyboard, ABoxKeptInFrontLeavesTheKeyboardWhereItStays)

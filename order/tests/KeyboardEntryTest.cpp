@@ -794,14 +794,30 @@ namespace
          {"{ctrl+h}{=length}24{Return}{=quantity}3{Tab}1", "{ctrl+t}{=search_field}{Escape}{gone List - .*}{=width}2{Tab}"},
          {"door 3 x 24 x 12"}, ""},
 
-        // The history window minimised over the main window (at 800 × 600 it covers it whole): a click
-        // on the main window where it lay leaves it minimised, and the keys typed next go on into the
-        // main window's field.
-        {Session::minimised, "the history window minimised stays so under a click on the main window; the keys go on there",
+        // A side window of kv opened while a door's width is being typed, then minimised over the main
+        // window (at 800 × 600 the history window covers it whole): a click on another field of the
+        // main window, where the side window lay, takes what was typed and goes to that field; the
+        // side window stays minimised. The order list first: the windows minimised before stay so.
+        {Session::minimised, "the order list minimised: a click on the main window where it lay reaches the field",
          doors,
-         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}{ctrl+y}{pause 1500}{minimise History - .*}",
-          "{click 118 263}3{Tab}12{Tab}"},
-         {"door 1 x 30 x 20", "door 3 x 30 x 12"}, ""},
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}3{Tab}1{ctrl+t}{=search_field}{minimise List - .*}",
+          "{click 118 263}5{Tab}"},
+         {"door 1 x 30 x 5", "door 3 x 30 x 1"}, ""},
+        {Session::minimised, "the chat window minimised: a click on the main window where it lay reaches the field",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}3{Tab}1{F3}{=B}{minimise Chat - .*}",
+          "{click 118 263}5{Tab}"},
+         {"door 1 x 30 x 5", "door 3 x 30 x 1"}, ""},
+        {Session::minimised, "the history window minimised: a click on the main window where it lay reaches the field",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}3{Tab}1{ctrl+y}{pause 1500}{minimise History - .*}",
+          "{click 118 263}5{Tab}"},
+         {"door 1 x 30 x 5", "door 3 x 30 x 1"}, ""},
+        {Session::minimised, "the history window minimised: a click on a tab of the main window where it lay shows it",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}3{Tab}1{ctrl+y}{pause 1500}{minimise History - .*}",
+          "{click 399 130}{ctrl+h}{=length}10{Return}{=quantity}2{Tab}7{Tab}"},
+         {"door 1 x 30 x 20", "door 3 x 30 x 1", "drawer 2 x 10 x 7"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a

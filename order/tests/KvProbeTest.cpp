@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <map>
-#include <regex>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,8 +22,8 @@
 #include <juce_core/juce_core.h>
 #include <pqxx/pqxx>
 
-#include "KVChildProcess.h"
 #include "KvProcessSupport.h"
+#include "PrintedPage.h"
 #include "PrivateCluster.h"
 #include "VtlMoney.h"
 
@@ -1387,58 +1386,12 @@ TEST_F(KvProbe, PagesOfAFixedOrderAreTheExpectedFiles)
 
 namespace
 {
-    /// What `program` (searched on the PATH) wrote on its standard output; the empty text when it could
-    /// not start or failed.
-    std::string output_of(const std::string& program, const std::vector<std::string>& arguments)
-    {
-        KV::ChildProcess child;
-        KV::ChildProcess::Streams streams;
-        streams.capture_output = true;
-        if (child.start_searching_path(program, arguments, streams) != 0)
-            return {};
-        return child.wait() == 0 ? child.output() : std::string();
-    }
+    using KVTest::without_blanks;
 
-    std::string without_blanks(std::string text)
+    /// An order page rendered and read back: the shop's sheet leaves 12 mm on every side.
+    KVTest::PrintedPage print_page(const juce::File& html)
     {
-        text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char ch) { return std::isspace(ch) != 0; }),
-                   text.end());
-        return text;
-    }
-
-    /// A page file as the printer gets it: rendered to PDF by the default renderer.
-    struct PrintedPage
-    {
-        /// Its text in the order it was drawn, blanks and line ends removed (a wrapped text reads whole).
-        std::string text;
-        /// Each word that lies outside the printable area (the shop's sheet leaves 12 mm on every side),
-        /// with its left and right edge in points.
-        std::vector<std::string> words_off_the_area;
-    };
-
-    PrintedPage print_page(const juce::File& html)
-    {
-        const auto pdf = html.withFileExtension("pdf").getFullPathName().toStdString();
-        EXPECT_EQ(output_of("weasyprint", {"--quiet", html.getFullPathName().toStdString(), pdf}), "");
-        PrintedPage page;
-        page.text = without_blanks(output_of("pdftotext", {"-raw", pdf, "-"}));
-        const double margin = 12 / 25.4 * 72;
-        const std::regex page_size("<page width=\"([0-9.]+)\"");
-        const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
-        const auto boxes = output_of("pdftotext", {"-bbox", pdf, "-"});
-        double width = 0;
-        std::istringstream lines(boxes);
-        for (std::string line; std::getline(lines, line);)
-        {
-            std::smatch m;
-            if (std::regex_search(line, m, page_size))
-                width = std::stod(m[1]);
-            else if (std::regex_search(line, m, word)
-                     && (std::stod(m[1]) < margin - 0.5 || std::stod(m[2]) > width - margin + 0.5))
-                page.words_off_the_area.push_back(m[3].str() + " " + m[1].str() + "-" + m[2].str());
-        }
-        EXPECT_NE(width, 0) << boxes.substr(0, 500);
-        return page;
+        return KVTest::print_page(html, 12);
     }
 }
 
@@ -1494,6 +1447,79 @@ TEST_F(KvProbe, PrintedPagesShowEveryTextWholeAndAsTyped)
             description.replace(at, 3, " × ");
         description = without_blanks(description);
         EXPECT_NE(report.text.find(description), std::string::npos) << description << "\n" << report.text;
+    }
+}
+
+// A long text without a blank in a table of a printed page breaks inside its cell: every character of it
+// is printed and nothing stands outside the printable area, on every page type with such a table (the
+// order pages share one writer, the cut lists and lists theirs, the invoice report its table of rows).
+TEST_F(KvProbe, PrintedTablesBreakLongTextsInsideThePage)
+{
+    auto& c = cluster();
+    point_at(c);
+    const auto ids = insert_fixed_order(c);
+    // Each text is one letter repeated that the pages show nowhere else.
+    struct LongText
+    {
+        std::string letter;
+        int length;
+        std::string sql;
+    };
+    const std::vector<LongText> texts = {
+        {"Ж", 3000, "UPDATE kelvane.door_details SET detail_comment=repeat('Ж', 3000) WHERE sample AND doors_id IN "
+                    "(SELECT d.id FROM kelvane.doors d JOIN kelvane.door_orders o ON o.id=d.door_orders_id WHERE "
+                    "o.orders_id=" + ids + ")"},
+        {"Ω", 1000, "UPDATE kelvane.solid_details SET detail_comment=repeat('Ω', 1000) WHERE solid_id IN (SELECT s.id "
+                    "FROM kelvane.solid s JOIN kelvane.solid_orders o ON o.id=s.solid_orders_id WHERE o.orders_id="
+                    + ids + ")"},
+        {"Λ", 1000, "INSERT INTO kelvane.plywood_details (plywood_id, detail_comment) SELECT p.id, repeat('Λ', 1000) "
+                    "FROM kelvane.plywood p JOIN kelvane.plywood_orders o ON o.id=p.plywood_orders_id WHERE "
+                    "o.orders_id=" + ids},
+        {"Φ", 1000, "INSERT INTO kelvane.box_details (boxes_id, detail_comment) SELECT b.id, repeat('Φ', 1000) FROM "
+                    "kelvane.boxes b JOIN kelvane.box_orders o ON o.id=b.box_orders_id WHERE o.orders_id=" + ids},
+        {"Ψ", 1000, "UPDATE kelvane.butcher_block_details SET detail_comment=repeat('Ψ', 1000) WHERE butcher_blocks_id "
+                    "IN (SELECT b.id FROM kelvane.butcher_blocks b JOIN kelvane.butcher_block_orders o ON "
+                    "o.id=b.butcher_block_orders_id WHERE o.orders_id=" + ids + ")"},
+        // The invoice's row of the misc item as edited by hand: a long note, description, quantity and unit.
+        {"Л", 3000, "UPDATE kelvane.invoice_records SET additional_notes=repeat('Л', 3000), manual_edit=true WHERE "
+                    "invoice_record_type='misc.' AND invoices_id=(SELECT id FROM kelvane.invoices WHERE orders_id="
+                    + ids + ")"},
+        {"Д", 1000, "UPDATE kelvane.invoice_records SET description=repeat('Д', 1000) WHERE invoice_record_type='misc.' "
+                    "AND invoices_id=(SELECT id FROM kelvane.invoices WHERE orders_id=" + ids + ")"},
+        {"Ю", 300, "UPDATE kelvane.invoice_records SET quantity_text=repeat('Ю', 300) WHERE invoice_record_type='misc.' "
+                   "AND invoices_id=(SELECT id FROM kelvane.invoices WHERE orders_id=" + ids + ")"},
+        {"Я", 300, "UPDATE kelvane.invoice_records SET unit_text=repeat('Я', 300) WHERE invoice_record_type='misc.' "
+                   "AND invoices_id=(SELECT id FROM kelvane.invoices WHERE orders_id=" + ids + ")"},
+    };
+    for (const auto& text : texts)
+        run_sql(c, text.sql);
+    const auto folder = home.getChildFile("pages");
+    ASSERT_EQ(run_probe({ids, "pages", folder.getFullPathName().toStdString()}).code, 0);
+
+    // Each page with a table that holds one of the texts, the letters of the texts it shows and how often
+    // it shows each (the frame cut list writes the door's comment under each of its three parts).
+    const std::vector<std::pair<std::string, std::map<std::string, int>>> pages = {
+        {"01_work_order", {{"Ж", 1}, {"Ω", 1}, {"Λ", 1}, {"Φ", 1}, {"Ψ", 1}}},
+        {"03_frame_cut_list", {{"Ж", 3}}},
+        {"04_panel_cut_list", {{"Ж", 1}, {"Ω", 1}, {"Λ", 1}}},
+        {"05_assembly_list", {{"Ж", 1}}},
+        {"06_solid_cut_list", {{"Ω", 1}}},
+        {"07_plywood_cut_list", {{"Λ", 1}}},
+        {"09_butcher_block_cut_list", {{"Ψ", 1}}},
+        {"13_invoice_report", {{"Л", 1}, {"Д", 1}, {"Ю", 1}, {"Я", 1}}},
+    };
+    for (const auto& [name, letters] : pages)
+    {
+        const auto page = print_page(folder.getChildFile(ids + "-" + name + ".html"));
+        EXPECT_TRUE(page.words_off_the_area.empty()) << name << ": " << ::testing::PrintToString(page.words_off_the_area);
+        for (const auto& [letter, times] : letters)
+        {
+            const auto text = std::find_if(texts.begin(), texts.end(), [&letter = letter](const LongText& t) {
+                return t.letter == letter;
+            });
+            ASSERT_NE(text, texts.end());
+            EXPECT_EQ(KVTest::count_of(page.text, letter), times * text->length) << name << " " << letter;
+        }
     }
 }
 

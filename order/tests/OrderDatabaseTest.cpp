@@ -556,6 +556,215 @@ TEST_F(OrderDatabase, AConnectionLostAfterTheCommitIsToldAsASavedOrderNotReadBac
     EXPECT_EQ(saves(id), "2");
 }
 
+namespace
+{
+    /// The boxes shown, without the question about the shifts that comes before a save begins and
+    /// the order's warnings shown once it is read back.
+    std::vector<KV::BoxRequest> save_boxes(const KV::ScopedBoxResponder& boxes)
+    {
+        auto shown = boxes.requests();
+        shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                   [](const KV::BoxRequest& box) {
+                                       return box.title.startsWith("Recommended schedule changes")
+                                              || box.title.endsWith(" warnings!");
+                                   }),
+                    shown.end());
+        return shown;
+    }
+
+    /// While it lives, the answer to the next commit of the program's connection is lost on its way
+    /// back: the server has committed, the connection is closed, and the commit fails as the database
+    /// library fails it then.
+    class CommitAnswerLost
+    {
+    public:
+        CommitAnswerLost()
+        {
+            KV::DBT::after_commit_for_tests = [this](KV::DatabaseAccess& db) {
+                if (!armed)
+                    return;
+                armed = false;
+                db.disconnect();
+                throw pqxx::in_doubt_error("WARNING: Connection lost while committing transaction 'save order'. "
+                                           "There is no way to tell whether the transaction succeeded or was "
+                                           "aborted except to check manually.");
+            };
+        }
+        ~CommitAnswerLost() { KV::DBT::after_commit_for_tests = nullptr; }
+        bool armed = true;
+    };
+
+    /// While it lives, no new connection to the database `name` is let in: a connection lost meanwhile
+    /// cannot be opened again, as when the server is still down.
+    class NoNewConnections
+    {
+    public:
+        explicit NoNewConnections(std::string name) : name(std::move(name)) { set(false); }
+        ~NoNewConnections() { set(true); }
+        void set(bool allowed)
+        {
+            pqxx::connection admin(KVTest::db_admin_conninfo());
+            pqxx::nontransaction t(admin);
+            t.exec("ALTER DATABASE " + t.quote_name(name) + " WITH ALLOW_CONNECTIONS " + (allowed ? "true" : "false"));
+        }
+
+    private:
+        std::string name;
+    };
+
+    /// Ends the session of whoever commits an order's "saved" history row, during the commit itself
+    /// (a deferred trigger): the commit does not arrive, and the connection is lost while it is under way.
+    constexpr const char* end_session_at_commit =
+        "CREATE FUNCTION kelvane.end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$; CREATE CONSTRAINT TRIGGER end_session AFTER "
+        "INSERT ON kelvane.order_history DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.event = 'saved') "
+        "EXECUTE FUNCTION kelvane.end_session()";
+}
+
+// The connection lost during the commit itself: once it is opened again the server tells whether the
+// save arrived, and one box says which. Arrived: the editor takes the saved order (its number, nothing
+// left to save, its lock). Not arrived: nothing was stored, the changes stay, a new order stays new.
+TEST_F(OrderDatabase, ACommitCutOffByALostConnectionIsToldAsTheServerTellsIt)
+{
+    KV::config->set_bool(KV::key::InvoiceOnSave, false);
+    const auto orders_before = std::stoi(value("SELECT count(*) FROM kelvane.orders"));
+    {
+        SCOPED_TRACE("arrived");
+        auto& editor = open<SolidEditor>();
+        editor.customer_tab.set_modified(true);
+        boxes->clear();
+        {
+            const CommitAnswerLost answer_lost;
+            ASSERT_TRUE(editor.save());
+            EXPECT_FALSE(answer_lost.armed);
+        }
+        const auto id = editor.get_order_id();
+        ASSERT_NE(id, 0u);
+        const auto ids = std::to_string(id);
+        const auto shown = save_boxes(*boxes);
+        ASSERT_EQ(shown.size(), 1u) << shown.front().title << ": " << shown.front().text;
+        EXPECT_EQ(shown[0].title.toStdString(), "Order #" + ids + " saved");
+        EXPECT_EQ(shown[0].text.toStdString(),
+                  "The connection to the database was lost while order #" + ids + " was being committed. It was "
+                  "opened again, and the database shows that the save arrived: order #" + ids + " is saved.");
+        EXPECT_EQ(editor.getName().toStdString(), "#" + ids);
+        EXPECT_TRUE(editor.get_modified_tab_names().empty());
+        EXPECT_TRUE(advisory_lock_held(id));
+        EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders"), std::to_string(orders_before + 1));
+
+        editor.customer_tab.set_modified(true);
+        boxes->clear();
+        ASSERT_TRUE(editor.save());
+        EXPECT_EQ(editor.get_order_id(), id);
+        EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders"), std::to_string(orders_before + 1));
+        EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid_orders WHERE orders_id=" + ids), "1");
+    }
+
+    run(end_session_at_commit);
+    const auto stored_id = new_order();
+    auto& fresh = open<SolidEditor>();
+    auto& stored = open<SolidEditor>(stored_id);
+    for (auto* editor : {&fresh, &stored})
+    {
+        SCOPED_TRACE("not arrived: " + std::to_string(editor->get_order_id()));
+        editor->customer_tab.set_modified(true);
+        boxes->clear();
+        ASSERT_TRUE(editor->save());
+        const auto shown = save_boxes(*boxes);
+        ASSERT_EQ(shown.size(), 1u) << shown.front().title << ": " << shown.front().text;
+        EXPECT_EQ(shown[0].title.toStdString(), KV::save_failed_title(editor == &fresh ? 0 : stored_id));
+        EXPECT_EQ(shown[0].text.toStdString(), KV::save_lost_connection_text());
+        EXPECT_FALSE(editor->get_modified_tab_names().empty());
+        EXPECT_EQ(editor->order_ids.solid_orders_id, 0u);
+    }
+    EXPECT_EQ(fresh.getName(), "#0");
+    EXPECT_EQ(fresh.get_order_id(), 0u);
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders"), std::to_string(orders_before + 2));
+    EXPECT_EQ(history(stored_id), "");
+}
+
+// The connection lost during the commit while the server cannot be reached again: one box says that
+// the save may or may not have arrived and what to do. The editor shows the order as before; nothing is
+// written until the server can tell; the next save then finds out first and stores each order once.
+TEST_F(OrderDatabase, ASaveInDoubtIsSettledByTheNextSaveAndNeverStoredTwice)
+{
+    KV::config->set_bool(KV::key::InvoiceOnSave, false);
+    const auto orders_before = std::stoi(value("SELECT count(*) FROM kelvane.orders"));
+    const auto saves = [this](std::uint64_t id) {
+        return value("SELECT count(*) FROM kelvane.order_history WHERE event='saved' AND orders_id="
+                     + std::to_string(id));
+    };
+    const auto stored_id = new_order();
+    auto& fresh = open<SolidEditor>();
+    auto& stored = open<SolidEditor>(stored_id);
+    std::uint64_t drawn = 0;
+    {
+        NoNewConnections down(database);
+        // The stored order's save does not arrive (its session ends in the commit).
+        run(end_session_at_commit);
+        stored.customer_tab.set_modified(true);
+        boxes->clear();
+        ASSERT_TRUE(stored.save());
+        const auto stored_shown = save_boxes(*boxes);
+        ASSERT_EQ(stored_shown.size(), 1u) << stored_shown.front().title << ": " << stored_shown.front().text;
+        EXPECT_EQ(stored_shown[0].title.toStdString(), "Order #" + std::to_string(stored_id) + " may not be saved");
+        EXPECT_EQ(stored_shown[0].text.toStdString(), KV::save_in_doubt_text(stored_id, false));
+        EXPECT_FALSE(stored.get_modified_tab_names().empty());
+        run("DROP TRIGGER end_session ON kelvane.order_history");
+
+        // The new order's save arrives; its answer is lost.
+        down.set(true);
+        ASSERT_TRUE(db->renew_if_lost());
+        down.set(false);
+        const CommitAnswerLost answer_lost;
+        fresh.customer_tab.set_modified(true);
+        boxes->clear();
+        ASSERT_TRUE(fresh.save());
+        drawn = std::stoull(value("SELECT max(id) FROM kelvane.orders"));
+        const auto shown = save_boxes(*boxes);
+        ASSERT_EQ(shown.size(), 1u) << shown.front().title << ": " << shown.front().text;
+        const auto ids = std::to_string(drawn);
+        EXPECT_EQ(shown[0].title.toStdString(), "The new order may not be saved");
+        EXPECT_EQ(shown[0].text.toStdString(),
+                  "The connection to the database was lost while the new order was being committed as order #" + ids
+                      + ", and the database cannot be reached to find out whether the save arrived: order #" + ids
+                      + " may or may not exist now. Your changes are still in the editor. Save again once the "
+                        "database can be reached: the save finds out first, and stores the order once. To see what "
+                        "is stored instead, close the order without saving and open order #" + ids
+                      + " once the database can be reached.");
+        EXPECT_EQ(fresh.getName(), "#0");
+        EXPECT_EQ(fresh.get_order_id(), 0u);
+        EXPECT_FALSE(fresh.get_modified_tab_names().empty());
+
+        // Nothing is written while the server cannot tell.
+        boxes->clear();
+        EXPECT_FALSE(fresh.save());
+        ASSERT_EQ(boxes->requests().size(), 1u);
+        EXPECT_EQ(boxes->requests()[0].title.toStdString(), "Cannot save the new order!");
+    }
+
+    for (auto* editor : {&fresh, &stored})
+    {
+        boxes->clear();
+        ASSERT_TRUE(editor->save());
+        const auto shown = save_boxes(*boxes);
+        EXPECT_EQ(shown.size(), 0u) << shown.front().title;
+    }
+    EXPECT_EQ(fresh.get_order_id(), drawn) << "the order the save in doubt stored";
+    EXPECT_EQ(fresh.getName().toStdString(), "#" + std::to_string(drawn));
+    EXPECT_EQ(value("SELECT count(*) FROM kelvane.orders"), std::to_string(orders_before + 2));
+    for (const auto id : {drawn, stored_id})
+    {
+        EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid_orders WHERE orders_id=" + std::to_string(id)), "1");
+        EXPECT_EQ(value("SELECT count(*) FROM kelvane.solid s JOIN kelvane.solid_orders o ON o.id=s.solid_orders_id "
+                        "WHERE o.orders_id=" + std::to_string(id)),
+                  "1");
+    }
+    EXPECT_EQ(saves(drawn), "2");
+    EXPECT_EQ(saves(stored_id), "1");
+    EXPECT_TRUE(advisory_lock_held(drawn));
+}
+
 TEST_F(OrderDatabase, AFailedSaveOfAStoredOrderRestoresTheIdsItDrew)
 {
     const auto id = new_order();

@@ -53,32 +53,32 @@ TEST(InvoiceHtml, AnInvoiceWithoutAdjustmentsIsWrittenExactly)
     const std::string expected =
         "\t<table class=\"invoicetable\">\n"
         "\t\t<tr>\n"
-        "\t\t\t<th>Description</th>\n"
-        "\t\t\t<th>Notes</th>\n"
-        "\t\t\t<th>Quantity</th>\n"
-        "\t\t\t<th>Unit Price</th>\n"
-        "\t\t\t<th>Cost</th>\n"
+        "\t\t\t<th style=\"width: 33%;\">Description</th>\n"
+        "\t\t\t<th style=\"width: 25%;\">Notes</th>\n"
+        "\t\t\t<th style=\"width: 12%;\">Quantity</th>\n"
+        "\t\t\t<th style=\"width: 16%;\">Unit Price</th>\n"
+        "\t\t\t<th style=\"width: 14%;\">Cost</th>\n"
         "\t\t</tr>\n"
         "\t\t<tr class=\"oddrow\">\n"
         "\t\t\t<td>Shaker door</td>\n"
         "\t\t\t<td></td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">3 doors</td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">$10.00 / ea</td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">$30.00</td>\n"
+        "\t\t\t<td class=\"number\"><span style=\"white-space: nowrap;\">3</span> doors</td>\n"
+        "\t\t\t<td class=\"number\"><span style=\"white-space: nowrap;\">$10.00</span> / ea</td>\n"
+        "\t\t\t<td class=\"number\"><span style=\"white-space: nowrap;\">$30.00</span></td>\n"
         "\t\t</tr>\n"
         "\t\t<tr class=\"evenrow\">\n"
         "\t\t\t<td>Slab drawer</td>\n"
         "\t\t\t<td></td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">2 drawers</td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">$7.50 / ea</td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">$15.00</td>\n"
+        "\t\t\t<td class=\"number\"><span style=\"white-space: nowrap;\">2</span> drawers</td>\n"
+        "\t\t\t<td class=\"number\"><span style=\"white-space: nowrap;\">$7.50</span> / ea</td>\n"
+        "\t\t\t<td class=\"number\"><span style=\"white-space: nowrap;\">$15.00</span></td>\n"
         "\t\t</tr>\n"
         "\t\t<tr class=\"oddrow\">\n"
         "\t\t\t<td>5.0% customer discount</td>\n"
         "\t\t\t<td></td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\"> </td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\"> </td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">-$2.25</td>\n"
+        "\t\t\t<td class=\"number\"> </td>\n"
+        "\t\t\t<td class=\"number\"> </td>\n"
+        "\t\t\t<td class=\"number\"><span style=\"white-space: nowrap;\">-$2.25</span></td>\n"
         "\t\t</tr>\n"
         "\t\t<tr class=\"spacerrow\">\n"
         "\t\t\t<td colspan=\"5\"></td>\n"
@@ -86,20 +86,20 @@ TEST(InvoiceHtml, AnInvoiceWithoutAdjustmentsIsWrittenExactly)
         "\t\t<tr class=\"evenrow\">\n"
         "\t\t\t<td>Subtotal</td>\n"
         "\t\t\t<td></td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\"> </td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\"> </td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">$42.75</td>\n"
+        "\t\t\t<td class=\"number\"> </td>\n"
+        "\t\t\t<td class=\"number\"> </td>\n"
+        "\t\t\t<td class=\"number\"><span style=\"white-space: nowrap;\">$42.75</span></td>\n"
         "\t\t</tr>\n"
         "\t\t<tr class=\"oddrow\">\n"
         "\t\t\t<td>GST</td>\n"
         "\t\t\t<td></td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\"> </td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\"> </td>\n"
-        "\t\t\t<td style=\"white-space: nowrap;\" class=\"number\">$2.14</td>\n"
+        "\t\t\t<td class=\"number\"> </td>\n"
+        "\t\t\t<td class=\"number\"> </td>\n"
+        "\t\t\t<td class=\"number\"><span style=\"white-space: nowrap;\">$2.14</span></td>\n"
         "\t\t</tr>\n"
         "\t\t\t<tr class=\"darkrow\">\n"
-        "\t\t\t\t<td class=\"big_and_bold\" colspan=\"4\">Total cost:</td>\n"
-        "\t\t\t\t<td class=\"big_and_bold mono\">$44.89</td>\n"
+        "\t\t\t\t<td class=\"big_and_bold\" colspan=\"3\">Total cost:</td>\n"
+        "\t\t\t\t<td class=\"big_and_bold mono number\" colspan=\"2\" style=\"white-space: nowrap;\">$44.89</td>\n"
         "\t\t\t</tr>\n"
         "\t</table>\n"
         "\n"
@@ -118,18 +118,20 @@ TEST(InvoiceHtml, AnAdjustmentAnywhereAddsTheColumnToEveryRow)
     rows[0].adjustment_per_unit = Vtl::Money(1);
     rows[0].subtotal = Vtl::Money(33);
     const auto text = html(rows);
-    EXPECT_NE(text.find("\t\t\t<th>Adjustment</th>\n"), std::string::npos);
-    EXPECT_NE(text.find("class=\"number\">$1.00 / ea</td>\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t\t\t<th style=\"width: 14%;\">Adjustment</th>\n"), std::string::npos);
+    EXPECT_NE(text.find("class=\"number\"><span style=\"white-space: nowrap;\">$1.00</span> / ea</td>\n"),
+              std::string::npos) << text;
     EXPECT_NE(text.find("<td colspan=\"6\"></td>"), std::string::npos);
-    EXPECT_NE(text.find("colspan=\"5\">Total cost:"), std::string::npos);
+    EXPECT_NE(text.find("colspan=\"4\">Total cost:"), std::string::npos);
 
     // A row-wide adjustment of a row that is not printed still adds the column; it shows without unit.
     auto other = sample();
     other[1].adjustment = Vtl::Money(-3);
     other[2].adjustment = Vtl::Money(2);
     const auto second = html(other);
-    EXPECT_NE(second.find("<th>Adjustment</th>"), std::string::npos);
-    EXPECT_NE(second.find("class=\"number\">$2.00 </td>\n"), std::string::npos) << second;
+    EXPECT_NE(second.find(">Adjustment</th>"), std::string::npos);
+    EXPECT_NE(second.find("class=\"number\"><span style=\"white-space: nowrap;\">$2.00</span> </td>\n"),
+              std::string::npos) << second;
 }
 
 TEST(InvoiceHtml, UserTextsAreEscapedEverywhere)
@@ -144,8 +146,8 @@ TEST(InvoiceHtml, UserTextsAreEscapedEverywhere)
     for (const char* tag : {"<b>", "<i>", "<u>", "<s>", "<g>", "<h>", "<p>", "<po>", "<via>"})
         EXPECT_EQ(text.find(tag), std::string::npos) << tag;
     EXPECT_NE(text.find("&lt;b&gt;door&lt;/b&gt;"), std::string::npos);
-    EXPECT_NE(text.find("3 &lt;u&gt;doors&lt;/u&gt;"), std::string::npos);
-    EXPECT_NE(text.find("$10.00 &lt;s&gt;/ ea&lt;/s&gt;"), std::string::npos);
+    EXPECT_NE(text.find("3</span> &lt;u&gt;doors&lt;/u&gt;"), std::string::npos);
+    EXPECT_NE(text.find("$10.00</span> &lt;s&gt;/ ea&lt;/s&gt;"), std::string::npos);
     EXPECT_NE(text.find("<tr><td>HST number:</td><td>&lt;h&gt;</td></tr>"), std::string::npos);
 }
 
