@@ -239,7 +239,8 @@ namespace KV::keyboard_layer
         set_input_focus(d, window, RevertToParent, CurrentTime);
     }
 
-    /// The framework hides the program's window `window` (a side window closed: the chat on Escape).
+    /// The framework is about to hide the program's window `window` (a side window closed: the chat on
+    /// Escape; unmap_window).
     /// While it holds the display's keyboard, the window the focus goes back to takes it first, as
     /// before a window is destroyed: without a window manager the display would hand it to the hidden
     /// window's parent, the root, where the keys go to whatever window lies under the pointer, and
@@ -247,14 +248,13 @@ namespace KV::keyboard_layer
     /// while the pointer is on it and never ask for it. A window of the program shown there next (the
     /// chat coming up for a message) would take the keys typed for the field the focus went back to.
     /// The framework's lock is held: nothing of the program's runs here.
-    void unmap_window(Display* d, Window window)
+    void keyboard_on_from_hidden(Display* d, Window window)
     {
         Window focus = 0;
         int revert = 0;
         layer().framework.get_input_focus(d, &focus, &revert);
         if (focus == window)
             keyboard_on_from_closing(d, window);
-        layer().framework.unmap_window(d, window);
     }
 
     /// Notes the field that holds the focus in `window` as the framework is told that the window got

@@ -28,7 +28,7 @@
 //    the keyboard (note_focus_in, focus_after_focus_in), FocusOwner::move_to and window_took_focus,
 //    move_focus, the one place the program's focus is put anywhere, and where the display's
 //    keyboard goes before a window holding it is destroyed or hidden (keyboard_on_from_closing,
-//    unmap_window), and the field
+//    keyboard_on_from_hidden), and the field
 //    a key into a window where no field has the focus goes to (key_into_window).
 //  - KVFocusOwner.cpp: the rest of the focus owner, which calls nothing of Xlib: its memory of the
 //    field each window had (given back when a box or window closes), the clicks it hears, and its
@@ -474,11 +474,11 @@ namespace KV::keyboard_layer
     void release_waiting_keys();
 
     /// The focus owner's decision for a window getting the keyboard, for the keyboard of a window
-    /// that is going or being hidden (unmap_window: the layer's entry for XUnmapWindow), and for a
+    /// that is going or being hidden (keyboard_on_from_hidden, from the layer's unmap_window), and for a
     /// key into a window where no field has the focus (KVXFocusDecisions.cpp).
     void note_focus_in(Window window, juce::ComponentPeer& peer);
     void keyboard_on_from_closing(Display* d, Window closing);
-    void unmap_window(Display* d, Window window);
+    void keyboard_on_from_hidden(Display* d, Window window);
     void key_into_window(Window window);
 
     /// The reports of a window's place that close no menu (WindowPlaceReports.cpp).

@@ -327,8 +327,10 @@ namespace KV::keyboard_layer
 
     void unmap_window(Display* d, Window window)
     {
-        if (!hidden_for_click(window))
-            layer().framework.unmap_window(d, window);
+        if (hidden_for_click(window))
+            return;
+        keyboard_on_from_hidden(d, window);
+        layer().framework.unmap_window(d, window);
     }
 
     void map_window(Display* d, Window window)
