@@ -150,14 +150,16 @@ bool KVAdmin::AdminTabBarcode::write_barcode_files()
 
 void KVAdmin::AdminTabBarcode::write_html_head(std::ostream& out)
 {
-    // A box is a block as wide as its texts, up to the page's width: a name or barcode too long for one
-    // line wraps inside it, anywhere if it has no blank, and a box longer than a page goes on over the
-    // next (a box standing in a line of text could not be split between pages).
+    // Boxes stand side by side in lines, each as wide as its texts up to the page's width: a name or
+    // barcode too long for one line wraps inside it, anywhere if it has no blank. A box standing in a
+    // line cannot be split between pages, so a box whose texts could fill more than a page is a block
+    // of its own ("long"), which goes on over the next page.
     out << "<!DOCTYPE html>" << eol << "<html>" << eol << "<head>" << eol << "\t<meta charset=\"UTF-8\"/>" << eol
         << "\t<style>" << eol
         << "\t\t.box\t{ font-family: \"Courier New\", Courier, Monaco, monospace; font-size: 0.75em; text-align: "
-           "center; display: block; width: fit-content; overflow-wrap: anywhere; padding-left: 1em; "
+           "center; display: inline-block; overflow-wrap: anywhere; padding-left: 1em; "
            "padding-right: 1em; border:1px solid black; border-radius: 25px; margin: 2em; }"
+        << eol << "\t\t.box.long\t{ display: block; width: fit-content; }"
         << eol << "\t\t.bc img\t{ height: 20px; width: 20px; }" << eol << "\t\t.bc\t\t{ font-size: 0; }" << eol
         << "\t</style>" << eol << "</head>" << eol << eol << "<body>" << eol << eol;
 }
@@ -165,7 +167,10 @@ void KVAdmin::AdminTabBarcode::write_html_head(std::ostream& out)
 void KVAdmin::AdminTabBarcode::write_barcode_box(std::ostream& out, const std::string& barcode,
                                                  const std::string& description)
 {
-    out << "<div class=\"box\">" << eol << "\t<p>" << sheet_escape(description) << "</p>" << eol
+    // Past this many characters the texts may fill more than a page (about 60 lines of 80).
+    constexpr std::size_t page_of_text = 4000;
+    const bool long_box = description.size() + barcode.size() > page_of_text;
+    out << (long_box ? "<div class=\"box long\">" : "<div class=\"box\">") << eol << "\t<p>" << sheet_escape(description) << "</p>" << eol
         << "\t\t<div class=\"bc\">" << eol;
     for (const auto& image : KV::get_code39_images(barcode))
         out << "\t\t<img alt=\"\" src=\"data:image/png;base64," << image << "\" />" << eol;

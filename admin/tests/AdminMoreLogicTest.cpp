@@ -11,6 +11,7 @@
 #include "AdminTabsShopFloor.h"
 #include "OwnTempFolder.h"
 #include "PrintedPage.h"
+#include <regex>
 
 namespace
 {
@@ -122,6 +123,28 @@ TEST(AdminBarcodeSheets, LongTextsWrapInsideTheirBoxesOnThePrintedSheet)
     EXPECT_TRUE(second_page.words_off_the_area.empty()) << ::testing::PrintToString(second_page.words_off_the_area);
     EXPECT_NE(second_page.text.find("ש"), std::string::npos);
     second.deleteRecursively();
+
+    // Short boxes still stand side by side in a line, as a sheet of labels does.
+    std::ostringstream labels;
+    AdminTabBarcode::write_html_head(labels);
+    AdminTabBarcode::write_barcode_box(labels, "E5", "Courier");
+    AdminTabBarcode::write_barcode_box(labels, "E6", "Freight");
+    AdminTabBarcode::write_html_tail(labels);
+    const auto third = KVTest::make_own_temp_folder("barcode-sheet");
+    const auto third_html = third.getChildFile("labels.html");
+    const auto third_text = labels.str();
+    ASSERT_TRUE(third_html.replaceWithData(third_text.data(), third_text.size()));
+    const auto pdf = third_html.withFileExtension("pdf").getFullPathName().toStdString();
+    EXPECT_EQ(KVTest::output_of("weasyprint", {"--quiet", third_html.getFullPathName().toStdString(), pdf}), "");
+    const auto words = KVTest::output_of("pdftotext", {"-bbox", pdf, "-"});
+    const auto top_of = [&](const std::string& word) {
+        std::smatch m;
+        const std::regex at("yMin=\"([0-9.]+)\"[^>]*>" + word + "<");
+        return std::regex_search(words, m, at) ? m[1].str() : std::string("not printed");
+    };
+    EXPECT_NE(top_of("Courier"), "not printed") << words;
+    EXPECT_EQ(top_of("Courier"), top_of("Freight")) << words;
+    third.deleteRecursively();
 }
 
 TEST(AdminProfileImages, SizesThumbnailsAndDigests)
