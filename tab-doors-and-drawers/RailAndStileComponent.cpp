@@ -121,7 +121,8 @@ void KV::RailAndStileComponent::labelTextChanged(juce::Label* label)
             }
         }
     }
-    else if (!mitre)
+    else if (!mitre || !field->is_valid(true))
+        // A mitre frame spreads only a width its fields take; the field refused any other.
         return;
     set_all_widths(*record, value);
     show_everywhere(value, nullptr);
@@ -129,7 +130,8 @@ void KV::RailAndStileComponent::labelTextChanged(juce::Label* label)
 
 void KV::RailAndStileComponent::buttonClicked(juce::Button* button)
 {
-    if (button != &rails.tbcopy)
+    // A top rail the field refused is copied nowhere: its refusal stands for it.
+    if (button != &rails.tbcopy || !rails.eftop.is_valid(true))
         return;
     const double top = rails.eftop.get_value();
     record->bottom_rail_mm = record->mid_rail_mm = top;
