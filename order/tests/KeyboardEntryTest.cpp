@@ -346,6 +346,11 @@ namespace
          dtdb,
          {"{ctrl+h}{=length}{ahead 4 Return 1 Tab 1 8 Tab 1 2 Tab}", "{ctrl+h}{=length}{ahead 6 Return 2 Tab 2 0 Tab 1 5 Tab}"},
          {"dtdb 1 x 4.25 x 18 x 12", "dtdb 2 x 6.25 x 20 x 15"}, ""},
+        {Session::clerk, "a box height the quarter-inch rule would make taller than 144\" is refused in its call-out, "
+                         "to be mended there",
+         dtdb,
+         {"{ctrl+h}{=length}144\"{Return}", "{=length}143 3/4\"{Return}", "1{Tab}18{Tab}12{Tab}"},
+         {"dtdb 1 x 143.25 x 18 x 12"}, ""},
         {Session::clerk, "a width followed by words that are no codes stays as typed and stops the save, to be mended",
          drawers,
          {"{ctrl+h}{=length}6{Return}", "2{Tab}10 1/2 1/4{Tab}",
