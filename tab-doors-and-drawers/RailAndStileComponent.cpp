@@ -33,11 +33,16 @@ KV::RailAndStileComponent::RailAndStileComponent(RailsStilesRec* rec, bool mitre
             if (on_change)
                 on_change();
         };
-    // A width below a rail's least is one the frame profile allows: none, where the panel is solid.
+    // A width below a rail's least is one the frame profile allows (none, where the panel is solid),
+    // or none where the frame has no rails or no stiles.
     LengthRange range = frame_width_range;
     if (allowed != nullptr)
         for (const double width : *allowed)
             range.min_mm = std::min(range.min_mm, std::max(width, 0.0));
+    for (const double width : {rec->top_rail_mm, rec->bottom_rail_mm, rec->mid_rail_mm, rec->left_stile_mm,
+                               rec->right_stile_mm, rec->mid_stile_mm})
+        if (width == 0.0)
+            range.min_mm = 0.0;
     for (auto* field : fields())
         field->set_limits(range.min_mm, range.max_mm);
     setSize(350, 140);

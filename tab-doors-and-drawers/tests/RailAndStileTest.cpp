@@ -141,7 +141,8 @@ TEST_F(RailAndStile, AMitreFrameMovesAllSixAndCopyFillsTheOthers)
 // Every rail, stile and mullion width takes what a frame can have: 1/4" up to the largest door, 144".
 // Outside it the field is red, the record keeps the last width taken and holds the refusal naming the
 // field, the text and the range, and neither a mitre frame nor "copy" spreads it; a width within it is
-// taken. A frame whose profile allows no width at all (a solid panel) still takes none.
+// taken. A frame whose profile allows no width at all (a solid panel), or a drawer's without rails,
+// still takes none.
 TEST_F(RailAndStile, EveryFrameWidthTakesWhatADoorCanHave)
 {
     const std::string range = "1/4\" to 144\" (a bare number up to 120 is inches, above it millimetres)";
@@ -200,4 +201,11 @@ TEST_F(RailAndStile, EveryFrameWidthTakesWhatADoorCanHave)
     restricted.stiles.efmid.set_text("2", juce::sendNotificationSync);
     EXPECT_EQ(widths(solid), std::vector<double>(6, 0.0));
     EXPECT_TRUE(solid.refused.empty());
+
+    // Nor is a drawer without rails refused its none in a mitre frame, which opens with six equal widths.
+    RailsStilesRec no_rails;
+    no_rails.top_rail_mm = no_rails.bottom_rail_mm = no_rails.mid_rail_mm = 0.0;
+    RailAndStileComponent mitre(&no_rails, true, nullptr, &editor);
+    EXPECT_EQ(widths(no_rails), std::vector<double>(6, 0.0));
+    EXPECT_TRUE(no_rails.refused.empty());
 }
