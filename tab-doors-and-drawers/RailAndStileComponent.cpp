@@ -13,6 +13,12 @@ namespace
     /// When the last "Rails and stiles must be" notice was shown, in whole seconds of the clock.
     std::int64_t last_notice_seconds = 0;
 
+    /// Whether the field takes what it shows: its saved width, or a typed one within its limits.
+    bool takes(KV::MeasurementLabel& field)
+    {
+        return field.refusal({}).empty();
+    }
+
     std::int64_t now_seconds()
     {
         return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -126,8 +132,8 @@ void KV::RailAndStileComponent::labelTextChanged(juce::Label* label)
             }
         }
     }
-    else if (!mitre || !field->is_valid(true))
-        // A mitre frame spreads only a width its fields take; the field refused any other.
+    // A mitre frame spreads only a width its fields take; the field refused any other.
+    else if (!mitre || !takes(*field))
         return;
     set_all_widths(*record, value);
     show_everywhere(value, nullptr);
@@ -136,7 +142,7 @@ void KV::RailAndStileComponent::labelTextChanged(juce::Label* label)
 void KV::RailAndStileComponent::buttonClicked(juce::Button* button)
 {
     // A top rail the field refused is copied nowhere: its refusal stands for it.
-    if (button != &rails.tbcopy || !rails.eftop.is_valid(true))
+    if (button != &rails.tbcopy || !takes(rails.eftop))
         return;
     const double top = rails.eftop.get_value();
     record->bottom_rail_mm = record->mid_rail_mm = top;
