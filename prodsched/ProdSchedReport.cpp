@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -224,8 +223,8 @@ void KV::write_schedule_report(const ScheduleReport& report, const std::vector<s
         {
             const auto [name, width] = split_entry(report.entries[column]);
             const int id = schedule_column_id(name);
-            HtmlCell html_cell{red_unknown, std::strlen("UNKNOWN FIELD NAME")};
             std::string csv_cell = "UNKNOWN FIELD NAME";
+            HtmlCell html_cell{red_unknown, shown_length(csv_cell)};
             if (id != 0)
             {
                 csv_cell = cell(row, id);
