@@ -89,21 +89,23 @@ namespace
 
     /// The columns are laid out by the page's width, not by their texts, so that a long text wraps
     /// inside its cell however long it is and never widens the table past the page. A column whose
-    /// texts are all short gets their width (about 0.7 em a character, bold headers included, and an
-    /// em for padding and border); the others share what is left evenly.
+    /// header and texts are short gets their width; the others share what is left evenly.
     const char* const layout_rules = "<style>\n"
                                      "  #page { overflow-wrap: break-word; }\n"
                                      "  #page table { table-layout: fixed; width: 100%; }\n"
                                      "  #page th { box-sizing: border-box; }\n"
                                      "</style>";
-    constexpr std::size_t short_column = 12;
 
-    /// The style attribute of a column header for a column showing at most `longest` characters.
-    std::string column_width(std::size_t longest)
+    /// The style attribute of the header `entry` of a column whose cells show at most `longest_cell`
+    /// characters: the width of the header in bold (0.7 em a character) or of the cells (0.65 em, a
+    /// digit's width), at least three header characters, and 0.8 em for padding and border; nothing
+    /// for a column wider than 10 em.
+    std::string column_width(const std::string& entry, std::size_t longest_cell)
     {
-        if (longest > short_column)
+        const auto hundredths = std::max({70 * shown_length(entry), 65 * longest_cell, std::size_t(210)}) + 80;
+        if (hundredths > 1000)
             return {};
-        const auto tenths = 7 * longest + 10;
+        const auto tenths = (hundredths + 9) / 10;
         return " style=\"width: " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "em;\"";
     }
 
@@ -129,12 +131,15 @@ namespace
         return true;
     }
 
-    void write_header_row(const KV::ScheduleReport& report, const std::vector<std::size_t>& longest,
+    void write_header_row(const KV::ScheduleReport& report, const std::vector<std::size_t>& longest_cells,
                           std::ostream& html)
     {
         line(html, "\t<tr>");
         for (std::size_t i = 0; i < report.entries.size(); ++i)
-            line(html, "\t\t<th" + column_width(longest[i]) + ">" + KV::html_escape_text(report.entries[i]) + "</th>");
+        {
+            const auto& entry = report.entries[i];
+            line(html, "\t\t<th" + column_width(entry, longest_cells[i]) + ">" + KV::html_escape_text(entry) + "</th>");
+        }
         line(html, "\t</tr>");
     }
 
@@ -197,12 +202,10 @@ void KV::write_schedule_report(const ScheduleReport& report, const std::vector<s
     line(html, "<table>");
 
     // The rows are written after the header, whose widths depend on them.
-    std::vector<std::size_t> longest;
+    // How many characters each column's longest cell shows.
+    std::vector<std::size_t> longest(report.entries.size());
     for (const auto& entry : report.entries)
-    {
-        longest.push_back(shown_length(entry));
         csv << schedule_csv_cell(entry) << ", ";
-    }
     csv << eol;
     std::ostringstream rows_html;
 

@@ -97,8 +97,8 @@ TEST(ScheduleReport, PageAndCsvLineByLine)
               "<p>Spray &lt;room&gt; - Last Updated 2026-03-02 12:00:00 UTC</p>\r\n"
               "<table>\r\n"
               // Short columns as wide as their texts, the others sharing the rest.
-              "\t<tr>\r\n\t\t<th style=\"width: 3.8em;\">K.V.</th>\r\n\t\t<th>Customer</th>\r\n"
-              "\t\t<th style=\"width: 3.1em;\">Qty</th>\r\n\t</tr>\r\n"
+              "\t<tr>\r\n\t\t<th style=\"width: 3.6em;\">K.V.</th>\r\n\t\t<th>Customer</th>\r\n"
+              "\t\t<th style=\"width: 2.9em;\">Qty</th>\r\n\t</tr>\r\n"
               "\t<tr>\r\n\t\t<td>12</td>\r\n\t\t<td>Birch, Oak &amp; Co</td>\r\n\t\t<td>4</td>\r\n\t</tr>\r\n"
               "\t<tr>\r\n\t\t<td></td>\r\n\t\t<td></td>\r\n\t\t<td>4</td>\r\n\t</tr>\r\n"
               "</table>\r\n"
