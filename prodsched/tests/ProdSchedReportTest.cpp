@@ -270,13 +270,13 @@ TEST(ScheduleReport, LongTextsWrapInsideTheirCellsOnThePrintedPage)
         comment += "Ada Okafor";
     for (int i = 0; i < 500; ++i)
         right_to_left += "ש";
-    KV::ScheduleReport report{"Shipping", "shipping", {"K.V.", "Customer", "P.O.:14", "Ship to", "Qty", "Do",
+    KV::ScheduleReport report{"Shipping", "shipping", {"K.V.", "Customer", "P.O.:14", "Ship to", "Qty", "Do", "Dw",
                                                       "Comments", "Status comment", "Ship date"}, "", ""};
     const auto rows = Rows{row({{"K.V.", "51051"}, {"Customer", name}, {"P.O.", std::string(50, 'Z')},
                                 {"Ship to", "<script>alert(1)</script>"}, {"Qty", "4"}, {"Do", "2"},
                                 {"Comments", comment}, {"Status comment", right_to_left}, {"Ship date", "Mar 03"}}),
                            row({{"K.V.", "51052"}, {"Customer", "Birch Kitchens"}, {"P.O.", "PO 2231"},
-                                {"Ship to", "Site 4, Birch Lane"}, {"Qty", "12"}, {"Do", "10"},
+                                {"Ship to", "Site 4, Birch Lane"}, {"Qty", "12"}, {"Do", "10"}, {"Dw", "2"},
                                 {"Comments", "Deliver before noon"}, {"Status comment", "ok"},
                                 {"Ship date", "Mar 05"}})};
     auto s = stamp();
@@ -307,8 +307,9 @@ TEST(ScheduleReport, LongTextsWrapInsideTheirCellsOnThePrintedPage)
     EXPECT_EQ(KVTest::count_of(page.text, "ZZZZZZZZZZZ...+"), 1);
     EXPECT_NE(page.text.find("ש"), std::string::npos);
     // The headers and short texts each on one line: a word broken inside would read as two.
-    for (const char* whole : {"K.V.", "Customer", "P.O.:14", "Ship", "to", "Qty", "Do", "Comments", "Status", "comment",
-                              "date", "51051", "51052", "Birch", "Kitchens", "PO", "2231", "Mar", "03", "05", "12", "10"})
+    for (const char* whole : {"K.V.", "Customer", "P.O.:14", "Ship", "to", "Qty", "Do", "Dw", "Comments", "Status",
+                              "comment", "date", "51051", "51052", "Birch", "Kitchens", "PO", "2231", "Mar", "03", "05",
+                              "12", "10"})
         EXPECT_NE(std::find(page.words.begin(), page.words.end(), whole), page.words.end()) << whole;
     folder.deleteRecursively();
 }
