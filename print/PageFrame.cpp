@@ -105,6 +105,7 @@ const std::vector<std::string>& KV::get_page_text_rules()
         "  #section_1 .order_id { width: 15%; }",
         "  .invoicetable th { box-sizing: border-box; }",
         "  table.dgroup { table-layout: fixed; width: 95%; }",
+        "  table.dgroup th { text-align: left; }",
         "  .hb_right { min-width: 0; }",
         "  .sold_and_ship_to .left_block, .sold_and_ship_to .right_block { padding-left: 2em; box-sizing: border-box; }",
         "</style>",

@@ -51,7 +51,8 @@ namespace KV
     /// width, not by their texts; the order id takes a sixth of the summary's width and its other three
     /// columns share the rest; the invoice's header cells give their columns' shares, padding included;
     /// the one-column tables of doors, drawers, parts and cut lists take the width beside their
-    /// indent, so that a comment without a blank breaks inside them); a label hanging out to the left of the sold-to
+    /// indent, so that a comment without a blank breaks inside them, and keep their heading at the
+    /// left above the rows, where it stood in the narrow table); a label hanging out to the left of the sold-to
     /// and ship-to blocks stays inside the printable area. One line each, the style element's tags
     /// included.
     const std::vector<std::string>& get_page_text_rules();

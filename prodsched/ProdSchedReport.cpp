@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <set>
+#include <sstream>
 
 #include "KVHtmlText.h"
 #include "KVLogging.h"
@@ -59,16 +60,53 @@ namespace
         return {entry.substr(0, colon), leading_number(entry.substr(colon + 1))};
     }
 
+    /// How many characters `text` shows: its UTF-8 code points.
+    std::size_t shown_length(const std::string& text)
+    {
+        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    }
+
+    /// A cell as the page shows it: its HTML and how many characters it shows.
+    struct HtmlCell
+    {
+        std::string html;
+        std::size_t length = 0;
+    };
+
     /// The HTML cell of `text` cut to `width` characters: at the last blank, full stop, comma or star
     /// at or before width - 3, or else after width - 3 characters; escaped; the red marker after a cut.
-    std::string fitted_html_cell(const std::string& text, long long width)
+    HtmlCell fitted_html_cell(const std::string& text, long long width)
     {
         if (width <= 5 || static_cast<unsigned long long>(width) >= text.size())
-            return KV::html_escape_text(text);
+            return {KV::html_escape_text(text), shown_length(text)};
         const auto limit = static_cast<std::size_t>(width - 3);
         const auto at = text.find_last_of(" .,*", limit);
         const std::string cut = at == std::string::npos ? text.substr(0, limit) : text.substr(0, at);
-        return KV::html_escape_text(cut) + red_more;
+        return {KV::html_escape_text(cut) + red_more, shown_length(cut) + 4};
+    }
+
+    /// The columns are laid out by the page's width, not by their texts, so that a long text wraps
+    /// inside its cell however long it is and never widens the table past the page. A column whose
+    /// header and texts are short gets their width; the others share what is left evenly.
+    const char* const layout_rules = "<style>\n"
+                                     "  #page { overflow-wrap: break-word; }\n"
+                                     "  #page table { table-layout: fixed; width: 100%; }\n"
+                                     "  #page th { box-sizing: border-box; }\n"
+                                     "</style>";
+
+    /// The style attribute of the header `entry` of a column whose cells show at most `longest_cell`
+    /// characters: the width of the header in bold (0.7 em a character) or of the cells (0.65 em, a
+    /// digit's width), at least three header characters, and 0.8 em for padding and border; nothing
+    /// for a column wider than 10 em.
+    std::string column_width(const std::string& entry, std::size_t longest_cell)
+    {
+        const auto hundredths = std::max({70 * shown_length(entry), 65 * longest_cell, std::size_t(210)}) + 80;
+        if (hundredths > 1000)
+            return {};
+        const auto tenths = (hundredths + 9) / 10;
+        return " style=\"width: " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "em;\"";
     }
 
     const std::string& cell(const std::vector<std::string>& row, int column_id)
@@ -93,11 +131,15 @@ namespace
         return true;
     }
 
-    void write_header_row(const KV::ScheduleReport& report, std::ostream& html)
+    void write_header_row(const KV::ScheduleReport& report, const std::vector<std::size_t>& longest_cells,
+                          std::ostream& html)
     {
         line(html, "\t<tr>");
-        for (const auto& entry : report.entries)
-            line(html, "\t\t<th>" + KV::html_escape_text(entry) + "</th>");
+        for (std::size_t i = 0; i < report.entries.size(); ++i)
+        {
+            const auto& entry = report.entries[i];
+            line(html, "\t\t<th" + column_width(entry, longest_cells[i]) + ">" + KV::html_escape_text(entry) + "</th>");
+        }
         line(html, "\t</tr>");
     }
 
@@ -151,6 +193,7 @@ void KV::write_schedule_report(const ScheduleReport& report, const std::vector<s
     line(html, "-->");
     line(html);
     write_snippet(stamp, "production schedule style", html);
+    line(html, layout_rules);
     write_snippet(stamp, "end of head", html);
     line(html);
     write_snippet(stamp, "start of body", html);
@@ -158,10 +201,13 @@ void KV::write_schedule_report(const ScheduleReport& report, const std::vector<s
     line(html, "<p>" + html_escape_text(report.name) + " - Last Updated " + stamp.generated_on + "</p>");
     line(html, "<table>");
 
-    write_header_row(report, html);
+    // The rows are written after the header, whose widths depend on them.
+    // How many characters each column's longest cell shows.
+    std::vector<std::size_t> longest(report.entries.size());
     for (const auto& entry : report.entries)
         csv << schedule_csv_cell(entry) << ", ";
     csv << eol;
+    std::ostringstream rows_html;
 
     std::map<std::string, long long> totals;
     int written = 0;
@@ -173,21 +219,21 @@ void KV::write_schedule_report(const ScheduleReport& report, const std::vector<s
         const long long days_late = leading_number(cell(row, schedule_column_id("Days Late")));
         const std::uint64_t order_id =
             static_cast<std::uint64_t>(std::max<long long>(0, leading_number(cell(row, schedule_column_id("K.V.")))));
-        line(html, "\t<tr>");
+        line(rows_html, "\t<tr>");
         // A column shown by several entries ("Qty" and "Qty:5") still counts once per row.
         std::set<std::string> summed;
-        for (const auto& entry : report.entries)
+        for (std::size_t column = 0; column < report.entries.size(); ++column)
         {
-            const auto [name, width] = split_entry(entry);
+            const auto [name, width] = split_entry(report.entries[column]);
             const int id = schedule_column_id(name);
-            std::string html_cell = red_unknown;
             std::string csv_cell = "UNKNOWN FIELD NAME";
+            HtmlCell html_cell{red_unknown, shown_length(csv_cell)};
             if (id != 0)
             {
                 csv_cell = cell(row, id);
                 html_cell = fitted_html_cell(csv_cell, width);
             }
-            long long value = id == 0 ? 0 : leading_number(html_cell);
+            long long value = id == 0 ? 0 : leading_number(html_cell.html);
             if ((name == "Mi" || name == "Qty") && value != 0)
             {
                 long long uncounted = 0;
@@ -207,34 +253,46 @@ void KV::write_schedule_report(const ScheduleReport& report, const std::vector<s
                 }
                 if (uncounted != 0)
                 {
-                    html_cell = csv_cell = value == uncounted ? std::string() : std::to_string(value - uncounted);
+                    csv_cell = value == uncounted ? std::string() : std::to_string(value - uncounted);
+                    html_cell = {csv_cell, csv_cell.size()};
                     value -= uncounted;
                 }
             }
             if (is_count_column(name) && summed.insert(name).second)
                 totals[name] += value;
-            line(html, std::string(days_late > 6 ? "\t\t<td style=\"color:red;\">" : "\t\t<td>") + html_cell + "</td>");
+            longest[column] = std::max(longest[column], html_cell.length);
+            line(rows_html, std::string(days_late > 6 ? "\t\t<td style=\"color:red;\">" : "\t\t<td>") + html_cell.html
+                                + "</td>");
             csv << schedule_csv_cell(csv_cell) << ", ";
         }
-        line(html, "\t</tr>");
+        line(rows_html, "\t</tr>");
         csv << eol;
     }
 
-    if (written >= 10)
-        write_header_row(report, html);
-
     const bool any_total = std::any_of(totals.begin(), totals.end(), [](const auto& t) { return t.second != 0; });
+    std::vector<std::string> total_texts;
+    if (any_total)
+    {
+        for (std::size_t column = 0; column < report.entries.size(); ++column)
+        {
+            const auto& entry = report.entries[column];
+            total_texts.push_back(is_count_column(entry) ? std::to_string(totals[entry]) : std::string());
+            longest[column] = std::max(longest[column], total_texts.back().size());
+            csv << schedule_csv_cell(total_texts.back()) << ", ";
+        }
+        csv << eol;
+    }
+
+    write_header_row(report, longest, html);
+    html << rows_html.str();
+    if (written >= 10)
+        write_header_row(report, longest, html);
     if (any_total)
     {
         line(html, "\t<tr>");
-        for (const auto& entry : report.entries)
-        {
-            const std::string text = is_count_column(entry) ? std::to_string(totals[entry]) : std::string();
+        for (const auto& text : total_texts)
             line(html, "\t\t<td>" + text + "</td>");
-            csv << schedule_csv_cell(text) << ", ";
-        }
         line(html, "\t</tr>");
-        csv << eol;
     }
 
     line(html, "</table>");

@@ -64,7 +64,10 @@ namespace KV
     /// HTML after a cell has been cut to its width; the CSV gets the raw texts as schedule_csv_cell
     /// writes them. Misc lines that are not counted in the schedule come off the "Mi" and "Qty" cells; a
     /// line whose item could not be read counts, with a warning in the log. A row's count adds to its
-    /// column's total once, however many entries show that column. Throws only what `misc` throws.
+    /// column's total once, however many entries show that column. After the shop's style the page
+    /// carries the program's own rules: the table lays out its columns by the page's width, a column
+    /// whose header and texts need at most 10 em as wide as they need, the others sharing the rest, so
+    /// that a long text wraps inside its cell. Throws only what `misc` throws.
     void write_schedule_report(const ScheduleReport& report, const std::vector<std::vector<std::string>>& rows,
                                const ScheduleReportStamp& stamp, const ScheduleMiscLookup& misc,
                                std::ostream& html, std::ostream& csv);

@@ -13,6 +13,12 @@ namespace
     /// When the last "Rails and stiles must be" notice was shown, in whole seconds of the clock.
     std::int64_t last_notice_seconds = 0;
 
+    /// Whether the field takes what it shows: its saved width, or a typed one within its limits.
+    bool takes(KV::MeasurementLabel& field)
+    {
+        return field.refusal({}).empty();
+    }
+
     std::int64_t now_seconds()
     {
         return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -33,11 +39,16 @@ KV::RailAndStileComponent::RailAndStileComponent(RailsStilesRec* rec, bool mitre
             if (on_change)
                 on_change();
         };
-    // A width below a rail's least is one the frame profile allows: none, where the panel is solid.
+    // A width below a rail's least is one the frame profile allows (none, where the panel is solid),
+    // or none where the frame has no rails or no stiles.
     LengthRange range = frame_width_range;
     if (allowed != nullptr)
         for (const double width : *allowed)
             range.min_mm = std::min(range.min_mm, std::max(width, 0.0));
+    for (const double width : {rec->top_rail_mm, rec->bottom_rail_mm, rec->mid_rail_mm, rec->left_stile_mm,
+                               rec->right_stile_mm, rec->mid_stile_mm})
+        if (width == 0.0)
+            range.min_mm = 0.0;
     for (auto* field : fields())
         field->set_limits(range.min_mm, range.max_mm);
     setSize(350, 140);
@@ -121,7 +132,8 @@ void KV::RailAndStileComponent::labelTextChanged(juce::Label* label)
             }
         }
     }
-    else if (!mitre)
+    // A mitre frame spreads only a width its fields take; the field refused any other.
+    else if (!mitre || !takes(*field))
         return;
     set_all_widths(*record, value);
     show_everywhere(value, nullptr);
@@ -129,7 +141,8 @@ void KV::RailAndStileComponent::labelTextChanged(juce::Label* label)
 
 void KV::RailAndStileComponent::buttonClicked(juce::Button* button)
 {
-    if (button != &rails.tbcopy)
+    // A top rail the field refused is copied nowhere: its refusal stands for it.
+    if (button != &rails.tbcopy || !takes(rails.eftop))
         return;
     const double top = rails.eftop.get_value();
     record->bottom_rail_mm = record->mid_rail_mm = top;

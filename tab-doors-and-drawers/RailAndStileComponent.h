@@ -21,8 +21,9 @@ namespace KV
         /// An editor over `record` (not owned); `allowed_mm` (not owned, may be null) lists the widths
         /// the frame allows, empty for any; `order` (may be null) formats lengths. A restricted frame
         /// opens with all six widths set to the top rail's. Each field takes a width within
-        /// frame_width_range, or down to the least width the frame allows (0 for a solid panel); a
-        /// width outside it is refused like a text that is no length.
+        /// frame_width_range, or down to the least width the frame allows (0 for a solid panel), or 0
+        /// where the record has a part of width 0 (a drawer without rails or without stiles); a width
+        /// outside it is refused like a text that is no length.
         RailAndStileComponent(RailsStilesRec* record, bool mitre_frame, const std::vector<double>* allowed_mm,
                               OrderEditor* order);
         ~RailAndStileComponent() override;

@@ -20,8 +20,10 @@ namespace KV
 
     /// Writes the invoice as two HTML tables for the printed page: the active rows in their loaded
     /// order (an "Adjustment" column only when some row, printed or not, has an adjustment), a spacer
-    /// before the subtotal, the total as the "Total cost:" block, then the tax numbers, purchase order
-    /// and shipping method. Every text that a user or the lookup tables gave is escaped with
+    /// before the subtotal, the total as the "Total cost:" block over the last two columns, then the tax
+    /// numbers, purchase order and shipping method. The header cells give each column its share of the
+    /// page's width; a number or amount stays on one line, the text typed after it may wrap. Every text
+    /// that a user or the lookup tables gave is escaped with
     /// html_escape. Writes nothing at all for no rows. Never throws but for the stream's own failures.
     void write_invoice_html(std::ostream& out, const std::vector<InvoiceRow>& rows, const InvoicePageFacts& facts);
 }

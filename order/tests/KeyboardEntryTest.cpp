@@ -346,6 +346,15 @@ namespace
          dtdb,
          {"{ctrl+h}{=length}{ahead 4 Return 1 Tab 1 8 Tab 1 2 Tab}", "{ctrl+h}{=length}{ahead 6 Return 2 Tab 2 0 Tab 1 5 Tab}"},
          {"dtdb 1 x 4.25 x 18 x 12", "dtdb 2 x 6.25 x 20 x 15"}, ""},
+        {Session::clerk, "a box height the quarter-inch rule would make taller than 144\" is refused in its call-out, "
+                         "to be mended there",
+         dtdb,
+         {"{ctrl+h}{=length}144\"{Return}", "{=length}143 3/4\"{Return}", "1{Tab}18{Tab}12{Tab}"},
+         {"dtdb 1 x 143.25 x 18 x 12"}, ""},
+        {Session::clerk, "a default notch longer than a foot stays red and stops the save, to be mended", dtdb,
+         {"{ctrl+h}{=length}4{Return}", "1{Tab}18{Tab}12{Tab}", "{click 241 162}{Down}{Down}{Return}",
+          "{click 377 162}{=E}13{Return}", "{refused dtdb: The back notch \"13\"}{=E}1 1/2{Return}"},
+         {"dtdb 1 x 4.25 x 18 x 12", "dtdb back notch 1.5\""}, ""},
         {Session::clerk, "a width followed by words that are no codes stays as typed and stops the save, to be mended",
          drawers,
          {"{ctrl+h}{=length}6{Return}", "2{Tab}10 1/2 1/4{Tab}",
@@ -859,6 +868,10 @@ SELECT line FROM (
          || trim_scale(round((p.length_mm / 25.4)::numeric, 3))
     FROM kelvane.butcher_block_orders o JOIN kelvane.butcher_blocks p ON p.butcher_block_orders_id = o.id
    WHERE o.orders_id = $1 GROUP BY p.width_mm, p.length_mm
+  UNION ALL
+  -- The boxes' default back notch, when it is not a new order's 1 1/4".
+  SELECT 'dtdb back notch ' || trim_scale(round((o.default_back_notch_mm / 25.4)::numeric, 3)) || '"'
+    FROM kelvane.box_orders o WHERE o.orders_id = $1 AND o.default_back_notch_mm <> 31.75
   UNION ALL
   -- The butcher blocks' thickness, when it is not a new order's 1 1/4".
   SELECT 'blocks ' || trim_scale(round((o.thickness_mm / 25.4)::numeric, 3)) || '" thick'

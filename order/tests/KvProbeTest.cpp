@@ -1452,7 +1452,8 @@ TEST_F(KvProbe, PrintedPagesShowEveryTextWholeAndAsTyped)
 
 // A long text without a blank in a table of a printed page breaks inside its cell: every character of it
 // is printed and nothing stands outside the printable area, on every page type with such a table (the
-// order pages share one writer, the cut lists and lists theirs, the invoice report its table of rows).
+// order pages share one writer, the cut lists and lists theirs, the invoice report its table of rows);
+// the customer's name and a misc line's comment, outside the tables, wrap as well.
 TEST_F(KvProbe, PrintedTablesBreakLongTextsInsideThePage)
 {
     auto& c = cluster();
@@ -1480,6 +1481,11 @@ TEST_F(KvProbe, PrintedTablesBreakLongTextsInsideThePage)
         {"Ψ", 1000, "UPDATE kelvane.butcher_block_details SET detail_comment=repeat('Ψ', 1000) WHERE butcher_blocks_id "
                     "IN (SELECT b.id FROM kelvane.butcher_blocks b JOIN kelvane.butcher_block_orders o ON "
                     "o.id=b.butcher_block_orders_id WHERE o.orders_id=" + ids + ")"},
+        // Texts outside the tables: the customer's name above the lists and in the invoice's sold-to block,
+        // and the misc line's comment in the list of misc items.
+        {"Ч", 1000, "UPDATE kelvane.customers SET name=repeat('Ч', 1000) WHERE id=(SELECT customers_id FROM "
+                    "kelvane.orders WHERE id=" + ids + ")"},
+        {"Щ", 1000, "UPDATE kelvane.misc_orders SET comments=repeat('Щ', 1000) WHERE orders_id=" + ids},
         // The invoice's row of the misc item as edited by hand: a long note, description, quantity and unit.
         {"Л", 3000, "UPDATE kelvane.invoice_records SET additional_notes=repeat('Л', 3000), manual_edit=true WHERE "
                     "invoice_record_type='misc.' AND invoices_id=(SELECT id FROM kelvane.invoices WHERE orders_id="
@@ -1499,14 +1505,15 @@ TEST_F(KvProbe, PrintedTablesBreakLongTextsInsideThePage)
     // Each page with a table that holds one of the texts, the letters of the texts it shows and how often
     // it shows each (the frame cut list writes the door's comment under each of its three parts).
     const std::vector<std::pair<std::string, std::map<std::string, int>>> pages = {
-        {"01_work_order", {{"Ж", 1}, {"Ω", 1}, {"Λ", 1}, {"Φ", 1}, {"Ψ", 1}}},
-        {"03_frame_cut_list", {{"Ж", 3}}},
-        {"04_panel_cut_list", {{"Ж", 1}, {"Ω", 1}, {"Λ", 1}}},
-        {"05_assembly_list", {{"Ж", 1}}},
-        {"06_solid_cut_list", {{"Ω", 1}}},
-        {"07_plywood_cut_list", {{"Λ", 1}}},
-        {"09_butcher_block_cut_list", {{"Ψ", 1}}},
-        {"13_invoice_report", {{"Л", 1}, {"Д", 1}, {"Ю", 1}, {"Я", 1}}},
+        {"01_work_order", {{"Ж", 1}, {"Ω", 1}, {"Λ", 1}, {"Φ", 1}, {"Ψ", 1}, {"Щ", 1}}},
+        {"03_frame_cut_list", {{"Ж", 3}, {"Ч", 1}}},
+        {"04_panel_cut_list", {{"Ж", 1}, {"Ω", 1}, {"Λ", 1}, {"Ч", 1}}},
+        {"05_assembly_list", {{"Ж", 1}, {"Ч", 1}}},
+        {"06_solid_cut_list", {{"Ω", 1}, {"Ч", 1}}},
+        {"07_plywood_cut_list", {{"Λ", 1}, {"Ч", 1}}},
+        {"09_butcher_block_cut_list", {{"Ψ", 1}, {"Ч", 1}}},
+        {"10_miscellaneous_items", {{"Щ", 1}, {"Ч", 1}}},
+        {"13_invoice_report", {{"Л", 1}, {"Д", 1}, {"Ю", 1}, {"Я", 1}, {"Ч", 1}}},
     };
     for (const auto& [name, letters] : pages)
     {

@@ -196,6 +196,20 @@ TEST_F(ScheduleTabTest, ANewOrderShowsTheDefaultsBlankAndSavesNoDates)
     }
 }
 
+// A stored default count that is no whole number of shifts (kept from before kv-admin read counts
+// whole) is never cut: part of a shift still takes the shift.
+TEST_F(ScheduleTabTest, AStoredDefaultCountThatIsNoWholeNumberIsNeverCut)
+{
+    KV::ScopedBoxResponder boxes(1);
+    KV::named_values["shifts assembly"] = 2.5;
+    KV::named_values["shifts hand sand"] = -1;
+    KV::named_values["shifts machine panels"] = 0.2;
+    auto& tab = open(0).schedule_tab;
+    const char* const defaults[] = {"1", "1", "3", "1", "0", "0", "0", "1", "1"};
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(text(tab.stations[i]->count), defaults[i]) << prefixes[i];
+}
+
 TEST_F(ScheduleTabTest, TypedCountsMarkTheStationAndAThirdShiftSavesAsTheAfternoon)
 {
     const auto id = add_planned_order("2026-01-05", {"1", "1", "2", "1", "1", "0", "0", "1", "1"}, false);

@@ -3,10 +3,13 @@
 // red rows, escaping, and which file names may be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "OwnTempFolder.h"
+#include "PrintedPage.h"
 #include "ProdSchedReport.h"
 #include "ProdSchedRows.h"
 
@@ -82,13 +85,20 @@ TEST(ScheduleReport, PageAndCsvLineByLine)
               "-->\r\n"
               "\r\n"
               "<style>\r\ntd {}\r\n</style>\r\n"
+              "<style>\r\n"
+              "  #page { overflow-wrap: break-word; }\r\n"
+              "  #page table { table-layout: fixed; width: 100%; }\r\n"
+              "  #page th { box-sizing: border-box; }\r\n"
+              "</style>\r\n"
               "\r\n"
               "\r\n"
               "\r\n"
               "<div id=\"page\">\r\n"
               "<p>Spray &lt;room&gt; - Last Updated 2026-03-02 12:00:00 UTC</p>\r\n"
               "<table>\r\n"
-              "\t<tr>\r\n\t\t<th>K.V.</th>\r\n\t\t<th>Customer</th>\r\n\t\t<th>Qty</th>\r\n\t</tr>\r\n"
+              // Short columns as wide as their texts, the others sharing the rest.
+              "\t<tr>\r\n\t\t<th style=\"width: 3.6em;\">K.V.</th>\r\n\t\t<th>Customer</th>\r\n"
+              "\t\t<th style=\"width: 2.9em;\">Qty</th>\r\n\t</tr>\r\n"
               "\t<tr>\r\n\t\t<td>12</td>\r\n\t\t<td>Birch, Oak &amp; Co</td>\r\n\t\t<td>4</td>\r\n\t</tr>\r\n"
               "\t<tr>\r\n\t\t<td></td>\r\n\t\t<td></td>\r\n\t\t<td>4</td>\r\n\t</tr>\r\n"
               "</table>\r\n"
@@ -217,13 +227,14 @@ TEST(ScheduleReport, LineBreaksInsideCellsBecomeBlanksInTheCsv)
 TEST(ScheduleReport, LongReportsRepeatTheHeaderAndLateRowsAreRed)
 {
     KV::ScheduleReport report{"r", "r", {"K.V."}, "", ""};
-    const std::string header = "\t<tr>\r\n\t\t<th>K.V.</th>\r\n\t</tr>\r\n";
     for (const int count : {9, 10})
     {
         Rows rows;
         for (int i = 0; i < count; ++i)
             rows.push_back(row({{"K.V.", std::to_string(i + 1)}}));
         const auto table = table_of(write(report, rows).html);
+        const auto header = table.substr(0, table.find("\t</tr>\r\n") + 8);
+        EXPECT_NE(header.find(">K.V.</th>"), std::string::npos) << header;
         const bool repeated = table.size() > header.size() && table.substr(table.size() - header.size()) == header;
         EXPECT_EQ(repeated, count == 10) << count << " rows";
     }
@@ -244,4 +255,61 @@ TEST(ScheduleReport, FileNamesStayInTheExportFolder)
     for (const auto& c : cases)
         EXPECT_EQ(KV::is_safe_report_basename(c.basename), c.safe) << c.basename;
     EXPECT_EQ(KV::commas_to_semicolons("a, b,c"), "a; b;c");
+}
+
+// The page as the printer gets it, with the shop's sheet: a 10,000-character name without a blank, a
+// 10,000-character comment with blanks, a right-to-left text and markup are each printed whole and escaped
+// inside their cells, a cut text as cut, and nothing stands outside the printable area; the short
+// columns keep their texts on one line.
+TEST(ScheduleReport, LongTextsWrapInsideTheirCellsOnThePrintedPage)
+{
+    std::string name, comment, right_to_left;
+    for (int i = 0; i < 10000; ++i)
+        name += "Ж";
+    for (int i = 0; i < 1000; ++i)
+        comment += "Ada Okafor";
+    for (int i = 0; i < 500; ++i)
+        right_to_left += "ש";
+    KV::ScheduleReport report{"Shipping", "shipping", {"K.V.", "Customer", "P.O.:14", "Ship to", "Qty", "Do", "Dw",
+                                                      "Comments", "Status comment", "Ship date"}, "", ""};
+    const auto rows = Rows{row({{"K.V.", "51051"}, {"Customer", name}, {"P.O.", std::string(50, 'Z')},
+                                {"Ship to", "<script>alert(1)</script>"}, {"Qty", "4"}, {"Do", "2"},
+                                {"Comments", comment}, {"Status comment", right_to_left}, {"Ship date", "Mar 03"}}),
+                           row({{"K.V.", "51052"}, {"Customer", "Birch Kitchens"}, {"P.O.", "PO 2231"},
+                                {"Ship to", "Site 4, Birch Lane"}, {"Qty", "12"}, {"Do", "10"}, {"Dw", "2"},
+                                {"Comments", "Deliver before noon"}, {"Status comment", "ok"},
+                                {"Ship date", "Mar 05"}})};
+    auto s = stamp();
+    s.snippets = {{"start of html", "<!DOCTYPE html>\n<html lang=\"en\">"},
+                  {"start of head", "<head>\n<meta charset=\"utf-8\">"},
+                  {"production schedule style",
+                   "<style>\n  @page { size: letter landscape; margin: 8mm; }\n  body { font-family: \"DejaVu Sans\", "
+                   "Arial, sans-serif; font-size: 8pt; }\n  table { border-collapse: collapse; width: 100%; }\n  th, "
+                   "td { border: 1px solid #999; padding: 1px 3px; text-align: left; }\n  th { background: #e4e4e4; "
+                   "}\n</style>"},
+                  {"end of head", "</head>"}, {"start of body", "<body>"}, {"end of body", "</body>"},
+                  {"end of html", "</html>"}};
+    std::ostringstream html, csv;
+    KV::write_schedule_report(report, rows, s, [](std::uint64_t) { return std::vector<KV::ScheduleMiscLine>(); },
+                              html, csv);
+    const auto folder = KVTest::make_own_temp_folder("schedule-page");
+    const auto file = folder.getChildFile("shipping.html");
+    const auto text = html.str();
+    ASSERT_TRUE(file.replaceWithData(text.data(), text.size()));
+
+    const auto page = KVTest::print_page(file, 8);
+    EXPECT_TRUE(page.words_off_the_area.empty()) << ::testing::PrintToString(page.words_off_the_area);
+    EXPECT_EQ(KVTest::count_of(page.text, "Ж"), 10000);
+    // The row goes on over several pages, each cell's part on each: a word stays whole, but the words
+    // of a cell are not all read one after the other.
+    EXPECT_EQ(KVTest::count_of(page.text, "Okafor"), 1000);
+    EXPECT_EQ(KVTest::count_of(page.text, "<script>alert(1)</script>"), 1);
+    EXPECT_EQ(KVTest::count_of(page.text, "ZZZZZZZZZZZ...+"), 1);
+    EXPECT_NE(page.text.find("ש"), std::string::npos);
+    // The headers and short texts each on one line: a word broken inside would read as two.
+    for (const char* whole : {"K.V.", "Customer", "P.O.:14", "Ship", "to", "Qty", "Do", "Dw", "Comments", "Status",
+                              "comment", "date", "51051", "51052", "Birch", "Kitchens", "PO", "2231", "Mar", "03", "05",
+                              "12", "10"})
+        EXPECT_NE(std::find(page.words.begin(), page.words.end(), whole), page.words.end()) << whole;
+    folder.deleteRecursively();
 }

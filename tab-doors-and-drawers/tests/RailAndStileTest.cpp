@@ -140,8 +140,9 @@ TEST_F(RailAndStile, AMitreFrameMovesAllSixAndCopyFillsTheOthers)
 
 // Every rail, stile and mullion width takes what a frame can have: 1/4" up to the largest door, 144".
 // Outside it the field is red, the record keeps the last width taken and holds the refusal naming the
-// field, the text and the range; a width within it is taken. A frame whose profile allows no width at
-// all (a solid panel) still takes none.
+// field, the text and the range, and neither a mitre frame nor "copy" spreads it; a width within it is
+// taken. A frame whose profile allows no width at all (a solid panel), or a drawer's without rails,
+// still takes none.
 TEST_F(RailAndStile, EveryFrameWidthTakesWhatADoorCanHave)
 {
     const std::string range = "1/4\" to 144\" (a bare number up to 120 is inches, above it millimetres)";
@@ -171,6 +172,18 @@ TEST_F(RailAndStile, EveryFrameWidthTakesWhatADoorCanHave)
         EXPECT_EQ(rec.refused.size(), taken ? 0u : 6u);
         EXPECT_EQ(first_refusal(rec.refused), taken ? "" : refusal) << "the first by name";
 
+        // Neither a mitre frame nor "copy" spreads a width its field refused.
+        RailsStilesRec mitred;
+        RailAndStileComponent mitre(&mitred, true, nullptr, &editor);
+        mitre.stiles.eftop.set_text(c.typed, juce::sendNotificationSync);
+        EXPECT_EQ(widths(mitred), std::vector<double>(6, taken ? c.stored : 55.563)) << "mitre frame";
+        RailsStilesRec copied;
+        RailAndStileComponent plain(&copied, false, &any, &editor);
+        plain.rails.eftop.set_text(c.typed, juce::sendNotificationSync);
+        plain.rails.tbcopy.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_EQ(widths(copied), std::vector<double>(6, taken ? c.stored : 55.563)) << "copy";
+
         DoorDetailRec detail;
         detail.glass_panels = GlassPanels::all;
         DDetailComponent<DoorDetailRec> details(&detail);
@@ -188,4 +201,11 @@ TEST_F(RailAndStile, EveryFrameWidthTakesWhatADoorCanHave)
     restricted.stiles.efmid.set_text("2", juce::sendNotificationSync);
     EXPECT_EQ(widths(solid), std::vector<double>(6, 0.0));
     EXPECT_TRUE(solid.refused.empty());
+
+    // Nor is a drawer without rails refused its none in a mitre frame, which opens with six equal widths.
+    RailsStilesRec no_rails;
+    no_rails.top_rail_mm = no_rails.bottom_rail_mm = no_rails.mid_rail_mm = 0.0;
+    RailAndStileComponent mitre(&no_rails, true, nullptr, &editor);
+    EXPECT_EQ(widths(no_rails), std::vector<double>(6, 0.0));
+    EXPECT_TRUE(no_rails.refused.empty());
 }

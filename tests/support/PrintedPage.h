@@ -46,6 +46,8 @@ namespace KVTest
     {
         /// Its text in the order it was drawn, blanks and line ends removed (a wrapped text reads whole).
         std::string text;
+        /// Every word as the reader sees it, in the order drawn: a word broken over two lines reads as two.
+        std::vector<std::string> words;
         /// Each word that lies outside the printable area, its first 40 bytes with its length, and its
         /// left and right edge in points.
         std::vector<std::string> words_off_the_area;
@@ -69,9 +71,14 @@ namespace KVTest
         {
             std::smatch m;
             if (std::regex_search(line, m, page_size))
+            {
                 width = std::stod(m[1]);
-            else if (std::regex_search(line, m, word)
-                     && (std::stod(m[1]) < margin - 0.5 || std::stod(m[2]) > width - margin + 0.5))
+                continue;
+            }
+            if (!std::regex_search(line, m, word))
+                continue;
+            page.words.push_back(m[3].str());
+            if (std::stod(m[1]) < margin - 0.5 || std::stod(m[2]) > width - margin + 0.5)
                 page.words_off_the_area.push_back(m[3].str().substr(0, 40) + " (" + std::to_string(m[3].length())
                                                   + " bytes) " + m[1].str() + "-" + m[2].str());
         }
