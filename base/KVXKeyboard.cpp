@@ -149,8 +149,12 @@ namespace
         // A window that a box or another window's field holds is brought forward by the framework.
         if (modal != nullptr && modal->getTopLevelComponent() != &peer->getComponent())
             return;
-        Trace() << "a click into " << name_of(peer) << ", which has not the keyboard: it gets it first";
         const Window clicked = event.xbutton.window;
+        // A click read late, into a window hidden since: the display refuses the keyboard to a window
+        // that is not on the screen.
+        if (!KV::X::shown(d, clicked))
+            return;
+        Trace() << "a click into " << name_of(peer) << ", which has not the keyboard: it gets it first";
         layer().framework.set_input_focus(d, clicked, RevertToParent, event.xbutton.time);
         XSync(d, False);
         XEvent focus_in;

@@ -70,13 +70,10 @@ void KV::ChatComponent::reload()
     KV_LOG_DEBUG << "ChatComponent: reloading most recent chats";
     const int previous_rows = static_cast<int>(result.size());
     const int selected = table.getSelectedRow();
-    const auto newest = [this] {
-        if (result.empty())
-            return std::string();
-        const auto& row = result[static_cast<int>(result.size()) - 1];
+    const auto row_text = [](const pqxx::row& row) {
         return std::string(row["ts"].c_str()) + '\n' + row["username"].c_str() + '\n' + row["message"].c_str();
     };
-    const std::string newest_before = newest();
+    const std::string newest_before = result.empty() ? std::string() : row_text(result[static_cast<int>(result.size()) - 1]);
 
     // A text that is no number of days is said once and the built-in days used.
     const int days = config->get_int(key::ChatHistoryInDays, 7);
@@ -93,11 +90,15 @@ void KV::ChatComponent::reload()
     }
 
     // Only a message the window has not shown yet calls the user: a reload after a renewed connection
-    // that brings nothing new leaves the window as it is.
+    // that brings nothing new leaves the window as it is. A closed window comes back only for someone
+    // else's: the user's own message, heard after the user closed the window on it, leaves it closed.
     auto* window = findParentComponentOfClass<ChatWnd>();
-    if (window != nullptr && rows > 0 && newest() != newest_before)
+    if (window != nullptr && rows > 0 && row_text(result[rows - 1]) != newest_before)
     {
-        if (!window->isVisible())
+        bool from_others = false;
+        for (int i = rows - 1; i >= 0 && !from_others && row_text(result[i]) != newest_before; --i)
+            from_others = result[i]["username"].c_str() != username;
+        if (!window->isVisible() && from_others)
         {
             // Someone else's message: the keyboard stays with what the user is typing.
             const KeyboardStays keyboard_stays;

@@ -30,6 +30,7 @@ namespace
 #include "KVXConnection.h"
 #include "OtherProgram.h"
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
 namespace
@@ -344,6 +345,63 @@ TEST(DisplayKeyboard, AnErrorScopeLeavesTheErrorsOfEarlierRequestsOnItsConnectio
     EXPECT_EQ(errors_outside, 1) << "errors of the framework's connection that reached its handler";
     XSetErrorHandler(before);
     XCloseDisplay(framework);
+}
+
+namespace
+{
+    int refused_focus_requests = 0;
+    int count_refused_focus(Display*, XErrorEvent* error)
+    {
+        if (error->error_code == BadMatch && error->request_code == X_SetInputFocus)
+            ++refused_focus_requests;
+        return 0;
+    }
+}
+
+// A click read late, after the window it went into has been hidden (a side window closed meanwhile):
+// without a window manager the layer gives a clicked window the keyboard before the click, and never
+// asks it for a window that is not on the screen, which the display refuses with an error.
+TEST(DisplayKeyboard, AClickReadAfterItsWindowWasHiddenAsksNoKeyboardForIt)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    OwnWindow main(40);
+    ASSERT_TRUE(keyboard_to(main));
+    OwnWindow side(300);
+    ASSERT_TRUE(pump_until([&] { return side.isShowing(); }, 5s));
+    const Window hidden = side.x_window();
+    side.setVisible(false);
+
+    Display* d = juce::XWindowSystem::getInstance()->getDisplay();
+    const XErrorHandler before = XSetErrorHandler(count_refused_focus);
+    refused_focus_requests = 0;
+    {
+        XEvent click{};
+        click.xbutton.type = ButtonPress;
+        click.xbutton.display = d;
+        click.xbutton.window = hidden;
+        click.xbutton.root = DefaultRootWindow(d);
+        click.xbutton.same_screen = True;
+        click.xbutton.time = CurrentTime;
+        click.xbutton.button = Button1;
+        click.xbutton.x = click.xbutton.x_root = 20;
+        click.xbutton.y = click.xbutton.y_root = 20;
+        XEvent release = click;
+        release.xbutton.type = ButtonRelease;
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XPutBackEvent(d, &release);
+        XPutBackEvent(d, &click);
+    }
+    KV::wake_framework(main);
+    KVTest::pump_posted(2);
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSync(d, False);
+    }
+    XSetErrorHandler(before);
+    EXPECT_EQ(refused_focus_requests, 0) << log.text();
 }
 
 // A window manager that does not grant what the program asks of a window answers with the place and

@@ -216,6 +216,30 @@ TEST_F(ChatWindowTest, WindowShowsItselfForNewMessagesAndHidesOnClose)
     EXPECT_TRUE(KV::config->get_string("ChatWndHeaders", "").isNotEmpty());
 }
 
+// The user's own message comes back through the notification, on a busy machine after the user has
+// closed the window on it: the window stays closed, and the keys typed next go where the user went. A
+// message of someone else's that comes with it, or after it, shows the window.
+TEST_F(ChatWindowTest, TheUsersOwnMessageHeardAfterTheWindowClosedLeavesItClosed)
+{
+    KV::database_access = first.get();
+    KV::ChatWnd window;
+    auto& chat = window.get_component();
+    KV::show_chat_window();
+    const auto mine = KVTest::unique_name("see the doors");
+    chat.get_editor().setText(mine);
+    chat.send();
+    window.closeButtonPressed();
+    ASSERT_TRUE(deliver_until({first.get()}, [&] { return row_of(chat, mine) >= 0; }));
+    EXPECT_FALSE(window.isVisible()) << "the user's own message showed the closed window again";
+
+    const auto both_mine = KVTest::unique_name("mine again");
+    const auto theirs = KVTest::unique_name("are the doors ready");
+    insert_chat(*second, "other@bench", theirs);
+    insert_chat(*first, KV::get_user_and_host(), both_mine);
+    ASSERT_TRUE(deliver_until({first.get()}, [&] { return row_of(chat, both_mine) >= 0; }));
+    EXPECT_TRUE(window.isVisible()) << "someone else's message, heard with the user's own, did not show the window";
+}
+
 TEST_F(ChatWindowTest, EscapeClearsTheInputLineAndElsewhereHidesLikeTheCloseButton)
 {
     KV::database_access = first.get();
