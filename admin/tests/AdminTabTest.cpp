@@ -269,6 +269,38 @@ TEST_F(AdminTabTest, ARowSaveCutOffByALostConnectionSaysSoAndTheEditorOpensAgain
     EXPECT_EQ(admin_rows(), std::vector<std::string>{"save credit term 'Net 75'"});
 }
 
+// A reload or a delete cut off by the connection lost (its server process ended): one box each says
+// what became of it; the list keeps the rows it showed, and nothing was deleted.
+TEST_F(AdminTabTest, AReloadOrADeleteCutOffByALostConnectionSaysWhatBecameOfIt)
+{
+    KVAdmin::AdminTabCreditTerms credit;
+    press(credit, credit.get_reload_button());
+    const int rows = credit.getNumRows();
+    value("SELECT pg_terminate_backend(" + std::to_string(db->backendpid()) + ")");
+    boxes->clear();
+    press(credit, credit.get_reload_button());
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Rows not reloaded"});
+    EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+              "The connection to the database was lost while the rows were being read, so the list was not "
+              "reloaded: it still shows the rows as they were before. Reload once the database can be reached.");
+    EXPECT_EQ(credit.getNumRows(), rows);
+
+    run("CREATE FUNCTION kelvane.end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); RETURN OLD; END $$; CREATE TRIGGER end_session BEFORE DELETE ON "
+        "kelvane.credit_terms FOR EACH ROW EXECUTE FUNCTION kelvane.end_session()");
+    boxes->clear();
+    const int unused = row_named(credit, "No charge - warranty");
+    ASSERT_GT(unused, 0);
+    credit.get_table().selectRow(unused);
+    press(credit, credit.get_delete_button());
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Row not deleted"});
+    EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+              "The connection to the database was lost while the row was being deleted, so nothing was deleted. "
+              "Delete it again once the database can be reached.");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.credit_terms WHERE name='No charge - warranty'"), "1");
+    EXPECT_TRUE(admin_rows().empty());
+}
+
 TEST_F(AdminTabTest, TheRowCountFollowsAnAddedRow)
 {
     KVAdmin::AdminTabCreditTerms credit;

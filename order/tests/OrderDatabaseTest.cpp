@@ -15,6 +15,7 @@
 #include "GuiTestSupport.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
+#include "KVEntryPoints.h"
 #include "KVIdentity.h"
 #include "KVKeyPresses.h"
 #include "TestDb.h"
@@ -763,6 +764,62 @@ TEST_F(OrderDatabase, ASaveInDoubtIsSettledByTheNextSaveAndNeverStoredTwice)
     EXPECT_EQ(saves(drawn), "2");
     EXPECT_EQ(saves(stored_id), "1");
     EXPECT_TRUE(advisory_lock_held(drawn));
+}
+
+// Opening an order, the lock button and closing an order, each cut off by the connection lost (its
+// server process ended): one box says what became of the order.
+TEST_F(OrderDatabase, OpeningLockingOrClosingCutOffByALostConnectionSaysWhatBecameOfTheOrder)
+{
+    const auto id = new_order();
+    const auto ids = std::to_string(id);
+    const auto end_session = [this] {
+        db->exec("SELECT 1", "");
+        value("SELECT pg_terminate_backend(" + std::to_string(db->backendpid()) + ")");
+    };
+    struct Case
+    {
+        std::string what;
+        std::function<void()> prepare;
+        std::function<void()> act;
+        std::string title;
+        std::string text;
+    };
+    KV::OrderComponent* editor = nullptr;
+    const std::vector<Case> cases{
+        {"open",
+         [] {},
+         [&] { EXPECT_THROW(KV::create_order_editor(id), Vtl::Exception); },
+         "Order #" + ids + " not opened",
+         "The order was not opened: the connection to the database was lost while order #" + ids
+             + " was being read. Nothing of it was changed. Open it again once the database can be reached."},
+        {"lock button",
+         [&] { editor = &open(id); },
+         [&] { editor->buttonClicked(&editor->pblock); },
+         "Lock of order #" + ids + " not changed",
+         "The connection to the database was lost, so the editing lock of order #" + ids
+             + " was not changed here. A lock this program held is released by the database with the lost "
+               "connection. Press the lock button again once the database can be reached."},
+        {"close",
+         [] {},
+         [&] { area.closeDocument(area.getDocument(0), false); },
+         "Order #" + ids + " closed, its lock not released",
+         "Order #" + ids + " was closed, but the connection to the database was lost, so its editing lock could not "
+         "be released here. The database releases it by itself with the lost connection: the order can be opened "
+         "for editing again, though its lock may still show your name until then."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        end_session();
+        boxes->clear();
+        c.act();
+        const auto shown = save_boxes(*boxes);
+        ASSERT_EQ(shown.size(), 1u) << shown.front().title << ": " << shown.front().text;
+        EXPECT_EQ(shown[0].title.toStdString(), c.title);
+        EXPECT_EQ(shown[0].text.toStdString(), c.text);
+    }
+    EXPECT_EQ(area.getNumDocuments(), 0);
 }
 
 TEST_F(OrderDatabase, AFailedSaveOfAStoredOrderRestoresTheIdsItDrew)
