@@ -750,7 +750,9 @@ bool KV::OrderComponent::write_at_once(const std::string& name, const std::vecto
         loss.reset();
         KV_LOG_ERROR << id_text() << ": " << name << ": the connection to the database was lost"
                      << (in_doubt ? " during the commit; unknown whether it arrived" : "");
-        show_message_box(BoxIcon::warning, juce::String(write_refused_title(order_ids.id, OrderWrite::change)),
+        show_message_box(BoxIcon::warning,
+                         juce::String(in_doubt ? change_in_doubt_title(order_ids.id)
+                                               : write_refused_title(order_ids.id, OrderWrite::change)),
                          juce::String(in_doubt ? change_in_doubt_text() : change_lost_connection_text()), this);
         failure.needs_reporting = false;
         throw failure;

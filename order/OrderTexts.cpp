@@ -106,6 +106,11 @@ std::string KV::change_in_doubt_text()
            "and open it again once the database can be reached to see what is stored.";
 }
 
+std::string KV::change_in_doubt_title(std::uint64_t order_id)
+{
+    return "Change of order #" + std::to_string(order_id) + " may not be stored";
+}
+
 std::string KV::invoice_in_doubt_title(std::uint64_t order_id)
 {
     return "New invoice of order #" + std::to_string(order_id) + " may not be stored";

@@ -58,9 +58,12 @@ namespace KV
     /// editor, and the next save finds out first and stores the order once.
     std::string save_in_doubt_text(std::uint64_t order_id, bool new_order);
 
-    /// The text of the box (write_refused_title) of a write that acts at once whose commit the
+    /// The text of the box of a write that acts at once whose commit the
     /// connection to the database was lost during, while the server cannot tell whether it arrived.
     std::string change_in_doubt_text();
+
+    /// The title of that box: "Change of order #<id> may not be stored".
+    std::string change_in_doubt_title(std::uint64_t order_id);
 
     /// The title of the box of an invoice generation whose commit the connection to the database was
     /// lost during, while the server cannot tell whether it arrived: "New invoice of order #<id> may
