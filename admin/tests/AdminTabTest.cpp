@@ -8,6 +8,7 @@
 #include "AdminTabsCalendar.h"
 #include "AdminTabsNamed.h"
 #include "AdminTabFixture.h"
+#include "CommitLoss.h"
 #include "AdminTestSupport.h"
 #include "KVLookAndFeel.h"
 #include "KVLogging.h"
@@ -299,6 +300,30 @@ TEST_F(AdminTabTest, AReloadOrADeleteCutOffByALostConnectionSaysWhatBecameOfIt)
               "Delete it again once the database can be reached.");
     EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.credit_terms WHERE name='No charge - warranty'"), "1");
     EXPECT_TRUE(admin_rows().empty());
+}
+
+// A row's save whose commit the connection was lost during, while the server cannot be reached to tell
+// whether it arrived: one box says that it may or may not be saved, and the editor closes rather than
+// open again, where a second save could store the row twice.
+TEST_F(AdminTabTest, ARowSaveWhoseCommitIsInDoubtSaysSoAndTheEditorCloses)
+{
+    KVAdmin::AdminTabCreditTerms credit;
+    press(credit, credit.get_reload_button());
+    DialogDriver driver(type_and_save({{"name_ef", "Net 75"}}));
+    {
+        const KVTest::NoNewConnections down(database);
+        const KVTest::CommitAnswerLost answer_lost;
+        boxes->clear();
+        credit.edit_id(-1, 0);
+        EXPECT_FALSE(answer_lost.armed);
+    }
+    EXPECT_EQ(driver.steps_taken, 1u);
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
+    EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+              "The connection to the database was lost while the row was being committed, and the database cannot be "
+              "reached to find out whether it arrived: the row may or may not have been saved. The list shows what "
+              "is stored once the database can be reached: check the row there before you save it again.");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.credit_terms WHERE name='Net 75'"), "1");
 }
 
 TEST_F(AdminTabTest, TheRowCountFollowsAnAddedRow)
