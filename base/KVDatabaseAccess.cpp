@@ -794,11 +794,29 @@ std::string KV::DBT::server_id()
     return own_server_id;
 }
 
+bool KV::DBT::ask_server_id_quietly()
+{
+    if (asked_server_id)
+        return true;
+    try
+    {
+        const auto field = transaction.exec1("SELECT pg_catalog.pg_current_xact_id_if_assigned()::text")[0];
+        own_server_id = field.is_null() ? std::string() : field.c_str();
+        asked_server_id = true;
+    }
+    catch (const std::exception& e)
+    {
+        KV_LOG_WARNING << "SQL: " << name << ": the transaction's id could not be asked: " << e.what();
+    }
+    return asked_server_id;
+}
+
 void KV::DBT::commit()
 {
-    // Asked first: when the connection is lost during the commit itself, only the server can tell by
-    // this id whether the transaction arrived.
-    const auto id = server_id();
+    // Asked first, and left to the commit itself to fail: when the connection is lost during the
+    // commit, only the server can tell by this id whether the transaction arrived.
+    const bool id_known = ask_server_id_quietly();
+    const auto id = own_server_id;
     KV_LOG_INFO << "SQL: " << name << ": commit transaction";
     guarded("KV::DBT::commit", __FILE__, __LINE__, [&] {
         auto& db = open.connection();
@@ -813,7 +831,10 @@ void KV::DBT::commit()
             KV_LOG_ERROR << "SQL: " << name << ": the connection to the database was lost during the commit: "
                          << doubt.what();
             // A transaction that wrote nothing was given no id: nothing of it can have arrived.
-            switch (id.empty() ? CommitOutcome::rolled_back : db.commit_outcome(id))
+            const auto outcome = !id_known ? CommitOutcome::unknown
+                                 : id.empty() ? CommitOutcome::rolled_back
+                                              : db.commit_outcome(id);
+            switch (outcome)
             {
                 case CommitOutcome::committed:
                     arrived_in_doubt = true;

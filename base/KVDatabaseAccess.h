@@ -211,6 +211,9 @@ namespace KV
         std::string name;
         std::string own_server_id;
         bool asked_server_id = false;
+        /// Asks server_id without a report: a failure is logged and left to the commit. Whether it is
+        /// known now.
+        bool ask_server_id_quietly();
         bool arrived_in_doubt = false;
     };
 
