@@ -73,6 +73,31 @@ juce::String KVAdmin::row_lost_connection_text()
            "opens again with what was typed: save again once the database can be reached.";
 }
 
+std::pair<juce::String, juce::String> KVAdmin::reload_lost_connection()
+{
+    return {"Rows not reloaded",
+            "The connection to the database was lost while the rows were being read, so the list was not reloaded: "
+            "it still shows the rows as they were before. Reload once the database can be reached."};
+}
+
+std::pair<juce::String, juce::String> KVAdmin::delete_lost_connection(bool in_doubt)
+{
+    if (in_doubt)
+        return {"Row may not be deleted",
+                "The connection to the database was lost while the deletion was being committed, and the database "
+                "cannot be reached to find out whether it arrived: the row may or may not be deleted. Reload the list "
+                "once the database can be reached to see."};
+    return {"Row not deleted", "The connection to the database was lost while the row was being deleted, so nothing "
+                               "was deleted. Delete it again once the database can be reached."};
+}
+
+juce::String KVAdmin::row_in_doubt_text()
+{
+    return "The connection to the database was lost while the row was being committed, and the database cannot be "
+           "reached to find out whether it arrived: the row may or may not have been saved. The list shows what is "
+           "stored once the database can be reached: check the row there before you save it again.";
+}
+
 KV::DatabaseAccess& KVAdmin::admin_database()
 {
     if (KV::database_access == nullptr)
@@ -288,13 +313,25 @@ void KVAdmin::AdminTabBase::selectedRowsChanged(int last_row_selected)
 
 void KVAdmin::AdminTabBase::buttonClicked(juce::Button* button)
 {
+    // A lost connection cuts off a reload or a delete: one box says what became of it.
+    const bool reloading = button == &reload_button;
+    std::optional<KV::ConnectionLossCatch> loss;
+    if (reloading || button == &delete_button)
+        loss.emplace();
     try
     {
         handle_button(button);
     }
     catch (...)
     {
-        KV::rethrow_reported("KVAdmin::AdminTabBase::buttonClicked", __FILE__, __LINE__);
+        const auto failure = KV::current_failure("KVAdmin::AdminTabBase::buttonClicked", __FILE__, __LINE__);
+        if (!loss || (!loss->lost() && !KV::is_connection_loss(failure)))
+            KV::rethrow_reported("KVAdmin::AdminTabBase::buttonClicked", __FILE__, __LINE__);
+        const bool in_doubt = loss->in_doubt() || KV::is_commit_in_doubt(failure);
+        loss.reset();
+        const auto told = reloading ? reload_lost_connection() : delete_lost_connection(in_doubt);
+        KV_LOG_ERROR << "tab \"" << tab_name << "\": " << told.first << ": the connection to the database was lost";
+        KV::show_message_box(KV::BoxIcon::warning, told.first, told.second, this);
     }
 }
 
@@ -384,6 +421,9 @@ void KVAdmin::AdminTabBase::guarded_delete(int row, std::uint64_t db_id)
     catch (...)
     {
         const auto e = KV::current_failure(deleting.function.c_str(), __FILE__, __LINE__);
+        // Told by the button, which says what became of the row.
+        if (KV::is_connection_loss(e))
+            throw;
         KV_LOG_ERROR << e.describe();
         KV::show_message_box_async(KV::BoxIcon::warning, "Error detected!",
                                    deleting.failure_text(db_id, name, KV::get_log_filename()), this);
@@ -461,6 +501,7 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
             KV::FocusOwner::move_to(*first, "the row editor opens on its first field");
 
         // A typed value the editor refuses is told, and the dialog opens again with what was typed.
+        bool told_loss = false;
         for (bool saved_or_left = false; !saved_or_left;)
         {
             stage = 3;
@@ -502,10 +543,23 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
                 }
                 catch (...)
                 {
-                    if (!loss->lost()
-                        && !KV::is_connection_loss(KV::current_failure("KVAdmin::AdminTabBase::edit_id", __FILE__, __LINE__)))
+                    const auto failure = KV::current_failure("KVAdmin::AdminTabBase::edit_id", __FILE__, __LINE__);
+                    if (!loss->lost() && !KV::is_connection_loss(failure))
                         throw;
+                    const bool in_doubt = loss->in_doubt() || KV::is_commit_in_doubt(failure);
                     loss.reset();
+                    if (in_doubt)
+                    {
+                        // It may be stored: saved again, a new row would be stored twice. The editor
+                        // closes, and the list shows what is stored.
+                        KV_LOG_ERROR << "editing row #" << row << " of tab \"" << tab_name
+                                     << "\": the connection to the database was lost during the commit; unknown "
+                                        "whether the row was saved";
+                        KV::show_message_box(KV::BoxIcon::warning, "Error detected!", row_in_doubt_text(),
+                                             dialog.get());
+                        told_loss = true;
+                        continue;
+                    }
                     // Nothing was saved: the editor opens again with what was typed.
                     KV_LOG_ERROR << "editing row #" << row << " of tab \"" << tab_name
                                  << "\": the connection to the database was lost while the row was saved";
@@ -522,7 +576,24 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
         dialog.reset();
 
         stage = 6;
-        reload();
+        if (told_loss)
+        {
+            // The user has been told that the list shows what is stored once the database can be
+            // reached: a reload the lost connection cuts off again is only logged.
+            std::optional<KV::ConnectionLossCatch> loss(std::in_place);
+            try
+            {
+                reload();
+            }
+            catch (...)
+            {
+                if (!loss->lost())
+                    throw;
+                KV_LOG_WARNING << "tab \"" << tab_name << "\": not reloaded: the connection to the database is lost";
+            }
+        }
+        else
+            reload();
 
         stage = 7;
         show_rows();

@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -46,6 +47,16 @@ namespace KVAdmin
     /// The text of the box "Error detected!" of a row's save cut off by the connection to the database
     /// lost: nothing was saved, and the editor opens again with what was typed.
     juce::String row_lost_connection_text();
+    /// The text of the box of a row's save whose commit the connection to the database was lost
+    /// during, while the server cannot tell whether it arrived: the editor closes, and the list shows
+    /// what is stored.
+    juce::String row_in_doubt_text();
+    /// The title and text of the box of a reload cut off by the connection to the database lost: the
+    /// list was not reloaded and shows the rows it showed.
+    std::pair<juce::String, juce::String> reload_lost_connection();
+    /// The same for a delete: nothing was deleted; `in_doubt` when the connection was lost during the
+    /// commit and the server could not tell whether it arrived.
+    std::pair<juce::String, juce::String> delete_lost_connection(bool in_doubt);
 
     /// Saves the editor's row. A typed value it refuses, and one that only the server refuses (its
     /// column cannot hold it, a constraint forbids it), throw a Refusal that names the field and the

@@ -658,23 +658,18 @@ bool KV::DatabaseAccess::renew_if_lost()
 
 KV::CommitOutcome KV::DatabaseAccess::commit_outcome(const std::string& server_id)
 {
-    if (!renew_if_lost())
-    {
-        KV_LOG_WARNING << "whether transaction " << server_id << " was committed is unknown: the connection to the "
-                       << "database cannot be opened again";
-        return CommitOutcome::unknown;
-    }
     std::string status;
     try
     {
-        pqxx::nontransaction check(*this, "commit check");
+        // A connection of its own: this one may still hold the transaction object whose commit was lost.
+        pqxx::connection side(options());
+        pqxx::nontransaction check(side, "commit check");
         const auto field = check.exec1("SELECT pg_catalog.pg_xact_status(" + check.quote(server_id) + "::xid8)")[0];
         status = field.is_null() ? std::string() : field.c_str();
     }
     catch (const std::exception& e)
     {
         KV_LOG_WARNING << "whether transaction " << server_id << " was committed is unknown: " << e.what();
-        close_lost();
         return CommitOutcome::unknown;
     }
     KV_LOG_WARNING << "the commit of transaction " << server_id << " whose connection was lost: "
@@ -790,18 +785,67 @@ std::function<void(KV::DatabaseAccess&)> KV::DBT::after_commit_for_tests;
 
 std::string KV::DBT::server_id()
 {
-    if (own_server_id.empty())
-        own_server_id = exec1("SELECT pg_catalog.pg_current_xact_id()::text", "transaction id")[0][0].as<std::string>();
+    if (!asked_server_id)
+    {
+        const auto field = exec1("SELECT pg_catalog.pg_current_xact_id_if_assigned()::text", "its id for the commit")[0][0];
+        own_server_id = field.is_null() ? std::string() : field.c_str();
+        asked_server_id = true;
+    }
     return own_server_id;
+}
+
+bool KV::DBT::ask_server_id_quietly()
+{
+    if (asked_server_id)
+        return true;
+    try
+    {
+        const auto field = transaction.exec1("SELECT pg_catalog.pg_current_xact_id_if_assigned()::text")[0];
+        own_server_id = field.is_null() ? std::string() : field.c_str();
+        asked_server_id = true;
+    }
+    catch (const std::exception& e)
+    {
+        KV_LOG_WARNING << "SQL: " << name << ": the transaction's id could not be asked: " << e.what();
+    }
+    return asked_server_id;
 }
 
 void KV::DBT::commit()
 {
+    // Asked first, and left to the commit itself to fail: when the connection is lost during the
+    // commit, only the server can tell by this id whether the transaction arrived.
+    const bool id_known = ask_server_id_quietly();
+    const auto id = own_server_id;
     KV_LOG_INFO << "SQL: " << name << ": commit transaction";
     guarded("KV::DBT::commit", __FILE__, __LINE__, [&] {
-        answered(open.connection(), [&] { transaction.commit(); });
-        if (after_commit_for_tests)
-            after_commit_for_tests(open.connection());
+        auto& db = open.connection();
+        try
+        {
+            answered(db, [&] { transaction.commit(); });
+            if (after_commit_for_tests)
+                after_commit_for_tests(db);
+        }
+        catch (const pqxx::in_doubt_error& doubt)
+        {
+            KV_LOG_ERROR << "SQL: " << name << ": the connection to the database was lost during the commit: "
+                         << doubt.what();
+            // A transaction that wrote nothing was given no id: nothing of it can have arrived.
+            const auto outcome = !id_known ? CommitOutcome::unknown
+                                 : id.empty() ? CommitOutcome::rolled_back
+                                              : db.commit_outcome(id);
+            switch (outcome)
+            {
+                case CommitOutcome::committed:
+                    arrived_in_doubt = true;
+                    return;
+                case CommitOutcome::rolled_back:
+                    throw pqxx::broken_connection("The connection to the database was lost during the commit, which "
+                                                  "did not arrive.");
+                case CommitOutcome::unknown:
+                    throw;
+            }
+        }
     });
 }
 

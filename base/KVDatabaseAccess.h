@@ -76,9 +76,9 @@ namespace KV
         /// connection is open (true). Message thread only.
         bool renew_if_lost();
         /// What became of the transaction with the server's id `server_id` (DBT::server_id) whose
-        /// commit the connection was lost during: opens the connection again (renew_if_lost) and asks
-        /// the server. Unknown when it cannot be opened again or the server is still ending that
-        /// transaction. Reports nothing; logs what it found. Message thread only, no transaction open.
+        /// commit a connection was lost during, asked on a short connection of its own with this one's
+        /// settings. Unknown when the server cannot be reached or is still ending that transaction.
+        /// Reports nothing; logs what it found. Any thread.
         CommitOutcome commit_outcome(const std::string& server_id);
         /// Whether the connection stands closed because a statement found it lost, or renew_if_lost
         /// could not open it again: the user has been told of that loss once already. False again
@@ -189,11 +189,16 @@ namespace KV
         virtual std::string esc(const std::string& text);
         /// `text` as a quoted SQL string literal.
         std::string quote(const std::string& text);
-        /// The server's id of this transaction (asked once, and given one if it had none yet), by which
-        /// DatabaseAccess::commit_outcome finds out whether a commit the connection was lost during
-        /// arrived.
+        /// The server's id of this transaction, asked once; empty while it has written nothing.
         std::string server_id();
+        /// Commits. When the connection is lost during the commit itself, a short connection of its own
+        /// asks the server whether the transaction arrived (DatabaseAccess::commit_outcome): arrived, the
+        /// commit returns (see arrived_in_doubt); not arrived, it fails as a lost connection
+        /// (broken_connection); when the server cannot tell, it fails with the library's in_doubt_error
+        /// (is_commit_in_doubt). Every failure reported, as a statement's.
         virtual void commit();
+        /// Whether the commit arrived although the connection was lost while it was under way.
+        bool committed_in_doubt() const { return arrived_in_doubt; }
         /// For tests only: when set, commit() calls it once the server has committed, with the
         /// connection; what it throws leaves commit() as the commit's own failure would (a connection
         /// closed and the library's in_doubt_error: the answer to the commit lost on its way back).
@@ -205,6 +210,11 @@ namespace KV
         pqxx::transaction<pqxx::read_committed> transaction;
         std::string name;
         std::string own_server_id;
+        bool asked_server_id = false;
+        /// Asks server_id without a report: a failure is logged and left to the commit. Whether it is
+        /// known now.
+        bool ask_server_id_quietly();
+        bool arrived_in_doubt = false;
     };
 
     /// A non-transaction for one statement, named by the statement's description.

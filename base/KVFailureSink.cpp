@@ -50,12 +50,12 @@ namespace KV
             return slash == std::string::npos ? path : path.substr(slash + 1);
         }
 
-        juce::String box_text(bool connection_lost)
+        juce::String box_text(bool connection_lost, bool in_doubt)
         {
             // What the user needs to know first: why, and that nothing typed is gone.
             juce::String detected = "An error or exception was detected.";
             if (connection_lost)
-                detected << "\r\n\r\n" << lost_connection_text;
+                detected << "\r\n\r\n" << (in_doubt ? commit_in_doubt_text : lost_connection_text);
             // Only a log in the user's own folder is named: another user's file is no help and no one
             // should be sent to read it.
             std::string why;
@@ -175,7 +175,8 @@ namespace KV
                 // to turn to it. A connection lost again and again (an idle program through several outages)
                 // is told in one box until that box is closed.
                 const bool lost = is_connection_loss(failure);
-                show_unasked_box(BoxIcon::warning, "Kelvane problem detected!", box_text(lost),
+                show_unasked_box(BoxIcon::warning, "Kelvane problem detected!",
+                                 box_text(lost, is_commit_in_doubt(failure)),
                                  lost ? "the lost connection" : "");
             }
             catch (...)

@@ -52,4 +52,11 @@ namespace KV
     inline constexpr const char* lost_connection_text =
         "The connection to the database was lost. Changes not yet saved are still in the editor: save them "
         "again once the database can be reached.";
+
+    /// What that box says in its place when the connection was lost during a commit and the server
+    /// could not be reached to tell whether the commit arrived (the library's in_doubt_error).
+    inline constexpr const char* commit_in_doubt_text =
+        "The connection to the database was lost while a change was being committed, and the database could not "
+        "be reached to find out whether it arrived: it may or may not be stored. Close what you were working on "
+        "and open it again once the database can be reached to see what is stored.";
 }

@@ -4,6 +4,7 @@
 #include "KVLogging.h"
 #include "KVUtilities.h"
 #include "DocumentArea.h"
+#include "OpenOrder.h"
 #include "OrderComponent.h"
 #include "OrderStatements.h"
 #include "VtlText.h"
@@ -154,19 +155,26 @@ bool KV::FindComponent::open_order(std::uint64_t order_id)
 {
     if (order_id > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) || database_access == nullptr)
         return false;
-    if (database_access->exec("SELECT id FROM kelvane.orders WHERE id=" + id_or_null(order_id), "").empty())
-        return false;
-    if (document_area == nullptr)
-        return false;
-    if (document_area->show_order_document(order_id))
-        return true;
-    if (!document_area->has_room_for_another())
-        return true;
-    KV_LOG_TRACE << "opening KV id #" << order_id;
-    auto editor = std::make_unique<OrderComponent>(order_id);
-    auto* opened = editor.get();
-    if (document_area->add_order_document(std::move(editor), get_order_colour(order_id)))
-        // The typing goes on in the order, not in the field that is about to close.
-        opened->focus_shown_page();
-    return true;
+    bool found = true;
+    tell_open_lost(order_id, [&] {
+        if (database_access->exec("SELECT id FROM kelvane.orders WHERE id=" + id_or_null(order_id), "").empty())
+        {
+            found = false;
+            return;
+        }
+        if (document_area == nullptr)
+        {
+            found = false;
+            return;
+        }
+        if (document_area->show_order_document(order_id) || !document_area->has_room_for_another())
+            return;
+        KV_LOG_TRACE << "opening KV id #" << order_id;
+        auto editor = std::make_unique<OrderComponent>(order_id);
+        auto* opened = editor.get();
+        if (document_area->add_order_document(std::move(editor), get_order_colour(order_id)))
+            // The typing goes on in the order, not in the field that is about to close.
+            opened->focus_shown_page();
+    });
+    return found;
 }

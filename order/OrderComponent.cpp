@@ -10,6 +10,7 @@
 #include "KVDatabaseAccess.h"
 #include "KVDialogs.h"
 #include "KVIdentity.h"
+#include "KVUnaskedBoxes.h"
 #include "KVLookupCaches.h"
 #include "KVEntryPoints.h"
 #include "KVKeyPresses.h"
@@ -149,13 +150,21 @@ KV::OrderComponent::~OrderComponent()
     // What the order's print run still has going ends with the order.
     PrintComponent::stop_printing(get_order_id());
     finish_edit();
-    try
     {
-        unlock_order();
-    }
-    catch (...)
-    {
-        KV_LOG_ERROR << id_text() << ": exception caught while attempting to unlock order";
+        // A lost connection is told as what it means for a closed order: its lock stays until the
+        // database ends the lost session.
+        const ConnectionLossCatch loss;
+        try
+        {
+            unlock_order();
+        }
+        catch (...)
+        {
+            KV_LOG_ERROR << id_text() << ": exception caught while attempting to unlock order";
+            if (loss.lost() || is_connection_loss(current_failure("KV::OrderComponent::~OrderComponent", __FILE__, __LINE__)))
+                show_unasked_box(BoxIcon::warning, juce::String(closed_lock_kept_title(order_ids.id)),
+                                 juce::String(closed_lock_kept_text(order_ids.id)));
+        }
     }
     removeKeyListener(this);
     delete_order_bubbles(*this);
@@ -366,10 +375,20 @@ namespace
 
     /// Tells the user that the connection to the database was lost while the invoice of `editor`'s
     /// order was being generated.
-    void tell_invoice_lost(KV::OrderComponent& editor)
+    /// When the connection was lost `in_doubt`, during the commit, the server could not tell whether
+    /// the invoice arrived.
+    void tell_invoice_lost(KV::OrderComponent& editor, bool in_doubt)
     {
         const auto order_id = editor.get_order_id();
         const bool after_save = saving_with_invoice == &editor;
+        if (in_doubt)
+        {
+            KV_LOG_ERROR << order_id << ": unknown whether the new invoice arrived: the connection to the database "
+                                        "was lost during its commit";
+            KV::show_message_box(KV::BoxIcon::warning, juce::String(KV::invoice_in_doubt_title(order_id)),
+                                 juce::String(KV::invoice_in_doubt_text(order_id, after_save)), &editor);
+            return;
+        }
         KV_LOG_ERROR << order_id << ": no new invoice: the connection to the database was lost";
         KV::show_message_box(KV::BoxIcon::warning, juce::String(KV::invoice_lost_connection_title(order_id, after_save)),
                              juce::String(KV::invoice_lost_connection_text(order_id, after_save)), &editor);
@@ -388,8 +407,9 @@ void KV::OrderComponent::generate_invoice()
         auto failure = current_failure("KV::OrderComponent::generate_invoice", __FILE__, __LINE__);
         if (!loss.lost() && !is_connection_loss(failure))
             throw;
-        // Its transaction has rolled back: the order keeps the invoice it had.
-        tell_invoice_lost(*this);
+        // Its transaction has rolled back, unless the commit was under way: the order keeps the
+        // invoice it had.
+        tell_invoice_lost(*this, loss.in_doubt() || is_commit_in_doubt(failure));
         failure.needs_reporting = false;
         throw failure;
     }
@@ -582,7 +602,7 @@ void KV::OrderComponent::tell_write_refused(const WriteRefused& refused)
             if (saving_with_invoice == this)
             {
                 // The order itself was saved: only its invoice is missing.
-                tell_invoice_lost(*this);
+                tell_invoice_lost(*this, false);
                 return;
             }
             KV_LOG_ERROR << id_text() << ": cannot " << verb << ": the connection to the database was lost";
@@ -726,10 +746,14 @@ bool KV::OrderComponent::write_at_once(const std::string& name, const std::vecto
         auto failure = current_failure("KV::OrderComponent::write_at_once", __FILE__, __LINE__);
         if (!loss->lost() && !is_connection_loss(failure))
             throw;
+        const bool in_doubt = loss->in_doubt() || is_commit_in_doubt(failure);
         loss.reset();
-        KV_LOG_ERROR << id_text() << ": " << name << ": the connection to the database was lost";
-        show_message_box(BoxIcon::warning, juce::String(write_refused_title(order_ids.id, OrderWrite::change)),
-                         juce::String(change_lost_connection_text()), this);
+        KV_LOG_ERROR << id_text() << ": " << name << ": the connection to the database was lost"
+                     << (in_doubt ? " during the commit; unknown whether it arrived" : "");
+        show_message_box(BoxIcon::warning,
+                         juce::String(in_doubt ? change_in_doubt_title(order_ids.id)
+                                               : write_refused_title(order_ids.id, OrderWrite::change)),
+                         juce::String(in_doubt ? change_in_doubt_text() : change_lost_connection_text()), this);
         failure.needs_reporting = false;
         throw failure;
     }
@@ -884,9 +908,7 @@ bool KV::OrderComponent::save()
         for (auto* tab : tabs)
             tab->try_prepare_save();
 
-        std::optional<DBT> open_transaction;
-        open_transaction.emplace(KV::program_database(), "save order");
-        DBT& transaction = *open_transaction;
+        DBT transaction(KV::program_database(), "save order");
         if (auto refused = check_write_in(transaction, OrderWrite::save))
             throw *refused;
         order_ids.messages.clear();
@@ -947,8 +969,8 @@ bool KV::OrderComponent::save()
                          "");
 
         set_progress("Commit Order");
-        // Asked before the commit: when the connection is lost during the commit itself, only the
-        // server can tell whether the save arrived, by this id and once it can be reached again.
+        // What the next write finds out about when the connection is lost during the commit and the
+        // server cannot tell whether the save arrived.
         DoubtfulSave pending{transaction.server_id(), order_ids, read_order_revision(transaction, order_ids.id)};
         try
         {
@@ -956,21 +978,11 @@ bool KV::OrderComponent::save()
         }
         catch (...)
         {
-            if (!is_commit_in_doubt(current_failure("KV::OrderComponent::save", __FILE__, __LINE__)))
-                throw;
-            open_transaction.reset();
-            switch (KV::program_database().commit_outcome(pending.server_id))
-            {
-                case CommitOutcome::committed:
-                    saved_after_doubt = true;
-                    break;
-                case CommitOutcome::rolled_back:
-                    throw;
-                case CommitOutcome::unknown:
-                    doubt = std::move(pending);
-                    throw;
-            }
+            if (is_commit_in_doubt(current_failure("KV::OrderComponent::save", __FILE__, __LINE__)))
+                doubt = std::move(pending);
+            throw;
         }
+        saved_after_doubt = transaction.committed_in_doubt();
         if (saved_after_doubt)
             KV_LOG_WARNING << id_text() << ": the connection to the database was lost during the commit, but the "
                                            "save arrived";
@@ -1136,6 +1148,25 @@ void KV::OrderComponent::lock_button()
         show_order_bubble(pblock, "Order must be saved before it can be locked or unlocked.");
         return;
     }
+    // A lost connection is told as what it means for the lock.
+    std::optional<ConnectionLossCatch> loss(std::in_place);
+    try
+    {
+        change_lock();
+    }
+    catch (...)
+    {
+        if (!loss->lost() && !is_connection_loss(current_failure("KV::OrderComponent::lock_button", __FILE__, __LINE__)))
+            throw;
+        loss.reset();
+        KV_LOG_ERROR << id_text() << ": the editing lock was not changed: the connection to the database was lost";
+        show_message_box(BoxIcon::warning, juce::String(lock_lost_title(order_ids.id)),
+                         juce::String(lock_lost_text(order_ids.id)), this);
+    }
+}
+
+void KV::OrderComponent::change_lock()
+{
     const juce::String title = "Lock order #" + juce::String(id_text()) + "?";
     finish_edit();
     if (!read_only)

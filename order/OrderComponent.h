@@ -281,6 +281,9 @@ namespace KV
         void print_order();
         void close_order();
         void lock_button();
+        /// What the lock button does: releases the editing lock, or takes it (asking first when
+        /// another program names it).
+        void change_lock();
         /// Tells the user who holds the lock of an order that opened read-only.
         void report_lock();
         /// The lock user of the order row, empty for NULL.

@@ -99,6 +99,33 @@ std::string KV::save_in_doubt_text(std::uint64_t order_id, bool new_order)
            "reached.";
 }
 
+std::string KV::change_in_doubt_text()
+{
+    return "The connection to the database was lost while the change was being committed, and the database cannot "
+           "be reached to find out whether it arrived: the change may or may not have been written. Close the order "
+           "and open it again once the database can be reached to see what is stored.";
+}
+
+std::string KV::change_in_doubt_title(std::uint64_t order_id)
+{
+    return "Change of order #" + std::to_string(order_id) + " may not be stored";
+}
+
+std::string KV::invoice_in_doubt_title(std::uint64_t order_id)
+{
+    return "New invoice of order #" + std::to_string(order_id) + " may not be stored";
+}
+
+std::string KV::invoice_in_doubt_text(std::uint64_t order_id, bool after_save)
+{
+    const std::string number = "#" + std::to_string(order_id);
+    return (after_save ? "Order " + number + " was saved, but the" : std::string("The"))
+           + " connection to the database was lost while its new invoice was being committed, and the database "
+             "cannot be reached to find out whether the invoice arrived: order " + number
+           + " may have the new invoice or keep the one it had. Once the database can be reached, close the order "
+             "and open it again to see which, and press \"generate invoice\" on the invoice tab if it is the old one.";
+}
+
 std::string KV::saved_not_read_back_title(std::uint64_t order_id)
 {
     return "Order #" + std::to_string(order_id) + " saved, but not read back";
@@ -130,6 +157,65 @@ std::string KV::invoice_lost_connection_text(std::uint64_t order_id, bool after_
     return "The connection to the database was lost while the invoice was being made, so no new invoice was "
            "generated: order " + number + " keeps the invoice it had. Press \"generate invoice\" again once the "
            "database can be reached.";
+}
+
+std::string KV::not_printed_lost_title(std::uint64_t order_id)
+{
+    return "Order #" + std::to_string(order_id) + " not printed";
+}
+
+std::string KV::not_printed_lost_text(std::uint64_t order_id)
+{
+    return "Nothing of order #" + std::to_string(order_id) + " was printed: the connection to the database was lost "
+           "while its pages were being made. Print again once the database can be reached.";
+}
+
+std::string KV::printed_rows_lost_title(std::uint64_t order_id)
+{
+    return "Order #" + std::to_string(order_id) + " printed without its history rows";
+}
+
+std::string KV::printed_rows_lost_text(std::uint64_t order_id)
+{
+    return "Order #" + std::to_string(order_id) + " was printed, but its history rows were not written: the "
+           "connection to the database was lost. The printed pages are complete; only the order's history does not "
+           "show this print.";
+}
+
+std::string KV::closed_lock_kept_title(std::uint64_t order_id)
+{
+    return "Order #" + std::to_string(order_id) + " closed, its lock not released";
+}
+
+std::string KV::closed_lock_kept_text(std::uint64_t order_id)
+{
+    return "Order #" + std::to_string(order_id) + " was closed, but the connection to the database was lost, so "
+           "its editing lock could not be released here. The database releases it by itself with the lost "
+           "connection: the order can be opened for editing again, though its lock may still show your name until "
+           "then.";
+}
+
+std::string KV::lock_lost_title(std::uint64_t order_id)
+{
+    return "Lock of order #" + std::to_string(order_id) + " not changed";
+}
+
+std::string KV::lock_lost_text(std::uint64_t order_id)
+{
+    return "The connection to the database was lost, so the editing lock of order #" + std::to_string(order_id)
+           + " was not changed here. A lock this program held is released by the database with the lost "
+             "connection. Press the lock button again once the database can be reached.";
+}
+
+std::string KV::open_lost_title(std::uint64_t order_id)
+{
+    return "Order #" + std::to_string(order_id) + " not opened";
+}
+
+std::string KV::open_lost_text(std::uint64_t order_id)
+{
+    return "The order was not opened: the connection to the database was lost while order #" + std::to_string(order_id)
+           + " was being read. Nothing of it was changed. Open it again once the database can be reached.";
 }
 
 std::string KV::order_write_verb(OrderWrite write)

@@ -58,6 +58,21 @@ namespace KV
     /// editor, and the next save finds out first and stores the order once.
     std::string save_in_doubt_text(std::uint64_t order_id, bool new_order);
 
+    /// The text of the box of a write that acts at once whose commit the
+    /// connection to the database was lost during, while the server cannot tell whether it arrived.
+    std::string change_in_doubt_text();
+
+    /// The title of that box: "Change of order #<id> may not be stored".
+    std::string change_in_doubt_title(std::uint64_t order_id);
+
+    /// The title of the box of an invoice generation whose commit the connection to the database was
+    /// lost during, while the server cannot tell whether it arrived: "New invoice of order #<id> may
+    /// not be stored".
+    std::string invoice_in_doubt_title(std::uint64_t order_id);
+
+    /// The text of that box; `after_save` for the generation that follows a committed save.
+    std::string invoice_in_doubt_text(std::uint64_t order_id, bool after_save);
+
     /// The title of the box of a save that committed, after which the connection to the database was
     /// lost before the editor read the order back: "Order #<id> saved, but not read back".
     std::string saved_not_read_back_title(std::uint64_t order_id);
@@ -74,6 +89,43 @@ namespace KV
     /// The text of that box: after a save, that the order was saved and its invoice was not, and how
     /// to make it; else that no new invoice was made and the order keeps the one it had.
     std::string invoice_lost_connection_text(std::uint64_t order_id, bool after_save);
+
+    /// The title of the box of a print cut off by the connection to the database lost while its pages
+    /// were made, before any was printed: "Order #<id> not printed".
+    std::string not_printed_lost_title(std::uint64_t order_id);
+
+    /// The text of that box: nothing was printed, and how to print.
+    std::string not_printed_lost_text(std::uint64_t order_id);
+
+    /// The title of the box of a print run whose history rows the connection to the database was lost
+    /// before: "Order #<id> printed without its history rows".
+    std::string printed_rows_lost_title(std::uint64_t order_id);
+
+    /// The text of that box: the pages were printed, their 'printed' rows were not written.
+    std::string printed_rows_lost_text(std::uint64_t order_id);
+
+    /// The title of the box of an order closed while the connection to the database was lost:
+    /// "Order #<id> closed, its lock not released".
+    std::string closed_lock_kept_title(std::uint64_t order_id);
+
+    /// The text of that box: the order was closed, its changes as they were (saved or dropped); its
+    /// editing lock could not be released, and the database releases it with the lost connection.
+    std::string closed_lock_kept_text(std::uint64_t order_id);
+
+    /// The title of the box of a press of the lock button cut off by the connection to the database
+    /// lost: "Lock of order #<id> not changed".
+    std::string lock_lost_title(std::uint64_t order_id);
+
+    /// The text of that box: the lock was not changed here; a lock this program held goes with the
+    /// lost connection; how to try again.
+    std::string lock_lost_text(std::uint64_t order_id);
+
+    /// The title of the box of an order that could not be opened because the connection to the
+    /// database was lost: "Order #<id> not opened".
+    std::string open_lost_title(std::uint64_t order_id);
+
+    /// The text of that box: the order was not opened, nothing of it changed, and how to try again.
+    std::string open_lost_text(std::uint64_t order_id);
 
     /// A write of an open order, as the box that refuses it names it: the order's save, or any other
     /// write (invoice generation and the writes that act at once).

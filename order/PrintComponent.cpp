@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "BackgroundPrint.h"
 #include "CallOut.h"
 #include "KVConfig.h"
+#include "KVConnectionLoss.h"
 #include "KVDatabaseAccess.h"
+#include "KVDialogs.h"
 #include "KVLogging.h"
 #include "KVReport.h"
+#include "KVUnaskedBoxes.h"
 #include "OrderBubble.h"
 #include "OrderComponent.h"
 #include "OrderPrintRun.h"
+#include "OrderTexts.h"
 #include "PageExport.h"
 #include "PlaceChildren.h"
 #include "PrintPages.h"
@@ -205,12 +210,26 @@ void KV::PrintComponent::start_run(const std::vector<int>& pages, bool only_expo
     };
     auto run = std::make_shared<OrderPrintRun>(order_id, folder, read_print_settings(), hooks);
     ExportedPages exported;
+    // A lost connection is told as what it means here: nothing was printed.
+    std::optional<ConnectionLossCatch> loss(std::in_place);
+    try
     {
         // The page writers only read; the transaction ends before any file is copied or printed.
         DBT transaction(program_database(), "print order");
         exported = export_order_pages(transaction, *owner, folder);
         transaction.abort();
     }
+    catch (...)
+    {
+        if (!loss->lost() && !is_connection_loss(current_failure("KV::PrintComponent::start_run", __FILE__, __LINE__)))
+            throw;
+        loss.reset();
+        KV_LOG_ERROR << order_id << ": not printed: the connection to the database was lost while the pages were made";
+        show_message_box(BoxIcon::warning, juce::String(not_printed_lost_title(order_id)),
+                         juce::String(not_printed_lost_text(order_id)), this);
+        return;
+    }
+    loss.reset();
     const bool chopsaw_chosen = std::find(pages.begin(), pages.end(), chopsaw_page) != pages.end();
     const bool export_ok = run->take_export(exported, pages, chopsaw_chosen ? prepare_chopsaw_folder() : std::string());
 
@@ -236,6 +255,9 @@ void KV::PrintComponent::start_run(const std::vector<int>& pages, bool only_expo
         if (report.stopped)
             KV_LOG_INFO << order_id << ": the print run was stopped";
         if (!only_export)
+        {
+            // A lost connection is told as what it means here: the pages went out, their rows did not.
+            std::optional<ConnectionLossCatch> loss(std::in_place);
             try
             {
                 // Open only as long as the rows take: the order's lock is not asked, as a read-only
@@ -253,9 +275,15 @@ void KV::PrintComponent::start_run(const std::vector<int>& pages, bool only_expo
             catch (...)
             {
                 outcome = false;
-                KV_LOG_ERROR << order_id << ": the print run failed: "
-                             << current_failure(click_handler, __FILE__, __LINE__).describe();
+                const auto failure = current_failure(click_handler, __FILE__, __LINE__);
+                KV_LOG_ERROR << order_id << ": the print run failed: " << failure.describe();
+                const bool lost = loss->lost() || is_connection_loss(failure);
+                loss.reset();
+                if (lost)
+                    show_unasked_box(BoxIcon::warning, juce::String(printed_rows_lost_title(order_id)),
+                                     juce::String(printed_rows_lost_text(order_id)));
             }
+        }
         if (editor != nullptr)
             editor->set_progress("");
         if (dialog != nullptr)

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "KVConnectionLoss.h"
 #include "KVLogging.h"
 #include "KVReport.h"
+#include "KVUnaskedBoxes.h"
 
 KV::NotificationPoller::NotificationPoller(std::function<int()> receive, std::function<void()> round_trip,
                                            std::function<void()> recovered)
@@ -60,6 +62,7 @@ void KV::NotificationPoller::report_lost()
     failing = true;
     rounds_to_skip = 0;
     next_pause = 1;
+    const ConnectionLossCatch loss;
     try
     {
         rethrow_reported("KV::NotificationPoller::poll", __FILE__, __LINE__);
@@ -68,4 +71,9 @@ void KV::NotificationPoller::report_lost()
     {
         KV_LOG_WARNING << "database notifications are not received until the connection works again";
     }
+    // Found by a timer while the user may be typing: the box waits for the user to turn to it, and one
+    // box at a time tells of a lost connection.
+    if (loss.lost())
+        show_unasked_box(BoxIcon::warning, timer_lost_connection_title, timer_lost_connection_text,
+                         "the lost connection");
 }

@@ -11,6 +11,14 @@ namespace KV
     /// whatever was announced meanwhile is read again. A round trip to a server that cannot be reached
     /// holds the message thread for the connect time-out, so after each failed one the poller lets
     /// more rounds pass before the next (1, 2, 4, ... up to 30). Message thread only.
+    /// The title and text of the box that tells of a connection to the database the notification timer
+    /// found lost: nothing the user did was cut off, and what does not work until the connection does.
+    inline constexpr const char* timer_lost_connection_title = "Connection to the database lost";
+    inline constexpr const char* timer_lost_connection_text =
+        "The connection to the database was found lost while nothing was being written, so nothing was cut off: "
+        "changes not yet saved are still in their editors, and the next save opens the connection again. Until "
+        "the database can be reached, changes that other programs make to orders and the chat are not shown here.";
+
     class NotificationPoller
     {
     public:
@@ -30,7 +38,7 @@ namespace KV
 
     private:
         /// Starts failing with the next round and reports the failure being handled: from a catch
-        /// block only.
+        /// block only. A lost connection is told in a box of its own (timer_lost_connection_text).
         void report_lost();
 
         std::function<int()> receive;

@@ -8,6 +8,7 @@
 #include "AdminTabsCalendar.h"
 #include "AdminTabsNamed.h"
 #include "AdminTabFixture.h"
+#include "CommitLoss.h"
 #include "AdminTestSupport.h"
 #include "KVLookAndFeel.h"
 #include "KVLogging.h"
@@ -267,6 +268,62 @@ TEST_F(AdminTabTest, ARowSaveCutOffByALostConnectionSaysSoAndTheEditorOpensAgain
               "editor opens again with what was typed: save again once the database can be reached.");
     EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.credit_terms WHERE name='Net 75'"), "1");
     EXPECT_EQ(admin_rows(), std::vector<std::string>{"save credit term 'Net 75'"});
+}
+
+// A reload or a delete cut off by the connection lost (its server process ended): one box each says
+// what became of it; the list keeps the rows it showed, and nothing was deleted.
+TEST_F(AdminTabTest, AReloadOrADeleteCutOffByALostConnectionSaysWhatBecameOfIt)
+{
+    KVAdmin::AdminTabCreditTerms credit;
+    press(credit, credit.get_reload_button());
+    const int rows = credit.getNumRows();
+    value("SELECT pg_terminate_backend(" + std::to_string(db->backendpid()) + ")");
+    boxes->clear();
+    press(credit, credit.get_reload_button());
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Rows not reloaded"});
+    EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+              "The connection to the database was lost while the rows were being read, so the list was not "
+              "reloaded: it still shows the rows as they were before. Reload once the database can be reached.");
+    EXPECT_EQ(credit.getNumRows(), rows);
+
+    run("CREATE FUNCTION kelvane.end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); RETURN OLD; END $$; CREATE TRIGGER end_session BEFORE DELETE ON "
+        "kelvane.credit_terms FOR EACH ROW EXECUTE FUNCTION kelvane.end_session()");
+    boxes->clear();
+    const int unused = row_named(credit, "No charge - warranty");
+    ASSERT_GT(unused, 0);
+    credit.get_table().selectRow(unused);
+    press(credit, credit.get_delete_button());
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Row not deleted"});
+    EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+              "The connection to the database was lost while the row was being deleted, so nothing was deleted. "
+              "Delete it again once the database can be reached.");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.credit_terms WHERE name='No charge - warranty'"), "1");
+    EXPECT_TRUE(admin_rows().empty());
+}
+
+// A row's save whose commit the connection was lost during, while the server cannot be reached to tell
+// whether it arrived: one box says that it may or may not be saved, and the editor closes rather than
+// open again, where a second save could store the row twice.
+TEST_F(AdminTabTest, ARowSaveWhoseCommitIsInDoubtSaysSoAndTheEditorCloses)
+{
+    KVAdmin::AdminTabCreditTerms credit;
+    press(credit, credit.get_reload_button());
+    DialogDriver driver(type_and_save({{"name_ef", "Net 75"}}));
+    {
+        const KVTest::NoNewConnections down(database);
+        const KVTest::CommitAnswerLost answer_lost;
+        boxes->clear();
+        credit.edit_id(-1, 0);
+        EXPECT_FALSE(answer_lost.armed);
+    }
+    EXPECT_EQ(driver.steps_taken, 1u);
+    ASSERT_EQ(box_titles(), std::vector<std::string>{"Error detected!"});
+    EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+              "The connection to the database was lost while the row was being committed, and the database cannot be "
+              "reached to find out whether it arrived: the row may or may not have been saved. The list shows what "
+              "is stored once the database can be reached: check the row there before you save it again.");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM kelvane.credit_terms WHERE name='Net 75'"), "1");
 }
 
 TEST_F(AdminTabTest, TheRowCountFollowsAnAddedRow)

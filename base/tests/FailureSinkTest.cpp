@@ -104,6 +104,21 @@ TEST_F(FailureSink, ALostConnectionIsToldAfterTheFirstLineAndNothingElseIs)
     }
 }
 
+// A commit the connection was lost during, which nothing tells better, is told as one that may or may
+// not be stored: never as changes still in the editor.
+TEST_F(FailureSink, ACommitInDoubtIsToldAsMayOrMayNotBeStored)
+{
+    const Vtl::Exception in_doubt("KV::DBT::commit", "/src/base/KVDatabaseAccess.cpp", 4,
+                                  pqxx::in_doubt_error("Connection lost while committing transaction"));
+    KV::log_and_show_exception(&in_doubt, "KVDatabaseAccess.cpp", 9);
+    const auto shown = boxes.requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith("An error or exception was detected.\r\n\r\n"
+                                         + juce::String(KV::commit_in_doubt_text)))
+        << shown[0].text;
+    EXPECT_FALSE(shown[0].text.contains(KV::lost_connection_text)) << shown[0].text;
+}
+
 TEST_F(FailureSink, ABoxNamesNoLogThatFailsTheFolderCheck)
 {
     // Sending the user to a file in a folder someone else controls would show that user's file.

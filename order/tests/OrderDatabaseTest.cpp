@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "CacheDatabaseFixture.h"
+#include "CommitLoss.h"
 #include "FindComponent.h"
 #include "GuiTestSupport.h"
 #include "KVConfig.h"
 #include "KVDatabaseAccess.h"
+#include "KVEntryPoints.h"
 #include "KVIdentity.h"
 #include "KVKeyPresses.h"
 #include "TestDb.h"
@@ -572,46 +574,6 @@ namespace
         return shown;
     }
 
-    /// While it lives, the answer to the next commit of the program's connection is lost on its way
-    /// back: the server has committed, the connection is closed, and the commit fails as the database
-    /// library fails it then.
-    class CommitAnswerLost
-    {
-    public:
-        CommitAnswerLost()
-        {
-            KV::DBT::after_commit_for_tests = [this](KV::DatabaseAccess& db) {
-                if (!armed)
-                    return;
-                armed = false;
-                db.disconnect();
-                throw pqxx::in_doubt_error("WARNING: Connection lost while committing transaction 'save order'. "
-                                           "There is no way to tell whether the transaction succeeded or was "
-                                           "aborted except to check manually.");
-            };
-        }
-        ~CommitAnswerLost() { KV::DBT::after_commit_for_tests = nullptr; }
-        bool armed = true;
-    };
-
-    /// While it lives, no new connection to the database `name` is let in: a connection lost meanwhile
-    /// cannot be opened again, as when the server is still down.
-    class NoNewConnections
-    {
-    public:
-        explicit NoNewConnections(std::string name) : name(std::move(name)) { set(false); }
-        ~NoNewConnections() { set(true); }
-        void set(bool allowed)
-        {
-            pqxx::connection admin(KVTest::db_admin_conninfo());
-            pqxx::nontransaction t(admin);
-            t.exec("ALTER DATABASE " + t.quote_name(name) + " WITH ALLOW_CONNECTIONS " + (allowed ? "true" : "false"));
-        }
-
-    private:
-        std::string name;
-    };
-
     /// Ends the session of whoever commits an order's "saved" history row, during the commit itself
     /// (a deferred trigger): the commit does not arrive, and the connection is lost while it is under way.
     constexpr const char* end_session_at_commit =
@@ -634,7 +596,7 @@ TEST_F(OrderDatabase, ACommitCutOffByALostConnectionIsToldAsTheServerTellsIt)
         editor.customer_tab.set_modified(true);
         boxes->clear();
         {
-            const CommitAnswerLost answer_lost;
+            const KVTest::CommitAnswerLost answer_lost;
             ASSERT_TRUE(editor.save());
             EXPECT_FALSE(answer_lost.armed);
         }
@@ -699,7 +661,7 @@ TEST_F(OrderDatabase, ASaveInDoubtIsSettledByTheNextSaveAndNeverStoredTwice)
     auto& stored = open<SolidEditor>(stored_id);
     std::uint64_t drawn = 0;
     {
-        NoNewConnections down(database);
+        KVTest::NoNewConnections down(database);
         // The stored order's save does not arrive (its session ends in the commit).
         run(end_session_at_commit);
         stored.customer_tab.set_modified(true);
@@ -716,7 +678,7 @@ TEST_F(OrderDatabase, ASaveInDoubtIsSettledByTheNextSaveAndNeverStoredTwice)
         down.set(true);
         ASSERT_TRUE(db->renew_if_lost());
         down.set(false);
-        const CommitAnswerLost answer_lost;
+        const KVTest::CommitAnswerLost answer_lost;
         fresh.customer_tab.set_modified(true);
         boxes->clear();
         ASSERT_TRUE(fresh.save());
@@ -763,6 +725,96 @@ TEST_F(OrderDatabase, ASaveInDoubtIsSettledByTheNextSaveAndNeverStoredTwice)
     EXPECT_EQ(saves(drawn), "2");
     EXPECT_EQ(saves(stored_id), "1");
     EXPECT_TRUE(advisory_lock_held(drawn));
+}
+
+// Opening an order, the lock button and closing an order, each cut off by the connection lost (its
+// server process ended): one box says what became of the order.
+TEST_F(OrderDatabase, OpeningLockingOrClosingCutOffByALostConnectionSaysWhatBecameOfTheOrder)
+{
+    const auto id = new_order();
+    const auto ids = std::to_string(id);
+    const auto end_session = [this] {
+        db->exec("SELECT 1", "");
+        value("SELECT pg_terminate_backend(" + std::to_string(db->backendpid()) + ")");
+    };
+    struct Case
+    {
+        std::string what;
+        std::function<void()> prepare;
+        std::function<void()> act;
+        std::string title;
+        std::string text;
+    };
+    KV::OrderComponent* editor = nullptr;
+    const std::vector<Case> cases{
+        {"open",
+         [] {},
+         [&] { EXPECT_THROW(KV::create_order_editor(id), Vtl::Exception); },
+         "Order #" + ids + " not opened",
+         "The order was not opened: the connection to the database was lost while order #" + ids
+             + " was being read. Nothing of it was changed. Open it again once the database can be reached."},
+        {"lock button",
+         [&] { editor = &open(id); },
+         [&] { editor->buttonClicked(&editor->pblock); },
+         "Lock of order #" + ids + " not changed",
+         "The connection to the database was lost, so the editing lock of order #" + ids
+             + " was not changed here. A lock this program held is released by the database with the lost "
+               "connection. Press the lock button again once the database can be reached."},
+        {"close",
+         [] {},
+         [&] { area.closeDocument(area.getDocument(0), false); },
+         "Order #" + ids + " closed, its lock not released",
+         "Order #" + ids + " was closed, but the connection to the database was lost, so its editing lock could not "
+         "be released here. The database releases it by itself with the lost connection: the order can be opened "
+         "for editing again, though its lock may still show your name until then."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        end_session();
+        boxes->clear();
+        c.act();
+        const auto shown = save_boxes(*boxes);
+        ASSERT_EQ(shown.size(), 1u) << shown.front().title << ": " << shown.front().text;
+        EXPECT_EQ(shown[0].title.toStdString(), c.title);
+        EXPECT_EQ(shown[0].text.toStdString(), c.text);
+    }
+    EXPECT_EQ(area.getNumDocuments(), 0);
+}
+
+// A write that acts at once whose commit the connection was lost during: arrived, it stands without a
+// box; while the server cannot be reached to tell, one box says that it may or may not be stored.
+TEST_F(OrderDatabase, AnImmediateWriteWhoseCommitWasCutOffSaysWhatTheServerTells)
+{
+    const auto id = new_order();
+    const auto ids = std::to_string(id);
+    auto& editor = open(id);
+    const auto write = [&](const std::string& po) {
+        return editor.write_at_once("purchase order", [&](KV::DBT& t) {
+            t.exec("UPDATE kelvane.orders SET purchase_order=" + t.quote(po) + " WHERE id=" + ids);
+        });
+    };
+    {
+        const KVTest::CommitAnswerLost answer_lost;
+        boxes->clear();
+        EXPECT_TRUE(write("arrived"));
+        EXPECT_FALSE(answer_lost.armed);
+        EXPECT_TRUE(boxes->requests().empty()) << boxes->requests().front().title;
+    }
+    EXPECT_EQ(value("SELECT purchase_order FROM kelvane.orders WHERE id=" + ids), "arrived");
+
+    ASSERT_TRUE(db->renew_if_lost());
+    KVTest::NoNewConnections down(database);
+    const KVTest::CommitAnswerLost answer_lost;
+    boxes->clear();
+    EXPECT_THROW(write("unknown"), Vtl::Exception);
+    ASSERT_EQ(boxes->requests().size(), 1u);
+    EXPECT_EQ(boxes->requests()[0].title.toStdString(), "Change of order #" + ids + " may not be stored");
+    EXPECT_EQ(boxes->requests()[0].text.toStdString(),
+              "The connection to the database was lost while the change was being committed, and the database "
+              "cannot be reached to find out whether it arrived: the change may or may not have been written. Close "
+              "the order and open it again once the database can be reached to see what is stored.");
 }
 
 TEST_F(OrderDatabase, AFailedSaveOfAStoredOrderRestoresTheIdsItDrew)

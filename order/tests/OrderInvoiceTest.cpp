@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CacheDatabaseFixture.h"
+#include "CommitLoss.h"
 #include "GuiTestSupport.h"
 #include "InvoiceRecords.h"
 #include "KVConfig.h"
@@ -399,6 +400,39 @@ TEST_F(OrderInvoice, AnInvoiceCutOffByALostConnectionIsToldInOneBoxThatSaysWhatW
     click(editor);
     EXPECT_TRUE(boxes_told().empty()) << boxes_told().front().title;
     EXPECT_NE(invoice_id(), before);
+}
+
+// The connection lost during the invoice's commit itself (the session ends in the commit): the server,
+// asked once it is reached again, tells that it did not arrive, and one box says that no new invoice was
+// made; while the server cannot be reached to tell, one box says that the order may have either invoice.
+TEST_F(OrderInvoice, AnInvoiceWhoseCommitWasCutOffSaysWhatTheServerTells)
+{
+    run("INSERT INTO kelvane.misc_orders (orders_id, misc_items_id, quantity, unit_price, subtotal) VALUES ("
+        + order_id + ", (SELECT id FROM kelvane.misc_items WHERE name='Soft-close hinge'), 2, '$3.00', '$6.00')");
+    auto& editor = open();
+    click(editor);
+    const auto before = invoice_id();
+    ASSERT_FALSE(before.empty());
+    run("CREATE FUNCTION kelvane.end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$; CREATE CONSTRAINT TRIGGER end_session AFTER "
+        "INSERT ON kelvane.invoices DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION kelvane.end_session()");
+    KV::ScopedBoxResponder told(0);
+    click(editor);
+    ASSERT_EQ(told.requests().size(), 1u) << told.requests().front().title;
+    EXPECT_EQ(told.requests()[0].title.toStdString(), "Invoice not created for order #" + order_id);
+    EXPECT_EQ(invoice_id(), before);
+
+    ASSERT_TRUE(db->renew_if_lost());
+    const KVTest::NoNewConnections down(database);
+    told.clear();
+    click(editor);
+    ASSERT_EQ(told.requests().size(), 1u) << told.requests().front().title;
+    EXPECT_EQ(told.requests()[0].title.toStdString(), "New invoice of order #" + order_id + " may not be stored");
+    EXPECT_EQ(told.requests()[0].text.toStdString(),
+              "The connection to the database was lost while its new invoice was being committed, and the database "
+              "cannot be reached to find out whether the invoice arrived: order #" + order_id + " may have the new "
+              "invoice or keep the one it had. Once the database can be reached, close the order and open it again "
+              "to see which, and press \"generate invoice\" on the invoice tab if it is the old one.");
 }
 
 // A write that acts at once ("add record" here) cut off by the connection lost: one box says that

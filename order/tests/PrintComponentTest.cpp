@@ -856,8 +856,8 @@ TEST_F(PrintDialog, AFailingHistoryRowEndsTheRunLoggedAndLeavesTheDialogOpen)
     EXPECT_TRUE(printed_rows(id).empty());
 }
 
-// The program's connection is ended while the dialog is up: "Print all" fails once, with one box, and
-// the next print opens a new connection and prints.
+// The program's connection is ended while the dialog is up: "Print all" fails once, with one box that
+// says nothing was printed, and the next print opens a new connection and prints.
 TEST_F(PrintDialog, ALostConnectionFailsOnePrintWithOneBoxAndTheNextOnePrints)
 {
     auto& editor = open_saved_order();
@@ -871,13 +871,44 @@ TEST_F(PrintDialog, ALostConnectionFailsOnePrintWithOneBoxAndTheNextOnePrints)
         click(dialog.print_all);
     });
     KV::test::run_messages(200);
-    EXPECT_EQ(boxes_titled("Kelvane problem detected!").size(), 1u) << ::testing::PrintToString(message_box_titles());
+    const auto ids = std::to_string(id);
+    EXPECT_EQ(boxes_titled("Order #" + ids + " not printed"),
+              std::vector<std::string>{"Order #" + ids + " not printed|Nothing of order #" + ids
+                                       + " was printed: the connection to the database was lost while its pages were "
+                                         "being made. Print again once the database can be reached."});
+    EXPECT_TRUE(rendered(stand_ins).empty());
+    EXPECT_TRUE(boxes_titled("Kelvane problem detected!").empty()) << ::testing::PrintToString(message_box_titles());
     EXPECT_TRUE(printed_rows(id).empty());
 
     answers->clear();
     press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all); });
     EXPECT_TRUE(boxes_titled("Kelvane problem detected!").empty()) << ::testing::PrintToString(message_box_titles());
     EXPECT_FALSE(printed_rows(id).empty());
+}
+
+// The connection lost as the printed pages' history rows are written (the session ends on the first
+// row): one box says that the order was printed and its rows were not written.
+TEST_F(PrintDialog, AConnectionLostAtTheHistoryRowsSaysThePagesPrintedAndTheRowsDidNot)
+{
+    auto& editor = open_saved_order();
+    const auto ids = std::to_string(editor.get_order_id());
+    run("CREATE FUNCTION kelvane.end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$; CREATE TRIGGER end_session BEFORE INSERT ON "
+        "kelvane.order_history FOR EACH ROW WHEN (NEW.event = 'printed') EXECUTE FUNCTION kelvane.end_session()");
+    KVTest::PrintStandIns stand_ins;
+    stand_ins.add("kv-render", 0);
+    stand_ins.add("kv-spool", 0);
+    press_ctrl_p(editor, [](KV::PrintComponent& dialog) { click(dialog.print_all); });
+    KV::test::run_messages(200);
+    EXPECT_FALSE(rendered(stand_ins).empty());
+    EXPECT_EQ(boxes_titled("Order #" + ids + " printed"),
+              std::vector<std::string>{"Order #" + ids + " printed without its history rows|Order #" + ids
+                                       + " was printed, but its history rows were not written: the connection to the "
+                                         "database was lost. The printed pages are complete; only the order's history "
+                                         "does not show this print."});
+    EXPECT_TRUE(boxes_titled("Kelvane problem detected!").empty()) << ::testing::PrintToString(message_box_titles());
+    run("DROP TRIGGER end_session ON kelvane.order_history");
+    EXPECT_TRUE(printed_rows(std::stoull(ids)).empty());
 }
 
 TEST_F(PrintDialog, TheMainWindowsToolbarLeavesTheDialogsCaptionWhole)

@@ -547,7 +547,12 @@ TEST_F(MainWndTest, NotificationsArriveAndALostConnectionIsReportedOnce)
         window->timerCallback();
     const auto shown = boxes.requests();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "Kelvane problem detected!");
+    EXPECT_EQ(shown[0].title, "Connection to the database lost");
+    EXPECT_EQ(shown[0].text,
+              "The connection to the database was found lost while nothing was being written, so nothing was cut "
+              "off: changes not yet saved are still in their editors, and the next save opens the connection again. "
+              "Until the database can be reached, changes that other programs make to orders and the chat are not "
+              "shown here.");
 }
 
 TEST_F(MainWndTest, AfterALostConnectionTheChatAndHistoryReadWhatCameMeanwhile)

@@ -65,7 +65,8 @@ TEST(NotificationPoller, ALostConnectionIsReportedOnceAndRecoversOnlyAfterARound
     ASSERT_EQ(shown.size(), 2u) << "one report per loss";
     for (const auto& box : shown)
     {
-        EXPECT_EQ(box.title, "Kelvane problem detected!");
+        EXPECT_EQ(box.title, KV::timer_lost_connection_title);
+        EXPECT_EQ(box.text, KV::timer_lost_connection_text);
         EXPECT_FALSE(box.waits);
     }
     EXPECT_EQ(log.starting_with("info|database notifications are received again").size(), 2u) << log.text();
