@@ -2,6 +2,7 @@
 
 #include "CallOut.h"
 #include "DDetailComponent.h"
+#include "DetailFields.h"
 #include "DGroup.h"
 #include "OrderBubble.h"
 #include "RailAndStileComponent.h"
@@ -152,7 +153,19 @@ void KV::DRow<Rec, Detail>::show_details_menu()
 }
 
 template <typename Rec, typename Detail>
-void KV::DRow<Rec, Detail>::details_menu_chosen(int choice)
+void KV::DRow<Rec, Detail>::edit_refused_details()
+{
+    const auto& rec = model.record;
+    if (rec.has_rails_and_stiles && !rec.rails_and_stiles.refused.empty())
+        details_menu_chosen(1, true);
+    else if (rec.has_detail && !rec.detail.refused.empty())
+        details_menu_chosen(2, true);
+    else
+        focus_first_label();
+}
+
+template <typename Rec, typename Detail>
+void KV::DRow<Rec, Detail>::details_menu_chosen(int choice, bool at_refused_field)
 {
     auto& rec = model.record;
     switch (choice)
@@ -167,7 +180,10 @@ void KV::DRow<Rec, Detail>::details_menu_chosen(int choice)
         const auto frame = profiles.find(order.get_frame_profile_id());
         const bool mitre = frame != profiles.end() && frame->second.is_mitre_frame;
         RailAndStileComponent editor(&rec.rails_and_stiles, mitre, &group.get_sub_tab().get_allowed_widths(), &order);
-        run_call_out(editor, width);
+        run_call_out(editor, width, [&] {
+            if (at_refused_field)
+                edit_refused_field(editor, rec.rails_and_stiles.refused);
+        });
         break;
     }
     case 2:
@@ -181,7 +197,10 @@ void KV::DRow<Rec, Detail>::details_menu_chosen(int choice)
             editor.mini_profile.setToggleState(false, juce::sendNotificationSync);
             editor.mini_profile.setEnabled(false);
         }
-        run_call_out(editor, width);
+        run_call_out(editor, width, [&] {
+            if (at_refused_field)
+                edit_refused_field(editor, rec.detail.refused);
+        });
         rec.has_detail = true;
         break;
     }

@@ -82,7 +82,25 @@ void KV::ProductRow::mark_modified()
 void KV::ProductRow::run_call_out(juce::Component& content)
 {
     const auto labels = editable_labels();
-    KV::run_call_out(content, labels.empty() ? static_cast<juce::Component&>(*this) : *labels.back());
+    KV::run_call_out(content, labels.empty() ? static_cast<juce::Component&>(*this) : *labels.back(),
+                     [this, &content] {
+                         if (at_refused_field)
+                             if (const auto* refused = refused_details())
+                                 edit_refused_field(content, *refused);
+                     });
+}
+
+std::string KV::ProductRow::line_refusal()
+{
+    const auto* refused = refused_details();
+    return refused != nullptr ? first_refusal(*refused) : std::string();
+}
+
+void KV::ProductRow::edit_refused_details()
+{
+    at_refused_field = true;
+    details_menu_chosen(1);
+    at_refused_field = false;
 }
 
 void KV::ProductRow::show_details_menu()
