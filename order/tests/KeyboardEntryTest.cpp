@@ -606,6 +606,23 @@ namespace
          {"misc 0 x Soft-close hinge", "misc 2 x Soft-close hinge"}, ""},
         // "Continue Editing Order" on the question that CTRL+F4 asks in the middle of a width: the
         // typing goes on in the width, with what was typed of it.
+        // A width typed as no length into the shape's rails and stiles, or into a line's own, refuses
+        // the save: Return on the box opens them on that width (not on their first), which takes
+        // what is typed at once.
+        {Session::focus_owner, "Return on \"Order not saved\" for the shape's bottom rail typed as no length, and "
+                               "the rail typed at once",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}12{Tab}",
+          "{click 150 212}{=eftop}{Tab}{=tbcopy}{Tab}{=efbot}x{Return}{Escape}{=label}",
+          "{ctrl+s}{=OK}{ahead Return 3 Return}{=efbot}{click 900 500}{=canvas for Square}"},
+         {"door 2 x 30 x 12"}, ""},
+        {Session::focus_owner, "Return on \"Order not saved\" for a line's own bottom rail typed as no length, and "
+                               "the rail typed at once",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}12{Tab}{shift+Tab}{=width}{ctrl+Return}{pause 500}{Down}{Return}"
+                                         "{=eftop}{Tab}{=tbcopy}{Tab}{=efbot}x{Return}{Escape}{=width}",
+          "{ctrl+s}{=OK}{ahead Return 3 Return}{=efbot}{Escape}{=width}"},
+         {"door 2 x 30 x 12"}, ""},
         {Session::focus_owner, "\"Continue Editing Order\" in the middle of a width gives the typing back to it",
          doors,
          {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}1{ctrl+F4}{=Continue Editing Order}{Return}{=width}5{Tab}"},
