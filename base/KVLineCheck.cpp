@@ -146,6 +146,9 @@ KV::LineVerdict KV::line_verdict(const std::string& where, std::size_t line, con
             }
     }
     else if (!detail_refusal.empty())
+    {
         verdict.problem = where + ": line " + std::to_string(line) + ": " + detail_refusal;
+        verdict.detail = true;
+    }
     return verdict;
 }

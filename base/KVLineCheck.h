@@ -128,6 +128,9 @@ namespace KV
         bool blank = false;
         std::string problem;
         std::size_t field = 0;
+        /// The problem is a text refused in the line's own details (rails and stiles, custom
+        /// details), not in `field`: the focus goes to the details' field the refusal names.
+        bool detail = false;
     };
     LineVerdict line_verdict(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
                              const std::string& missing, bool group_as_loaded, const std::vector<double>& sizes_mm,

@@ -20,8 +20,13 @@ namespace KV
     /// The same for a length in millimetres.
     bool take_detail_length(MeasurementLabel& field, const std::string& name, double& mm, RefusedTexts& refused);
     /// Shows the text refused under `name`, when there is one, in place of the saved value: the
-    /// editor opens on what the user typed.
+    /// editor opens on what the user typed. The field is known by `name` from then on
+    /// (edit_refused_field).
     void show_refused_text(TextLabel& field, const std::string& name, const RefusedTexts& refused);
     /// The refusal of the first refused text (by field name); empty when there is none.
     std::string first_refusal(const RefusedTexts& refused);
+    /// Opens the field of `editor` (an editor of details, whose fields show_refused_text showed) that
+    /// the first refused text of `refused` was typed into, and gives it the keyboard focus: where the
+    /// refusal that first_refusal names is mended. False when `editor` holds no such field.
+    bool edit_refused_field(juce::Component& editor, const RefusedTexts& refused);
 }

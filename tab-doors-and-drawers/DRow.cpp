@@ -2,6 +2,7 @@
 
 #include "CallOut.h"
 #include "DDetailComponent.h"
+#include "DetailFields.h"
 #include "DGroup.h"
 #include "OrderBubble.h"
 #include "RailAndStileComponent.h"
@@ -152,9 +153,23 @@ void KV::DRow<Rec, Detail>::show_details_menu()
 }
 
 template <typename Rec, typename Detail>
-void KV::DRow<Rec, Detail>::details_menu_chosen(int choice)
+void KV::DRow<Rec, Detail>::edit_refused_details()
+{
+    const auto& rec = model.record;
+    if (rec.has_rails_and_stiles && !rec.rails_and_stiles.refused.empty())
+        details_menu_chosen(1, true);
+    else if (rec.has_detail && !rec.detail.refused.empty())
+        details_menu_chosen(2, true);
+    else
+        focus_first_label();
+}
+
+template <typename Rec, typename Detail>
+void KV::DRow<Rec, Detail>::details_menu_chosen(int choice, bool at_refused_field)
 {
     auto& rec = model.record;
+    // Opened at a refusal of the save, not from the line: once closed, the focus goes to the line.
+    const FocusOwner::Lent back_to_width(&width);
     switch (choice)
     {
     case 1:
@@ -167,7 +182,13 @@ void KV::DRow<Rec, Detail>::details_menu_chosen(int choice)
         const auto frame = profiles.find(order.get_frame_profile_id());
         const bool mitre = frame != profiles.end() && frame->second.is_mitre_frame;
         RailAndStileComponent editor(&rec.rails_and_stiles, mitre, &group.get_sub_tab().get_allowed_widths(), &order);
-        run_call_out(editor, width);
+        run_call_out(
+            editor, width, width.getLocalBounds(),
+            [&] {
+                if (at_refused_field)
+                    edit_refused_field(editor, rec.rails_and_stiles.refused);
+            },
+            at_refused_field ? &back_to_width : nullptr);
         break;
     }
     case 2:
@@ -181,7 +202,13 @@ void KV::DRow<Rec, Detail>::details_menu_chosen(int choice)
             editor.mini_profile.setToggleState(false, juce::sendNotificationSync);
             editor.mini_profile.setEnabled(false);
         }
-        run_call_out(editor, width);
+        run_call_out(
+            editor, width, width.getLocalBounds(),
+            [&] {
+                if (at_refused_field)
+                    edit_refused_field(editor, rec.detail.refused);
+            },
+            at_refused_field ? &back_to_width : nullptr);
         rec.has_detail = true;
         break;
     }

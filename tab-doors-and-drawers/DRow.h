@@ -63,8 +63,12 @@ namespace KV
         /// The attribute menu: custom rails and stiles, custom details (each edited in a call-out), their
         /// clearing, and for drawers with custom rails and stiles "prevent auto-reduction of rails".
         virtual void show_details_menu();
-        /// What the menu does for item `choice` (1 to 5) after it closed; 0 changes nothing.
-        virtual void details_menu_chosen(int choice);
+        /// What the menu does for item `choice` (1 to 5) after it closed; 0 changes nothing. With
+        /// `at_refused_field`, the editor of item 1 or 2 opens on the field of its first refused text.
+        virtual void details_menu_chosen(int choice, bool at_refused_field = false);
+        /// Opens the line's own rails and stiles or its custom details, whichever holds the refusal
+        /// that line_refusal names first, on the field it names: where it is mended.
+        void edit_refused_details();
         /// The checks of a recalculation, one at a time (see KV::DRowChecks).
         virtual void auto_mid_rails_and_stiles();
         virtual void check_arch_frame();

@@ -157,7 +157,11 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_line
     if (const auto refused = first_refusal(rails_and_stiles.record.refused); !refused.empty())
         return LineProblem{std::string(Kind::is_door ? "doors" : "drawers") + ", " + model.shape_name + ": "
                                + refused,
-                           [this] { rails_and_stiles.show_editor(); }};
+                           [this] {
+                               rails_and_stiles.show_editor();
+                               if (auto* editor = rails_and_stiles.get_open_editor())
+                                   edit_refused_field(*editor, rails_and_stiles.record.refused);
+                           }};
     sort_groups();
     const auto format = [this](double mm) { return order_component.format_length(mm); };
     for (const auto& group : groups)
@@ -171,7 +175,12 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_line
                              {group->get_height(), row->model.record.width_mm}, format,
                              line_refusal(row->model.record));
             if (!verdict.problem.empty())
-                return LineProblem{verdict.problem, [row, field = verdict.field] { row->focus_field(field); }};
+                return LineProblem{verdict.problem, [row, field = verdict.field, detail = verdict.detail] {
+                                       if (detail)
+                                           row->edit_refused_details();
+                                       else
+                                           row->focus_field(field);
+                                   }};
         }
     }
     return std::nullopt;

@@ -27,9 +27,9 @@ namespace KV
         /// Quantity, depth and width valid and the group's height above 1/4 inch.
         bool is_complete() override;
         bool has_custom_details() const override { return record.has_detail; }
-        std::string line_refusal() override
+        const RefusedTexts* refused_details() const override
         {
-            return record.has_detail ? first_refusal(record.detail.refused) : std::string();
+            return record.has_detail ? &record.detail.refused : nullptr;
         }
         std::vector<LineField> line_fields() override
         {

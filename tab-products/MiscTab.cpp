@@ -173,18 +173,45 @@ void KV::MiscTab::append_misc_items_html(std::string& text)
     append_misc_list_html(text, lines, misc_items);
 }
 
-void KV::MiscTab::edit_row(int row, juce::Point<int> screen_point)
+void KV::MiscTab::edit_row(int row, juce::Point<int> screen_point, bool at_item)
 {
     if (is_read_only() || row < 0 || row >= static_cast<int>(lines.size()))
         return;
     {
         MiscItemEditor editor(lines[static_cast<std::size_t>(row)]);
         const auto point = table.getLocalPoint(nullptr, screen_point);
+        const FocusOwner::Lent back_to_table(&table);
         // The typing goes into the quantity at once.
-        run_call_out(editor, table, {point.x, point.y, 1, 1}, [&editor] { edit_with_keyboard(editor.quantity); });
+        run_call_out(
+            editor, table, {point.x, point.y, 1, 1},
+            [&editor, at_item] {
+                if (at_item)
+                    FocusOwner::move_to(editor.item, "the line has no item: the focus goes to its item");
+                else
+                    edit_with_keyboard(editor.quantity);
+            },
+            at_item ? &back_to_table : nullptr);
     }
     set_modified(true);
     show_lines();
+}
+
+std::optional<KV::LineProblem> KV::MiscTab::check_lines()
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].misc_items_id == 0)
+        {
+            const int row = static_cast<int>(i);
+            return LineProblem{tab_name.toStdString() + ": line " + std::to_string(i + 1)
+                                   + " has no item: choose its item under \"description\" in the line's editor, "
+                                     "or delete the line.",
+                               [this, row] {
+                                   table.selectRow(row);
+                                   edit_row(row, table.localPointToGlobal(table.getRowPosition(row, true).getCentre()),
+                                            true);
+                               }};
+        }
+    return std::nullopt;
 }
 
 std::vector<std::uint64_t> KV::MiscTab::get_misc_item_ids()

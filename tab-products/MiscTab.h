@@ -57,10 +57,15 @@ namespace KV
         /// Appends the lines for the comment boxes of the printed pages (append_misc_list_html):
         /// nothing without lines.
         virtual void append_misc_items_html(std::string& text);
-        /// Opens the editor of line `row` in a modal call-out box pointing at `screen_point`, then marks
-        /// the tab modified (also after "cancel") and shows the lines again. Nothing for an order open
-        /// read-only or a row outside the lines.
-        virtual void edit_row(int row, juce::Point<int> screen_point);
+        /// Opens the editor of line `row` in a modal call-out box pointing at `screen_point`, the
+        /// quantity being typed (with `at_item`: the item under "description" focused, and the focus
+        /// back on the table once the box has closed), then marks the tab modified (also after
+        /// "cancel") and shows the lines again. Nothing for an order open read-only or a row outside
+        /// the lines.
+        virtual void edit_row(int row, juce::Point<int> screen_point, bool at_item = false);
+        /// The first line without an item, which the save may not write: the text names the line and
+        /// the field to mend, and the focus goes to that field in the line's editor.
+        std::optional<LineProblem> check_lines() override;
 
         /// Whether the tab holds at least one line.
         bool has_items() const { return !lines.empty(); }

@@ -82,7 +82,30 @@ void KV::ProductRow::mark_modified()
 void KV::ProductRow::run_call_out(juce::Component& content)
 {
     const auto labels = editable_labels();
-    KV::run_call_out(content, labels.empty() ? static_cast<juce::Component&>(*this) : *labels.back());
+    auto& target = labels.empty() ? static_cast<juce::Component&>(*this) : *labels.back();
+    // Opened at a refusal of the save, not from the line: once closed, the focus goes to the line.
+    const FocusOwner::Lent back_to_line(&target);
+    KV::run_call_out(
+        content, target, target.getLocalBounds(),
+        [this, &content] {
+            if (at_refused_field)
+                if (const auto* refused = refused_details())
+                    edit_refused_field(content, *refused);
+        },
+        at_refused_field ? &back_to_line : nullptr);
+}
+
+std::string KV::ProductRow::line_refusal()
+{
+    const auto* refused = refused_details();
+    return refused != nullptr ? first_refusal(*refused) : std::string();
+}
+
+void KV::ProductRow::edit_refused_details()
+{
+    at_refused_field = true;
+    details_menu_chosen(1);
+    at_refused_field = false;
 }
 
 void KV::ProductRow::show_details_menu()

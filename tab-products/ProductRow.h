@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DetailFields.h"
 #include "KVLineCheck.h"
 #include "OrderEditor.h"
 #include "TextLabel.h"
@@ -42,9 +43,15 @@ namespace KV
         /// What the line lacks outside its fields before it can be written ("a box height above
         /// 1/4\"", a group size within its range: ProductGroup::size_missing); empty when nothing.
         virtual std::string line_missing();
+        /// The texts typed into the line's custom details that their fields did not take; null when
+        /// the line has no custom details.
+        virtual const RefusedTexts* refused_details() const { return nullptr; }
         /// The refusal of a text typed into the line's custom details that their fields did not
-        /// take (first_refusal of the detail's refused texts); empty when there is none.
-        virtual std::string line_refusal() { return {}; }
+        /// take (first_refusal of refused_details); empty when there is none.
+        std::string line_refusal();
+        /// Opens the line's custom details on the field of the refusal line_refusal names: where it
+        /// is mended.
+        void edit_refused_details();
         /// What a save does with the line (KV::line_state of its fields; the group's size counts as one
         /// of its stored values).
         LineState line_state();
@@ -102,7 +109,8 @@ namespace KV
         virtual void clear_custom_details() = 0;
         /// Adds each editable label as a child listened to: label changes, keys and mouse presses.
         void listen_to_labels();
-        /// Shows `content` in a modal call-out box at the last editable label, in the program's look.
+        /// Shows `content` in a modal call-out box at the last editable label, in the program's look;
+        /// opened by edit_refused_details, with the refused field open.
         void run_call_out(juce::Component& content);
         /// The tab is marked modified (a label change or a menu choice).
         void mark_modified();
@@ -112,6 +120,9 @@ namespace KV
         const int row_width;
 
     private:
+        /// While edit_refused_details opens the custom details.
+        bool at_refused_field = false;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ProductRow)
     };
 }

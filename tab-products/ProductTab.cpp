@@ -123,7 +123,12 @@ std::optional<KV::LineProblem> KV::ProductTab::first_line_problem()
             continue;
         for (const auto& [row, verdict] : line_verdicts(*group))
             if (!verdict.problem.empty())
-                return LineProblem{verdict.problem, [row = row, field = verdict.field] { row->focus_field(field); }};
+                return LineProblem{verdict.problem, [row = row, field = verdict.field, detail = verdict.detail] {
+                                       if (detail)
+                                           row->edit_refused_details();
+                                       else
+                                           row->focus_field(field);
+                                   }};
     }
     // The order's piece count of the product must hold the quantities, or no save or invoice can be
     // recorded.

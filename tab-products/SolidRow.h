@@ -21,9 +21,9 @@ namespace KV
     public:
         /// A row over a copy of `record` in `group`.
         SolidRow(OrderEditor& order, SolidGroup& group, const SolidRec& record);
-        std::string line_refusal() override
+        const RefusedTexts* refused_details() const override
         {
-            return record.has_detail ? first_refusal(record.detail.refused) : std::string();
+            return record.has_detail ? &record.detail.refused : nullptr;
         }
 
     protected:

@@ -150,6 +150,7 @@ TEST(LineCheck, TheVerdictNamesTheFieldTheRefusalNamesFirst)
         std::string detail_refusal;
         const char* named;  // a word of the refusal's text
         std::size_t field;
+        bool detail = false;  // the focus goes to the details' field the refusal names
     } cases[] = {
         {"a quantity without a width", {quantity("3", false, false, true), length("0\"", true, false, false)},
          {762.0, 0.0}, "", "", "length 1", 1},
@@ -166,7 +167,10 @@ TEST(LineCheck, TheVerdictNamesTheFieldTheRefusalNamesFirst)
         {"a group without what lines need", {quantity("2", false, false, true), length("10\"", false, false, true)},
          {0.0, 254.0}, "a box height above 1/4\"", "", "a box height", 0},
         {"a refused detail", {quantity("2", false, false, true), length("10\"", false, false, true)}, {152.4, 254.0},
-         "", "the mullions \"x\" are no number", "mullions", 0},
+         "", "the mullions \"x\" are no number", "mullions", 0, true},
+        {"a refused detail beside a refused quantity", {quantity("x", false, false, false, true),
+                                                         length("10\"", false, false, true)},
+         {152.4, 254.0}, "", "the mullions \"x\" are no number", "quantity 1", 0, false},
     };
     for (const auto& c : cases)
     {
@@ -175,6 +179,7 @@ TEST(LineCheck, TheVerdictNamesTheFieldTheRefusalNamesFirst)
         EXPECT_FALSE(verdict.blank) << c.what;
         EXPECT_NE(verdict.problem.find(c.named), std::string::npos) << c.what << ": " << verdict.problem;
         EXPECT_EQ(verdict.field, c.field) << c.what << ": " << verdict.problem;
+        EXPECT_EQ(verdict.detail, c.detail) << c.what << ": " << verdict.problem;
     }
 }
 

@@ -615,6 +615,23 @@ namespace
          {"misc 0 x Soft-close hinge", "misc 2 x Soft-close hinge"}, ""},
         // "Continue Editing Order" on the question that CTRL+F4 asks in the middle of a width: the
         // typing goes on in the width, with what was typed of it.
+        // A width typed as no length into the shape's rails and stiles, or into a line's own, refuses
+        // the save: Return on the box opens them on that width (not on their first), which takes
+        // what is typed at once.
+        {Session::focus_owner, "Return on \"Order not saved\" for the shape's bottom rail typed as no length, and "
+                               "the rail typed at once",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}12{Tab}",
+          "{click 150 212}{=eftop}{Tab}{=tbcopy}{Tab}{=efbot}x{Return}{Escape}{=label}",
+          "{ctrl+s}{=OK}{ahead Return 3 Return}{=efbot}{click 900 500}{pause 1000}"},
+         {"door 2 x 30 x 12"}, ""},
+        {Session::focus_owner, "Return on \"Order not saved\" for a line's own bottom rail typed as no length, and "
+                               "the rail typed at once",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "2{Tab}12{Tab}{shift+Tab}{=width}{ctrl+Return}{pause 500}{Down}{Return}"
+                                         "{=eftop}{Tab}{=tbcopy}{Tab}{=efbot}x{Return}{Escape}{=width}",
+          "{ctrl+s}{=OK}{ahead Return 3 Return}{=efbot}{Escape}{=width}"},
+         {"door 2 x 30 x 12"}, ""},
         {Session::focus_owner, "\"Continue Editing Order\" in the middle of a width gives the typing back to it",
          doors,
          {"{ctrl+h}{=length}30{Return}", "2{Tab}{=width}1{ctrl+F4}{=Continue Editing Order}{Return}{=width}5{Tab}"},
@@ -827,6 +844,14 @@ namespace
          {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}3{Tab}1{ctrl+y}{pause 1500}{minimise History - .*}",
           "{click 399 130}{ctrl+h}{=length}10{Return}{=quantity}2{Tab}7{Tab}"},
          {"door 1 x 30 x 20", "door 3 x 30 x 1", "drawer 2 x 10 x 7"}, ""},
+        // The toolbar's chat button where the history window lay: it opens the chat, and keeps the
+        // focus once the chat has closed.
+        {Session::minimised, "the history window minimised: the chat button of the main window where it lay opens "
+                             "the chat",
+         doors,
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}{ctrl+y}{pause 1500}{minimise History - .*}",
+          "{click 628 18}{=B}{chat-front}{Tab}{Escape}{=chat}"},
+         {"door 1 x 30 x 20"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a

@@ -487,7 +487,8 @@ TEST_F(MiscOrder, ThePagesListTheMarkedItemsAndAStainTakesTheOrdersFinish)
 }
 
 // The shop's default item may be unset: a line added then has no item, and the user cancels its editor.
-// The save cannot store it; it tells the user why and rolls back whole, the line kept for a fix.
+// The save cannot store it; its box names the line and the field to mend, the line's editor opens with
+// that field focused, and nothing is written, the line kept for a fix.
 TEST_F(MiscOrder, ALineLeftWithoutAnItemFailsTheWholeSaveWithAMessageThatSaysSo)
 {
     run("INSERT INTO kelvane.misc_orders (orders_id, misc_items_id, quantity, unit_price, subtotal) VALUES ("
@@ -505,11 +506,21 @@ TEST_F(MiscOrder, ALineLeftWithoutAnItemFailsTheWholeSaveWithAMessageThatSaysSo)
     EXPECT_EQ(tab.get_lines()[1].misc_items_id, 0u);
 
     boxes->clear();
+    bool item_focused = false;
+    when_call_out_shown([&item_focused](MiscItemEditor& e) {
+        item_focused = e.item.hasKeyboardFocus(false);
+        e.close();
+    }, shown);
     editor.save();
+    run_messages();
     bool told = false;
     for (const auto& box : boxes->requests())
-        told = told || (box.title == "Order not saved" && box.text.contains("has no item"));
-    EXPECT_TRUE(told) << "the failed save names the line without an item";
+        told = told
+               || (box.title == "Order not saved" && box.text.contains("line 2 has no item")
+                   && box.text.contains("\"description\""));
+    EXPECT_TRUE(told) << "the failed save names the line without an item and the field to mend";
+    EXPECT_TRUE(shown) << "the line's editor opens";
+    EXPECT_TRUE(item_focused) << "the item under \"description\" has the keyboard focus";
     EXPECT_EQ(value("SELECT string_agg(quantity::text, ',') FROM kelvane.misc_orders WHERE orders_id="
                     + std::to_string(order)),
               "2")
