@@ -35,8 +35,9 @@
 //    decisions for call-outs, pages, boxes and fields being typed in; each moves the focus through
 //    FocusOwner::move_to.
 //  - KVXKeyboardPolicy.cpp: whether a window of the program may take the keyboard now (a window
-//    the user minimised does not come back under a click into another, minimised_behind_click, and
-//    covers nothing of the window clicked, uncover_click), and the
+//    the user minimised does not come back under a click into another, minimised_behind_click, nor
+//    by the framework's own request to activate it, minimised_by_the_user, and covers nothing of the
+//    window clicked, uncover_click), and the
 //    framework's requests that the layer lets through or refuses on that (XSetInputFocus,
 //    _NET_ACTIVE_WINDOW, XMapWindow with _NET_WM_USER_TIME, XUnmapWindow, XRestackWindows); the marks asking for the
 //    user's attention; the modifier keys each key says; a key's text in UTF-8 (XLookupString);
@@ -224,6 +225,10 @@ namespace KV::keyboard_layer
 
             /// StartedByTheUser alive.
             int started_by_the_user = 0;
+
+            /// The program's window that bring_to_front asks the window manager to activate, while it
+            /// asks: the program's own act, which may bring back a window the user minimised.
+            Window bringing_forward = 0;
 
             /// The program's window that the framework brings forward as it handles the event read
             /// last: one it asked to be activated, or one whose mapping or restacking it was told of. It

@@ -35,16 +35,11 @@ namespace KV::keyboard_layer
                    || layer().policy.handling_click || KV::X::keyboard_free_or_ours_on(d);
         }
 
-        /// Whether `window` is one of the program's windows that the user has minimised (its state with
-        /// the window manager says so now), asked for while the framework handles a click into another
-        /// of them. The framework brings the window of each component in its modal state forward as it
-        /// handles a click (a field being typed in elsewhere is one), mapping and activating it, which
-        /// would bring the minimised window back over the window clicked, with the keyboard. A
-        /// minimised window takes no click and covers nothing: it stays as the user left it.
-        bool minimised_behind_click(Display* d, Window window)
+        /// Whether the program's window `window` is one the user has minimised: its state with the
+        /// window manager says so now.
+        bool minimised(Display* d, Window window)
         {
-            if (!layer().policy.handling_click || window == layer().policy.clicked_window
-                || own_window(window) == nullptr)
+            if (own_window(window) == nullptr)
                 return false;
             Atom type = 0;
             int format = 0;
@@ -58,10 +53,37 @@ namespace KV::keyboard_layer
             const bool iconic = read && reinterpret_cast<const unsigned long*>(data)[0] == IconicState;
             if (data != nullptr)
                 XFree(data);
-            if (iconic)
-                Trace() << name_of(KV::X::peer_of(window)) << " stays minimised: the click is into "
-                        << name_of(KV::X::peer_of(layer().policy.clicked_window));
             return iconic;
+        }
+
+        /// Whether `window` is one of the program's windows that the user has minimised, asked for while
+        /// the framework handles a click into another of them. The framework brings the window of each
+        /// component in its modal state forward as it handles a click (a field being typed in elsewhere
+        /// is one), mapping and activating it, which would bring the minimised window back over the
+        /// window clicked, with the keyboard. A minimised window takes no click and covers nothing: it
+        /// stays as the user left it.
+        bool minimised_behind_click(Display* d, Window window)
+        {
+            if (!layer().policy.handling_click || window == layer().policy.clicked_window || !minimised(d, window))
+                return false;
+            Trace() << name_of(KV::X::peer_of(window)) << " stays minimised: the click is into "
+                    << name_of(KV::X::peer_of(layer().policy.clicked_window));
+            return true;
+        }
+
+        /// Whether a request to activate the program's window `window` is the framework's own for a
+        /// window the user has minimised: it brings the window of each component in its modal state
+        /// forward whenever the focus moves (a field being typed in is one), and the window manager
+        /// would bring the window back with the keyboard that the user has just taken elsewhere. Only
+        /// the user's own acts bring a minimised window back: a click into it, a key that opens it
+        /// (StartedByTheUser) or the program's bring_to_front.
+        bool minimised_by_the_user(Display* d, Window window)
+        {
+            if (layer().policy.started_by_the_user > 0 || layer().policy.bringing_forward == window
+                || (layer().policy.handling_click && window == layer().policy.clicked_window) || !minimised(d, window))
+                return false;
+            Trace() << name_of(KV::X::peer_of(window)) << " stays minimised: the user minimised it";
+            return true;
         }
 
         /// Whether `window` is a box that waits for the user to turn to it before it takes the keyboard.
@@ -243,7 +265,7 @@ namespace KV::keyboard_layer
         if (event->type == ClientMessage && event->xclient.message_type == atom(d, "_NET_ACTIVE_WINDOW"))
         {
             const Window window = event->xclient.window;
-            if (minimised_behind_click(d, window))
+            if (minimised_behind_click(d, window) || minimised_by_the_user(d, window))
                 return 1;
             if (!may_take_keyboard(d, window))
             {
@@ -438,8 +460,10 @@ bool KV::bring_to_front(juce::Component& window, bool with_keyboard)
             // activate the window, as a pager would (a request it does not weigh against the user's
             // last input).
             XEvent event = X::window_manager_request(d, native, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
+            layer().policy.bringing_forward = native;
             symbols->xSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
                                 &event);
+            layer().policy.bringing_forward = 0;
         }
         else if (X::shown(d, native))
             symbols->xSetInputFocus(d, native, RevertToParent, CurrentTime);

@@ -10,6 +10,7 @@
 #include "KVLogging.h"
 #include "KVLookAndFeel.h"
 #include "KVLookupCaches.h"
+#include "KVXKeyboard.h"
 #include "KVPictures.h"
 #include "KVUtilities.h"
 #include "OpenOrder.h"
@@ -196,5 +197,7 @@ void KV::show_history_window()
     if (history_wnd == nullptr)
         history_wnd = new HistoryWnd();
     history_wnd->setVisible(true);
+    // The user asked for it: it comes back also when the user had minimised it.
+    const StartedByTheUser started;
     history_wnd->toFront(true);
 }
