@@ -240,7 +240,7 @@ namespace KV::keyboard_layer
     }
 
     /// The framework is about to hide the program's window `window` (a side window closed: the chat on
-    /// Escape; unmap_window).
+    /// Escape; unmap_window) or to destroy it (destroy_window).
     /// While it holds the display's keyboard, the window the focus goes back to takes it first, as
     /// before a window is destroyed: without a window manager the display would hand it to the hidden
     /// window's parent, the root, where the keys go to whatever window lies under the pointer, and

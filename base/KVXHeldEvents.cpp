@@ -181,11 +181,7 @@ namespace KV::keyboard_layer
     /// and go where the program has moved its focus on to, as those held for a box a key answered.
     void destroy_window(Display* d, Window window)
     {
-        Window focus = 0;
-        int revert = 0;
-        layer().framework.get_input_focus(d, &focus, &revert);
-        if (focus == window)
-            keyboard_on_from_closing(d, window);
+        keyboard_on_from_hidden(d, window);
         layer().framework.destroy_window(d, window);
         XSync(d, False);
         std::size_t kept = 0;
