@@ -1486,17 +1486,17 @@ SELECT line FROM (
                 {
                     // Found by kv on its own while the clerk pauses: the failure's box comes up.
                     end_kvs_connection(cluster);
-                    if (!wait_for_log("box \"Kelvane problem detected!\" shown"))
+                    if (!wait_for_log("box \"Connection to the database lost\" shown"))
                         return false;
                     const bool shown =
-                        KVTest::wait_for([] { return !first_window("^Kelvane problem detected!$", true).empty(); }, 60s);
+                        KVTest::wait_for([] { return !first_window("^Connection to the database lost$", true).empty(); }, 60s);
                     EXPECT_TRUE(shown) << "the failure's box did not come up";
                     if (!shown)
                         return false;
                 }
                 else if (token.rfind("box ", 0) == 0)
                 {
-                    const std::string box = first_window("^Kelvane problem detected!$", true);
+                    const std::string box = first_window("^Connection to the database lost$", true);
                     if (box.empty())
                     {
                         ADD_FAILURE() << "the failure's box is not on the screen";
@@ -2378,11 +2378,11 @@ TEST(KeyboardEntry, BoxesComeUpInFrontOfKvsWindowsUnderAWindowManager)
         pqxx::nontransaction(admin).exec(
             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kv'");
     }
-    EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!", false)) << session.log();
+    EXPECT_TRUE(box_in_front(session, "Connection to the database lost", false)) << session.log();
     ASSERT_TRUE(session.act("{click 100 500}"));
-    EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!", false)) << session.log();
+    EXPECT_TRUE(box_in_front(session, "Connection to the database lost", false)) << session.log();
     ASSERT_TRUE(session.act("{box click}"));
-    EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
+    EXPECT_TRUE(box_in_front(session, "Connection to the database lost")) << session.log();
 }
 
 namespace
@@ -2457,7 +2457,7 @@ namespace
         unsigned long box = 0;
         ASSERT_TRUE(KVTest::wait_for(
             [&] {
-                const auto boxes = windows_titled(session, "Kelvane problem detected!");
+                const auto boxes = windows_titled(session, "Connection to the database lost");
                 box = boxes.empty() ? 0 : boxes.back();
                 return box != 0;
             },
@@ -2486,7 +2486,7 @@ namespace
                 << "the box does not ask for attention";
         }
         ASSERT_TRUE(session.act("{click 100 500}"));
-        EXPECT_TRUE(box_in_front(session, "Kelvane problem detected!")) << session.log();
+        EXPECT_TRUE(box_in_front(session, "Connection to the database lost")) << session.log();
         other.process.kill();
     }
 }
@@ -2536,13 +2536,13 @@ namespace
         // The clerk types on, a character at a time, while the box comes up, and on after it.
         const std::string filler = "ring twice ";
         std::string typed = before;
-        for (std::size_t i = 0; i < 200 && windows_titled(session, "Kelvane problem detected!").empty(); ++i)
+        for (std::size_t i = 0; i < 200 && windows_titled(session, "Connection to the database lost").empty(); ++i)
         {
             const std::string key(1, filler[i % filler.size()]);
             ASSERT_TRUE(session.act(key == " " ? "{space}" : key));
             typed += key;
         }
-        ASSERT_FALSE(windows_titled(session, "Kelvane problem detected!").empty()) << "no box came\n" << session.log();
+        ASSERT_FALSE(windows_titled(session, "Connection to the database lost").empty()) << "no box came\n" << session.log();
         // Two more losses, each found and mended by the notifications' polling, while the box is open
         // and the comments' editor too: no second box.
         for (int loss = 0; loss < 2; ++loss)
@@ -2554,11 +2554,11 @@ namespace
                 60s))
                 << session.log().substr(mark);
         }
-        EXPECT_EQ(count_in(session.log().substr(lost_at), "box \"Kelvane problem detected!\" shown"), 1u)
+        EXPECT_EQ(count_in(session.log().substr(lost_at), "box \"Connection to the database lost\" shown"), 1u)
             << session.log().substr(lost_at);
-        EXPECT_EQ(windows_titled(session, "Kelvane problem detected!").size(), 1u) << session.log().substr(lost_at);
-        const std::string told = "box \"Kelvane problem detected!\" shown: An error or exception was detected.\r\n\r\n"
-                                 "The connection to the database was lost.";
+        EXPECT_EQ(windows_titled(session, "Connection to the database lost").size(), 1u) << session.log().substr(lost_at);
+        const std::string told = "box \"Connection to the database lost\" shown: The connection to the database was "
+                                 "found lost while nothing was being written, so nothing was cut off";
         EXPECT_NE(session.log().find(told, lost_at), std::string::npos) << session.log().substr(lost_at);
 
         const std::string after = "and wait.";
@@ -2596,7 +2596,7 @@ namespace
     {
         KeyboardSession session(window_manager, true);
         ASSERT_TRUE(session.start());
-        const std::string title = "Kelvane problem detected!";
+        const std::string title = "Connection to the database lost";
         int quantity = 1;
         for (const auto& way : ways)
         {
@@ -2666,7 +2666,7 @@ namespace
     {
         KeyboardSession session(window_manager, true);
         ASSERT_TRUE(session.start());
-        const std::string title = "Kelvane problem detected!";
+        const std::string title = "Connection to the database lost";
         ASSERT_TRUE(session.act("{ctrl+n}{=pbsave}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}{ctrl+k}"));
         ASSERT_TRUE(session.act("{ctrl+h}{=length}30{Return}2{Tab}12{Return}{=width}"));
         ASSERT_TRUE(session.act(window_manager ? "{wm end other}" : "{pointerroot other}"));
