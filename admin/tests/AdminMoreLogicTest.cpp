@@ -11,7 +11,6 @@
 #include "AdminTabsShopFloor.h"
 #include "OwnTempFolder.h"
 #include "PrintedPage.h"
-#include <regex>
 
 namespace
 {
@@ -138,9 +137,9 @@ TEST(AdminBarcodeSheets, LongTextsWrapInsideTheirBoxesOnThePrintedSheet)
     EXPECT_EQ(KVTest::output_of("weasyprint", {"--quiet", third_html.getFullPathName().toStdString(), pdf}), "");
     const auto words = KVTest::output_of("pdftotext", {"-bbox", pdf, "-"});
     const auto top_of = [&](const std::string& word) {
-        std::smatch m;
-        const std::regex at("yMin=\"([0-9.]+)\"[^>]*>" + word + "<");
-        return std::regex_search(words, m, at) ? m[1].str() : std::string("not printed");
+        const auto at = words.find(">" + word + "</word>");
+        return at == std::string::npos ? std::string("not printed")
+                                       : KVTest::attribute_of(words.substr(words.rfind("<word ", at), at), "yMin");
     };
     EXPECT_NE(top_of("Courier"), "not printed") << words;
     EXPECT_EQ(top_of("Courier"), top_of("Freight")) << words;

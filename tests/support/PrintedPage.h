@@ -1,7 +1,6 @@
 #pragma once
 #include <algorithm>
 #include <cctype>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +40,16 @@ namespace KVTest
         return count;
     }
 
+    /// The value of the attribute `name` in one tag of pdftotext's -bbox output ("0" when it has none).
+    inline std::string attribute_of(const std::string& tag, const std::string& name)
+    {
+        const auto at = tag.find(" " + name + "=\"");
+        if (at == std::string::npos)
+            return "0";
+        const auto start = at + name.size() + 3;
+        return tag.substr(start, tag.find('"', start) - start);
+    }
+
     /// A page file as the printer gets it: rendered to PDF by the default renderer.
     struct PrintedPage
     {
@@ -62,27 +71,26 @@ namespace KVTest
         PrintedPage page;
         page.text = without_blanks(output_of("pdftotext", {"-raw", pdf, "-"}));
         const double margin = margin_mm / 25.4 * 72;
-        const std::regex page_size("<page width=\"([0-9.]+)\"");
-        const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
-        const auto boxes = output_of("pdftotext", {"-bbox", pdf, "-"});
+        // Read without regular expressions: a word of a few thousand letters would take the library's
+        // recursive matcher as many frames deep.
         double width = 0;
-        std::istringstream lines(boxes);
+        std::istringstream lines(output_of("pdftotext", {"-bbox", pdf, "-"}));
         for (std::string line; std::getline(lines, line);)
         {
-            std::smatch m;
-            if (std::regex_search(line, m, page_size))
+            if (line.find("<page ") != std::string::npos)
+                width = std::stod(attribute_of(line, "width"));
+            else if (const auto open = line.find("<word "); open != std::string::npos)
             {
-                width = std::stod(m[1]);
-                continue;
+                const auto start = line.find('>', open) + 1;
+                const auto word = line.substr(start, line.find("</word>", start) - start);
+                const auto left = attribute_of(line, "xMin"), right = attribute_of(line, "xMax");
+                page.words.push_back(word);
+                if (std::stod(left) < margin - 0.5 || std::stod(right) > width - margin + 0.5)
+                    page.words_off_the_area.push_back(word.substr(0, 40) + " (" + std::to_string(word.size())
+                                                      + " bytes) " + left + "-" + right);
             }
-            if (!std::regex_search(line, m, word))
-                continue;
-            page.words.push_back(m[3].str());
-            if (std::stod(m[1]) < margin - 0.5 || std::stod(m[2]) > width - margin + 0.5)
-                page.words_off_the_area.push_back(m[3].str().substr(0, 40) + " (" + std::to_string(m[3].length())
-                                                  + " bytes) " + m[1].str() + "-" + m[2].str());
         }
-        EXPECT_NE(width, 0) << boxes.substr(0, 500);
+        EXPECT_NE(width, 0) << pdf;
         return page;
     }
 }
