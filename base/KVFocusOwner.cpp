@@ -1,7 +1,9 @@
-// The focus owner's memory of the program's fields and its decisions for boxes, call-outs, pages and
-// fields; its moves under the keyboard layer's rules (move_to, window_took_focus) and its decision for a
-// window getting the keyboard are in KVXFocusDecisions.cpp. What it keeps beside its memory of each
-// window's field (the owner alive, the clicks it heard) is its part of the layer's state.
+// The focus owner's one record of each of the program's windows (the field the focus last had there,
+// the field the program chose while the window was kept from the keyboard, the field it had when the
+// window's report of getting the keyboard came, the fields lent to call-outs and boxes with the typing
+// in them), kept in the layer's state, and its decisions for boxes, call-outs, pages and fields; its
+// moves under the keyboard layer's rules (move_to, window_took_focus) and its decision for a window
+// getting the keyboard are in KVXFocusDecisions.cpp.
 // The framework's table of Xlib functions comes with its X headers: asked for before its header.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "KVXKeyboard.h"
@@ -13,6 +15,9 @@
 
 namespace
 {
+    using KV::keyboard_layer::WindowRecord;
+    using Chain = std::vector<juce::WeakReference<juce::Component>>;
+
     KV::keyboard_layer::LayerState::FocusOwnerState& state()
     {
         return KV::keyboard_layer::layer().focus_owner;
@@ -26,27 +31,163 @@ namespace
     }
 
     /// `field` and each component that holds it, up to its window (with the window when `with_window`).
-    std::vector<juce::WeakReference<juce::Component>> chain_of(juce::Component* field, bool with_window)
+    Chain chain_of(juce::Component* field, bool with_window)
     {
-        std::vector<juce::WeakReference<juce::Component>> chain;
+        Chain chain;
         for (auto* c = field; c != nullptr && (with_window || c->getParentComponent() != nullptr);
              c = c->getParentComponent())
             chain.emplace_back(c);
         return chain;
     }
+
+    /// The label whose open editor `c` is; null when it is none.
+    juce::Label* label_of_editor(juce::Component* c)
+    {
+        auto* const editor = dynamic_cast<juce::TextEditor*>(c);
+        auto* const label = editor != nullptr ? dynamic_cast<juce::Label*>(editor->getParentComponent()) : nullptr;
+        return label != nullptr && label->getCurrentTextEditor() == editor ? label : nullptr;
+    }
+
+    /// The first component of `chain` that shows and takes the focus, not the window itself while
+    /// the first field of a component of the chain that still shows can take it; null when none.
+    juce::Component* showing_field(const Chain& chain)
+    {
+        juce::Component* found = nullptr;
+        for (const auto& c : chain)
+            if (c != nullptr && usable(*c) && c->getWantsKeyboardFocus())
+            {
+                found = c.get();
+                break;
+            }
+        // The window itself hands no key on to a field or to the shortcuts of what it shows. Where the
+        // field and the components that held it have gone from the screen meanwhile (a page of a notebook
+        // that another page has replaced while a box was open), the first field of the nearest of them
+        // that still shows takes the focus.
+        if (found != nullptr && found == found->getTopLevelComponent())
+            for (const auto& c : chain)
+                if (c != nullptr && c.get() != found && usable(*c))
+                    if (const auto traverser = c->createKeyboardFocusTraverser())
+                        if (auto* inner = traverser->getDefaultComponent(c.get());
+                            inner != nullptr && inner != found && usable(*inner))
+                            return inner;
+        return found;
+    }
+
+    bool closed(const WindowRecord& record)
+    {
+        return record.window == nullptr || !record.window->isVisible()
+               || !record.window->getTopLevelComponent()->isOnDesktop();
+    }
+
+    /// The record whose window's field had the focus last; null when none has a field.
+    WindowRecord* last_place()
+    {
+        auto& windows = state().windows;
+        for (auto record = windows.rbegin(); record != windows.rend(); ++record)
+            if (!record->chain.empty())
+                return &*record;
+        return nullptr;
+    }
+
+    /// The owner forgets the field of `record`'s window; a record left with nothing to keep goes (the
+    /// records after it move up one).
+    void forget_place(WindowRecord& record)
+    {
+        record.chain.clear();
+        record.label_editor = false;
+        if (record.lent.empty() && record.waiting == nullptr && record.chosen_at_report == nullptr)
+        {
+            auto& windows = state().windows;
+            windows.erase(windows.begin() + (&record - windows.data()));
+        }
+    }
+
+    /// Every window's field forgotten (a focus owner begins or ends): what waits for the keyboard and
+    /// what is lent stays.
+    void forget_places()
+    {
+        for (std::size_t i = state().windows.size(); i-- > 0;)
+            if (!state().windows[i].chain.empty())
+                forget_place(state().windows[i]);
+    }
+
+    const KV::keyboard_layer::LayerState::FocusOwnerState::Loan* loan_of(const juce::Component* window, unsigned long id)
+    {
+        auto* const record = KV::keyboard_layer::find_record(window);
+        if (record == nullptr)
+            return nullptr;
+        for (const auto& loan : record->lent)
+            if (loan.id == id)
+                return &loan;
+        return nullptr;
+    }
+}
+
+namespace KV::keyboard_layer
+{
+    WindowRecord& record_of(juce::Component& window)
+    {
+        if (auto* const known = find_record(&window))
+            return *known;
+        auto& windows = state().windows;
+        // Dead windows' records go as a new one comes.
+        windows.erase(std::remove_if(windows.begin(), windows.end(),
+                                     [](const WindowRecord& record) { return record.window == nullptr; }),
+                      windows.end());
+        WindowRecord record;
+        record.window = &window;
+        record.top_level_window = dynamic_cast<juce::TopLevelWindow*>(&window) != nullptr;
+        return *windows.insert(windows.begin(), std::move(record));
+    }
+
+    WindowRecord* find_record(const juce::Component* window)
+    {
+        if (window == nullptr)
+            return nullptr;
+        for (auto& record : state().windows)
+            if (record.window.getComponent() == window)
+                return &record;
+        return nullptr;
+    }
+
+    void wait_for_keyboard(juce::Component& field)
+    {
+        for (auto& record : state().windows)
+            record.waiting = nullptr;
+        if (auto* const window = field.getTopLevelComponent())
+            record_of(*window).waiting = &field;
+    }
+}
+
+KV::EditorState KV::EditorState::of(juce::TextEditor& editor)
+{
+    return {editor.getText(), editor.getCaretPosition(), editor.getHighlightedRegion()};
+}
+
+void KV::EditorState::restore(juce::TextEditor& editor) const
+{
+    editor.setText(text, false);
+    if (selection.isEmpty())
+        editor.setCaretPosition(caret);
+    else
+        editor.setHighlightedRegion(selection);
 }
 
 KV::FocusOwner::FocusOwner()
 {
     juce::Desktop::getInstance().addFocusChangeListener(this);
     juce::Desktop::getInstance().addGlobalMouseListener(this);
+    forget_places();
     state().memory = this;
 }
 
 KV::FocusOwner::~FocusOwner()
 {
     if (state().memory == this)
+    {
         state().memory = nullptr;
+        forget_places();
+    }
     juce::Desktop::getInstance().removeGlobalMouseListener(this);
     juce::Desktop::getInstance().removeFocusChangeListener(this);
 }
@@ -67,9 +208,8 @@ bool KV::FocusOwner::focus_clicked_since(unsigned long clicks)
 
 juce::Component* KV::FocusOwner::remembered_in(juce::Component& window)
 {
-    auto* const memory = state().memory;
-    const auto* place = memory != nullptr ? memory->place_of(&window) : nullptr;
-    return place != nullptr ? showing_field(place->chain) : nullptr;
+    const auto* record = state().memory != nullptr ? keyboard_layer::find_record(&window) : nullptr;
+    return record != nullptr ? showing_field(record->chain) : nullptr;
 }
 
 juce::Component* KV::FocusOwner::window_to_go_back_to()
@@ -77,12 +217,12 @@ juce::Component* KV::FocusOwner::window_to_go_back_to()
     auto* const modal = juce::Component::getCurrentlyModalComponent();
     if (modal != nullptr && modal->isShowing())
         return modal->getTopLevelComponent();
-    auto* const memory = state().memory;
-    if (memory == nullptr)
+    if (state().memory == nullptr)
         return nullptr;
-    for (auto place = memory->places.rbegin(); place != memory->places.rend(); ++place)
-        if (!closed(*place) && place->window->isShowing())
-            return place->window.getComponent();
+    const auto& windows = state().windows;
+    for (auto record = windows.rbegin(); record != windows.rend(); ++record)
+        if (!record->chain.empty() && !closed(*record) && record->window->isShowing())
+            return record->window.getComponent();
     return nullptr;
 }
 
@@ -96,13 +236,13 @@ void KV::FocusOwner::globalFocusChanged(juce::Component* focused)
     }
     auto* window = focused->getTopLevelComponent();
     // The bare window holds the focus on its way back to a field, which is decided here: where its
-    // field was stays known.
+    // field was stays known, as the last place.
     if (focused == window)
-        if (const auto* known = place_of(window); known != nullptr && showing_field(known->chain) != nullptr)
+        if (auto* known = keyboard_layer::find_record(window); known != nullptr && showing_field(known->chain) != nullptr)
         {
-            Place kept = *known;
-            places.erase(places.begin() + (known - places.data()));
-            places.push_back(std::move(kept));
+            auto& windows = state().windows;
+            const auto at = windows.begin() + (known - windows.data());
+            std::rotate(at, at + 1, windows.end());
             window_took_focus(*window);
             return;
         }
@@ -112,30 +252,22 @@ void KV::FocusOwner::globalFocusChanged(juce::Component* focused)
 void KV::FocusOwner::remember(juce::Component& focused)
 {
     auto* const window = focused.getTopLevelComponent();
-    places.erase(std::remove_if(places.begin(), places.end(),
-                                [window](const Place& place) {
-                                    return place.window == nullptr || place.window.getComponent() == window;
-                                }),
-                 places.end());
-    Place place;
-    place.window = window;
-    place.top_level_window = dynamic_cast<juce::TopLevelWindow*>(window) != nullptr;
-    place.chain = chain_of(&focused, true);
-    auto* const label = dynamic_cast<juce::Label*>(focused.getParentComponent());
-    place.label_editor = label != nullptr && label->getCurrentTextEditor() == &focused;
-    places.push_back(std::move(place));
+    auto& record = keyboard_layer::record_of(*window);
+    record.chain = chain_of(&focused, true);
+    record.label_editor = label_of_editor(&focused) != nullptr;
+    auto& windows = state().windows;
+    const auto at = windows.begin() + (&record - windows.data());
+    std::rotate(at, at + 1, windows.end());
 }
 
 void KV::FocusOwner::note_focus_now()
 {
-    auto* const memory = state().memory;
     auto* const focused = juce::Component::getCurrentlyFocusedComponent();
-    if (memory == nullptr || focused == nullptr || focused == focused->getTopLevelComponent())
+    if (state().memory == nullptr || focused == nullptr || focused == focused->getTopLevelComponent())
         return;
-    const auto& places = memory->places;
-    if (!places.empty() && !places.back().chain.empty() && places.back().chain.front() == focused)
+    if (const auto* last = last_place(); last != nullptr && last->chain.front() == focused)
         return;
-    memory->remember(*focused);
+    remember(*focused);
 }
 
 void KV::FocusOwner::keep_field_of_closed_editor()
@@ -144,45 +276,14 @@ void KV::FocusOwner::keep_field_of_closed_editor()
     // Escape, and the closing editor gives the focus away to nothing, where TAB and the window's keys
     // do nothing: the text box keeps it, as the program's own fields do. A click elsewhere has put
     // the focus where it landed by now; a box or window closed with the editor is give_back's.
-    if (places.empty() || !places.back().label_editor || places.back().chain.size() < 2
-        || places.back().chain.front() != nullptr)
+    const auto* last = last_place();
+    if (last == nullptr || !last->label_editor || last->chain.size() < 2 || last->chain.front() != nullptr)
         return;
-    auto* const label = dynamic_cast<juce::Label*>(places.back().chain[1].get());
+    auto* const label = dynamic_cast<juce::Label*>(last->chain[1].get());
     if (label == nullptr || label->getCurrentTextEditor() != nullptr || !label->getWantsKeyboardFocus()
         || !usable(*label))
         return;
     take_if_left(*label, "the editor of \"" + label->getName() + "\" has closed: the text box keeps the focus");
-}
-
-const KV::FocusOwner::Place* KV::FocusOwner::place_of(const juce::Component* window) const
-{
-    for (const auto& place : places)
-        if (place.window.getComponent() == window)
-            return &place;
-    return nullptr;
-}
-
-juce::Component* KV::FocusOwner::showing_field(const std::vector<juce::WeakReference<juce::Component>>& chain)
-{
-    juce::Component* found = nullptr;
-    for (const auto& c : chain)
-        if (c != nullptr && usable(*c) && c->getWantsKeyboardFocus())
-        {
-            found = c.get();
-            break;
-        }
-    // The window itself hands no key on to a field or to the shortcuts of what it shows. Where the
-    // field and the components that held it have gone from the screen meanwhile (a page of a notebook
-    // that another page has replaced while a box was open), the first field of the nearest of them
-    // that still shows takes the focus.
-    if (found != nullptr && found == found->getTopLevelComponent())
-        for (const auto& c : chain)
-            if (c != nullptr && c.get() != found && usable(*c))
-                if (const auto traverser = c->createKeyboardFocusTraverser())
-                    if (auto* inner = traverser->getDefaultComponent(c.get());
-                        inner != nullptr && inner != found && usable(*inner))
-                        return inner;
-    return found;
 }
 
 void KV::FocusOwner::give_back()
@@ -191,7 +292,8 @@ void KV::FocusOwner::give_back()
     // window that still shows, or a window left for another program's, is no matter of ours. Whether
     // the focus stays on nothing is seen once the messages that came with the change have been
     // handled: a window that is being put together lets go of it for a moment.
-    if (places.empty() || !places.back().top_level_window || !closed(places.back()))
+    const auto* last = last_place();
+    if (last == nullptr || !last->top_level_window || !closed(*last))
         return;
     juce::MessageManager::callAsync([alive = std::weak_ptr<bool>(alive), this] {
         if (!alive.expired())
@@ -199,24 +301,23 @@ void KV::FocusOwner::give_back()
     });
 }
 
-bool KV::FocusOwner::closed(const Place& place)
-{
-    return place.window == nullptr || !place.window->isVisible() || !place.window->getTopLevelComponent()->isOnDesktop();
-}
-
 void KV::FocusOwner::hand_back()
 {
-    if (juce::Component::getCurrentlyFocusedComponent() != nullptr || places.empty() || !closed(places.back()))
+    auto* last = last_place();
+    if (juce::Component::getCurrentlyFocusedComponent() != nullptr || last == nullptr || !closed(*last))
         return;
-    const auto name = places.back().window != nullptr ? places.back().window->getName() : juce::String();
-    places.pop_back();
-    places.erase(std::remove_if(places.begin(), places.end(), closed), places.end());
+    const auto name = last->window != nullptr ? last->window->getName() : juce::String();
+    forget_place(*last);
+    for (std::size_t i = state().windows.size(); i-- > 0;)
+        if (!state().windows[i].chain.empty() && closed(state().windows[i]))
+            forget_place(state().windows[i]);
     // A box or window still open in front takes the focus; else the window that had it before.
     auto* modal = juce::Component::getCurrentlyModalComponent();
-    const Place* target = nullptr;
-    for (auto place = places.rbegin(); place != places.rend() && target == nullptr; ++place)
-        if (modal == nullptr || place->window.getComponent() == modal->getTopLevelComponent())
-            target = &*place;
+    const WindowRecord* target = nullptr;
+    const auto& windows = state().windows;
+    for (auto record = windows.rbegin(); record != windows.rend() && target == nullptr; ++record)
+        if (!record->chain.empty() && (modal == nullptr || record->window.getComponent() == modal->getTopLevelComponent()))
+            target = &*record;
     juce::Component* field = target != nullptr ? showing_field(target->chain) : nullptr;
     if (field == nullptr && modal != nullptr && modal->isShowing())
         field = modal;
@@ -277,18 +378,56 @@ void KV::FocusOwner::box_has_keyboard(juce::Component& box)
 }
 
 KV::FocusOwner::Lent::Lent(juce::Component* field)
-    : chain(chain_of(field != nullptr ? field : juce::Component::getCurrentlyFocusedComponent(), false)),
-      clicks(state().clicks_heard)
 {
+    auto* const lent = field != nullptr ? field : juce::Component::getCurrentlyFocusedComponent();
+    if (lent == nullptr)
+        return;
+    keyboard_layer::LayerState::FocusOwnerState::Loan loan;
+    loan.id = id = ++state().last_loan;
+    loan.chain = chain_of(lent, false);
+    loan.clicks = state().clicks_heard;
+    if (auto* const label = label_of_editor(lent))
+        loan.editor = EditorState::of(*label->getCurrentTextEditor());
+    window = lent->getTopLevelComponent();
+    keyboard_layer::record_of(*window).lent.push_back(std::move(loan));
+}
+
+KV::FocusOwner::Lent::~Lent()
+{
+    if (auto* const record = keyboard_layer::find_record(window.getComponent()))
+    {
+        auto& lent = record->lent;
+        lent.erase(std::remove_if(lent.begin(), lent.end(), [this](const auto& loan) { return loan.id == id; }),
+                   lent.end());
+    }
 }
 
 void KV::FocusOwner::Lent::give_back(bool always) const
 {
+    const auto* loan = loan_of(window.getComponent(), id);
+    if (loan == nullptr)
+        return;
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     const bool lost = focused == nullptr || !focused->isShowing() || focused == focused->getTopLevelComponent();
     // A click outside the call-out closes it and goes on to what it landed on: the user's choice.
-    if (!lost && (!always || focus_clicked_since(clicks)))
+    if (!lost && (!always || focus_clicked_since(loan->clicks)))
         return;
-    if (auto* field = showing_field(chain); field != nullptr && field != focused)
+    if (auto* field = showing_field(loan->chain); field != nullptr && field != focused)
         move_to(*field, "a call-out has closed");
+}
+
+bool KV::FocusOwner::Lent::resume(const juce::String& why) const
+{
+    const auto* loan = loan_of(window.getComponent(), id);
+    if (loan == nullptr || !loan->editor || loan->chain.size() < 2)
+        return false;
+    auto* const field = dynamic_cast<juce::Label*>(loan->chain[1].get());
+    if (field == nullptr || !field->isShowing() || !field->isEnabled())
+        return false;
+    field->showEditor();
+    auto* const editor = field->getCurrentTextEditor();
+    if (editor == nullptr)
+        return false;
+    loan->editor->restore(*editor);
+    return move_to(*field, why + ": the typing goes on in \"" + field->getComponentID() + "\"");
 }

@@ -120,11 +120,16 @@ namespace KV::keyboard_layer
     void focus_after_focus_in()
     {
         const Window window = std::exchange(layer().focus_owner.focus_in_window, 0);
-        juce::Component* const chosen = layer().focus_owner.focus_in_field.get();
-        layer().focus_owner.focus_in_field = nullptr;
-        juce::Component* const had = layer().focus_owner.focus_in_had.get();
-        layer().focus_owner.focus_in_had = nullptr;
         auto* const peer = window != 0 ? own_window(window) : nullptr;
+        // What the window's record held for the report: read once, then cleared.
+        auto* const record = peer != nullptr ? find_record(&peer->getComponent()) : nullptr;
+        juce::Component* const chosen = record != nullptr ? record->chosen_at_report.get() : nullptr;
+        juce::Component* const had = record != nullptr ? record->had_at_report.get() : nullptr;
+        if (record != nullptr)
+        {
+            record->chosen_at_report = nullptr;
+            record->had_at_report = nullptr;
+        }
         auto* const over = peer != nullptr ? window_over(peer->getComponent()) : nullptr;
         if (over != nullptr)
         {
@@ -180,8 +185,7 @@ namespace KV::keyboard_layer
                 else
                 {
                     KV_LOG_TRACE << name_of(peer) << " has lost the keyboard again: the focus goes back when it has it";
-                    layer().focus_owner.returning_window = window;
-                    layer().focus_owner.returning_field = field;
+                    wait_for_keyboard(*field);
                 }
             }
             if (target != nullptr)
@@ -263,24 +267,18 @@ namespace KV::keyboard_layer
     void note_focus_in(Window window, juce::ComponentPeer& peer)
     {
         juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-        bool chosen_by_the_program = false;
+        auto& record = record_of(peer.getComponent());
         // A field the program gave the focus back to while another program had the keyboard is the
         // program's choice: the latest it made for the window.
-        if (layer().focus_owner.returning_window == window)
-        {
-            if (layer().focus_owner.returning_field != nullptr)
-            {
-                focused = layer().focus_owner.returning_field.get();
-                chosen_by_the_program = true;
-            }
-            layer().focus_owner.returning_window = 0;
-            layer().focus_owner.returning_field = nullptr;
-        }
+        const bool chosen_by_the_program = record.waiting != nullptr;
+        if (chosen_by_the_program)
+            focused = record.waiting.get();
+        record.waiting = nullptr;
         // A window manager may hand the keyboard round again before the decision for the window's
         // last report has run: the framework has answered that report with the field it knew
         // before, which is no choice of the program's. The field noted then stays.
         if (!chosen_by_the_program && layer().focus_owner.focus_in_window == window
-            && layer().focus_owner.focus_in_field != nullptr)
+            && record.chosen_at_report != nullptr)
             return;
         // A window held by another of the program's windows: the decision hands the keyboard on.
         // Nothing focused: the window lost the keyboard before, and the framework hands the focus
@@ -293,9 +291,12 @@ namespace KV::keyboard_layer
                                     : focused == &peer.getComponent() || !peer.getComponent().isParentOf(focused))
             return;
         const bool posted = layer().focus_owner.focus_in_window != 0;
+        // One report waits for its decision: another window's, not decided yet, is this one's now.
+        for (auto& other : layer().focus_owner.windows)
+            other.chosen_at_report = other.had_at_report = nullptr;
         layer().focus_owner.focus_in_window = window;
-        layer().focus_owner.focus_in_field = focused;
-        layer().focus_owner.focus_in_had = KV::FocusOwner::remembered_in(peer.getComponent());
+        record.chosen_at_report = focused;
+        record.had_at_report = KV::FocusOwner::remembered_in(peer.getComponent());
         // Decided once the report has been handled, out of the framework's reading of its events.
         if (!posted)
             juce::MessageManager::callAsync([] { focus_after_focus_in(); });
@@ -331,14 +332,13 @@ bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
         if (KV::shown_but_for_its_window(field))
         {
             KV_LOG_TRACE << why << ": the focus goes there once " << name_of(peer) << " is shown again";
-            layer().focus_owner.returning_window = window;
-            layer().focus_owner.returning_field = &field;
+            keyboard_layer::wait_for_keyboard(field);
         }
         return false;
     }
     // The decision for the window getting the keyboard, still to come, keeps this choice.
     if (layer().focus_owner.focus_in_window == window)
-        layer().focus_owner.focus_in_field = &field;
+        keyboard_layer::record_of(peer->getComponent()).chosen_at_report = &field;
     const auto refused_before = layer().policy.refusals;
     move_focus(field, why + ": the focus goes there");
     auto* const now = juce::Component::getCurrentlyFocusedComponent();
@@ -346,13 +346,10 @@ bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
     {
         // The memory learns of the move to a field now, not only from the framework's report, which
         // comes later.
-        if (auto* const memory = layer().focus_owner.memory; memory != nullptr && now != now->getTopLevelComponent())
-            memory->remember(*now);
-        if (layer().focus_owner.returning_window == window)
-        {
-            layer().focus_owner.returning_window = 0;
-            layer().focus_owner.returning_field = nullptr;
-        }
+        if (layer().focus_owner.memory != nullptr && now != now->getTopLevelComponent())
+            remember(*now);
+        if (auto* const record = keyboard_layer::find_record(&peer->getComponent()))
+            record->waiting = nullptr;
         return true;
     }
     // The window was kept from the keyboard (another program has it), or is only getting it (a window
@@ -362,8 +359,7 @@ bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
     {
         KV_LOG_TRACE << why << ": the focus goes there once " << name_of(peer) << " has the keyboard again ("
                      << kept_from_keyboard(window) << ")";
-        layer().focus_owner.returning_window = window;
-        layer().focus_owner.returning_field = &field;
+        keyboard_layer::wait_for_keyboard(field);
     }
     return false;
 }

@@ -55,6 +55,20 @@ namespace KV
         bool installed = false;
     };
 
+    /// A field's open editor as the user left it: the text typed, where the caret is and what is
+    /// selected.
+    struct EditorState
+    {
+        juce::String text;
+        int caret = 0;
+        juce::Range<int> selection;
+
+        static EditorState of(juce::TextEditor& editor);
+        /// Gives `editor` the text, the selection and the caret: the next key typed replaces what was
+        /// selected, or goes in where the caret was.
+        void restore(juce::TextEditor& editor) const;
+    };
+
     /// The one owner of the program's keyboard focus: every move of it, whatever asks for it (a box or a
     /// window closing, a call-out, a page or tab shown, a group, a field, CTRL+F, the find field), goes
     /// through here, and only here does the program put its focus anywhere.
@@ -134,44 +148,41 @@ namespace KV
         /// button first.
         static void box_has_keyboard(juce::Component& box);
 
-        /// Where the focus is in a window while a call-out inside it takes it: `field` (null: the
-        /// focused component), with each component that holds it up to the window.
+        /// The focus lent to a call-out or a box (a question about the order) from a window: where it
+        /// was, `field` (null: the focused component), with each component that holds it up to the
+        /// window, and the typing in it when it was a field being typed in. Kept in the window's record
+        /// while this object lives: moves of the focus inside the call-out do not change it.
         class Lent
         {
         public:
             explicit Lent(juce::Component* field);
+            ~Lent();
+            Lent(const Lent&) = delete;
+            Lent& operator=(const Lent&) = delete;
             /// The call-out has closed: the focus goes back where it was (a field whose editor has
             /// closed meanwhile: the field; a field gone: the nearest of its holders that shows and
             /// takes the focus) when it went with the call-out (to nothing, to what no longer shows or
             /// to the bare window), or in any case when `always`. Never taken from another program:
             /// the field takes it when its window gets the keyboard back.
             void give_back(bool always) const;
+            /// The box has closed and the user goes on with what was lent: a field that was being
+            /// typed in opens its editor again as it was (text, caret, selection) and takes the focus,
+            /// so that the next key goes on from there. False when the field was being typed in no
+            /// more, or has gone from the screen.
+            bool resume(const juce::String& why) const;
 
         private:
-            std::vector<juce::WeakReference<juce::Component>> chain;
-            /// How many clicks the owner had heard when the focus was lent.
-            unsigned long clicks = 0;
+            juce::Component::SafePointer<juce::Component> window;
+            unsigned long id = 0;
         };
 
     private:
-        /// Where the focus last was in one window: the field, then each component that holds it, up
-        /// to the window.
-        struct Place
-        {
-            juce::Component::SafePointer<juce::Component> window;
-            /// A box or window of its own; not a call-out or a menu, whose callers place the focus.
-            bool top_level_window = false;
-            /// The field was the open editor of a label (the label next in the chain).
-            bool label_editor = false;
-            std::vector<juce::WeakReference<juce::Component>> chain;
-        };
-
         void globalFocusChanged(juce::Component* focused) override;
         /// `focused` holds the focus now: it becomes the place of its window. Told by move_to as the
         /// program puts the focus there, by note_focus_now, and again by the framework's
         /// report of the change, which comes by a message: a click handled before that message (held
         /// behind the keys that moved the focus) decides from where those keys left it.
-        void remember(juce::Component& focused);
+        static void remember(juce::Component& focused);
         void mouseDown(const juce::MouseEvent& event) override;
         /// Whether a click heard since the owner had heard `clicks` put the focus where it is now.
         static bool focus_clicked_since(unsigned long clicks);
@@ -183,14 +194,7 @@ namespace KV
         /// Escape in one of the framework's text boxes): the label takes it back, when it shows and
         /// its window has the keyboard.
         void keep_field_of_closed_editor();
-        static bool closed(const Place& place);
-        const Place* place_of(const juce::Component* window) const;
-        /// The first component of `chain` that shows and takes the focus, not the window itself while
-        /// the first field of a component of the chain that still shows can take it; null when none.
-        static juce::Component* showing_field(const std::vector<juce::WeakReference<juce::Component>>& chain);
 
-        /// One place per window, the one that had the focus last at the end.
-        std::vector<Place> places;
         /// Goes with this object: what it left to the message loop then does nothing.
         std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     };

@@ -81,6 +81,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -88,6 +89,7 @@
 
 #include "KVLogging.h"
 #include "KVXConnection.h"
+#include "KVXKeyboard.h"
 
 namespace KV
 {
@@ -332,13 +334,12 @@ namespace KV::keyboard_layer
             bool lost_to_other_program = false;
         } reports;
 
-        /// The focus owner's memory of where the focus goes once a window has the keyboard
-        /// (KVXFocusDecisions.cpp), and the clicks it heard (KVFocusOwner.cpp); its memory of the field
-        /// each window had is the FocusOwner's own.
+        /// The focus owner's state (KVFocusOwner.cpp, KVXFocusDecisions.cpp): its one record of each
+        /// window's field, and the clicks it heard.
         struct FocusOwnerState
         {
-            /// The FocusOwner alive, which holds the program's memory of the field each window had;
-            /// null when none.
+            /// The FocusOwner alive, which hears the framework's reports of the focus and the clicks and
+            /// keeps the places of `windows` from what it hears; null when none (no field is noted then).
             KV::FocusOwner* memory = nullptr;
 
             /// How many clicks into the program's windows the owner has heard, and the component the
@@ -347,21 +348,55 @@ namespace KV::keyboard_layer
             unsigned long clicks_heard = 0;
             juce::Component::SafePointer<juce::Component> last_clicked;
 
-            /// The window whose report of getting the keyboard went to the framework last, and the
-            /// field that held the program's focus in it then, until the program has decided where
-            /// the focus goes (focus_after_focus_in); 0 and null after that. The keys and clicks into
-            /// that window wait until then.
+            /// The window whose report of getting the keyboard went to the framework last, until the
+            /// program has decided where the focus goes (focus_after_focus_in); 0 after that. The keys
+            /// and clicks into that window wait until then. What the decision reads is that window's
+            /// record: `chosen_at_report` and `had_at_report`.
             Window focus_in_window = 0;
-            juce::WeakReference<juce::Component> focus_in_field;
-            /// The field the program last had in that window when the report came, before the
-            /// framework hands the focus back to what it knew (which the owner then hears of).
-            juce::WeakReference<juce::Component> focus_in_had;
 
-            /// The window that is to give the focus to `returning_field` when it gets the keyboard
-            /// back (a FocusOwner::move_to while another program had the keyboard, or while the window
-            /// was minimised); 0 when none.
-            Window returning_window = 0;
-            juce::WeakReference<juce::Component> returning_field;
+            /// A field lent to a call-out or a box (FocusOwner::Lent): where the focus was in the window,
+            /// with the open editor's state when the field was being typed in. Moves of the focus
+            /// inside the call-out change the window's place, never this.
+            struct Loan
+            {
+                unsigned long id = 0;
+                /// The field, then each component that holds it, up to (not with) the window.
+                std::vector<juce::WeakReference<juce::Component>> chain;
+                /// How many clicks the owner had heard when the focus was lent.
+                unsigned long clicks = 0;
+                /// The typing in the field as it stood (its label the next in the chain); none when
+                /// the field was no open editor.
+                std::optional<EditorState> editor;
+            };
+
+            /// The one record of a window of the program: every return of the focus to one of its
+            /// fields reads it and nothing else.
+            struct WindowRecord
+            {
+                juce::Component::SafePointer<juce::Component> window;
+                /// A box or window of its own; not a call-out or a menu, whose callers place the focus.
+                bool top_level_window = false;
+                /// Where the focus last was in the window: the field, then each component that holds
+                /// it, up to the window; empty when the owner has noted none.
+                std::vector<juce::WeakReference<juce::Component>> chain;
+                /// The field was the open editor of a label (the label next in the chain).
+                bool label_editor = false;
+                /// The field the program put the focus on while the window was kept from the keyboard
+                /// (another program had it, or the window was minimised): it takes the focus when the
+                /// window gets the keyboard back. Only the latest such choice of the program is kept.
+                juce::WeakReference<juce::Component> waiting;
+                /// While the window's report of getting the keyboard waits for its decision (it is
+                /// `focus_in_window`): the field the program had put the focus on by then, or has put
+                /// it on since, and the field the window had last when the report came, before the
+                /// framework hands the focus back to what it knew.
+                juce::WeakReference<juce::Component> chosen_at_report;
+                juce::WeakReference<juce::Component> had_at_report;
+                /// The fields lent to call-outs and boxes over the window, the newest last.
+                std::vector<Loan> lent;
+            };
+            /// The records; of those with a field, the one whose field had the focus last is the last.
+            std::vector<WindowRecord> windows;
+            unsigned long last_loan = 0;
         } focus_owner;
 
         /// The reports of windows' places (WindowPlaceReports.cpp).
@@ -376,6 +411,16 @@ namespace KV::keyboard_layer
 
     /// The layer's state (KVXTable.cpp).
     LayerState& layer();
+
+    using WindowRecord = LayerState::FocusOwnerState::WindowRecord;
+    /// The focus owner's record of the program's window `window`, made (first in the records) when it
+    /// has none (KVFocusOwner.cpp).
+    WindowRecord& record_of(juce::Component& window);
+    /// The record of `window`; null when it has none.
+    WindowRecord* find_record(const juce::Component* window);
+    /// The program's choice `field` waits until its window gets the keyboard: the one choice that
+    /// waits, any other window's is dropped.
+    void wait_for_keyboard(juce::Component& field);
 
     /// How deep a thread holds the framework's lock on its connection, and the layer's work that waits
     /// until it lets go. Kept for each thread apart (KVXTable.cpp): the framework's other threads take

@@ -303,42 +303,4 @@ namespace KV
             editor->selectAll();
         }
     }
-
-    EditorState EditorState::of(juce::TextEditor& editor)
-    {
-        return {editor.getText(), editor.getCaretPosition(), editor.getHighlightedRegion()};
-    }
-
-    void EditorState::restore(juce::TextEditor& editor) const
-    {
-        editor.setText(text, false);
-        if (selection.isEmpty())
-            editor.setCaretPosition(caret);
-        else
-            editor.setHighlightedRegion(selection);
-    }
-
-    TypingInField TypingInField::of_focus()
-    {
-        TypingInField typing;
-        auto* editor = dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
-        auto* label = editor != nullptr ? dynamic_cast<juce::Label*>(editor->getParentComponent()) : nullptr;
-        if (label == nullptr || label->getCurrentTextEditor() != editor)
-            return typing;
-        typing.field = label;
-        typing.editor = EditorState::of(*editor);
-        return typing;
-    }
-
-    bool TypingInField::resume(const juce::String& why) const
-    {
-        if (field == nullptr || !field->isShowing() || !field->isEnabled())
-            return false;
-        field->showEditor();
-        auto* editor = field->getCurrentTextEditor();
-        if (editor == nullptr)
-            return false;
-        this->editor.restore(*editor);
-        return FocusOwner::move_to(*field, why + ": the typing goes on in \"" + field->getComponentID() + "\"");
-    }
 }

@@ -148,34 +148,4 @@ namespace KV
     /// Opens the editor of `field` with its text selected and gives it the keyboard focus, so that
     /// the next key typed replaces the text.
     void edit_with_keyboard(juce::Label& field);
-
-    /// A field's open editor as the user left it: the text typed, where the caret is and what is
-    /// selected.
-    struct EditorState
-    {
-        juce::String text;
-        int caret = 0;
-        juce::Range<int> selection;
-
-        static EditorState of(juce::TextEditor& editor);
-        /// Gives `editor` the text, the selection and the caret: the next key typed replaces what was
-        /// selected, or goes in where the caret was.
-        void restore(juce::TextEditor& editor) const;
-    };
-
-    /// The typing in a field as it stands: the field and the state of its open editor. Taken before
-    /// something closes the editor (a question about the order), so that the typing goes on as it was
-    /// when the user goes back to the order.
-    struct TypingInField
-    {
-        juce::Component::SafePointer<juce::Label> field;
-        EditorState editor;
-
-        /// The typing in the field whose editor holds the focus now; no field when none does.
-        static TypingInField of_focus();
-        /// Opens the field's editor again as it was (text, caret, selection) and gives it the focus
-        /// (through the focus owner): the next key typed goes on from there. False when there was no
-        /// typing, or the field has gone from the screen.
-        bool resume(const juce::String& why) const;
-    };
 }

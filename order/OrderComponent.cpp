@@ -1276,7 +1276,7 @@ void KV::OrderComponent::print_order()
 void KV::OrderComponent::close_order()
 {
     // The field being typed in is closed for the question; the user who goes on editing goes on typing.
-    const auto typing = TypingInField::of_focus();
+    const FocusOwner::Lent typing(nullptr);
     finish_edit();
     const auto modified = get_modified_tab_names();
     if (!modified.empty())

@@ -6,6 +6,7 @@
 #include "EditLabelMultiLine.h"
 #include "GuiTestSupport.h"
 #include "KVKeyPresses.h"
+#include "KVXKeyboard.h"
 #include "MessageLoop.h"
 #include "TextLabel.h"
 
@@ -432,10 +433,9 @@ TEST_F(GuiLabel, TypingTakenBeforeAQuestionGoesOnWithItsTextCaretAndSelection)
             editor->setCaretPosition(c.caret);
         else
             editor->setHighlightedRegion(c.selected);
-        const auto typing = KV::TypingInField::of_focus();
-        ASSERT_EQ(typing.field.getComponent(), &label) << "the typing is taken from the field being typed in";
+        const KV::FocusOwner::Lent typing(nullptr);
         label.hideEditor(false);
-        typing.resume("the order stays open");
+        ASSERT_TRUE(typing.resume("the order stays open")) << "the typing is taken from the field being typed in";
         editor = label.getCurrentTextEditor();
         ASSERT_NE(editor, nullptr) << "the field opens again";
         editor->insertTextAtCaret(c.typed);
