@@ -79,7 +79,10 @@ namespace KV
     /// goes back to the field that had it in the window that had it before (or, that field gone
     /// meanwhile, to the nearest of its holders that still shows and takes it); when a window takes
     /// the focus itself, it goes to the field it had. The static calls work without an object, but
-    /// nothing is remembered then.
+    /// no field is noted then. That memory is part of one record per window, which every return of
+    /// the focus reads: beside the field, the field the program chose while the window was kept from
+    /// the keyboard, the field it had when its report of getting the keyboard came, and the fields
+    /// lent to call-outs and boxes (Lent), with the typing in them.
     ///
     /// When one of the program's windows gets the display's keyboard (back from another program, or
     /// after a box over it closed), the field the program had put the focus on in that window by the

@@ -30,10 +30,12 @@
 //    keyboard goes before a window holding it is destroyed or hidden (keyboard_on_from_closing,
 //    keyboard_on_from_hidden), and the field
 //    a key into a window where no field has the focus goes to (key_into_window).
-//  - KVFocusOwner.cpp: the rest of the focus owner, which calls nothing of Xlib: its memory of the
-//    field each window had (given back when a box or window closes), the clicks it hears, and its
-//    decisions for call-outs, pages, boxes and fields being typed in; each moves the focus through
-//    FocusOwner::move_to.
+//  - KVFocusOwner.cpp: the rest of the focus owner, which calls nothing of Xlib: its one record of
+//    each window (record_of: the field it had, given back when a box or window closes; the program's
+//    choice waiting for the keyboard, wait_for_keyboard; the field at the window's report; the fields
+//    lent to call-outs and boxes with the typing in them, FocusOwner::Lent), the clicks it hears, and
+//    its decisions for call-outs, pages, boxes and fields being typed in; each moves the focus
+//    through FocusOwner::move_to.
 //  - KVXKeyboardPolicy.cpp: whether a window of the program may take the keyboard now (a window
 //    the user minimised does not come back under a click into another, minimised_behind_click, nor
 //    by the framework's own request to activate it, minimised_by_the_user, and covers nothing of the
