@@ -132,16 +132,19 @@ KV::LineVerdict KV::line_verdict(const std::string& where, std::size_t line, con
             if (!is_priceable_length(sizes_mm[i]))
             {
                 verdict.field = i > 0 && i < fields.size() ? i : 0;
+                verdict.group_size = i == 0;
                 break;
             }
     }
     else if (state == LineState::refused)
     {
         verdict.problem = line_problem_text(where, line, fields, missing);
+        verdict.group_size = !missing.empty();
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (!fields[i].valid)
             {
                 verdict.field = i;
+                verdict.group_size = false;
                 break;
             }
     }

@@ -131,6 +131,9 @@ namespace KV
         /// The problem is a text refused in the line's own details (rails and stiles, custom
         /// details), not in `field`: the focus goes to the details' field the refusal names.
         bool detail = false;
+        /// The problem names the group's size first (it cannot be priced, or the line lacks it and
+        /// every field of the line is valid), not `field`: the group's size is mended in its editor.
+        bool group_size = false;
     };
     LineVerdict line_verdict(const std::string& where, std::size_t line, const std::vector<LineField>& fields,
                              const std::string& missing, bool group_as_loaded, const std::vector<double>& sizes_mm,

@@ -170,6 +170,16 @@ void KV::DRow<Rec, Detail>::details_menu_chosen(int choice, bool at_refused_fiel
     auto& rec = model.record;
     // Opened at a refusal of the save, not from the line: once closed, the focus goes to the line.
     const FocusOwner::Lent back_to_width(&width);
+    // The editor opens at the width; at a refusal, on the field the refusal names.
+    const auto edit = [&](juce::Component& editor, auto& refused) {
+        run_call_out(
+            editor, width, width.getLocalBounds(),
+            [&] {
+                if (at_refused_field)
+                    edit_refused_field(editor, refused);
+            },
+            at_refused_field ? &back_to_width : nullptr);
+    };
     switch (choice)
     {
     case 1:
@@ -182,13 +192,7 @@ void KV::DRow<Rec, Detail>::details_menu_chosen(int choice, bool at_refused_fiel
         const auto frame = profiles.find(order.get_frame_profile_id());
         const bool mitre = frame != profiles.end() && frame->second.is_mitre_frame;
         RailAndStileComponent editor(&rec.rails_and_stiles, mitre, &group.get_sub_tab().get_allowed_widths(), &order);
-        run_call_out(
-            editor, width, width.getLocalBounds(),
-            [&] {
-                if (at_refused_field)
-                    edit_refused_field(editor, rec.rails_and_stiles.refused);
-            },
-            at_refused_field ? &back_to_width : nullptr);
+        edit(editor, rec.rails_and_stiles.refused);
         break;
     }
     case 2:
@@ -202,13 +206,7 @@ void KV::DRow<Rec, Detail>::details_menu_chosen(int choice, bool at_refused_fiel
             editor.mini_profile.setToggleState(false, juce::sendNotificationSync);
             editor.mini_profile.setEnabled(false);
         }
-        run_call_out(
-            editor, width, width.getLocalBounds(),
-            [&] {
-                if (at_refused_field)
-                    edit_refused_field(editor, rec.detail.refused);
-            },
-            at_refused_field ? &back_to_width : nullptr);
+        edit(editor, rec.detail.refused);
         rec.has_detail = true;
         break;
     }

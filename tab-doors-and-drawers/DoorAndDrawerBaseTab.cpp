@@ -175,8 +175,11 @@ std::optional<KV::LineProblem> KV::DoorAndDrawerBaseTab<Rec, Detail>::check_line
                              {group->get_height(), row->model.record.width_mm}, format,
                              line_refusal(row->model.record));
             if (!verdict.problem.empty())
-                return LineProblem{verdict.problem, [row, field = verdict.field, detail = verdict.detail] {
-                                       if (detail)
+                return LineProblem{verdict.problem, [row, field = verdict.field, detail = verdict.detail,
+                                                    group = group.get(), group_size = verdict.group_size] {
+                                       if (group_size)
+                                           group->edit_dimension();
+                                       else if (detail)
                                            row->edit_refused_details();
                                        else
                                            row->focus_field(field);

@@ -123,8 +123,11 @@ std::optional<KV::LineProblem> KV::ProductTab::first_line_problem()
             continue;
         for (const auto& [row, verdict] : line_verdicts(*group))
             if (!verdict.problem.empty())
-                return LineProblem{verdict.problem, [row = row, field = verdict.field, detail = verdict.detail] {
-                                       if (detail)
+                return LineProblem{verdict.problem, [row = row, field = verdict.field, detail = verdict.detail,
+                                                    group = group.get(), group_size = verdict.group_size] {
+                                       if (group_size)
+                                           group->edit_dimension();
+                                       else if (detail)
                                            row->edit_refused_details();
                                        else
                                            row->focus_field(field);

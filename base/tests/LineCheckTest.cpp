@@ -151,6 +151,7 @@ TEST(LineCheck, TheVerdictNamesTheFieldTheRefusalNamesFirst)
         const char* named;  // a word of the refusal's text
         std::size_t field;
         bool detail = false;  // the focus goes to the details' field the refusal names
+        bool group_size = false;  // the group's size editor opens
     } cases[] = {
         {"a quantity without a width", {quantity("3", false, false, true), length("0\"", true, false, false)},
          {762.0, 0.0}, "", "", "length 1", 1},
@@ -163,9 +164,12 @@ TEST(LineCheck, TheVerdictNamesTheFieldTheRefusalNamesFirst)
         {"a length that cannot be priced", {quantity("2", false, true, true), length("1e9 mm", false, true, false)},
          {152.4, 1e9}, "", "", "cannot be priced", 1},
         {"a group size that cannot be priced", {quantity("2", false, false, true), length("10\"", false, false, true)},
-         {1e9, 254.0}, "", "", "cannot be priced", 0},
+         {1e9, 254.0}, "", "", "cannot be priced", 0, false, true},
         {"a group without what lines need", {quantity("2", false, false, true), length("10\"", false, false, true)},
-         {0.0, 254.0}, "a box height above 1/4\"", "", "a box height", 0},
+         {0.0, 254.0}, "a box height above 1/4\"", "", "a box height", 0, false, true},
+        {"a group without what lines need and a line without a width",
+         {quantity("2", false, false, true), length("0\"", true, false, false)}, {0.0, 0.0}, "a group height", "",
+         "length 1", 1},
         {"a refused detail", {quantity("2", false, false, true), length("10\"", false, false, true)}, {152.4, 254.0},
          "", "the mullions \"x\" are no number", "mullions", 0, true},
         {"a refused detail beside a refused quantity", {quantity("x", false, false, false, true),
@@ -180,6 +184,7 @@ TEST(LineCheck, TheVerdictNamesTheFieldTheRefusalNamesFirst)
         EXPECT_NE(verdict.problem.find(c.named), std::string::npos) << c.what << ": " << verdict.problem;
         EXPECT_EQ(verdict.field, c.field) << c.what << ": " << verdict.problem;
         EXPECT_EQ(verdict.detail, c.detail) << c.what << ": " << verdict.problem;
+        EXPECT_EQ(verdict.group_size, c.group_size) << c.what << ": " << verdict.problem;
     }
 }
 
