@@ -2189,12 +2189,12 @@ INSTANTIATE_TEST_SUITE_P(
                                          ScriptsInBothSetUps{"WindowsOpenedWithAKey", Session::opened_windows},
                                          ScriptsInBothSetUps{"KeysOpenTheFocusedField", Session::unopened},
                                          ScriptsInBothSetUps{"ClickedBack", Session::click_back}),
-                       ::testing::Bool()),
+                       KVTest::both_set_ups()),
     [](const ::testing::TestParamInfo<std::tuple<ScriptsInBothSetUps, bool>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + KVTest::set_up_name(std::get<1>(info.param));
     });
 
-INSTANTIATE_TEST_SUITE_P(KeyboardEntry, BothSetUps, ::testing::Bool(), KVTest::set_up_test_name);
+INSTANTIATE_TEST_SUITE_P(KeyboardEntry, BothSetUps, KVTest::both_set_ups(), KVTest::set_up_test_name);
 
 TEST(KeyboardEntry, MinimisedWindowsTakeNoClickMeantForTheMainWindow)
 {
@@ -2640,7 +2640,7 @@ TEST_P(KeysAtPointerRoot, ABoxWithTheKeysOnAnotherProgramUnderThePointerTakesNoK
     a_box_with_the_keys_on_another_program_under_the_pointer(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyboardEntry, KeysAtPointerRoot, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(KeyboardEntry, KeysAtPointerRoot, KVTest::both_set_ups(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "AfterTheWindowManagerEnded" : "WithoutAWindowManager");
                          });
