@@ -269,26 +269,24 @@ namespace
     }
 }
 
-TEST(RealBoxes, ATextTooLongForA800x600ScreenScrollsAboveTheButtons)
+namespace
 {
-    if (KVTest::runs_on_screen("800x600", false))
+    /// Real boxes on a small screen, without a window manager and under one.
+    class RealBoxesOnASmallScreen : public ::testing::TestWithParam<bool>
+    {
+    };
+}
+
+TEST_P(RealBoxesOnASmallScreen, ATextTooLongForA800x600ScreenScrollsAboveTheButtons)
+{
+    if (KVTest::runs_on_screen("800x600", GetParam()))
         boxes_on_a_small_screen();
 }
 
-TEST(RealBoxes, ATextTooLongForA800x600ScreenScrollsAboveTheButtonsUnderAWindowManager)
+TEST_P(RealBoxesOnASmallScreen, BoxesOnA1024x600ScreenShowTheirTextsAndButtonsWhole)
 {
-    if (KVTest::runs_on_screen("800x600", true))
+    if (KVTest::runs_on_screen("1024x600", GetParam()))
         boxes_on_a_small_screen();
 }
 
-TEST(RealBoxes, BoxesOnA1024x600ScreenShowTheirTextsAndButtonsWhole)
-{
-    if (KVTest::runs_on_screen("1024x600", false))
-        boxes_on_a_small_screen();
-}
-
-TEST(RealBoxes, BoxesOnA1024x600ScreenShowTheirTextsAndButtonsWholeUnderAWindowManager)
-{
-    if (KVTest::runs_on_screen("1024x600", true))
-        boxes_on_a_small_screen();
-}
+INSTANTIATE_TEST_SUITE_P(BothSetUps, RealBoxesOnASmallScreen, KVTest::both_set_ups(), KVTest::set_up_test_name);

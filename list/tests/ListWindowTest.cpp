@@ -656,21 +656,24 @@ TEST_F(ListWindowTest, ClosingWhileTheLoaderWaitsOnALockedTableCancelsItsStateme
         lock.abort();
 }
 
-TEST_F(ListWindowTest, TheWindowOpensWhereItWasLeft)
+namespace
 {
-    add_orders(2);
-    KVTest::expect_reopens_where_it_was_left(
-        [&] { return std::make_unique<KV::ListWnd>(documents, show_loaded_rows, database); });
+    /// The window's place, without a window manager and under one.
+    class ListWindowPlace : public ListWindowTest, public ::testing::WithParamInterface<bool>
+    {
+    };
 }
 
-TEST_F(ListWindowTest, TheWindowOpensWhereItWasLeftUnderAWindowManager)
+TEST_P(ListWindowPlace, TheWindowOpensWhereItWasLeft)
 {
-    if (!KVTest::runs_under_window_manager())
+    if (!KVTest::runs_in_set_up(GetParam()))
         return;
     add_orders(2);
     KVTest::expect_reopens_where_it_was_left(
         [&] { return std::make_unique<KV::ListWnd>(documents, show_loaded_rows, database); });
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSetUps, ListWindowPlace, KVTest::both_set_ups(), KVTest::set_up_test_name);
 
 namespace
 {

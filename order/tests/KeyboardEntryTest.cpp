@@ -9,17 +9,20 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 #include <unistd.h>
 
 #include <juce_core/juce_core.h>
 #include <pqxx/pqxx>
 
+#include "BothSetUps.h"
 #include "KVChildProcess.h"
 #include "KvProcessSupport.h"
 #include "OwnDisplay.h"
@@ -2154,75 +2157,50 @@ TEST(KeyboardEntry, UnderAWindowManager)
     run_scripts(Session::window_manager, true);
 }
 
-TEST(KeyboardEntry, AsAClerkTypes)
+namespace
 {
-    run_scripts(Session::clerk);
+    /// A session of scripts that runs in both set-ups, and the name its tests go by.
+    struct ScriptsInBothSetUps
+    {
+        const char* name;
+        Session session;
+    };
+
+    std::ostream& operator<<(std::ostream& out, const ScriptsInBothSetUps& s) { return out << s.name; }
+
+    class Scripts : public ::testing::TestWithParam<std::tuple<ScriptsInBothSetUps, bool>>
+    {
+    };
+
+    /// A test that runs once on a display without a window manager and once under openbox.
+    class BothSetUps : public ::testing::TestWithParam<bool>
+    {
+    };
 }
 
-TEST(KeyboardEntry, AsAClerkTypesUnderAWindowManager)
+// Each session's scripts in one kv, once without a window manager and once under one.
+TEST_P(Scripts, Typed)
 {
-    run_scripts(Session::clerk, true);
+    run_scripts(std::get<0>(GetParam()).session, std::get<1>(GetParam()));
 }
 
-TEST(KeyboardEntry, OrderShortcutsInAFieldBeingTyped)
-{
-    run_scripts(Session::shortcuts);
-}
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardEntry, Scripts,
+    ::testing::Combine(::testing::Values(ScriptsInBothSetUps{"AsAClerkTypes", Session::clerk},
+                                         ScriptsInBothSetUps{"OrderShortcutsInAFieldBeingTyped", Session::shortcuts},
+                                         ScriptsInBothSetUps{"BoxesAnswered", Session::shown_boxes},
+                                         ScriptsInBothSetUps{"LengthsHalfTypedOrStored", Session::lengths},
+                                         ScriptsInBothSetUps{"FocusKept", Session::focus_kept},
+                                         ScriptsInBothSetUps{"FocusOwned", Session::focus_owner},
+                                         ScriptsInBothSetUps{"WindowsOpenedWithAKey", Session::opened_windows},
+                                         ScriptsInBothSetUps{"KeysOpenTheFocusedField", Session::unopened},
+                                         ScriptsInBothSetUps{"ClickedBack", Session::click_back}),
+                       KVTest::both_set_ups()),
+    [](const ::testing::TestParamInfo<std::tuple<ScriptsInBothSetUps, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + KVTest::set_up_name(std::get<1>(info.param));
+    });
 
-TEST(KeyboardEntry, OrderShortcutsInAFieldBeingTypedUnderAWindowManager)
-{
-    run_scripts(Session::shortcuts, true);
-}
-
-TEST(KeyboardEntry, BoxesAnsweredWithoutAWindowManager)
-{
-    run_scripts(Session::shown_boxes, false);
-}
-
-TEST(KeyboardEntry, BoxesAnsweredUnderAWindowManager)
-{
-    run_scripts(Session::shown_boxes, true);
-}
-
-TEST(KeyboardEntry, LengthsHalfTypedOrStored)
-{
-    run_scripts(Session::lengths, false);
-}
-
-TEST(KeyboardEntry, LengthsHalfTypedOrStoredUnderAWindowManager)
-{
-    run_scripts(Session::lengths, true);
-}
-
-TEST(KeyboardEntry, FocusKeptWithoutAWindowManager)
-{
-    run_scripts(Session::focus_kept, false);
-}
-
-TEST(KeyboardEntry, FocusKeptUnderAWindowManager)
-{
-    run_scripts(Session::focus_kept, true);
-}
-
-TEST(KeyboardEntry, FocusOwnedWithoutAWindowManager)
-{
-    run_scripts(Session::focus_owner, false);
-}
-
-TEST(KeyboardEntry, FocusOwnedUnderAWindowManager)
-{
-    run_scripts(Session::focus_owner, true);
-}
-
-TEST(KeyboardEntry, WindowsOpenedWithAKeyWithoutAWindowManager)
-{
-    run_scripts(Session::opened_windows, false);
-}
-
-TEST(KeyboardEntry, WindowsOpenedWithAKeyUnderAWindowManager)
-{
-    run_scripts(Session::opened_windows, true);
-}
+INSTANTIATE_TEST_SUITE_P(KeyboardEntry, BothSetUps, KVTest::both_set_ups(), KVTest::set_up_test_name);
 
 TEST(KeyboardEntry, MinimisedWindowsTakeNoClickMeantForTheMainWindow)
 {
@@ -2265,39 +2243,14 @@ void problems_window_at_start(bool window_manager)
 }
 }
 
-TEST(KeyboardEntry, TheStartUpWindowOfOrdersWithProblemsLeavesTheKeysToTheMainWindowWithoutAWindowManager)
+TEST_P(BothSetUps, TheStartUpWindowOfOrdersWithProblemsLeavesTheKeysToTheMainWindow)
 {
-    problems_window_at_start(false);
-}
-
-TEST(KeyboardEntry, TheStartUpWindowOfOrdersWithProblemsLeavesTheKeysToTheMainWindowUnderAWindowManager)
-{
-    problems_window_at_start(true);
-}
-
-TEST(KeyboardEntry, KeysOpenTheFocusedFieldWithoutAWindowManager)
-{
-    run_scripts(Session::unopened, false);
-}
-
-TEST(KeyboardEntry, KeysOpenTheFocusedFieldUnderAWindowManager)
-{
-    run_scripts(Session::unopened, true);
+    problems_window_at_start(GetParam());
 }
 
 TEST(KeyboardEntry, FocusOwnedWhileAway)
 {
     run_scripts(Session::focus_owner_away, true);
-}
-
-TEST(KeyboardEntry, ClickedBackWithoutAWindowManager)
-{
-    run_scripts(Session::click_back, false);
-}
-
-TEST(KeyboardEntry, ClickedBackUnderAWindowManager)
-{
-    run_scripts(Session::click_back, true);
 }
 
 namespace
@@ -2497,14 +2450,9 @@ namespace
     }
 }
 
-TEST(KeyboardEntry, ABoxLeavesTheKeyboardWithAnotherProgramWithoutAWindowManager)
+TEST_P(BothSetUps, ABoxLeavesTheKeyboardWithAnotherProgram)
 {
-    a_box_while_another_program_has_the_keyboard(false);
-}
-
-TEST(KeyboardEntry, ABoxLeavesTheKeyboardWithAnotherProgramUnderAWindowManager)
-{
-    a_box_while_another_program_has_the_keyboard(true);
+    a_box_while_another_program_has_the_keyboard(GetParam());
 }
 
 TEST(KeyboardEntry, ABoxStaysInFrontOfTheWindowItHoldsWithoutAWindowManager)
@@ -2579,14 +2527,9 @@ namespace
     }
 }
 
-TEST(KeyboardEntry, ALostConnectionWhileTypingLosesNoKeyAndIsToldOnceWithoutAWindowManager)
+TEST_P(BothSetUps, ALostConnectionWhileTypingLosesNoKeyAndIsToldOnce)
 {
-    a_lost_connection_while_typing(false);
-}
-
-TEST(KeyboardEntry, ALostConnectionWhileTypingLosesNoKeyAndIsToldOnceUnderAWindowManager)
-{
-    a_lost_connection_while_typing(true);
+    a_lost_connection_while_typing(GetParam());
 }
 
 namespace
@@ -2651,14 +2594,13 @@ namespace
     }
 }
 
-TEST(KeyboardEntry, AFailuresBoxWhileTheClerkPausesTakesNoKeyWithoutAWindowManager)
+TEST_P(BothSetUps, AFailuresBoxWhileTheClerkPausesTakesNoKey)
 {
-    a_failures_box_while_the_clerk_pauses(false, {"click", "back"});
-}
-
-TEST(KeyboardEntry, AFailuresBoxWhileTheClerkPausesTakesNoKeyUnderAWindowManager)
-{
-    a_failures_box_while_the_clerk_pauses(true, {"click", "alttab", "back"});
+    // Alt+Tab switches windows only where a window manager runs.
+    if (GetParam())
+        a_failures_box_while_the_clerk_pauses(true, {"click", "alttab", "back"});
+    else
+        a_failures_box_while_the_clerk_pauses(false, {"click", "back"});
 }
 
 namespace
@@ -2691,17 +2633,23 @@ namespace
                   (std::vector<std::string>{"door 2 x 30 x 12", "door 3 x 40 x 15"}))
             << session.log();
     }
+
+    /// The keyboard left at PointerRoot: put there without a window manager, or by the window manager
+    /// ending.
+    class KeysAtPointerRoot : public ::testing::TestWithParam<bool>
+    {
+    };
 }
 
-TEST(KeyboardEntry, ABoxWithTheKeysOnAnotherProgramUnderThePointerTakesNoKeyWithoutAWindowManager)
+TEST_P(KeysAtPointerRoot, ABoxWithTheKeysOnAnotherProgramUnderThePointerTakesNoKey)
 {
-    a_box_with_the_keys_on_another_program_under_the_pointer(false);
+    a_box_with_the_keys_on_another_program_under_the_pointer(GetParam());
 }
 
-TEST(KeyboardEntry, ABoxWithTheKeysOnAnotherProgramUnderThePointerTakesNoKeyAfterTheWindowManagerEnded)
-{
-    a_box_with_the_keys_on_another_program_under_the_pointer(true);
-}
+INSTANTIATE_TEST_SUITE_P(KeyboardEntry, KeysAtPointerRoot, KVTest::both_set_ups(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AfterTheWindowManagerEnded" : "WithoutAWindowManager");
+                         });
 
 namespace
 {
@@ -2726,14 +2674,9 @@ namespace
     }
 }
 
-TEST(KeyboardEntry, CursorDownInAProfilePickerPicksTheNextProfileWithoutAWindowManager)
+TEST_P(BothSetUps, CursorDownInAProfilePickerPicksTheNextProfile)
 {
-    cursor_down_in_a_profile_picker_picks_the_next_profile(false);
-}
-
-TEST(KeyboardEntry, CursorDownInAProfilePickerPicksTheNextProfileUnderAWindowManager)
-{
-    cursor_down_in_a_profile_picker_picks_the_next_profile(true);
+    cursor_down_in_a_profile_picker_picks_the_next_profile(GetParam());
 }
 
 namespace
@@ -2799,24 +2742,14 @@ namespace
     }
 }
 
-TEST(KeyboardEntry, AKvJustStartedTakesTheKeyboardFromAnotherProgramWithoutAWindowManager)
+TEST_P(BothSetUps, AKvJustStartedTakesTheKeyboardFromAnotherProgram)
 {
-    a_kv_just_started_takes_the_keyboard(false);
+    a_kv_just_started_takes_the_keyboard(GetParam());
 }
 
-TEST(KeyboardEntry, AKvJustStartedTakesTheKeyboardFromAnotherProgramUnderAWindowManager)
+TEST_P(BothSetUps, ASecondStartSaysSoAndBringsTheFirstKvForward)
 {
-    a_kv_just_started_takes_the_keyboard(true);
-}
-
-TEST(KeyboardEntry, ASecondStartSaysSoAndBringsTheFirstKvForwardWithoutAWindowManager)
-{
-    a_second_start_brings_the_first_kv_forward(false);
-}
-
-TEST(KeyboardEntry, ASecondStartSaysSoAndBringsTheFirstKvForwardUnderAWindowManager)
-{
-    a_second_start_brings_the_first_kv_forward(true);
+    a_second_start_brings_the_first_kv_forward(GetParam());
 }
 
 TEST(KeyboardEntry, ASecondStartBringsTheFirstKvForwardFromMinimisedOrAnotherDesktopUnderAWindowManager)
@@ -3462,26 +3395,20 @@ namespace
     }
 }
 
-TEST(KeyboardEntry, KvAdminsEditorTakesTheKeysFromItsFirstFieldWithoutAWindowManager)
+TEST_P(BothSetUps, KvAdminsEditorTakesTheKeysFromItsFirstField)
 {
-    editor_takes_the_keys_from_its_first_field(false);
-}
-
-TEST(KeyboardEntry, KvAdminsEditorTakesTheKeysFromItsFirstFieldUnderAWindowManager)
-{
-    editor_takes_the_keys_from_its_first_field(true);
+    editor_takes_the_keys_from_its_first_field(GetParam());
 }
 
 // An editor of kv-admin open, the user goes to another program and comes back: the editor comes in front
 // of kv-admin's window with the keyboard, and the keys typed at once reach it.
-TEST(KeyboardEntry, KvAdminsEditorKeepsTheKeysTypedAfterComingBackWithoutAWindowManager)
+TEST_P(BothSetUps, KvAdminsEditorKeepsTheKeysTypedAfterComingBack)
 {
-    editor_keeps_the_keys_typed_after_coming_back(false, {"main"});
-}
-
-TEST(KeyboardEntry, KvAdminsEditorKeepsTheKeysTypedAfterComingBackUnderAWindowManager)
-{
-    editor_keeps_the_keys_typed_after_coming_back(true, {"alt+Tab", "main"});
+    // Alt+Tab switches windows only where a window manager runs.
+    if (GetParam())
+        editor_keeps_the_keys_typed_after_coming_back(true, {"alt+Tab", "main"});
+    else
+        editor_keeps_the_keys_typed_after_coming_back(false, {"main"});
 }
 
 // kv-admin's editor of a new row is open over its main window and being typed in, the pointer resting on

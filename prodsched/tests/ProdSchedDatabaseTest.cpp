@@ -191,20 +191,22 @@ TEST_F(ScheduleDatabase, TheWindowOpensOrdersAndExports)
     EXPECT_TRUE(juce::File(component->get_export_folder() + "spray.html").exists());
 }
 
-TEST_F(ScheduleDatabase, TheWindowOpensWhereItWasLeft)
+namespace
 {
-    KV::test::ensure_look_and_feel();
-    add_order("assembly", ", assembly_start_date", ", CURRENT_DATE");
-    KVTest::expect_reopens_where_it_was_left(
-        [&] { return std::make_unique<KV::ProdSchedWnd>(*db, KV::ProdSchedComponent::Doors{}, "about"); });
+    /// The window's place, without a window manager and under one.
+    class ScheduleWindowPlace : public ScheduleDatabase, public ::testing::WithParamInterface<bool>
+    {
+    };
 }
 
-TEST_F(ScheduleDatabase, TheWindowOpensWhereItWasLeftUnderAWindowManager)
+TEST_P(ScheduleWindowPlace, TheWindowOpensWhereItWasLeft)
 {
     KV::test::ensure_look_and_feel();
-    if (!KVTest::runs_under_window_manager())
+    if (!KVTest::runs_in_set_up(GetParam()))
         return;
     add_order("assembly", ", assembly_start_date", ", CURRENT_DATE");
     KVTest::expect_reopens_where_it_was_left(
         [&] { return std::make_unique<KV::ProdSchedWnd>(*db, KV::ProdSchedComponent::Doors{}, "about"); });
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSetUps, ScheduleWindowPlace, KVTest::both_set_ups(), KVTest::set_up_test_name);

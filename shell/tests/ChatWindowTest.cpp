@@ -309,16 +309,20 @@ TEST_F(ChatWindowTest, AttentionOnlyWhereAWindowManagerRuns)
     EXPECT_FALSE(KV::window_manager_running());
 }
 
-TEST_F(ChatWindowTest, TheWindowOpensWhereItWasLeft)
+namespace
 {
-    KV::database_access = first.get();
-    expect_opens_where_it_was_left();
+    /// The window's place, without a window manager and under one.
+    class ChatWindowPlace : public ChatWindowTest, public ::testing::WithParamInterface<bool>
+    {
+    };
 }
 
-TEST_F(ChatWindowTest, TheWindowOpensWhereItWasLeftUnderAWindowManager)
+TEST_P(ChatWindowPlace, TheWindowOpensWhereItWasLeft)
 {
-    if (!KVTest::runs_under_window_manager())
+    if (!KVTest::runs_in_set_up(GetParam()))
         return;
     KV::database_access = first.get();
     expect_opens_where_it_was_left();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSetUps, ChatWindowPlace, KVTest::both_set_ups(), KVTest::set_up_test_name);

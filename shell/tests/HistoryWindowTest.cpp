@@ -190,16 +190,20 @@ TEST_F(HistoryWindowTest, EscapeDeletesTheWindowLikeItsCloseButton)
     }
 }
 
-TEST_F(HistoryWindowTest, TheWindowOpensWhereItWasLeft)
+namespace
 {
-    KV::database_access = first.get();
-    KVTest::expect_reopens_where_it_was_left([] { return std::make_unique<KV::HistoryWnd>(); });
+    /// The window's place, without a window manager and under one.
+    class HistoryWindowPlace : public HistoryWindowTest, public ::testing::WithParamInterface<bool>
+    {
+    };
 }
 
-TEST_F(HistoryWindowTest, TheWindowOpensWhereItWasLeftUnderAWindowManager)
+TEST_P(HistoryWindowPlace, TheWindowOpensWhereItWasLeft)
 {
-    if (!KVTest::runs_under_window_manager())
+    if (!KVTest::runs_in_set_up(GetParam()))
         return;
     KV::database_access = first.get();
     KVTest::expect_reopens_where_it_was_left([] { return std::make_unique<KV::HistoryWnd>(); });
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSetUps, HistoryWindowPlace, KVTest::both_set_ups(), KVTest::set_up_test_name);

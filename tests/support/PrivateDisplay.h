@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "BothSetUps.h"
 #include "KVChildProcess.h"
 #include "LogCapture.h"
 #include "OwnDisplay.h"
@@ -101,6 +102,13 @@ namespace KVTest
         PrivateDisplay display;
         display.run_current_test_here();
         return false;
+    }
+
+    /// For a test that runs in both set-ups (BothSetUps.h), `window_manager` saying which this is:
+    /// runs_under_window_manager() under a window manager, else true.
+    inline bool runs_in_set_up(bool window_manager)
+    {
+        return !window_manager || runs_under_window_manager();
     }
 
     /// For a test that needs a screen of `screen` ("800x600"), with or without a window manager: on
