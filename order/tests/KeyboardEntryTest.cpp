@@ -675,12 +675,6 @@ namespace
          solids,
          {"{ctrl+h}{=A}6\"{Return}", "2{Tab}200\"{Tab}", "{ctrl+s}{=OK}{ahead Return 4 0 Tab}"},
          {"solid 2 x 6 x 40 @ 3/4\""}, ""},
-        // A refusal that names the group's size: Return on the box opens the group's size, which takes
-        // what is typed at once (not the line's quantity).
-        {Session::focus_owner, "Return on \"Order not saved\" for a box height of 1/4\", and the height typed at once",
-         dtdb,
-         {"{ctrl+h}{=length}1/4{Return}", "2{Tab}18{Tab}12{Tab}", "{ctrl+s}{=OK}{ahead Return 4 Return}{=quantity}"},
-         {"dtdb 2 x 4.25 x 18 x 12"}, ""},
         // Back from another program by a click on another field than the one being typed: the click
         // wins, and the keys go on there; the field left keeps what was typed into it.
         {Session::focus_owner, "a click back from another program on the width of the row being typed", doors,
@@ -1606,7 +1600,15 @@ SELECT line FROM (
                 }
                 else if (token.rfind("minimise ", 0) == 0)
                 {
-                    const std::string window = first_window("^" + token.substr(9) + "$", true);
+                    // The window may take the focus before the display has mapped it (on a busy
+                    // machine, a while before): minimised is what a user does to a window shown.
+                    std::string window;
+                    KVTest::wait_for(
+                        [&] {
+                            window = first_window("^" + token.substr(9) + "$", true);
+                            return !window.empty();
+                        },
+                        10s);
                     EXPECT_FALSE(window.empty()) << "no window " << token.substr(9);
                     if (window.empty())
                         return false;

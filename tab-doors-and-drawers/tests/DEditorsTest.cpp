@@ -13,6 +13,7 @@
 #include "DoorAndDrawerBaseTab.h"
 #include "KVLookAndFeel.h"
 #include "KVLookupCaches.h"
+#include "MeasurementCallOut.h"
 #include "OrderBubble.h"
 #include "TabbedComponent2.h"
 #include "VtlMeasurement.h"
@@ -338,6 +339,51 @@ TEST_F(DoorWindows, AStoredLineGoesBackWhileItsGroupKeepsItsStoredHeight)
     group->set_height_text("20");
     EXPECT_NE(refusal().find(" group: line 1 (1 × "), std::string::npos) << refusal();
     EXPECT_NE(refusal().find(") is out of range: width "), std::string::npos) << refusal();
+}
+
+// The refusal of a line for its group's height names the height, which is mended in the group's
+// height editor, not in a field of the line: that editor opens (the focus went to the line's quantity
+// before, where the height typed next replaced the quantity).
+TEST_F(DoorWindows, ARefusalNamingTheGroupHeightOpensTheGroupsHeightEditor)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    // On the screen, as the tab is when a save is refused.
+    juce::DocumentWindow window("doors", juce::Colours::white, 0);
+    window.setContentNonOwned(sub_tab.get(), true);
+    window.setVisible(true);
+    struct Unhook
+    {
+        juce::DocumentWindow& window;
+        ~Unhook() { window.clearContentComponent(); }
+    } unhook{window};
+    auto* without_height = sub_tab->add_group(0.0);
+    Row& typed = add_row(*without_height);
+    typed.quantity.set_value(3);
+    typed.width.set_value(300.0);
+    const auto problem = sub_tab->check_lines();
+    ASSERT_TRUE(problem.has_value());
+    ASSERT_NE(problem->text.find("a group height"), std::string::npos) << problem->text;
+    // The editor is a call-out with its own modal loop: what shows in it is looked at, then it is closed.
+    auto opened = std::make_shared<bool>(false);
+    auto looked = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([opened, looked] {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        juce::Component* box = nullptr;
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (dynamic_cast<juce::CallOutBox*>(modal.getModalComponent(i)) != nullptr)
+                box = modal.getModalComponent(i);
+        *opened = box != nullptr;
+        *looked = true;
+        // Closed as Escape closes it: the height stays as it was.
+        if (box != nullptr)
+            box->exitModalState(KV::MeasurementCallOutField::escaped);
+    });
+    problem->focus();
+    for (int i = 0; i < 100 && !*looked; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    ASSERT_TRUE(*looked);
+    EXPECT_TRUE(*opened) << "the group's height editor did not open";
 }
 
 // A group's height takes what a door's width takes, 1" to 144": a line typed into a group given a
