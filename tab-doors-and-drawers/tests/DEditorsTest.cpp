@@ -14,6 +14,7 @@
 #include "KVLookAndFeel.h"
 #include "KVLookupCaches.h"
 #include "MeasurementCallOut.h"
+#include "MessageLoop.h"
 #include "OrderBubble.h"
 #include "TabbedComponent2.h"
 #include "VtlMeasurement.h"
@@ -364,26 +365,9 @@ TEST_F(DoorWindows, ARefusalNamingTheGroupHeightOpensTheGroupsHeightEditor)
     const auto problem = sub_tab->check_lines();
     ASSERT_TRUE(problem.has_value());
     ASSERT_NE(problem->text.find("a group height"), std::string::npos) << problem->text;
-    // The editor is a call-out with its own modal loop: what shows in it is looked at, then it is closed.
-    auto opened = std::make_shared<bool>(false);
-    auto looked = std::make_shared<bool>(false);
-    juce::MessageManager::callAsync([opened, looked] {
-        auto& modal = *juce::ModalComponentManager::getInstance();
-        juce::Component* box = nullptr;
-        for (int i = 0; i < modal.getNumModalComponents(); ++i)
-            if (dynamic_cast<juce::CallOutBox*>(modal.getModalComponent(i)) != nullptr)
-                box = modal.getModalComponent(i);
-        *opened = box != nullptr;
-        *looked = true;
-        // Closed as Escape closes it: the height stays as it was.
-        if (box != nullptr)
-            box->exitModalState(KV::MeasurementCallOutField::escaped);
-    });
-    problem->focus();
-    for (int i = 0; i < 100 && !*looked; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    ASSERT_TRUE(*looked);
-    EXPECT_TRUE(*opened) << "the group's height editor did not open";
+    // Closed as Escape closes it: the height stays as it was.
+    EXPECT_TRUE(KVTest::opens_call_out(problem->focus, KV::MeasurementCallOutField::escaped))
+        << "the group's height editor did not open";
 }
 
 // A group's height takes what a door's width takes, 1" to 144": a line typed into a group given a

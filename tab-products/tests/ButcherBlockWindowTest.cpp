@@ -14,6 +14,8 @@
 #include "GuiTestSupport.h"
 #include "ProductTestSupport.h"
 #include "KVLookupCaches.h"
+#include "MeasurementCallOut.h"
+#include "MessageLoop.h"
 
 using namespace KV;
 using namespace product_test;
@@ -167,6 +169,22 @@ TEST_F(ButcherBlockWindow, TheThicknessAndTheGroupWidthTakeWhatTheShopMakesOfABl
     tab.add_group(99999.0);
     add_row(*tab.get_groups().back(), 1, 609.6);
     EXPECT_FALSE(tab.check_lines().has_value());
+}
+
+// The refusal of a line for its group's width names the width, which is mended in the group's width
+// editor, not in a field of the line: that editor opens (the focus went to the line's quantity before).
+TEST_F(ButcherBlockWindow, ARefusalNamingTheGroupWidthOpensTheGroupsWidthEditor)
+{
+    auto* added = tab.add_group(0.0);
+    auto& typed = static_cast<ButcherBlockRow&>(added->append_row(
+        std::make_unique<ButcherBlockRow>(editor, static_cast<ButcherBlockGroup&>(*added), ButcherBlockRec())));
+    typed.quantity.set_text("2", juce::sendNotificationSync);
+    typed.length.set_text("24\"", juce::sendNotificationSync);
+    const auto problem = tab.check_lines();
+    ASSERT_TRUE(problem.has_value());
+    ASSERT_NE(problem->text.find("a group width"), std::string::npos) << problem->text;
+    EXPECT_TRUE(KVTest::opens_call_out(problem->focus, MeasurementCallOutField::escaped))
+        << "the group's width editor did not open";
 }
 
 TEST_F(ButcherBlockWindow, GroupsWidestFirstRowsLongestFirst)

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace KVTest
 {
@@ -32,5 +32,28 @@ namespace KVTest
                 return false;
         }
         return true;
+    }
+
+    /// Whether `act` opens a call-out with a modal loop of its own: looked at from inside that loop,
+    /// then closed with `result` (as its Escape or a click outside would close it).
+    inline bool opens_call_out(const std::function<void()>& act, int result)
+    {
+        auto opened = std::make_shared<bool>(false);
+        auto looked = std::make_shared<bool>(false);
+        juce::MessageManager::callAsync([opened, looked, result] {
+            auto& modal = *juce::ModalComponentManager::getInstance();
+            juce::Component* box = nullptr;
+            for (int i = 0; i < modal.getNumModalComponents(); ++i)
+                if (dynamic_cast<juce::CallOutBox*>(modal.getModalComponent(i)) != nullptr)
+                    box = modal.getModalComponent(i);
+            *opened = box != nullptr;
+            *looked = true;
+            if (box != nullptr)
+                box->exitModalState(result);
+        });
+        act();
+        // Without a loop of its own, the look comes here.
+        pump_until([looked] { return *looked; }, std::chrono::seconds(5));
+        return *opened;
     }
 }
