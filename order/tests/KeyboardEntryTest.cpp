@@ -51,7 +51,7 @@ namespace
     /// closes it with Escape;
     /// "{message}" has another user write a chat row and waits until kv shows its chat window;
     /// "{chat-front}" waits until kv's chat window holds the display's keyboard in front of kv's other
-    /// windows, "{said TEXT}" until the chat's table in the database holds a row TEXT written by kv;
+    /// windows, "{front TITLE}" the same for kv's window titled TITLE, "{said TEXT}" until the chat's table in the database holds a row TEXT written by kv;
     /// "{seen}" checks that no other window of kv's lies over its main window (where a call-out is open);
     /// "{activate}" makes kv's main window the active one through the window manager;
     /// "{ahead KEYS}" types the key names KEYS one right after the other (typed ahead);
@@ -852,6 +852,16 @@ namespace
          {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}{ctrl+y}{pause 1500}{minimise History - .*}",
           "{click 628 18}{=B}{chat-front}{Tab}{Escape}{=chat}"},
          {"door 1 x 30 x 20"}, ""},
+        // A window that holds kv's input until it is closed (here the about window), minimised: the main
+        // window takes nothing while it is open, so a click there brings it back in front with the
+        // keyboard. Escape closes it and the typing goes on where it was.
+        {Session::minimised, "the about window minimised: a click on the main window brings it back in front",
+         doors,
+         {"{ctrl+h}{=length}30{Return}",
+          "1{Tab}20{Tab}{F1}{front Ostravik Kelvane v7.0.1-2382}{minimise Ostravik Kelvane v7.0.1-2382}",
+          "{click 118 263}{front Ostravik Kelvane v7.0.1-2382}{Escape}{gone Ostravik Kelvane v7.0.1-2382}{=quantity}"
+          "3{Tab}12{Tab}"},
+         {"door 1 x 30 x 20", "door 3 x 30 x 12"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
@@ -1413,6 +1423,24 @@ SELECT line FROM (
                             focus = input_focus();
                             top = stacked.empty() ? std::string() : window_name(stacked.back());
                             return top.rfind("Chat - ", 0) == 0 && focus == stacked.back();
+                        },
+                        10s);
+                    EXPECT_TRUE(front) << "kv's front window is \"" << top << "\", the keyboard with " << focus;
+                    if (!front)
+                        return false;
+                }
+                else if (token.rfind("front ", 0) == 0)
+                {
+                    // kv's window titled so has the display's keyboard and lies over kv's other windows.
+                    const std::string title = token.substr(6);
+                    unsigned long focus = 0;
+                    std::string top;
+                    const bool front = KVTest::wait_for(
+                        [&] {
+                            const auto stacked = stacked_windows();
+                            focus = input_focus();
+                            top = stacked.empty() ? std::string() : window_name(stacked.back());
+                            return top == title && focus == stacked.back();
                         },
                         10s);
                     EXPECT_TRUE(front) << "kv's front window is \"" << top << "\", the keyboard with " << focus;
@@ -2987,8 +3015,8 @@ namespace
     class DesktopProgram
     {
     public:
-        DesktopProgram(const char* binary_, bool window_manager)
-            : display(window_manager), binary(binary_), under_window_manager(window_manager)
+        DesktopProgram(const char* binary_, bool window_manager, const std::string& screen = "1280x800")
+            : display(window_manager, screen), binary(binary_), under_window_manager(window_manager)
         {
         }
 
@@ -3476,6 +3504,32 @@ TEST(KeyboardEntry, KvAdminsEditorKeepsTheKeysTypedAfterComingBackWithoutAWindow
 TEST(KeyboardEntry, KvAdminsEditorKeepsTheKeysTypedAfterComingBackUnderAWindowManager)
 {
     editor_keeps_the_keys_typed_after_coming_back(true, {"alt+Tab", "main"});
+}
+
+// kv-admin's editor of a new row, open and being typed in over the main window at 800 × 600, is minimised;
+// the user clicks on the main window where the editor lay. The editor holds kv-admin's input until it is
+// saved or left, as every modal window does: the click brings it back in front with the keyboard, and
+// the keys typed at once go on into its field.
+TEST(KeyboardEntry, KvAdminsEditorMinimisedComesBackUnderAClickOnTheMainWindow)
+{
+    DesktopProgram admin(KV_ADMIN_BINARY, true, "800x600");
+    ASSERT_TRUE(admin.start());
+    ASSERT_TRUE(admin.framed());
+    ASSERT_TRUE(reload_ship_via(admin)) << admin.log();
+    const auto editor = open_editor_and_type(admin, "Overnight");
+    ASSERT_FALSE(editor.empty()) << "the editor did not come up with the keyboard\n" << admin.log();
+    EXPECT_EQ(KVTest::run_program("xdotool", {"windowminimize", "--sync", editor}), 0);
+    ASSERT_TRUE(KVTest::wait_for([&] { return window_state_holds(std::stoul(editor), "_NET_WM_STATE_HIDDEN"); }, 10s))
+        << "the editor was not minimised";
+    const auto mark = admin.log().size();
+    const auto [width, height] = DesktopProgram::size_of(admin.window);
+    DesktopProgram::click_in(admin.window, width / 2, height / 2);
+    EXPECT_TRUE(KVTest::wait_for(
+        [&] { return focused_window() == editor && display_stacking().back() == std::stoul(editor); }, 10s))
+        << "the editor is not in front with the keyboard: the keyboard is with " << focused_window() << "\n"
+        << admin.log().substr(mark);
+    EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", " more"}), 0);
+    EXPECT_EQ(save_and_read(admin, editor, "Overnight"), "Overnight more") << admin.log().substr(mark);
 }
 
 // kv-admin's editor of a new row is open over its main window and being typed in, the pointer resting on
