@@ -237,7 +237,10 @@ namespace KV::keyboard_layer
 
     void set_input_focus(Display* d, Window window, int revert, Time time)
     {
-        if (minimised_behind_click(d, window))
+        // The framework hands the keyboard to a modal window whenever a window it keeps the input from
+        // gets the keyboard: after the user minimised the modal window, the window manager gives it to
+        // the window behind, and the modal one would come straight back.
+        if (minimised_behind_click(d, window) || minimised_by_the_user(d, window))
             return;
         if (!may_take_keyboard(d, window))
         {
@@ -379,7 +382,10 @@ namespace KV::keyboard_layer
     {
         if (hidden_for_click(window))
             return;
-        if (minimised_behind_click(d, window))
+        // The framework maps a window again each time it brings it forward (a modal window whenever a
+        // window it keeps the input from gets the keyboard): a window manager takes that as a request
+        // to show a minimised window again.
+        if (minimised_behind_click(d, window) || minimised_by_the_user(d, window))
             return;
         const auto without = std::find(layer().policy.mapped_without_keyboard.begin(),
                                        layer().policy.mapped_without_keyboard.end(), window);

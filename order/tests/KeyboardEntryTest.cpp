@@ -3506,10 +3506,10 @@ TEST(KeyboardEntry, KvAdminsEditorKeepsTheKeysTypedAfterComingBackUnderAWindowMa
     editor_keeps_the_keys_typed_after_coming_back(true, {"alt+Tab", "main"});
 }
 
-// kv-admin's editor of a new row, open and being typed in over the main window at 800 × 600, is minimised;
-// the user clicks on the main window where the editor lay. The editor holds kv-admin's input until it is
-// saved or left, as every modal window does: the click brings it back in front with the keyboard, and
-// the keys typed at once go on into its field.
+// kv-admin's editor of a new row, open and being typed in over the main window at 800 × 600, is minimised:
+// it stays so while the main window has the keyboard. The user clicks on the main window where the editor
+// lay. The editor holds kv-admin's input until it is saved or left, as every modal window does: the click
+// brings it back in front with the keyboard, and the keys typed at once go on into its field.
 TEST(KeyboardEntry, KvAdminsEditorMinimisedComesBackUnderAClickOnTheMainWindow)
 {
     DesktopProgram admin(KV_ADMIN_BINARY, true, "800x600");
@@ -3518,9 +3518,20 @@ TEST(KeyboardEntry, KvAdminsEditorMinimisedComesBackUnderAClickOnTheMainWindow)
     ASSERT_TRUE(reload_ship_via(admin)) << admin.log();
     const auto editor = open_editor_and_type(admin, "Overnight");
     ASSERT_FALSE(editor.empty()) << "the editor did not come up with the keyboard\n" << admin.log();
+    const auto before = admin.log().size();
     EXPECT_EQ(KVTest::run_program("xdotool", {"windowminimize", "--sync", editor}), 0);
     ASSERT_TRUE(KVTest::wait_for([&] { return window_state_holds(std::stoul(editor), "_NET_WM_STATE_HIDDEN"); }, 10s))
         << "the editor was not minimised";
+    // The window manager gives the keyboard to the main window, and the editor stays as the user left it.
+    const std::string main_got_keyboard = " - " + admin.cluster.get("HOST") + "\" has got the keyboard";
+    ASSERT_TRUE(KVTest::wait_for(
+        [&] {
+            return focused_window() == admin.window && admin.log().find(main_got_keyboard, before) != std::string::npos;
+        },
+        10s))
+        << "the keyboard is with " << focused_window() << "\n" << admin.log().substr(before);
+    EXPECT_TRUE(window_state_holds(std::stoul(editor), "_NET_WM_STATE_HIDDEN"))
+        << "the editor came back on its own\n" << admin.log().substr(before);
     const auto mark = admin.log().size();
     const auto [width, height] = DesktopProgram::size_of(admin.window);
     DesktopProgram::click_in(admin.window, width / 2, height / 2);
