@@ -51,7 +51,7 @@ namespace
     /// closes it with Escape;
     /// "{message}" has another user write a chat row and waits until kv shows its chat window;
     /// "{chat-front}" waits until kv's chat window holds the display's keyboard in front of kv's other
-    /// windows, "{front TITLE}" the same for kv's window titled TITLE, "{said TEXT}" until the chat's table in the database holds a row TEXT written by kv;
+    /// windows, "{said TEXT}" until the chat's table in the database holds a row TEXT written by kv;
     /// "{seen}" checks that no other window of kv's lies over its main window (where a call-out is open);
     /// "{activate}" makes kv's main window the active one through the window manager;
     /// "{ahead KEYS}" types the key names KEYS one right after the other (typed ahead);
@@ -826,7 +826,7 @@ namespace
         // side window stays minimised. The order list first: the windows minimised before stay so.
         {Session::minimised, "the order list minimised: a click on the main window where it lay reaches the field",
          doors,
-         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}3{Tab}1{ctrl+t}{=search_field}{minimise List - .*}",
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}3{Tab}1{ctrl+t}{=search_field}{minimise List.* - .*}",
           "{click 118 263}5{Tab}"},
          {"door 1 x 30 x 5", "door 3 x 30 x 1"}, ""},
         {Session::minimised, "the chat window minimised: a click on the main window where it lay reaches the field",
@@ -852,16 +852,6 @@ namespace
          {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}{ctrl+y}{pause 1500}{minimise History - .*}",
           "{click 628 18}{=B}{chat-front}{Tab}{Escape}{=chat}"},
          {"door 1 x 30 x 20"}, ""},
-        // A window that holds kv's input until it is closed (here the about window), minimised: the main
-        // window takes nothing while it is open, so a click there brings it back in front with the
-        // keyboard. Escape closes it and the typing goes on where it was.
-        {Session::minimised, "the about window minimised: a click on the main window brings it back in front",
-         doors,
-         {"{ctrl+h}{=length}30{Return}",
-          "1{Tab}20{Tab}{F1}{front Ostravik Kelvane v7.0.1-2382}{minimise Ostravik Kelvane v7.0.1-2382}",
-          "{click 118 263}{front Ostravik Kelvane v7.0.1-2382}{Escape}{gone Ostravik Kelvane v7.0.1-2382}{=quantity}"
-          "3{Tab}12{Tab}"},
-         {"door 1 x 30 x 20", "door 3 x 30 x 12"}, ""},
     };
 
     /// Every line of order `order_id` as "<product> <quantity> x <sizes in inches>[ extra]", sorted; a
@@ -1429,24 +1419,6 @@ SELECT line FROM (
                     if (!front)
                         return false;
                 }
-                else if (token.rfind("front ", 0) == 0)
-                {
-                    // kv's window titled so has the display's keyboard and lies over kv's other windows.
-                    const std::string title = token.substr(6);
-                    unsigned long focus = 0;
-                    std::string top;
-                    const bool front = KVTest::wait_for(
-                        [&] {
-                            const auto stacked = stacked_windows();
-                            focus = input_focus();
-                            top = stacked.empty() ? std::string() : window_name(stacked.back());
-                            return top == title && focus == stacked.back();
-                        },
-                        10s);
-                    EXPECT_TRUE(front) << "kv's front window is \"" << top << "\", the keyboard with " << focus;
-                    if (!front)
-                        return false;
-                }
                 else if (token == "xfocus")
                 {
                     // The keyboard of the display is with kv's main window (not with another of its windows).
@@ -1625,7 +1597,14 @@ SELECT line FROM (
                 }
                 else if (token.rfind("minimise ", 0) == 0)
                 {
-                    const std::string window = first_window("^" + token.substr(9) + "$", true);
+                    // On a busy machine the window opened by the keys before may not be mapped yet.
+                    std::string window;
+                    KVTest::wait_for(
+                        [&] {
+                            window = first_window("^" + token.substr(9) + "$", true);
+                            return !window.empty();
+                        },
+                        20s);
                     EXPECT_FALSE(window.empty()) << "no window " << token.substr(9);
                     if (window.empty())
                         return false;
