@@ -37,7 +37,8 @@
 //    its decisions for call-outs, pages, boxes and fields being typed in; each moves the focus
 //    through FocusOwner::move_to.
 //  - KVXKeyboardPolicy.cpp: whether a window of the program may take the keyboard now (a window
-//    the user minimised does not come back under a click into another, minimised_behind_click, nor
+//    the user minimised does not come back under a click into another, minimised_behind_click, unless
+//    it is a modal one keeping the input from the window clicked, holds_what_blocks_click, nor
 //    by the framework's own request to activate it, minimised_by_the_user, and covers nothing of the
 //    window clicked, uncover_click), and the
 //    framework's requests that the layer lets through or refuses on that (XSetInputFocus,

@@ -56,6 +56,23 @@ namespace KV::keyboard_layer
             return iconic;
         }
 
+        /// Whether `window` holds the program's modal component (an editor, a settings window) and the
+        /// window being clicked is one that component keeps the input from: the framework brings the
+        /// modal window forward for such a click, and that is what the click asks for, since the window
+        /// clicked takes nothing while the modal one is open. A modal window the user minimised comes
+        /// back in front then, with the keyboard.
+        bool holds_what_blocks_click(Window window)
+        {
+            if (!layer().policy.handling_click || window == layer().policy.clicked_window)
+                return false;
+            auto* const peer = own_window(window);
+            auto* const clicked = own_window(layer().policy.clicked_window);
+            auto* const modal = juce::Component::getCurrentlyModalComponent();
+            return peer != nullptr && clicked != nullptr && modal != nullptr
+                   && modal->getTopLevelComponent() == &peer->getComponent()
+                   && clicked->getComponent().isCurrentlyBlockedByAnotherModalComponent();
+        }
+
         /// Whether `window` is one of the program's windows that the user has minimised, asked for while
         /// the framework handles a click into another of them. The framework brings the window of each
         /// component in its modal state forward as it handles a click (a field being typed in elsewhere
@@ -64,7 +81,8 @@ namespace KV::keyboard_layer
         /// stays as the user left it.
         bool minimised_behind_click(Display* d, Window window)
         {
-            if (!layer().policy.handling_click || window == layer().policy.clicked_window || !minimised(d, window))
+            if (!layer().policy.handling_click || window == layer().policy.clicked_window
+                || holds_what_blocks_click(window) || !minimised(d, window))
                 return false;
             Trace() << name_of(KV::X::peer_of(window)) << " stays minimised: the click is into "
                     << name_of(KV::X::peer_of(layer().policy.clicked_window));
@@ -75,12 +93,14 @@ namespace KV::keyboard_layer
         /// window the user has minimised: it brings the window of each component in its modal state
         /// forward whenever the focus moves (a field being typed in is one), and the window manager
         /// would bring the window back with the keyboard that the user has just taken elsewhere. Only
-        /// the user's own acts bring a minimised window back: a click into it, a key that opens it
-        /// (StartedByTheUser) or the program's bring_to_front.
+        /// the user's own acts bring a minimised window back: a click into it or into a window it keeps
+        /// the input from (holds_what_blocks_click), a key that opens it (StartedByTheUser) or the
+        /// program's bring_to_front.
         bool minimised_by_the_user(Display* d, Window window)
         {
             if (layer().policy.started_by_the_user > 0 || layer().policy.bringing_forward == window
-                || (layer().policy.handling_click && window == layer().policy.clicked_window) || !minimised(d, window))
+                || (layer().policy.handling_click && window == layer().policy.clicked_window)
+                || holds_what_blocks_click(window) || !minimised(d, window))
                 return false;
             Trace() << name_of(KV::X::peer_of(window)) << " stays minimised: the user minimised it";
             return true;
@@ -217,7 +237,10 @@ namespace KV::keyboard_layer
 
     void set_input_focus(Display* d, Window window, int revert, Time time)
     {
-        if (minimised_behind_click(d, window))
+        // The framework hands the keyboard to a modal window whenever a window it keeps the input from
+        // gets the keyboard: after the user minimised the modal window, the window manager gives it to
+        // the window behind, and the modal one would come straight back.
+        if (minimised_behind_click(d, window) || minimised_by_the_user(d, window))
             return;
         if (!may_take_keyboard(d, window))
         {
@@ -359,7 +382,10 @@ namespace KV::keyboard_layer
     {
         if (hidden_for_click(window))
             return;
-        if (minimised_behind_click(d, window))
+        // The framework maps a window again each time it brings it forward (a modal window whenever a
+        // window it keeps the input from gets the keyboard): a window manager takes that as a request
+        // to show a minimised window again.
+        if (minimised_behind_click(d, window) || minimised_by_the_user(d, window))
             return;
         const auto without = std::find(layer().policy.mapped_without_keyboard.begin(),
                                        layer().policy.mapped_without_keyboard.end(), window);

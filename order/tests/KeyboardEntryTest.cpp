@@ -829,7 +829,7 @@ namespace
         // side window stays minimised. The order list first: the windows minimised before stay so.
         {Session::minimised, "the order list minimised: a click on the main window where it lay reaches the field",
          doors,
-         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}3{Tab}1{ctrl+t}{=search_field}{minimise List - .*}",
+         {"{ctrl+h}{=length}30{Return}", "1{Tab}20{Tab}3{Tab}1{ctrl+t}{=search_field}{minimise List.* - .*}",
           "{click 118 263}5{Tab}"},
          {"door 1 x 30 x 5", "door 3 x 30 x 1"}, ""},
         {Session::minimised, "the chat window minimised: a click on the main window where it lay reaches the field",
@@ -1608,7 +1608,7 @@ SELECT line FROM (
                             window = first_window("^" + token.substr(9) + "$", true);
                             return !window.empty();
                         },
-                        10s);
+                        20s);
                     EXPECT_FALSE(window.empty()) << "no window " << token.substr(9);
                     if (window.empty())
                         return false;
@@ -2928,8 +2928,8 @@ namespace
     class DesktopProgram
     {
     public:
-        DesktopProgram(const char* binary_, bool window_manager)
-            : display(window_manager), binary(binary_), under_window_manager(window_manager)
+        DesktopProgram(const char* binary_, bool window_manager, const std::string& screen = "1280x800")
+            : display(window_manager, screen), binary(binary_), under_window_manager(window_manager)
         {
         }
 
@@ -3411,6 +3411,43 @@ TEST_P(BothSetUps, KvAdminsEditorKeepsTheKeysTypedAfterComingBack)
         editor_keeps_the_keys_typed_after_coming_back(true, {"alt+Tab", "main"});
     else
         editor_keeps_the_keys_typed_after_coming_back(false, {"main"});
+}
+
+// kv-admin's editor of a new row, open and being typed in over the main window at 800 × 600, is minimised:
+// it stays so while the main window has the keyboard. The user clicks on the main window where the editor
+// lay. The editor holds kv-admin's input until it is saved or left, as every modal window does: the click
+// brings it back in front with the keyboard, and the keys typed at once go on into its field.
+TEST(KeyboardEntry, KvAdminsEditorMinimisedComesBackUnderAClickOnTheMainWindow)
+{
+    DesktopProgram admin(KV_ADMIN_BINARY, true, "800x600");
+    ASSERT_TRUE(admin.start());
+    ASSERT_TRUE(admin.framed());
+    ASSERT_TRUE(reload_ship_via(admin)) << admin.log();
+    const auto editor = open_editor_and_type(admin, "Overnight");
+    ASSERT_FALSE(editor.empty()) << "the editor did not come up with the keyboard\n" << admin.log();
+    const auto before = admin.log().size();
+    EXPECT_EQ(KVTest::run_program("xdotool", {"windowminimize", "--sync", editor}), 0);
+    ASSERT_TRUE(KVTest::wait_for([&] { return window_state_holds(std::stoul(editor), "_NET_WM_STATE_HIDDEN"); }, 10s))
+        << "the editor was not minimised";
+    // The window manager gives the keyboard to the main window, and the editor stays as the user left it.
+    const std::string main_got_keyboard = " - " + admin.cluster.get("HOST") + "\" has got the keyboard";
+    ASSERT_TRUE(KVTest::wait_for(
+        [&] {
+            return focused_window() == admin.window && admin.log().find(main_got_keyboard, before) != std::string::npos;
+        },
+        10s))
+        << "the keyboard is with " << focused_window() << "\n" << admin.log().substr(before);
+    EXPECT_TRUE(window_state_holds(std::stoul(editor), "_NET_WM_STATE_HIDDEN"))
+        << "the editor came back on its own\n" << admin.log().substr(before);
+    const auto mark = admin.log().size();
+    const auto [width, height] = DesktopProgram::size_of(admin.window);
+    DesktopProgram::click_in(admin.window, width / 2, height / 2);
+    EXPECT_TRUE(KVTest::wait_for(
+        [&] { return focused_window() == editor && display_stacking().back() == std::stoul(editor); }, 10s))
+        << "the editor is not in front with the keyboard: the keyboard is with " << focused_window() << "\n"
+        << admin.log().substr(mark);
+    EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "40", " more"}), 0);
+    EXPECT_EQ(save_and_read(admin, editor, "Overnight"), "Overnight more") << admin.log().substr(mark);
 }
 
 // kv-admin's editor of a new row is open over its main window and being typed in, the pointer resting on
