@@ -313,6 +313,13 @@ namespace
             if (box.title.startsWith("Failed to save ") || box.title.startsWith("Cannot save ")
                 || box.title == "Order not saved")
                 ++failed_save_boxes;
+            // The refusal of a save opens what it names once answered (a group's size editor, a line's
+            // details): the probe types nothing there and leaves it with Escape.
+            if (box.title == "Order not saved")
+                juce::MessageManager::callAsync([] {
+                    if (auto* call_out = dynamic_cast<juce::CallOutBox*>(juce::Component::getCurrentlyModalComponent()))
+                        call_out->exitModalState(KV::MeasurementCallOutField::escaped);
+                });
             KV_LOG_INFO << "box \"" << box.title << "\": " << box.text;
             if (answers.containsKey(box.title))
                 return box.button_index(answers[box.title]);
