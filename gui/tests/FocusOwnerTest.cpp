@@ -397,3 +397,24 @@ TEST(FocusOwner, AClickThatClosesACallOutKeepsTheFocusOnTheFieldItLandedOn)
     ASSERT_TRUE(KVTest::pump_posted(3));
     EXPECT_TRUE(scene.focus_is_on(main.second));
 }
+
+// The field lent to a call-out is kept apart from the window's place: moves of the focus inside the
+// window while the call-out is open (its own fields, here the window's second field) change the
+// place, never what the call-out gives back, and the window's place then follows the field given back.
+TEST(FocusOwner, MovesWhileTheFocusIsLentDoNotChangeWhatIsGivenBack)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    Scene scene;
+    auto& main = scene.main;
+    ASSERT_TRUE(scene.focus_on(main.first)) << scene.log.text();
+    const KV::FocusOwner::Lent lent(&main.first);
+    ASSERT_TRUE(scene.focus_on(main.second)) << scene.log.text();
+    EXPECT_EQ(KV::FocusOwner::remembered_in(main), &main.second) << "the window's place follows the focus";
+    // The call-out ends with the focus gone to the bare window, as a call-out inside it leaves it.
+    main.grabKeyboardFocus();
+    lent.give_back(false);
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    EXPECT_TRUE(scene.focus_is_on(main.first)) << scene.log.text();
+    EXPECT_EQ(KV::FocusOwner::remembered_in(main), &main.first);
+}
