@@ -28,6 +28,10 @@ namespace KVAdminTest
         ~DialogDriver() override { stopTimer(); }
 
         bool acted = false;
+        /// When set, each action waits (up to ten seconds) for the keyboard to reach the dialog: the
+        /// field an editor chooses gets the focus only once the display gives its window the keyboard,
+        /// which comes late on a busy machine.
+        bool after_keyboard = false;
         /// How many of the actions have acted.
         std::size_t steps_taken = 0;
         std::string title;
@@ -41,6 +45,18 @@ namespace KVAdminTest
             auto* editor = dynamic_cast<KVAdmin::AdminEditBase*>(dialog->getContentComponent());
             if (editor == nullptr)
                 return;
+            if (after_keyboard && !has_keyboard(*dialog))
+            {
+                if (shown_at != dialog)
+                {
+                    shown_at = dialog;
+                    waiting_since = std::chrono::steady_clock::now();
+                    return;
+                }
+                if (std::chrono::steady_clock::now() - waiting_since < std::chrono::seconds(10))
+                    return;
+            }
+            shown_at = nullptr;
             acted = true;
             title = dialog->getName().toStdString();
             const auto step = steps_taken++;
@@ -49,7 +65,15 @@ namespace KVAdminTest
             actions[step](*dialog, *editor);
         }
 
+        static bool has_keyboard(juce::Component& dialog)
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            return focused != nullptr && (focused == &dialog || dialog.isParentOf(focused));
+        }
+
         std::vector<Action> actions;
+        juce::Component::SafePointer<juce::Component> shown_at;
+        std::chrono::steady_clock::time_point waiting_since;
     };
 
     /// An action that presses "Cancel".

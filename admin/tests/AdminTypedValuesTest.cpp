@@ -25,6 +25,7 @@
 #include "AdminTabsShopFloor.h"
 #include "AdminTestSupport.h"
 #include "KVDatabaseAccess.h"
+#include "PrivateDisplay.h"
 
 using KVAdminTest::DialogDriver;
 using KVAdminTest::type_and_save;
@@ -579,6 +580,10 @@ TEST_F(AdminTypedValuesTest, AnEmptyNumberFieldIsRefusedEverywhere)
 // editor finds itself and one only the server finds, in a field that is not the first.
 TEST_F(AdminTypedValuesTest, TheReopenedEditorHasTheKeyboardOnTheFieldTheBoxNamed)
 {
+    // The focus reaches a field only once the editor's window has the display's keyboard, which on the
+    // display all tests share another test's window can take at any moment.
+    if (!KVTest::runs_on_screen("1280x800", false))
+        return;
     run("ALTER TABLE kelvane.door_shapes ADD CONSTRAINT door_shapes_idx_check CHECK (idx < 1000)");
     KVAdmin::AdminTabShipVia ship;
     KVAdmin::AdminTabDoorShapes doors;
@@ -612,6 +617,7 @@ TEST_F(AdminTypedValuesTest, TheReopenedEditorHasTheKeyboardOnTheFieldTheBoxName
                                      }
                                  editor.buttonClicked(&editor.get_cancel_button());
                              }});
+        driver.after_keyboard = true;
         c.tab->edit_id(-1, c.db_id);
         EXPECT_EQ(driver.steps_taken, 2u);
         EXPECT_EQ(boxes->requests().size(), 1u);
