@@ -329,6 +329,13 @@ namespace KV
 
     bool ConfigWindow::keyPressed(const juce::KeyPress& key)
     {
+        // Escape that no field's editor took (the first one ends the typing in a field) closes the
+        // window, as its close button does.
+        if (key == juce::KeyPress::escapeKey)
+        {
+            closeButtonPressed();
+            return true;
+        }
         const auto modifiers = key.getModifiers();
         if (key.getKeyCode() != juce::KeyPress::tabKey || modifiers.isCtrlDown() || modifiers.isAltDown())
             return juce::DocumentWindow::keyPressed(key);

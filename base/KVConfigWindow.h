@@ -23,6 +23,7 @@ namespace KV
         void closeButtonPressed() override;
         /// Tab (shift+Tab) while the window itself has the keyboard, as it has once opened: the first
         /// (last) field or section title of the panel takes it. From there Tab goes on in the panel.
+        /// Escape closes the window as its close button does.
         bool keyPressed(const juce::KeyPress& key) override;
 
         /// Stores every value that differs from the stored text, in key order, logging each change at

@@ -131,3 +131,20 @@ TEST_F(SettingsWindowKeyboard, TheTitleThatHasTheKeyboardShowsIt)
     EXPECT_TRUE(window->get_panel().isSectionOpen(1));
     EXPECT_EQ(press("Tab"), "Imperial/metric limit");
 }
+
+// Escape closes the window as its close button does; in a field being typed the first Escape only
+// ends the typing, and a second one closes.
+TEST_F(SettingsWindowKeyboard, EscapeClosesTheWindowOnceNoFieldIsBeingTyped)
+{
+    ASSERT_EQ(press("Tab"), "Database Server");
+    ASSERT_EQ(press("Return"), "Database Server");
+    ASSERT_EQ(press("Tab"), "Hostname or IP address");
+    ASSERT_TRUE(run_xdotool({"type", "--delay", "0", "db"}));
+    ASSERT_TRUE(KVTest::pump_until(
+        [] { return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr; }, 5s));
+    press("Escape");
+    EXPECT_TRUE(window->isVisible()) << "the first Escape ends the typing in the field";
+    press("Escape");
+    EXPECT_TRUE(KVTest::pump_until([&] { return !window->isVisible(); }, 5s));
+    EXPECT_TRUE(window->was_closed_by_user());
+}

@@ -822,6 +822,11 @@ namespace
          doors,
          {"{ctrl+h}{=length}24{Return}{=quantity}3{Tab}1", "{ctrl+t}{=search_field}{Escape}{gone List - .*}{=width}2{Tab}"},
          {"door 3 x 24 x 12"}, ""},
+        {Session::opened_windows, "F2 in a door's width half typed: Escape closes the settings window and gives the width back",
+         doors,
+         {"{ctrl+h}{=length}24{Return}{=quantity}3{Tab}1",
+          "{F2}{=Ostravik Kelvane v7.0.1-2382}{Escape}{gone Ostravik Kelvane v7.0.1-2382}{=width}2{Tab}"},
+         {"door 3 x 24 x 12"}, ""},
 
         // A side window of kv opened while a door's width is being typed, then minimised over the main
         // window (at 800 × 600 the history window covers it whole): a click on another field of the
