@@ -399,6 +399,8 @@ namespace KV::keyboard_layer
             };
             /// The records; of those with a field, the one whose field had the focus last is the last.
             std::vector<WindowRecord> windows;
+            /// The id given to the newest loan: each `Lent` finds its own loan by it in its window's
+            /// record, whatever was lent and given back around it.
             unsigned long last_loan = 0;
         } focus_owner;
 
