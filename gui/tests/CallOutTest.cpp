@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -454,7 +455,9 @@ namespace
 }
 
 // Keys typed into another window of the program after a call-out has closed go there as they come:
-// only the keys of the call-out's window wait.
+// only the keys of the call-out's window wait. A second wait for the call-out's end, made while it is
+// open, still holds the keys of its window after it has closed: the key into the other window arrives
+// while it does, however late a busy machine hands it on.
 TEST(CallOut, KeysIntoAnotherWindowDoNotWaitForTheCallOut)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -472,7 +475,10 @@ TEST(CallOut, KeysIntoAnotherWindowDoNotWaitForTheCallOut)
     KV::ChildProcess typing;
     NoteEditorWaitingFor editor(typing);
     CallOutWatchdog watchdog;
+    std::optional<KV::KeysWaitForModalEnd> still_waiting;
     const auto shown = [&] {
+        if (auto* box = editor.findParentComponentOfClass<juce::CallOutBox>())
+            still_waiting.emplace(*box);
         editor.text.grabKeyboardFocus();
         // Typed once the call-out's modal loop runs: the box takes the focus as it begins, and would
         // take the display's keyboard back from the other window.
@@ -484,7 +490,9 @@ TEST(CallOut, KeysIntoAnotherWindowDoNotWaitForTheCallOut)
         });
     };
     EXPECT_EQ(KV::run_call_out(editor, window.target, shown), NoteEditor::accepted);
-    // Read with the keys typed after Return, and handled before the call-out's caller goes on.
+    ASSERT_TRUE(still_waiting.has_value());
+    EXPECT_TRUE(still_waiting->holds(0));
+    KVTest::pump_until([&] { return other.next.getText() == "b"; }, 3s);
     EXPECT_EQ(other.next.getText(), "b") << log.text();
     EXPECT_EQ(window.next.getText(), "");
 }
