@@ -25,13 +25,21 @@ eventually() {
 }
 
 window=""
-find_window() { window=$(xdotool search --name '^Ostravik Calculator v[0-9]' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+find_window() {
+  window=$(xdotool search --onlyvisible --name '^Ostravik Calculator v[0-9]' 2>/dev/null | head -n 1)
+  [ -n "$window" ]
+}
+# The window found first may be one the program replaces as it sets itself up (on a busy machine the
+# search can come in between): once it has gone, the window is looked up again.
+current_window() { xdotool getwindowname "$window" >/dev/null 2>&1 || find_window; }
 eventually find_window || fail "no window titled \"Ostravik Calculator v...\""
-echo "window $window: $(xdotool getwindowname "$window")"
+echo "window $window: $(xdotool getwindowname "$window" 2>/dev/null)"
 
 # Number of pixels of a colour (hex as ImageMagick's txt format writes it) in a fresh screenshot.
 pixels() {
-  import -window "$window" "$scratch/shot.png" 2>/dev/null || return 1
+  current_window || return 1
+  # Asked for a window that has gone meanwhile, import waits for a click to pick one: never long.
+  timeout 20 import -window "$window" "$scratch/shot.png" 2>/dev/null || return 1
   convert "$scratch/shot.png" txt:- 2>/dev/null > "$scratch/shot.txt"
   grep -c "#$1" "$scratch/shot.txt"
 }
@@ -44,6 +52,7 @@ eventually "shows $green && lacks $red" || fail "the sample sum's result lines a
 
 # What a window manager does with a new window; the editor holds the selected sample, so typing
 # replaces it.
+current_window
 xdotool windowfocus "$window" 2>/dev/null
 xdotool type --delay 30 '1 +2'
 eventually "shows $red && lacks $green" || fail "typing 1 +2 did not mark the input invalid"
