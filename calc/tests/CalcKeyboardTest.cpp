@@ -34,10 +34,12 @@ namespace
     }
 
     /// The number of pixels of a colour (hex as ImageMagick's txt format writes it) in a picture of
-    /// `window` taken now; -1 when none could be taken.
+    /// `window` taken now; -1 when none could be taken. Asked for a window that has gone, import
+    /// waits for a click to pick one: it is never waited for long.
     int pixels(const std::string& window, const std::string& colour)
     {
-        const auto count = output_of("import -window " + window + " png:- | convert png:- txt:- | grep -c '#" + colour + "'");
+        const auto count = output_of("timeout 20 import -window " + window + " png:- | convert png:- txt:- | grep -c '#"
+                                     + colour + "'");
         return count.empty() ? -1 : std::stoi(count);
     }
 
