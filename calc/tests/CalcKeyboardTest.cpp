@@ -108,13 +108,15 @@ TEST_P(CalcKeyboard, TheEditorTakesEveryKeyWithTheFocusAtPointerRootAndThePointe
     KV::ChildProcess calc;
     ASSERT_EQ(calc.start(KVCALC_BINARY), 0);
     std::string window;
+    // The window found first may be one the program replaces as it sets itself up: it is looked up
+    // again until the one found takes the keyboard.
     ASSERT_TRUE(KVTest::wait_for(
         [&] {
             window = output_of("xdotool search --onlyvisible --name '^Ostravik Calculator v[0-9]' 2>/dev/null | head -n 1");
-            return !window.empty();
+            return !window.empty()
+                   && xdotool({param.window_manager ? "windowactivate" : "windowfocus", window}) == 0;
         },
         60s));
-    EXPECT_EQ(xdotool({param.window_manager ? "windowactivate" : "windowfocus", window}), 0);
     ASSERT_TRUE(KVTest::wait_for([&] { return std::to_string(input_focus()) == window; }, 30s))
         << "the window did not get the keyboard";
 
