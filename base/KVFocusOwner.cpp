@@ -111,6 +111,24 @@ namespace
                 forget_place(state().windows[i]);
     }
 
+    /// Whether another of the program's windows than `window` has the display's keyboard, as the
+    /// reports handed to the framework say, or is getting it (its report waits for the program's
+    /// decision): the user turned to it (a call-out run inside its target's window has no window of
+    /// its own that a window manager could hand the keyboard on from as it closes).
+    bool keyboard_with_another_window(const juce::Component& window)
+    {
+        const auto pending = KV::keyboard_layer::layer().focus_owner.focus_in_window;
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        {
+            auto* const peer = juce::ComponentPeer::getPeer(i);
+            if (peer == nullptr || &peer->getComponent() == &window)
+                continue;
+            if (peer->isFocused() || (pending != 0 && KV::X::window_of(*peer) == pending))
+                return true;
+        }
+        return false;
+    }
+
     const KV::keyboard_layer::LayerState::FocusOwnerState::Loan* loan_of(const juce::Component* window, unsigned long id)
     {
         auto* const record = KV::keyboard_layer::find_record(window);
@@ -412,8 +430,19 @@ void KV::FocusOwner::Lent::give_back(bool always) const
     // A click outside the call-out closes it and goes on to what it landed on: the user's choice.
     if (!lost && (!always || focus_clicked_since(loan->clicks)))
         return;
-    if (auto* field = showing_field(loan->chain); field != nullptr && field != focused)
-        move_to(*field, "a call-out has closed");
+    auto* field = showing_field(loan->chain);
+    if (field == nullptr || field == focused)
+        return;
+    // The user went on in another window of the program meanwhile: the keyboard stays there, and the
+    // field takes the focus when its window gets the keyboard back.
+    if (keyboard_with_another_window(*window))
+    {
+        KV_LOG_TRACE << "a call-out has closed while another window has the keyboard: the focus goes back to \""
+                     << field->getName() << "\" when " << keyboard_layer::name_of(window->getPeer()) << " has it again";
+        keyboard_layer::wait_for_keyboard(*field);
+        return;
+    }
+    move_to(*field, "a call-out has closed");
 }
 
 bool KV::FocusOwner::Lent::resume(const juce::String& why) const

@@ -165,8 +165,9 @@ namespace KV
             /// The call-out has closed: the focus goes back where it was (a field whose editor has
             /// closed meanwhile: the field; a field gone: the nearest of its holders that shows and
             /// takes the focus) when it went with the call-out (to nothing, to what no longer shows or
-            /// to the bare window), or in any case when `always`. Never taken from another program:
-            /// the field takes it when its window gets the keyboard back.
+            /// to the bare window), or in any case when `always`. Never taken from another program,
+            /// nor from another window of the program the user has turned to meanwhile: the field
+            /// takes it when its window gets the keyboard back.
             void give_back(bool always) const;
             /// The box has closed and the user goes on with what was lent: a field that was being
             /// typed in opens its editor again as it was (text, caret, selection) and takes the focus,

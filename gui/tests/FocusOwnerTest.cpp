@@ -418,3 +418,48 @@ TEST(FocusOwner, MovesWhileTheFocusIsLentDoNotChangeWhatIsGivenBack)
     EXPECT_TRUE(scene.focus_is_on(main.first)) << scene.log.text();
     EXPECT_EQ(KV::FocusOwner::remembered_in(main), &main.first);
 }
+
+// A call-out closes just as the user turns to another window of the program: that window's report of
+// getting the keyboard has been read, the program's decision on it is still to come. The keyboard
+// stays with that window and the key typed there reaches its field; the field lent to the call-out
+// takes the focus when its own window gets the keyboard back. Before, the call-out's end took the
+// keyboard back for its window from the one the user had turned to, and the key typed there went to
+// the field given back.
+TEST(FocusOwner, ACallOutClosingAsTheUserTurnsToAnotherWindowLeavesTheKeyboardThere)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    Scene scene;
+    auto& log = scene.log;
+    auto& main = scene.main;
+    ProgramWindow side("side", 420, 300);
+    ASSERT_TRUE(keyboard_to(side)) << log.text();
+    side.first.grabKeyboardFocus();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    ASSERT_TRUE(scene.focus_on(main.first)) << log.text();
+    const KV::FocusOwner::Lent lent(&main.first);
+
+    // The call-out's end comes as soon as the program has read that the side window got the keyboard:
+    // ahead of anything the program posts on reading it.
+    bool given_back = false;
+    log.on_record([&](const std::string& record) {
+        if (given_back || record.find("X: \"side\" got the keyboard") == std::string::npos)
+            return;
+        given_back = true;
+        juce::MessageManager::callAsync([&] { lent.give_back(true); });
+    });
+    KV::ChildProcess typing;
+    ASSERT_EQ(typing.start_searching_path("xdotool", {"windowfocus", "--sync", side.id(), "key", "--delay", "0", "b"}),
+              0);
+    ASSERT_EQ(typing.wait(), 0);
+    KVTest::pump_until([&] { return given_back && side.first.getText() == "b"; }, 5s);
+    log.on_record(nullptr);
+    ASSERT_TRUE(KVTest::pump_posted(3));
+    EXPECT_TRUE(given_back) << log.text();
+    EXPECT_EQ(side.first.getText(), "b") << log.text();
+    EXPECT_EQ(main.first.getText(), "");
+    EXPECT_TRUE(scene.focus_is_on(side.first));
+
+    ASSERT_TRUE(keyboard_to(main)) << log.text();
+    EXPECT_TRUE(scene.focus_is_on(main.first));
+}
