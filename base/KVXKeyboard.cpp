@@ -266,6 +266,21 @@ namespace KV::keyboard_layer
     /// (the log, the program's note of a key, the modifier keys, the question of who has the keyboard
     /// on the program's own connection, the note of the focus) waits until the lock is let go
     /// (once_unlocked), and is done before the framework handles the event.
+    /// Whether `event` reports that a window of the program got the keyboard before the display
+    /// handled the program's last request for the keyboard, which was for another of its windows: the
+    /// reports of that request follow (the window losing the keyboard again, the other getting it).
+    /// Told of it, the framework would hand the focus to the window's field on the way, out of the
+    /// window the program has put the focus in meanwhile (an editor opened in a window of its own as
+    /// a box closed). The reports the layer makes itself as the pointer moves are never past.
+    bool past_focus_in(const XEvent& event)
+    {
+        const auto& reports = layer().reports;
+        return event.type == FocusIn && reports.requested_window != 0 && event.xfocus.window != reports.requested_window
+               && event.xfocus.serial < reports.requested_at && event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab
+               && event.xfocus.detail != NotifyPointer && event.xfocus.detail != NotifyPointerRoot
+               && event.xfocus.detail != NotifyDetailNone && own_window(event.xfocus.window) != nullptr;
+    }
+
     int read_event(Display* d, XEvent* event)
     {
         // The framework reads its next event once it has handled the last one.
@@ -291,6 +306,14 @@ namespace KV::keyboard_layer
             return result;
         case Hold::goes_on:
             break;
+        }
+        if (past_focus_in(*event))
+        {
+            Trace() << "X: " << name_of(KV::X::peer_of(event->xfocus.window))
+                    << " got the keyboard before the program asked for it for "
+                    << name_of(KV::X::peer_of(layer().reports.requested_window)) << ": nothing is made of it";
+            make_nothing(d, *event);
+            return result;
         }
         constexpr int key_press = 2; // Xlib's KeyPress, a name the framework takes for its own
         const Window into = event->xany.window;
@@ -463,10 +486,13 @@ int KV::keyboard_layer::get_window_property(Display* d, Window window, Atom prop
 
 /// The program took the keyboard for `window`: what it handles next happens in that window, whatever
 /// reports of older changes are still to be read.
-void KV::keyboard_layer::took_keyboard(Window window)
+void KV::keyboard_layer::took_keyboard(Window window, unsigned long request)
 {
-    if (KV::X::peer_of(window) != nullptr)
-        layer().reports.handed_focus = {true, window};
+    if (KV::X::peer_of(window) == nullptr)
+        return;
+    layer().reports.handed_focus = {true, window};
+    layer().reports.requested_window = window;
+    layer().reports.requested_at = request;
 }
 
 void KV::acts_on_click(juce::Component& component, juce::Rectangle<int> area)

@@ -335,6 +335,12 @@ namespace KV::keyboard_layer
             Window back_from_other_program = 0;
             /// Whether the keyboard went to another program when a window of the program lost it last.
             bool lost_to_other_program = false;
+
+            /// The program's last request for the keyboard (took_keyboard): the window and the request's
+            /// number on the framework's connection; 0 when none. A report of another of its windows
+            /// getting the keyboard that the display made before it handled that request is past.
+            Window requested_window = 0;
+            unsigned long requested_at = 0;
         } reports;
 
         /// The focus owner's state (KVFocusOwner.cpp, KVXFocusDecisions.cpp): its one record of each
@@ -497,12 +503,13 @@ namespace KV::keyboard_layer
     void move_resize_window(Display* d, Window window, int x, int y, unsigned int width, unsigned int height);
     int next_event(Display* d, XEvent* event);
     /// Who has the keyboard and whether a window is minimised, as the reports handed to the framework
-    /// say (KVXKeyboard.cpp); `took_keyboard`: the program gave `window` the keyboard itself.
+    /// say (KVXKeyboard.cpp); `took_keyboard`: the program gave `window` the keyboard itself, by its
+    /// request numbered `request` on the framework's connection.
     void get_input_focus(Display* d, Window* focus, int* revert);
     int get_window_property(Display* d, Window window, Atom property, long offset, long length, Bool remove,
                             Atom type, Atom* actual_type, int* actual_format, unsigned long* count,
                             unsigned long* after, unsigned char** data);
-    void took_keyboard(Window window);
+    void took_keyboard(Window window, unsigned long request);
     void destroy_window(Display* d, Window window);
 
     /// Whether `event` reports a focus change of one of the program's windows (KVXKeyboard.cpp).

@@ -251,8 +251,9 @@ namespace KV::keyboard_layer
         }
         Trace() << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";
         KV::FocusOwner::note_focus_now();
+        const auto request = NextRequest(d);
         layer().framework.set_input_focus(d, window, revert, time);
-        took_keyboard(window);
+        took_keyboard(window, request);
     }
 
     namespace

@@ -463,3 +463,40 @@ TEST(FocusOwner, ACallOutClosingAsTheUserTurnsToAnotherWindowLeavesTheKeyboardTh
     ASSERT_TRUE(keyboard_to(main)) << log.text();
     EXPECT_TRUE(scene.focus_is_on(main.first));
 }
+
+// The program hands the keyboard to a window and, before it has read the report of that, to another:
+// a box closes (the keyboard goes back to the window below it first) and the program opens an editor
+// in a window of its own with the focus on its second field. The report of the window below getting
+// the keyboard, read late, is older than the program's last request for the keyboard: it moves no
+// focus, and the keys typed go on into the editor's field. Before, the framework handed the focus to
+// the field of the window below on that report, out of the editor, which then came back with a field
+// of its own choosing.
+TEST(FocusOwner, AReportOlderThanTheProgramsLastRequestForTheKeyboardMovesNoFocus)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    Scene scene;
+    auto& log = scene.log;
+    auto& main = scene.main;
+    ASSERT_TRUE(scene.focus_on(main.first)) << log.text();
+    ProgramWindow editor("editor", 420, 300);
+    ProgramWindow box("box", 320, 60);
+    ASSERT_TRUE(keyboard_to(box)) << log.text();
+    box.first.grabKeyboardFocus();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    ASSERT_TRUE(box.first.hasKeyboardFocus(false));
+    main.first.gains = 0;
+
+    // Nothing is read between the two requests.
+    box.setVisible(false);
+    editor.second.grabKeyboardFocus();
+    ASSERT_TRUE(editor.second.hasKeyboardFocus(false));
+    KV::ChildProcess typing;
+    ASSERT_EQ(typing.start_searching_path("xdotool", {"key", "--delay", "0", "x"}), 0);
+    ASSERT_EQ(typing.wait(), 0);
+    KVTest::pump_until([&] { return editor.second.getText() == "x"; }, 5s);
+    ASSERT_TRUE(KVTest::pump_posted(3));
+    EXPECT_EQ(editor.second.getText(), "x") << log.text();
+    EXPECT_EQ(main.first.gains, 0) << "the late report put the focus on the window below\n" << log.text();
+    EXPECT_TRUE(scene.focus_is_on(editor.second));
+}
