@@ -505,7 +505,7 @@ void KVAdmin::AdminTabBase::edit_id(int row, std::uint64_t db_id)
         for (bool saved_or_left = false; !saved_or_left;)
         {
             stage = 3;
-            const int result = dialog->runModalLoop();
+            const int result = KV::run_modal_loop(*dialog);
 
             stage = 4;
             saved_or_left = true;

@@ -12,6 +12,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPrivateFiles.h"
+#include "KVXKeyboard.h"
 
 namespace KV
 {
@@ -477,7 +478,7 @@ namespace KV
     bool Config::show_config_window()
     {
         auto window = std::make_unique<ConfigWindow>(*this);
-        window->runModalLoop();
+        KV::run_modal_loop(*window);
         // Closing the window is the user's act on a settings file that could not be read.
         if (window->was_closed_by_user())
             replace_unreadable_file();

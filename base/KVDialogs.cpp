@@ -13,6 +13,7 @@
 
 #include "KVDatabaseAccess.h"
 #include "KVLogging.h"
+#include "KVXKeyboard.h"
 #include "KVXWindows.h"
 #include "WindowPlace.h"
 
@@ -538,7 +539,7 @@ namespace KV
         flush_log();
         const auto box = make_box(icon, title, text, buttons, owner, default_button);
         // Modal results are the button's index + 1; 0 means closed without a button.
-        return box->runModalLoop() - 1;
+        return KV::run_modal_loop(*box) - 1;
     }
 
     ScopedBoxResponder::ScopedBoxResponder(std::function<int(const BoxRequest&)> answer_function)

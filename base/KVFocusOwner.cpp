@@ -111,24 +111,6 @@ namespace
                 forget_place(state().windows[i]);
     }
 
-    /// Whether another of the program's windows than `window` has the display's keyboard, as the
-    /// reports handed to the framework say, or is getting it (its report waits for the program's
-    /// decision): the user turned to it (a call-out run inside its target's window has no window of
-    /// its own that a window manager could hand the keyboard on from as it closes).
-    bool keyboard_with_another_window(const juce::Component& window)
-    {
-        const auto pending = KV::keyboard_layer::layer().focus_owner.focus_in_window;
-        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-        {
-            auto* const peer = juce::ComponentPeer::getPeer(i);
-            if (peer == nullptr || &peer->getComponent() == &window)
-                continue;
-            if (peer->isFocused() || (pending != 0 && KV::X::window_of(*peer) == pending))
-                return true;
-        }
-        return false;
-    }
-
     const KV::keyboard_layer::LayerState::FocusOwnerState::Loan* loan_of(const juce::Component* window, unsigned long id)
     {
         auto* const record = KV::keyboard_layer::find_record(window);
@@ -435,7 +417,7 @@ void KV::FocusOwner::Lent::give_back(bool always) const
         return;
     // The user went on in another window of the program meanwhile: the keyboard stays there, and the
     // field takes the focus when its window gets the keyboard back.
-    if (keyboard_with_another_window(*window))
+    if (keyboard_layer::keyboard_with_another_window(*window))
     {
         KV_LOG_TRACE << "a call-out has closed while another window has the keyboard: the focus goes back to \""
                      << field->getName() << "\" when " << keyboard_layer::name_of(window->getPeer()) << " has it again";

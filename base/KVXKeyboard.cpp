@@ -486,6 +486,20 @@ int KV::keyboard_layer::get_window_property(Display* d, Window window, Atom prop
 
 /// The program took the keyboard for `window`: what it handles next happens in that window, whatever
 /// reports of older changes are still to be read.
+bool KV::keyboard_layer::keyboard_with_another_window(const juce::Component& window)
+{
+    const Window pending = layer().focus_owner.focus_in_window;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+    {
+        auto* const peer = juce::ComponentPeer::getPeer(i);
+        if (peer == nullptr || &peer->getComponent() == &window)
+            continue;
+        if (peer->isFocused() || (pending != 0 && KV::X::window_of(*peer) == pending))
+            return true;
+    }
+    return false;
+}
+
 void KV::keyboard_layer::took_keyboard(Window window, unsigned long request)
 {
     if (KV::X::peer_of(window) == nullptr)

@@ -242,6 +242,14 @@ namespace KV
         bool was_modal = false;
     };
 
+    /// Runs the modal loop of `modal` (made modal first, taking the focus, when it is not yet) and
+    /// returns its result. The framework gives the focus back, as the loop ends, to what held it as
+    /// the loop began: from the end of the modal state until the loop returns, no window of the
+    /// program takes the keyboard from another of its windows that has it (the user has turned to
+    /// it), and the caller's return of the focus waits for its window to get the keyboard back.
+    /// Every modal loop of the program runs here. Message thread only.
+    int run_modal_loop(juce::Component& modal);
+
     /// Brings `window` (one of the program's, on the screen) in front of the others, with the keyboard
     /// when `with_keyboard`, on the framework's connection and by the rules above: not while another
     /// program has the keyboard (it is marked as wanting attention then), and without the keyboard

@@ -213,6 +213,11 @@ namespace KV::keyboard_layer
             /// KeyboardStays alive.
             int keyboard_stays = 0;
 
+            /// Modal loops whose modal state has ended and that have not returned yet (run_modal_loop):
+            /// the framework gives the focus back meanwhile to what held it as the loop began, which
+            /// takes the keyboard from no other window of the program's that has it.
+            int modal_loops_ending = 0;
+
             /// Whether a window of the program has had the keyboard: until then the program's first
             /// window, which the user has just started, takes it as any program's does.
             bool had_keyboard = false;
@@ -510,6 +515,10 @@ namespace KV::keyboard_layer
                             Atom type, Atom* actual_type, int* actual_format, unsigned long* count,
                             unsigned long* after, unsigned char** data);
     void took_keyboard(Window window, unsigned long request);
+    /// Whether another of the program's windows than `window` has the display's keyboard, as the
+    /// reports handed to the framework say, or is getting it (its report waits for the program's
+    /// decision): the user turned to it (KVXKeyboard.cpp).
+    bool keyboard_with_another_window(const juce::Component& window);
     void destroy_window(Display* d, Window window);
 
     /// Whether `event` reports a focus change of one of the program's windows (KVXKeyboard.cpp).

@@ -6,7 +6,9 @@
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KVLogging.h"
@@ -242,6 +244,15 @@ namespace KV::keyboard_layer
         // the window behind, and the modal one would come straight back.
         if (minimised_behind_click(d, window) || minimised_by_the_user(d, window))
             return;
+        if (layer().policy.modal_loops_ending > 0)
+            if (auto* const peer = KV::X::peer_of(window);
+                peer != nullptr && keyboard_with_another_window(peer->getComponent()))
+            {
+                ++layer().policy.refusals;
+                Trace() << name_of(peer)
+                        << " does not take the keyboard: a modal loop is ending, and another window has it";
+                return;
+            }
         if (!may_take_keyboard(d, window))
         {
             ++layer().policy.refusals;
@@ -509,6 +520,35 @@ bool KV::ask_for_attention(juce::Component& window, bool wanted)
 {
     auto* peer = window.getPeer();
     return peer != nullptr && attention_on_framework_connection(X::window_of(*peer), wanted);
+}
+
+int KV::run_modal_loop(juce::Component& modal)
+{
+    if (!modal.isCurrentlyModal(false))
+        modal.enterModalState(true);
+    // Told as the modal state ends, before the loop returns; shared with the call, which the loop
+    // may outlive when the program quits.
+    struct Ending
+    {
+        bool counted = false;
+        ~Ending()
+        {
+            if (counted)
+                --layer().policy.modal_loops_ending;
+        }
+    };
+    auto ending = std::make_shared<Ending>();
+    juce::ModalComponentManager::getInstance()->attachCallback(
+        &modal, juce::ModalCallbackFunction::create(
+                    [ending](int)
+                    {
+                        if (!std::exchange(ending->counted, true))
+                            ++layer().policy.modal_loops_ending;
+                    }));
+    const int result = modal.runModalLoop();
+    if (std::exchange(ending->counted, false))
+        --layer().policy.modal_loops_ending;
+    return result;
 }
 
 KV::KeyboardStays::KeyboardStays()

@@ -141,7 +141,7 @@ namespace KV
             box.setVisible(true);
             if (shown)
                 shown();
-            result = box.runModalLoop();
+            result = run_modal_loop(box);
             box.setLookAndFeel(nullptr);
             box.removeChildComponent(scrolled ? static_cast<juce::Component*>(&*scrolled) : &editor);
         }

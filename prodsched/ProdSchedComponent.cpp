@@ -7,6 +7,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "KVXKeyboard.h"
 #include "ProdSchedData.h"
 #include "ProdSchedRows.h"
 #include "WindowPlace.h"
@@ -150,5 +151,5 @@ void KV::ProdSchedWnd::closeButtonPressed()
 void KV::run_production_schedule_window(ProdSchedComponent::Doors doors, std::string about_text)
 {
     ProdSchedWnd window(*database_access, std::move(doors), std::move(about_text));
-    window.runModalLoop();
+    KV::run_modal_loop(window);
 }

@@ -10,6 +10,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "KVXKeyboard.h"
 #include "VtlVersion.h"
 #include "WindowPlace.h"
 
@@ -160,5 +161,5 @@ void KV::AboutWnd::closeButtonPressed()
 void KV::show_about_window()
 {
     AboutWnd window;
-    window.runModalLoop();
+    KV::run_modal_loop(window);
 }

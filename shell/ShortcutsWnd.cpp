@@ -4,6 +4,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "KVXKeyboard.h"
 #include "WindowPlace.h"
 
 namespace
@@ -238,5 +239,5 @@ void KV::ShortcutsWnd::buttonClicked(juce::Button* button)
 void KV::show_shortcuts_window()
 {
     ShortcutsWnd window;
-    window.runModalLoop();
+    KV::run_modal_loop(window);
 }

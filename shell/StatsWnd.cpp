@@ -7,6 +7,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "KVXKeyboard.h"
 #include "WindowPlace.h"
 
 namespace
@@ -64,5 +65,5 @@ void KV::show_stats_window()
     if (database_access == nullptr)
         return;
     StatsWnd window(*database_access);
-    window.runModalLoop();
+    KV::run_modal_loop(window);
 }

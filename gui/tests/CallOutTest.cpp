@@ -499,6 +499,84 @@ TEST(CallOut, KeysIntoAnotherWindowDoNotWaitForTheCallOut)
 
 namespace
 {
+    /// Return closes the call-out, and `after_closing` runs at once: inside the call-out's modal loop,
+    /// whose modal state has ended and which has not returned yet.
+    struct NoteEditorClosing : NoteEditor, juce::KeyListener
+    {
+        std::function<void()> after_closing;
+        NoteEditorClosing() { text.addKeyListener(this); }
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+        {
+            if (key != juce::KeyPress::returnKey)
+                return false;
+            KV::close_call_out(*this, accepted);
+            if (after_closing)
+                after_closing();
+            return true;
+        }
+    };
+}
+
+// The user turns to another window of the program as the call-out closes, and the program hears of it
+// before the call-out's modal loop has returned: that window keeps the keyboard, and the key typed
+// there reaches its field. Before, the framework gave the focus back to the call-out's field as its
+// loop returned, which took the keyboard back for the call-out's window, and the key went there.
+TEST(CallOut, AWindowTheUserTurnsToAsItClosesKeepsTheKeyboard)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    WindowWithClickedField window;
+    DisplayWindow other;
+    window.setName("window");
+    other.setName("other");
+    other.setTopLeftPosition(500, 300);
+    const auto other_id = std::to_string(reinterpret_cast<std::uintptr_t>(other.getWindowHandle()));
+    const auto keyboard_to_other = [&] {
+        KV::ChildProcess focus;
+        return focus.start_searching_path("xdotool", {"windowfocus", "--sync", other_id}) == 0 && focus.wait() == 0;
+    };
+    // The other window has had its field: the framework gives it the focus when the window gets the
+    // keyboard.
+    ASSERT_TRUE(keyboard_to_other());
+    ASSERT_TRUE(KVTest::pump_until([&] { return other.getPeer()->isFocused(); }, 5s));
+    other.next.grabKeyboardFocus();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    ASSERT_TRUE(window.takes_keyboard_at_target());
+
+    NoteEditorClosing editor;
+    CallOutWatchdog watchdog;
+    KV::ChildProcess typing;
+    editor.after_closing = [&] {
+        const auto before = log.text().size();
+        EXPECT_TRUE(keyboard_to_other());
+        EXPECT_TRUE(KVTest::pump_until(
+            [&] { return log.text().find("X: \"other\" got the keyboard", before) != std::string::npos; }, 5s))
+            << log.text();
+        EXPECT_TRUE(KVTest::pump_posted(2));
+    };
+    const auto shown = [&] {
+        editor.text.grabKeyboardFocus();
+        juce::MessageManager::callAsync([&] {
+            EXPECT_EQ(typing.start_searching_path("xdotool", {"key", "--delay", "0", "4", "Return"}), 0);
+            watchdog.watch();
+        });
+    };
+    EXPECT_EQ(KV::run_call_out(editor, window.target, shown), NoteEditor::accepted);
+    EXPECT_EQ(typing.wait(), 0);
+    KV::ChildProcess next_key;
+    ASSERT_EQ(next_key.start_searching_path("xdotool", {"key", "--delay", "0", "b"}), 0);
+    EXPECT_EQ(next_key.wait(), 0);
+    KVTest::pump_until([&] { return other.next.getText() == "b"; }, 5s);
+    ASSERT_TRUE(KVTest::pump_posted(3));
+    EXPECT_EQ(other.next.getText(), "b") << log.text();
+    EXPECT_EQ(window.next.getText(), "");
+    EXPECT_EQ(editor.text.getText(), "4");
+}
+
+namespace
+{
     /// A call-out's content far taller than the window it opens in: a column of fields.
     struct TallEditor : juce::Component
     {
