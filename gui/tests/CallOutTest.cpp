@@ -454,6 +454,28 @@ namespace
     };
 }
 
+namespace
+{
+    /// The keyboard layer, the log, a window with a call-out's target, and another window of the
+    /// program's beside it.
+    struct TwoWindows
+    {
+        KV::DisplayKeyboard keyboard;
+        KVTest::LogCapture log;
+        WindowWithClickedField window;
+        DisplayWindow other;
+        std::string other_id;
+
+        TwoWindows()
+        {
+            window.setName("window");
+            other.setName("other");
+            other.setTopLeftPosition(500, 300);
+            other_id = std::to_string(reinterpret_cast<std::uintptr_t>(other.getWindowHandle()));
+        }
+    };
+}
+
 // Keys typed into another window of the program after a call-out has closed go there as they come:
 // only the keys of the call-out's window wait. A second wait for the call-out's end, made while it is
 // open, still holds the keys of its window after it has closed: the key into the other window arrives
@@ -462,15 +484,9 @@ TEST(CallOut, KeysIntoAnotherWindowDoNotWaitForTheCallOut)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
-    KV::DisplayKeyboard keyboard;
-    KVTest::LogCapture log;
-    WindowWithClickedField window;
-    DisplayWindow other;
-    window.setName("window");
-    other.setName("other");
-    other.setTopLeftPosition(500, 300);
+    TwoWindows scene;
+    auto& [keyboard, log, window, other, other_id] = scene;
     ASSERT_TRUE(window.takes_keyboard_at_target());
-    const auto other_id = std::to_string(reinterpret_cast<std::uintptr_t>(other.getWindowHandle()));
 
     KV::ChildProcess typing;
     NoteEditorWaitingFor editor(typing);
@@ -525,14 +541,8 @@ TEST(CallOut, AWindowTheUserTurnsToAsItClosesKeepsTheKeyboard)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
-    KV::DisplayKeyboard keyboard;
-    KVTest::LogCapture log;
-    WindowWithClickedField window;
-    DisplayWindow other;
-    window.setName("window");
-    other.setName("other");
-    other.setTopLeftPosition(500, 300);
-    const auto other_id = std::to_string(reinterpret_cast<std::uintptr_t>(other.getWindowHandle()));
+    TwoWindows scene;
+    auto& [keyboard, log, window, other, other_id] = scene;
     const auto keyboard_to_other = [&] {
         KV::ChildProcess focus;
         return focus.start_searching_path("xdotool", {"windowfocus", "--sync", other_id}) == 0 && focus.wait() == 0;
