@@ -415,15 +415,8 @@ void KV::FocusOwner::Lent::give_back(bool always) const
     auto* field = showing_field(loan->chain);
     if (field == nullptr || field == focused)
         return;
-    // The user went on in another window of the program meanwhile: the keyboard stays there, and the
-    // field takes the focus when its window gets the keyboard back.
-    if (keyboard_layer::keyboard_with_another_window(*window))
-    {
-        KV_LOG_TRACE << "a call-out has closed while another window has the keyboard: the focus goes back to \""
-                     << field->getName() << "\" when " << keyboard_layer::name_of(window->getPeer()) << " has it again";
-        keyboard_layer::wait_for_keyboard(*field);
-        return;
-    }
+    // The user may have gone on in another window of the program meanwhile: move_to leaves the
+    // keyboard there, and the field takes the focus when its window gets the keyboard back.
     move_to(*field, "a call-out has closed");
 }
 

@@ -336,6 +336,16 @@ bool KV::FocusOwner::move_to(juce::Component& field, const juce::String& why)
         }
         return false;
     }
+    // The user has turned to another window of the program since the program last asked the keyboard
+    // for this one: the keyboard stays there, and the field takes the focus when its window has it
+    // again.
+    if (layer().policy.asked_keyboard_for != window && keyboard_layer::keyboard_with_another_window(peer->getComponent()))
+    {
+        KV_LOG_TRACE << why << ": the focus goes there once " << name_of(peer)
+                     << " has the keyboard again (another of the program's windows has it)";
+        keyboard_layer::wait_for_keyboard(field);
+        return false;
+    }
     // The decision for the window getting the keyboard, still to come, keeps this choice.
     if (layer().focus_owner.focus_in_window == window)
         keyboard_layer::record_of(peer->getComponent()).chosen_at_report = &field;

@@ -500,6 +500,46 @@ bool KV::keyboard_layer::keyboard_with_another_window(const juce::Component& win
     return false;
 }
 
+namespace
+{
+    /// The program's window that `event` says the display or the window manager hands the keyboard
+    /// to; 0 when it says nothing of that. The keyboard following the pointer, and grabs, hand nothing.
+    Window handed_keyboard(Display* d, const XEvent& event)
+    {
+        if (event.type == FocusIn && (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed)
+            && event.xfocus.detail != NotifyPointer && event.xfocus.detail != NotifyPointerRoot
+            && event.xfocus.detail != NotifyDetailNone && event.xfocus.detail != NotifyInferior
+            && own_window(event.xfocus.window) != nullptr)
+            return event.xfocus.window;
+        if (event.type == ClientMessage && event.xclient.format == 32
+            && event.xclient.message_type == atom(d, "WM_PROTOCOLS")
+            && static_cast<Atom>(event.xclient.data.l[0]) == atom(d, "WM_TAKE_FOCUS")
+            && own_window(event.xclient.window) != nullptr)
+            return event.xclient.window;
+        return 0;
+    }
+}
+
+Window KV::keyboard_layer::keyboard_handed_on(Display* d)
+{
+    Window handed = 0;
+    for (const auto& held : layer().held.waiting_keys)
+        if (const Window to = handed_keyboard(d, held.event); to != 0)
+            handed = to;
+    // What Xlib has read from the display and the framework has not: looked at in place, none taken.
+    std::vector<XEvent> waiting;
+    const auto look = [](Display*, XEvent* event, XPointer list) -> Bool {
+        reinterpret_cast<std::vector<XEvent>*>(list)->push_back(*event);
+        return False;
+    };
+    XEvent none;
+    XCheckIfEvent(d, &none, look, reinterpret_cast<XPointer>(&waiting));
+    for (const auto& event : waiting)
+        if (const Window to = handed_keyboard(d, event); to != 0)
+            handed = to;
+    return handed;
+}
+
 void KV::keyboard_layer::took_keyboard(Window window, unsigned long request)
 {
     if (KV::X::peer_of(window) == nullptr)

@@ -240,6 +240,12 @@ namespace KV::keyboard_layer
             /// asks: the program's own act, which may bring back a window the user minimised.
             Window bringing_forward = 0;
 
+            /// The program's window that the program or the framework last asked the keyboard for, from
+            /// the display or by asking the window manager to activate it; 0 when none. A report of
+            /// another of its windows getting the keyboard, read after that, is the user's act or the
+            /// window manager's.
+            Window asked_keyboard_for = 0;
+
             /// The program's window that the framework brings forward as it handles the event read
             /// last: one it asked to be activated, or one whose mapping or restacking it was told of. It
             /// then brings the window of the modal component forward too, which a window the modal
@@ -519,6 +525,10 @@ namespace KV::keyboard_layer
     /// reports handed to the framework say, or is getting it (its report waits for the program's
     /// decision): the user turned to it (KVXKeyboard.cpp).
     bool keyboard_with_another_window(const juce::Component& window);
+    /// The program's window that the reports not yet handed to the framework (held back by the
+    /// layer, or read from the display and waiting) last say the display or the window manager handed
+    /// the keyboard to; 0 when none do (KVXKeyboard.cpp).
+    Window keyboard_handed_on(Display* d);
     void destroy_window(Display* d, Window window);
 
     /// Whether `event` reports a focus change of one of the program's windows (KVXKeyboard.cpp).

@@ -262,6 +262,7 @@ namespace KV::keyboard_layer
         }
         Trace() << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";
         KV::FocusOwner::note_focus_now();
+        layer().policy.asked_keyboard_for = window;
         const auto request = NextRequest(d);
         layer().framework.set_input_focus(d, window, revert, time);
         took_keyboard(window, request);
@@ -295,6 +296,25 @@ namespace KV::keyboard_layer
         }
     }
 
+    namespace
+    {
+        /// The program's window other than `window` that the display or the window manager has handed
+        /// the keyboard to in reports the framework has not had yet, when the program did not ask for
+        /// it: the user turned to it (alt+Tab, a click) while the program was busy, and the framework,
+        /// as it handles what came before (a modal state ending brings the window of the next modal
+        /// component forward), would take it back. Null otherwise, and for the program's own
+        /// bringing forward (bring_to_front), which is its decision.
+        juce::ComponentPeer* turned_to_since(Display* d, Window window)
+        {
+            if (layer().policy.bringing_forward == window || own_window(window) == nullptr)
+                return nullptr;
+            const Window handed = keyboard_handed_on(d);
+            if (handed == 0 || handed == window || handed == layer().policy.asked_keyboard_for)
+                return nullptr;
+            return own_window(handed);
+        }
+    }
+
     Status send_event(Display* d, Window to, Bool propagate, long mask, XEvent* event)
     {
         if (event->type == ClientMessage && event->xclient.message_type == atom(d, "_NET_ACTIVE_WINDOW"))
@@ -315,8 +335,17 @@ namespace KV::keyboard_layer
                         << name_of(other) << ", which comes forward or has it, have the keyboard";
                 return 1;
             }
+            if (auto* const other = turned_to_since(d, window))
+            {
+                Trace() << name_of(KV::X::peer_of(window)) << " is not activated: the keyboard has gone on to "
+                        << name_of(other) << " since";
+                return 1;
+            }
             if (own_window(window) != nullptr)
+            {
                 layer().policy.coming_forward = window;
+                layer().policy.asked_keyboard_for = window;
+            }
         }
         return layer().framework.send_event(d, to, propagate, mask, event);
     }

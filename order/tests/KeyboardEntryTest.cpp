@@ -40,7 +40,8 @@ namespace
     /// "{click X Y}" clicks at X, Y inside kv's window, "{press X Y}" presses the mouse button there and
     /// lets it go off what it pressed (a click given up), and "{open N}" opens the
     /// order saved by the N-th script before this one (1 = the last) through the find field;
-    /// "{xfocus}" waits until the display's keyboard is with kv's main window, "{bounds}" checks that
+    /// "{xfocus}" waits until the display's keyboard is with kv's main window ("{xfocus chat}": with its
+    /// chat window, whether kv has read that yet or not), "{bounds}" checks that
     /// the main window has the place and size it had when the script's keys began, "{chat X Y}"
     /// puts the chat window (opened by F3 before) over the main window, at X, Y inside it,
     /// "{other}" maps another program's window, hands it the keyboard focus, types into it, closes it
@@ -704,6 +705,14 @@ namespace
          {"door 5 x 30 x 25"}, ""},
         // Back from the chat window to the main window by alt+Tab, a field's editor open there: the
         // typing goes on in it, and CTRL+Y's history window closed with Escape gives it back again.
+        // The same by alt+Tab: the call-out lies in the main window, so alt+Tab goes to the chat.
+        {Session::window_manager, "Return in CTRL+H's height call-out and alt+Tab to the chat at once: the message "
+                                  "typed there is the chat's",
+         doors,
+         {"{F3}{chat 10 130}{click 900 500}{xfocus}",
+          "{ctrl+h}{=length}30{stop}{ahead Return alt+Tab}{xfocus chat}{ahead g o n e Return}{continue}{said gone}{chat-front}",
+          "{alt+Tab}{=quantity}4{Tab}16{Tab}"},
+         {"door 4 x 30 x 16"}, ""},
         {Session::window_manager, "alt+Tab from the chat window back to a door's quantity half typed, then CTRL+Y and Escape",
          doors,
          {"{ctrl+h}{=length}8{Return}{=quantity}", "{F3}{=B}see the list{Return}{said see the list}{chat-front}",
@@ -1426,6 +1435,20 @@ SELECT line FROM (
                     EXPECT_TRUE(front) << "kv's front window is \"" << top << "\", the keyboard with " << focus;
                     if (!front)
                         return false;
+                }
+                else if (token == "xfocus chat")
+                {
+                    // The keyboard of the display is with kv's chat window, whatever kv has read yet.
+                    const std::string chat = first_window("^Chat - ");
+                    std::string focused;
+                    const bool there = !chat.empty() && KVTest::wait_for(
+                        [&] {
+                            focused = program_output({"xdotool", "getwindowfocus"});
+                            return focused == chat;
+                        },
+                        10s);
+                    EXPECT_TRUE(there) << "the keyboard is with window " << focused << ", not with kv's chat window "
+                                       << chat;
                 }
                 else if (token == "xfocus")
                 {
