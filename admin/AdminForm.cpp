@@ -1,4 +1,5 @@
 #include "AdminForm.h"
+#include "KVTextField.h"
 
 std::vector<KVAdmin::Placement> KVAdmin::place_two_columns(const FormGrid& grid, const std::vector<FormRow>& rows)
 {
@@ -57,7 +58,7 @@ void KVAdmin::FormFields::build(juce::Component& parent, const FormGrid& grid, c
         std::unique_ptr<juce::Component> c;
         if (p.kind == FieldKind::text || p.kind == FieldKind::multi_line)
         {
-            auto editor = std::make_unique<juce::TextEditor>(p.id);
+            auto editor = std::make_unique<KV::TextField>(p.id);
             editor->setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
             if (p.kind == FieldKind::multi_line)
             {

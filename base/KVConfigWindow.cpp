@@ -5,6 +5,7 @@
 #include "KVIdentity.h"
 #include "KVLogging.h"
 #include "KVPictures.h"
+#include "KVTextField.h"
 #include "WindowPlace.h"
 
 namespace KV
@@ -93,7 +94,7 @@ namespace KV
             void refresh() override {}
 
         private:
-            juce::TextEditor editor;
+            TextField editor;
         };
 
         // A slider property whose slider its builder can reach.

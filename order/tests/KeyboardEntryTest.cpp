@@ -3430,6 +3430,45 @@ TEST_P(BothSetUps, KvAdminsEditorTakesTheKeysFromItsFirstField)
     editor_takes_the_keys_from_its_first_field(GetParam());
 }
 
+// A row of kv-admin's opened for editing (a double-click on it): Tab to the next fields selects each
+// one's value whole, as on every desktop, and what is typed there replaces it (it was typed after it:
+// a fee of 4 % typed over with 7 became 47 %).
+TEST_P(BothSetUps, KvAdminsFieldReachedByTabIsTypedOver)
+{
+    DesktopProgram admin(KV_ADMIN_BINARY, GetParam());
+    ASSERT_TRUE(admin.start());
+    if (GetParam())
+    {
+        ASSERT_TRUE(admin.framed());
+    }
+    ASSERT_TRUE(reload_ship_via(admin)) << admin.log();
+    // The rows come sorted by name: "Courier" (fees 5 % and 4 %, stored as fractions) is the first.
+    EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", admin.window, "128", "69", "click", "--repeat",
+                                              "2", "--delay", "80", "1"}),
+              0);
+    std::string editor;
+    ASSERT_TRUE(KVTest::wait_for(
+        [&] {
+            editor = DesktopProgram::first_window("^ship via: editing Courier$", true);
+            return !editor.empty() && focused_window() == editor;
+        },
+        20s))
+        << "the editor did not come up with the keyboard\n" << admin.log();
+    // From the name: Tab to the fee, Tab to the fee for dtdb, each typed over; Return saves.
+    EXPECT_EQ(KVTest::run_program("xdotool", {"key", "--delay", "80", "Tab"}), 0);
+    EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "60", "6\t7"}), 0);
+    EXPECT_EQ(KVTest::run_program("xdotool", {"key", "Return"}), 0);
+    ASSERT_TRUE(KVTest::wait_for([&] { return DesktopProgram::first_window("^ship via: editing", true).empty(); }, 20s))
+        << admin.log();
+    pqxx::connection c(admin.cluster.get("CONNINFO"));
+    pqxx::nontransaction t(c);
+    EXPECT_EQ(t.exec1("SELECT packaging_fee_percentage || ' ' || packaging_fee_percentage_dtdb FROM "
+                      "kelvane.shipping_types WHERE name = 'Courier'")[0]
+                  .as<std::string>(),
+              "0.06 0.07")
+        << admin.log();
+}
+
 // An editor of kv-admin open, the user goes to another program and comes back: the editor comes in front
 // of kv-admin's window with the keyboard, and the keys typed at once reach it.
 TEST_P(BothSetUps, KvAdminsEditorKeepsTheKeysTypedAfterComingBack)
