@@ -4,7 +4,8 @@
 
 namespace KV
 {
-    /// A one-line field of a form that holds a value (kv-admin's row editors, the settings window).
+    /// A one-line field that holds a value (kv-admin's row editors, the settings window, every field
+    /// editor of kv: its look-up fields and the editors its fields open).
     /// Reached by Tab, its whole text is selected, as on every desktop, so that what is typed replaces
     /// the value instead of landing after it; a click puts the caret where it lands, and the focus
     /// coming back to the field (a box closed, another window left) finds its caret and selection as

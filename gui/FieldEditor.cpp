@@ -7,7 +7,7 @@
 
 namespace KV
 {
-    FieldEditor::FieldEditor(const juce::String& name) : juce::TextEditor(name)
+    FieldEditor::FieldEditor(const juce::String& name) : TextField(name)
     {
     }
 
@@ -55,7 +55,7 @@ namespace KV
     {
         if (!opening_text)
             opening_text = getText();
-        juce::TextEditor::focusGained(cause);
+        TextField::focusGained(cause);
     }
 
     void FieldEditor::select_opening_text_after_undo(const juce::String& before)

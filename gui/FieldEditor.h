@@ -3,9 +3,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "KVTextField.h"
+
 namespace KV
 {
-    /// The text editor of every field that is typed into: the framework's editor, except that the
+    /// The text editor of every field that is typed into: the framework's editor (a TextField: reached by
+    /// Tab, its text is selected whole), except that the
     /// program's shortcuts (is_shortcut) go on to the field's line, tab, order and window as they do
     /// while no field is being edited, and that a key held with CTRL never types text (CTRL + 1 would
     /// type "1", and CTRL + 8 the control character DEL). The editing keys held with CTRL (copy, cut,
@@ -18,7 +21,7 @@ namespace KV
     /// typed: the framework tells them by a message, after the keys that were typed next and have
     /// reached the program meanwhile (on a slow machine), so that these would land in the field that
     /// Return or Escape has closed or reset. Message thread only.
-    class FieldEditor : public juce::TextEditor
+    class FieldEditor : public TextField
     {
     public:
         explicit FieldEditor(const juce::String& name = {});

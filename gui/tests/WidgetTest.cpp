@@ -5,6 +5,7 @@
 
 #include "Checkbox.h"
 #include "DropDown.h"
+#include "FieldEditor.h"
 #include "GroupBase.h"
 #include "GuiTestSupport.h"
 #include "ImagePushbutton.h"
@@ -270,6 +271,36 @@ TEST_F(GuiWidget, AddRowButtonReachedByTabAsksItsGroupForAnEmptyRow)
     run_messages();
     EXPECT_TRUE(lonely.hasKeyboardFocus(false));
     EXPECT_EQ(group.empty_rows, 1);
+}
+
+// A look-up field reached by Tab has its text selected whole: what is typed replaces it. Reached
+// directly (the focus coming back to it), it keeps its caret and selection as they were.
+TEST_F(GuiWidget, AFieldEditorReachedByTabIsTypedOverAndOneFocusedDirectlyKeepsItsCaret)
+{
+    FocusWindow window;
+    KV::FieldEditor before("before");
+    KV::FieldEditor lookup("lookup");
+    before.setBounds(10, 10, 100, 20);
+    lookup.setBounds(120, 10, 100, 20);
+    window.addAndMakeVisible(before);
+    window.addAndMakeVisible(lookup);
+    lookup.setText("Eastern Maple", false);
+
+    before.grabKeyboardFocus();
+    run_messages();
+    window.press(juce::KeyPress(juce::KeyPress::tabKey));
+    run_messages();
+    ASSERT_TRUE(lookup.hasKeyboardFocus(false));
+    lookup.insertTextAtCaret("Cherry");
+    EXPECT_EQ(lookup.getText(), "Cherry");
+
+    lookup.setCaretPosition(2);
+    before.grabKeyboardFocus();
+    run_messages();
+    lookup.grabKeyboardFocus();
+    run_messages();
+    lookup.insertTextAtCaret("x");
+    EXPECT_EQ(lookup.getText(), "Chxerry");
 }
 
 TEST_F(GuiWidget, LeavingAFieldFromItsEditorRewritesIt)
