@@ -302,14 +302,17 @@ namespace KV::keyboard_layer
         /// the keyboard to in reports the framework has not had yet, when the program did not ask for
         /// it: the user turned to it (alt+Tab, a click) while the program was busy, and the framework,
         /// as it handles what came before (a modal state ending brings the window of the next modal
-        /// component forward), would take it back. Null otherwise, and for the program's own
-        /// bringing forward (bring_to_front), which is its decision.
+        /// component forward), would take it back. Null otherwise, for the program's own bringing
+        /// forward (bring_to_front), which is its decision, and while a click is handled.
         juce::ComponentPeer* turned_to_since(Display* d, Window window)
         {
-            if (layer().policy.bringing_forward == window || own_window(window) == nullptr)
+            // A click on a window the modal component keeps the input from asks for the modal one.
+            if (layer().policy.bringing_forward == window || layer().policy.handling_click || own_window(window) == nullptr)
                 return nullptr;
             const Window handed = keyboard_handed_on(d);
-            if (handed == 0 || handed == window || handed == layer().policy.asked_keyboard_for)
+            // A hand-over to the window the framework has been told has the keyboard is no new turn.
+            if (handed == 0 || handed == window || handed == layer().policy.asked_keyboard_for
+                || handed == layer().reports.handed_focus.window)
                 return nullptr;
             return own_window(handed);
         }
