@@ -3238,6 +3238,20 @@ namespace
                                                                          : std::string();
     }
 
+    /// kv-admin's editor whose title matches `title` once it has come up with the keyboard (its X
+    /// window); empty when it has not within 20 s.
+    std::string editor_with_keyboard(const std::string& title)
+    {
+        std::string editor;
+        const bool up = KVTest::wait_for(
+            [&] {
+                editor = DesktopProgram::first_window(title, true);
+                return !editor.empty() && focused_window() == editor;
+            },
+            20s);
+        return up ? editor : std::string();
+    }
+
     /// Opens kv-admin's editor of a new shipping type (its tab "ship via" reloaded) and types its fees and
     /// `name`, each field clicked first; the editor's X window once it came up with the keyboard, else
     /// empty.
@@ -3245,13 +3259,8 @@ namespace
     {
         const auto [width, height] = DesktopProgram::size_of(admin.window);
         DesktopProgram::click_in(admin.window, width - 273, height - 21);
-        std::string editor;
-        if (!KVTest::wait_for(
-                [&] {
-                    editor = DesktopProgram::first_window("^ship via: adding a new row$", true);
-                    return !editor.empty() && focused_window() == editor;
-                },
-                20s))
+        const auto editor = editor_with_keyboard("^ship via: adding a new row$");
+        if (editor.empty())
             return {};
         // The fees, then the name (the editor's rows are 25 pixels apart).
         const std::pair<int, std::string> fields[] = {{65, "0.01"}, {90, "0.02"}, {115, "5.00"}, {40, name}};
@@ -3389,14 +3398,8 @@ namespace
             const std::string name = clicked ? "Courier clicked" : "Courier typed";
             mark = admin.log().size();
             DesktopProgram::click_in(admin.window, width - 273, height - 21);
-            std::string editor;
-            ASSERT_TRUE(KVTest::wait_for(
-                [&] {
-                    editor = DesktopProgram::first_window("^ship via: adding a new row$", true);
-                    return !editor.empty() && focused_window() == editor;
-                },
-                20s))
-                << "the editor did not come up with the keyboard\n" << admin.log();
+            const auto editor = editor_with_keyboard("^ship via: adding a new row$");
+            ASSERT_FALSE(editor.empty()) << "the editor did not come up with the keyboard\n" << admin.log();
             const std::pair<int, std::string> fields[] = {{40, name}, {65, "1"}, {90, "2"}, {115, "5.00"}};
             const auto [editor_width, editor_height] = DesktopProgram::size_of(editor);
             if (!clicked)
@@ -3446,14 +3449,8 @@ TEST_P(BothSetUps, KvAdminsFieldReachedByTabIsTypedOver)
     EXPECT_EQ(KVTest::run_program("xdotool", {"mousemove", "--window", admin.window, "128", "69", "click", "--repeat",
                                               "2", "--delay", "80", "1"}),
               0);
-    std::string editor;
-    ASSERT_TRUE(KVTest::wait_for(
-        [&] {
-            editor = DesktopProgram::first_window("^ship via: editing Courier$", true);
-            return !editor.empty() && focused_window() == editor;
-        },
-        20s))
-        << "the editor did not come up with the keyboard\n" << admin.log();
+    const auto editor = editor_with_keyboard("^ship via: editing Courier$");
+    ASSERT_FALSE(editor.empty()) << "the editor did not come up with the keyboard\n" << admin.log();
     // From the name: Tab to the fee, Tab to the fee for dtdb, each typed over; Return saves.
     EXPECT_EQ(KVTest::run_program("xdotool", {"key", "--delay", "80", "Tab"}), 0);
     EXPECT_EQ(KVTest::run_program("xdotool", {"type", "--delay", "60", "6\t7"}), 0);
