@@ -33,6 +33,15 @@ namespace
         return interned;
     }
 
+    /// Whether `event` is the window manager's message handing the keyboard to the window it names
+    /// (WM_TAKE_FOCUS).
+    bool take_focus_message(Display* d, const XEvent& event)
+    {
+        return event.type == ClientMessage && event.xclient.format == 32
+               && event.xclient.message_type == atom(d, "WM_PROTOCOLS")
+               && static_cast<Atom>(event.xclient.data.l[0]) == atom(d, "WM_TAKE_FOCUS");
+    }
+
     /// Takes the window manager's state of `window` as the display has it now as the state handed
     /// to the framework (get_window_property).
     void hand_window_state(Display* d, Window window)
@@ -260,12 +269,6 @@ namespace KV::keyboard_layer
             });
     }
 
-    /// What the layer does with each event the framework reads, as it reads it, while it holds its
-    /// lock: the event is let through, held back or changed by the layer's own state, what the
-    /// framework's windows are and what the display says on the framework's connection. The rest
-    /// (the log, the program's note of a key, the modifier keys, the question of who has the keyboard
-    /// on the program's own connection, the note of the focus) waits until the lock is let go
-    /// (once_unlocked), and is done before the framework handles the event.
     /// Whether `event` reports that a window of the program got the keyboard before the display
     /// handled the program's last request for the keyboard, which was for another of its windows: the
     /// reports of that request follow (the window losing the keyboard again, the other getting it).
@@ -281,6 +284,12 @@ namespace KV::keyboard_layer
                && event.xfocus.detail != NotifyDetailNone && own_window(event.xfocus.window) != nullptr;
     }
 
+    /// What the layer does with each event the framework reads, as it reads it, while it holds its
+    /// lock: the event is let through, held back or changed by the layer's own state, what the
+    /// framework's windows are and what the display says on the framework's connection. The rest
+    /// (the log, the program's note of a key, the modifier keys, the question of who has the keyboard
+    /// on the program's own connection, the note of the focus) waits until the lock is let go
+    /// (once_unlocked), and is done before the framework handles the event.
     int read_event(Display* d, XEvent* event)
     {
         // The framework reads its next event once it has handled the last one.
@@ -291,9 +300,7 @@ namespace KV::keyboard_layer
             = (event->type == MapNotify || event->type == ConfigureNotify) && own_window(event->xany.window) != nullptr
                   ? event->xany.window
                   : 0;
-        if (event->type == ClientMessage && event->xclient.format == 32
-            && event->xclient.message_type == atom(d, "WM_PROTOCOLS")
-            && static_cast<Atom>(event->xclient.data.l[0]) == atom(d, "WM_TAKE_FOCUS"))
+        if (take_focus_message(d, *event))
             Trace() << "X: the window manager hands " << name_of(KV::X::peer_of(event->xclient.window))
                     << " the keyboard";
         keep_menus_over_restacked_windows(d, *event);
@@ -511,10 +518,7 @@ namespace
             && event.xfocus.detail != NotifyDetailNone && event.xfocus.detail != NotifyInferior
             && own_window(event.xfocus.window) != nullptr)
             return event.xfocus.window;
-        if (event.type == ClientMessage && event.xclient.format == 32
-            && event.xclient.message_type == atom(d, "WM_PROTOCOLS")
-            && static_cast<Atom>(event.xclient.data.l[0]) == atom(d, "WM_TAKE_FOCUS")
-            && own_window(event.xclient.window) != nullptr)
+        if (take_focus_message(d, event) && own_window(event.xclient.window) != nullptr)
             return event.xclient.window;
         return 0;
     }
