@@ -504,6 +504,28 @@ std::optional<juce::Point<int>> KV::window_position_now(const juce::ComponentPee
     return juce::Desktop::getInstance().getDisplays().physicalToLogical(juce::Point<int>(x, y));
 }
 
+void KV::read_window_place_again(const juce::ComponentPeer& peer)
+{
+    Display* d = KV::X::questions();
+    if (d == nullptr)
+        return;
+    const IgnoredErrors errors(d);
+    const Window window = window_of(peer);
+    XWindowAttributes attributes{};
+    Window child = 0;
+    XEvent event{};
+    if (XGetWindowAttributes(d, window, &attributes) == 0
+        || XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &event.xconfigure.x, &event.xconfigure.y, &child)
+               == 0)
+        return;
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.width = attributes.width;
+    event.xconfigure.height = attributes.height;
+    XSendEvent(d, window, False, StructureNotifyMask, &event);
+}
+
 void KV::wake_framework(const juce::Component& window)
 {
     Display* d = KV::X::questions();

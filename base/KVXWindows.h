@@ -33,6 +33,13 @@ namespace KV
     /// move, which lags while reports wait unread. Nothing without a display, or for a window gone.
     std::optional<juce::Point<int>> window_position_now(const juce::ComponentPeer& peer);
 
+    /// Makes the framework read the place of the window of `peer` from the display again: a report of
+    /// its geometry, as a window manager sends one after moving a window's frame, is sent to it. A
+    /// window manager that puts a new window's frame into place before it sends any report, but after
+    /// the framework read the window at the screen's corner as it took the window on, sends none for
+    /// that move: the framework would keep the corner for good.
+    void read_window_place_again(const juce::ComponentPeer& peer);
+
     /// Makes the framework read its connection to the display: an event that means nothing to it is
     /// sent to the window of `window`. The framework reads its connection only when the connection
     /// signals something new; the events that one of its own requests read into Xlib's queue

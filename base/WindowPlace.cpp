@@ -179,6 +179,7 @@ namespace
         void forget(juce::Component& window)
         {
             told_waiting.erase(&window);
+            read_again.erase(&window);
             if (waiting.erase(&window) > 0)
                 window.removeComponentListener(this);
         }
@@ -245,13 +246,20 @@ namespace
             // the move, and keeps that until it reads the window manager's report of the move: fitted
             // on it, the window would be moved to the corner for good. While the display has the
             // window elsewhere than the framework read, the window waits for that report (or the next
-            // look).
+            // look). A window manager that moves the frame before it has sent the window any report
+            // sends none for the move: the framework is made to read the place again, once for each
+            // place the display gives.
             if (const auto now = KV::window_position_now(*peer); now && *now != peer->getBounds().getPosition())
             {
                 if (told_waiting.insert(&window).second)
                     KV_LOG_TRACE << "window \"" << window.getName() << "\" is at " << now->toString()
                                  << " on the display, read at " << peer->getBounds().getPosition().toString()
                                  << ": it waits for the report of its move";
+                if (const auto asked = read_again.find(&window); asked == read_again.end() || asked->second != *now)
+                {
+                    read_again[&window] = *now;
+                    KV::read_window_place_again(*peer);
+                }
                 return;
             }
             waiting[&window] = true;
@@ -275,6 +283,8 @@ namespace
         std::map<juce::Component*, bool> waiting;
         /// The windows whose wait for the report of their move is in the log already.
         std::set<juce::Component*> told_waiting;
+        /// The place on the display at which each waiting window's framework was last made to read it.
+        std::map<juce::Component*, juce::Point<int>> read_again;
         /// While a window is being put on the screen: the move it makes is no news.
         bool fitting = false;
     };

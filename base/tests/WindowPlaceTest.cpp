@@ -213,6 +213,32 @@ TEST_F(WindowPlaceUnderAWindowManager, AWindowReadAtTheCornerAsItsFrameMovesInto
     window.removeComponentListener(&frame_moves);
 }
 
+// A window manager may put a window into its frame at the screen's corner, the program reading the
+// window there, and move the frame into place before it has sent the window any report: it then sends
+// none for that move. The program reads the window's place again and has it where it is.
+TEST_F(WindowPlaceUnderAWindowManager, AWindowWhoseFrameMovesIntoPlaceUntoldIsReadWhereItIs)
+{
+    if (!this->managed)
+        return;
+    auto& managed = *this->managed;
+    auto& window = managed.window;
+    window.setBounds(managed.screen.getX() + 200, managed.screen.getY() + 150, 400, 300);
+    KV::keep_on_screen(window);
+    const auto asked = window.getScreenBounds();
+    ASSERT_TRUE(managed.shown_at(asked));
+
+    KVTest::LogCapture log;
+    const auto corner = managed.screen.getTopLeft();
+    managed.manager.enframe(managed.native(), frame, corner);
+    const auto at_corner = corner + juce::Point<int>(frame.getLeft(), frame.getTop());
+    ASSERT_TRUE(managed.pump_until([&] { return window.getScreenPosition() == at_corner; }))
+        << "the program never read the window at the corner: " << window.getScreenBounds().toString();
+    managed.manager.move_frame(asked.getTopLeft() - juce::Point<int>(frame.getLeft(), frame.getTop()));
+    managed.manager.frame(managed.native(), frame);
+    EXPECT_TRUE(managed.pump_until([&] { return window.getScreenBounds() == asked; }))
+        << "the window is read at " << window.getScreenBounds().toString() << "\n" << log.text();
+}
+
 // A window manager taking a window on may show it for a moment at another size than the program asked
 // for, smaller than the window's least size; the size floor puts back the last good size and place.
 // A place asked for before the window had its frame was the frame's: asked for again once the window has

@@ -32,6 +32,8 @@ KVTest::WindowManagerStandIn::~WindowManagerStandIn()
     auto* d = as_display(display);
     if (d == nullptr)
         return;
+    if (frame_window != 0)
+        XDestroyWindow(d, frame_window);
     if (check != 0)
     {
         XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
@@ -89,6 +91,27 @@ void KVTest::WindowManagerStandIn::tell(unsigned long window, juce::Rectangle<in
     notice.xconfigure.width = place.getWidth();
     notice.xconfigure.height = place.getHeight();
     XSendEvent(d, window, False, StructureNotifyMask, &notice);
+    XSync(d, False);
+}
+
+void KVTest::WindowManagerStandIn::enframe(unsigned long window, juce::BorderSize<int> frame, juce::Point<int> corner)
+{
+    auto* d = as_display(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(d, window, &attributes);
+    frame_window = XCreateSimpleWindow(d, DefaultRootWindow(d), corner.getX(), corner.getY(),
+                                       static_cast<unsigned>(attributes.width + frame.getLeftAndRight()),
+                                       static_cast<unsigned>(attributes.height + frame.getTopAndBottom()), 0, 0, 0);
+    XSelectInput(d, frame_window, SubstructureRedirectMask);
+    XReparentWindow(d, window, frame_window, frame.getLeft(), frame.getTop());
+    XMapWindow(d, frame_window);
+    XSync(d, False);
+}
+
+void KVTest::WindowManagerStandIn::move_frame(juce::Point<int> corner)
+{
+    auto* d = as_display(display);
+    XMoveWindow(d, frame_window, corner.getX(), corner.getY());
     XSync(d, False);
 }
 

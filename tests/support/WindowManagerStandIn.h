@@ -50,10 +50,21 @@ namespace KVTest
         /// Tells `window` the frame it has put round it (_NET_FRAME_EXTENTS).
         void frame(unsigned long window, juce::BorderSize<int> frame);
 
+        /// Puts `window` into a frame window of its own, `frame` wide at each side, whose top left corner
+        /// lies at `corner`: the window hears of it as a window manager taking it on does (its new
+        /// parent), and of nothing else. The program's requests for the window still come here.
+        void enframe(unsigned long window, juce::BorderSize<int> frame, juce::Point<int> corner);
+
+        /// Moves the frame made by enframe so that its top left corner lies at `corner`, and tells the
+        /// window inside nothing, as a window manager does that moves a frame into place before it has
+        /// sent the window any report.
+        void move_frame(juce::Point<int> corner);
+
     private:
         void* display = nullptr;
         bool is_managing = false;
         unsigned long check = 0;
+        unsigned long frame_window = 0;
         std::vector<Request> received;
     };
 }
