@@ -349,6 +349,10 @@ namespace KV::keyboard_layer
                 layer().policy.coming_forward = window;
                 layer().policy.asked_keyboard_for = window;
             }
+            // The request reaches the window manager when the framework next sends what it has
+            // written: the log says when it was made, for a window that later takes the keyboard back.
+            Trace() << "X: the window manager is asked to activate " << name_of(KV::X::peer_of(window))
+                    << " (request " << NextRequest(d) << ")";
         }
         return layer().framework.send_event(d, to, propagate, mask, event);
     }
