@@ -125,6 +125,16 @@ namespace
             return pump_until([&] { return window.isShowing() && window.getScreenBounds() == place; });
         }
 
+        /// Places the window on the screen before its frame is known and shows it there, where the
+        /// window manager puts it; true once the program has read it there, `asked`.
+        bool placed_before_its_frame(juce::Rectangle<int>& asked)
+        {
+            window.setBounds(screen.getX() + 200, screen.getY() + 150, 400, 300);
+            KV::keep_on_screen(window);
+            asked = window.getScreenBounds();
+            return shown_at(asked);
+        }
+
         /// Pumps the message loop until `condition` holds, at most five seconds. The framework reads
         /// its connection to the display when the connection has news, and the window manager's
         /// reports may have come in during one of its own requests: it is woken at each look.
@@ -175,10 +185,8 @@ TEST_F(WindowPlaceUnderAWindowManager, AWindowReadAtTheCornerAsItsFrameMovesInto
         return;
     auto& managed = *this->managed;
     auto& window = managed.window;
-    window.setBounds(managed.screen.getX() + 200, managed.screen.getY() + 150, 400, 300);
-    KV::keep_on_screen(window);
-    const auto asked = window.getBounds();
-    ASSERT_TRUE(managed.shown_at(asked));
+    juce::Rectangle<int> asked;
+    ASSERT_TRUE(managed.placed_before_its_frame(asked));
 
     // The frame moves into place the moment the program has read the window at the corner: this
     // listener, added after the program's own, is called before it.
@@ -222,10 +230,8 @@ TEST_F(WindowPlaceUnderAWindowManager, AWindowWhoseFrameMovesIntoPlaceUntoldIsRe
         return;
     auto& managed = *this->managed;
     auto& window = managed.window;
-    window.setBounds(managed.screen.getX() + 200, managed.screen.getY() + 150, 400, 300);
-    KV::keep_on_screen(window);
-    const auto asked = window.getScreenBounds();
-    ASSERT_TRUE(managed.shown_at(asked));
+    juce::Rectangle<int> asked;
+    ASSERT_TRUE(managed.placed_before_its_frame(asked));
 
     KVTest::LogCapture log;
     const auto corner = managed.screen.getTopLeft();
