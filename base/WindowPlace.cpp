@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "KVConfig.h"
@@ -178,7 +177,6 @@ namespace
 
         void forget(juce::Component& window)
         {
-            told_waiting.erase(&window);
             read_again.erase(&window);
             if (waiting.erase(&window) > 0)
                 window.removeComponentListener(this);
@@ -251,11 +249,12 @@ namespace
             // place the display gives.
             if (const auto now = KV::window_position_now(*peer); now && *now != peer->getBounds().getPosition())
             {
-                if (told_waiting.insert(&window).second)
+                const auto asked = read_again.find(&window);
+                if (asked == read_again.end())
                     KV_LOG_TRACE << "window \"" << window.getName() << "\" is at " << now->toString()
                                  << " on the display, read at " << peer->getBounds().getPosition().toString()
                                  << ": it waits for the report of its move";
-                if (const auto asked = read_again.find(&window); asked == read_again.end() || asked->second != *now)
+                if (asked == read_again.end() || asked->second != *now)
                 {
                     read_again[&window] = *now;
                     KV::read_window_place_again(*peer);
@@ -281,9 +280,8 @@ namespace
 
         /// The windows watched, each with whether it has been put on the screen with its frame.
         std::map<juce::Component*, bool> waiting;
-        /// The windows whose wait for the report of their move is in the log already.
-        std::set<juce::Component*> told_waiting;
-        /// The place on the display at which each waiting window's framework was last made to read it.
+        /// The windows waiting for the report of their move (in the log already), each with the place
+        /// on the display at which the framework was last made to read it.
         std::map<juce::Component*, juce::Point<int>> read_again;
         /// While a window is being put on the screen: the move it makes is no news.
         bool fitting = false;
