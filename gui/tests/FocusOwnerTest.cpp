@@ -1,5 +1,6 @@
 // Where the keyboard focus goes when a window of the program gets the display's keyboard back, with
 // real windows on the display.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -499,4 +500,75 @@ TEST(FocusOwner, AReportOlderThanTheProgramsLastRequestForTheKeyboardMovesNoFocu
     EXPECT_EQ(editor.second.getText(), "x") << log.text();
     EXPECT_EQ(main.first.gains, 0) << "the late report put the focus on the window below\n" << log.text();
     EXPECT_TRUE(scene.focus_is_on(editor.second));
+}
+
+// The program hands the keyboard to a window it opens (the chat window, the focus on its message
+// field), then answers a window manager's message for the window it came from late, with the older
+// time of that message (as the framework answers WM_TAKE_FOCUS on a loaded machine): the display
+// ignores the late answer, as its time is older than the display's last change of the keyboard. The
+// report of the new window getting the keyboard, made before that answer, is the display's last
+// word: the program hears that the window has it, and when the user turns back (alt+Tab), the field
+// being typed there gets the focus back, and the keys. Before, that report was taken for one the
+// program's answer had overtaken and was made nothing of: the program never heard the new window get
+// the keyboard, nor lose it, its focus stayed there, and the keys typed back in the first window went
+// into the new window's field.
+TEST(FocusOwner, AReportOlderThanARequestTheDisplayIgnoredIsHeard)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    Scene scene;
+    auto& log = scene.log;
+    auto& main = scene.main;
+    ProgramWindow side("side", 420, 300);
+    ASSERT_TRUE(keyboard_to(side)) << log.text();
+    side.first.grabKeyboardFocus();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    // A field of the main window being typed in holds the modal state, as the program's editors do,
+    // letting the input of its other windows through.
+    struct Typing : juce::Component
+    {
+        CountingField field;
+        Typing() { addAndMakeVisible(field); }
+        void resized() override { field.setBounds(getLocalBounds()); }
+        bool canModalEventBeSentToComponent(const juce::Component* target) override
+        {
+            return target != nullptr && target->getTopLevelComponent() != getTopLevelComponent();
+        }
+    } typing;
+    typing.setBounds(main.second.getBounds().translated(0, 40));
+    main.addAndMakeVisible(typing);
+    ASSERT_TRUE(scene.focus_on(typing.field)) << log.text();
+    KV::FocusOwner::move_to(typing.field, "a call-out has closed");
+    typing.enterModalState(false);
+    ASSERT_TRUE(KVTest::pump_posted(2));
+
+    // Nothing is read meanwhile.
+    side.first.grabKeyboardFocus();
+    {
+        auto* const system = juce::XWindowSystem::getInstance();
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        juce::X11Symbols::getInstance()->xSetInputFocus(system->getDisplay(), x_window_of(main), RevertToParent, 1);
+        juce::X11Symbols::getInstance()->xSync(system->getDisplay(), False);
+    }
+    EXPECT_EQ(scene.other.focus(), x_window_of(side)) << "the display carried the late answer out";
+    ASSERT_TRUE(KVTest::pump_until(
+        [&] { return log.text().find("X: \"side\" got the keyboard before the program asked") != std::string::npos; },
+        5s))
+        << log.text();
+    ASSERT_TRUE(KVTest::pump_posted(3));
+
+    // The user turns back to the main window and types on.
+    const auto before = log.text().size();
+    scene.other.give_back(x_window_of(main));
+    ASSERT_TRUE(scene.main_got_keyboard(before)) << log.text();
+    KV::ChildProcess typing_on;
+    ASSERT_EQ(typing_on.start_searching_path("xdotool", {"key", "--delay", "0", "x"}), 0);
+    ASSERT_EQ(typing_on.wait(), 0);
+    KVTest::pump_until([&] { return typing.field.getText() == "x"; }, 5s);
+    ASSERT_TRUE(KVTest::pump_posted(3));
+    const bool focused = scene.focus_is_on(typing.field);
+    typing.exitModalState(0);
+    EXPECT_TRUE(focused) << log.text();
+    EXPECT_EQ(typing.field.getText(), "x") << log.text();
+    EXPECT_EQ(side.first.getText(), "");
 }
