@@ -318,6 +318,28 @@ namespace KV::keyboard_layer
         }
     }
 
+    namespace
+    {
+        /// Whether the program's window `window` is the window manager's active window and holds the
+        /// display's keyboard already: a request to activate it would change nothing, and on its way to
+        /// the window manager it may overtake the user, who turns to another program as it goes (that
+        /// program's new window taking the keyboard): the window manager, obeying it after that, would
+        /// hand the keyboard back to the program. The framework asks for it each time a modal state ends
+        /// (a call-out's field, then the call-out), to bring the window of the next modal component
+        /// forward, which is then the window that has the keyboard. Asked on the framework's connection
+        /// `d`, after the program's own requests for the keyboard.
+        bool active_with_keyboard(Display* d, Window window)
+        {
+            Window focus = 0;
+            int revert = 0;
+            layer().framework.get_input_focus(d, &focus, &revert);
+            if (focus != window)
+                return false;
+            const auto active = X::property_values(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+            return active.size() == 1 && active.front() == window;
+        }
+    }
+
     Status send_event(Display* d, Window to, Bool propagate, long mask, XEvent* event)
     {
         if (event->type == ClientMessage && event->xclient.message_type == atom(d, "_NET_ACTIVE_WINDOW"))
@@ -342,6 +364,14 @@ namespace KV::keyboard_layer
             {
                 Trace() << name_of(KV::X::peer_of(window)) << " is not activated: the keyboard has gone on to "
                         << name_of(other) << " since";
+                return 1;
+            }
+            // The program's own bringing forward and a click's are let through as they are.
+            if (own_window(window) != nullptr && layer().policy.bringing_forward != window
+                && !layer().policy.handling_click && active_with_keyboard(d, window))
+            {
+                Trace() << name_of(KV::X::peer_of(window))
+                        << " is not activated: it is the active window and has the keyboard already";
                 return 1;
             }
             if (own_window(window) != nullptr)

@@ -433,6 +433,46 @@ TEST(DisplayKeyboard, AWindowManagersAnswerThatChangesNothingTellsTheProgramWher
         << "the program holds " << main.getScreenBounds().toString() << ", the window is at " << placed.toString();
 }
 
+// The framework asks the window manager to activate the window of the next modal component each time
+// a modal state ends: a call-out's field closing over the field being typed asks for the window that
+// has the keyboard already. On a loaded machine that request can reach the window manager after the
+// user has turned to another program (its new window taking the keyboard), and the window manager,
+// obeying it then, hands the keyboard back to the program. The program asks nothing for a window that
+// is the active one with the keyboard: the other program keeps the keyboard. Before, the keyboard
+// came back to the program (under openbox, "kv took the focus back" as another program opened).
+TEST(DisplayKeyboard, AModalStateEndingInTheActiveWindowWithTheKeyboardAsksTheWindowManagerNothing)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    OwnWindow main(40);
+    OtherProgram other;
+    ASSERT_TRUE(pump_until([&] { return main.isShowing(); }, 5s));
+    ASSERT_TRUE(keyboard_to(main));
+    KVTest::WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.managing()) << "another window manager runs on the display";
+    manager.announce();
+    manager.activate(main.x_window());
+    ASSERT_TRUE(KVTest::pump_posted(2));
+
+    // The field being typed and a call-out's field over it hold modal states; the call-out's ends.
+    juce::Component typing, call_out_field;
+    main.addChildComponent(typing);
+    main.addChildComponent(call_out_field);
+    typing.enterModalState(false);
+    call_out_field.enterModalState(false);
+    call_out_field.exitModalState(0);
+    // The user turns to another program before the window manager has read what the program asked.
+    manager.activate(other.window);
+    const auto activated = manager.activate_as_asked();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    typing.exitModalState(0);
+    EXPECT_EQ(other.focus(), other.window) << "the window manager handed the keyboard back to the program\n"
+                                           << log.text();
+    EXPECT_TRUE(activated.empty()) << activated.size() << " requests to activate a window";
+}
+
 namespace
 {
     /// The key presses a component gets, with the modifier keys the framework says were held.

@@ -1,5 +1,7 @@
 #include "WindowManagerStandIn.h"
 
+#include <utility>
+
 // Xlib comes after everything else: its macros clash with the framework's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -34,6 +36,8 @@ KVTest::WindowManagerStandIn::~WindowManagerStandIn()
         return;
     if (frame_window != 0)
         XDestroyWindow(d, frame_window);
+    if (set_active)
+        XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False));
     if (check != 0)
     {
         XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
@@ -115,18 +119,50 @@ void KVTest::WindowManagerStandIn::move_frame(juce::Point<int> corner)
     XSync(d, False);
 }
 
-std::vector<KVTest::WindowManagerStandIn::Request> KVTest::WindowManagerStandIn::requests(unsigned long window)
+void KVTest::WindowManagerStandIn::read()
 {
     auto* d = as_display(display);
+    const Atom activate = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
     while (XPending(d) > 0)
     {
         XEvent event{};
         XNextEvent(d, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == activate)
+        {
+            activations.push_back(event.xclient.window);
+            continue;
+        }
         const auto& r = event.xconfigurerequest;
         if (event.type != ConfigureRequest || (r.value_mask & (CWX | CWY | CWWidth | CWHeight)) == 0)
             continue;
         received.push_back({r.window, {r.x, r.y, r.width, r.height}, r.value_mask});
     }
+}
+
+void KVTest::WindowManagerStandIn::activate(unsigned long window)
+{
+    auto* d = as_display(display);
+    const Window active = window;
+    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&active), 1);
+    set_active = true;
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    XSync(d, False);
+}
+
+std::vector<unsigned long> KVTest::WindowManagerStandIn::activate_as_asked()
+{
+    XSync(as_display(display), False);
+    read();
+    const auto asked = std::exchange(activations, {});
+    for (const auto window : asked)
+        activate(window);
+    return asked;
+}
+
+std::vector<KVTest::WindowManagerStandIn::Request> KVTest::WindowManagerStandIn::requests(unsigned long window)
+{
+    read();
     std::vector<Request> of_window;
     for (const auto& request : received)
         if (request.window == window)

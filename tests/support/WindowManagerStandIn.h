@@ -60,11 +60,25 @@ namespace KVTest
         /// sent the window any report.
         void move_frame(juce::Point<int> corner);
 
+        /// Makes `window` the active window (_NET_ACTIVE_WINDOW on the root) and hands it the keyboard, as
+        /// a window manager does when the user turns to it.
+        void activate(unsigned long window);
+
+        /// Does at once what each request to activate a window (_NET_ACTIVE_WINDOW) that has come so far
+        /// asks, as a window manager obeys a pager's request; the windows activated, oldest first.
+        std::vector<unsigned long> activate_as_asked();
+
     private:
+        /// Reads what has come: the requests of place and size are kept, and so are those to activate
+        /// a window.
+        void read();
+
         void* display = nullptr;
         bool is_managing = false;
         unsigned long check = 0;
         unsigned long frame_window = 0;
         std::vector<Request> received;
+        std::vector<unsigned long> activations;
+        bool set_active = false;
     };
 }
