@@ -284,20 +284,6 @@ namespace KV::keyboard_layer
                && event.xfocus.detail != NotifyDetailNone && own_window(event.xfocus.window) != nullptr;
     }
 
-    /// Whether the display's keyboard is still with the window of `event`, a past report (past_focus_in):
-    /// the display did not carry out the program's later request. It ignores a request whose time is
-    /// older than its last change of the keyboard: a window manager's message handing a window the
-    /// keyboard, answered late on a loaded machine, carries such a time once the window manager has
-    /// handed the keyboard on since. No report of that request follows then, and this one is the last
-    /// word. Asked on the framework's connection `d`, which made the request: the answer comes after it.
-    bool past_report_stands(Display* d, const XEvent& event)
-    {
-        Window focus = 0;
-        int revert = 0;
-        layer().framework.get_input_focus(d, &focus, &revert);
-        return focus == event.xfocus.window;
-    }
-
     /// What the layer does with each event the framework reads, as it reads it, while it holds its
     /// lock: the event is let through, held back or changed by the layer's own state, what the
     /// framework's windows are and what the display says on the framework's connection. The rest
@@ -332,7 +318,11 @@ namespace KV::keyboard_layer
         {
             const auto window = name_of(KV::X::peer_of(event->xfocus.window));
             const auto requested = name_of(KV::X::peer_of(layer().reports.requested_window));
-            if (!past_report_stands(d, *event))
+            // The display may not have carried that request out: it ignores a request whose time is
+            // older than its last change of the keyboard (a window manager's message handing a window
+            // the keyboard, answered late on a loaded machine once the window manager has handed it on
+            // since). No report of the request follows then: this one is the display's last word.
+            if (!keyboard_with(d, event->xfocus.window))
             {
                 Trace() << "X: " << window << " got the keyboard before the program asked for it for " << requested
                         << ": nothing is made of it";
@@ -542,6 +532,14 @@ namespace
             return event.xclient.window;
         return 0;
     }
+}
+
+bool KV::keyboard_layer::keyboard_with(Display* d, Window window)
+{
+    Window focus = 0;
+    int revert = 0;
+    layer().framework.get_input_focus(d, &focus, &revert);
+    return focus == window;
 }
 
 Window KV::keyboard_layer::keyboard_handed_on(Display* d)

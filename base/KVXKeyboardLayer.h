@@ -529,6 +529,9 @@ namespace KV::keyboard_layer
     /// layer, or read from the display and waiting) last say the display or the window manager handed
     /// the keyboard to; 0 when none do (KVXKeyboard.cpp).
     Window keyboard_handed_on(Display* d);
+    /// Whether the display's keyboard is with `window` now, asked on the framework's connection `d`
+    /// after the program's requests on it (KVXKeyboard.cpp).
+    bool keyboard_with(Display* d, Window window);
     void destroy_window(Display* d, Window window);
 
     /// Whether `event` reports a focus change of one of the program's windows (KVXKeyboard.cpp).

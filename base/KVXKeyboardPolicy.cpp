@@ -262,9 +262,18 @@ namespace KV::keyboard_layer
         }
         Trace() << "X: " << name_of(KV::X::peer_of(window)) << " takes the keyboard";
         KV::FocusOwner::note_focus_now();
-        layer().policy.asked_keyboard_for = window;
         const auto request = NextRequest(d);
         layer().framework.set_input_focus(d, window, revert, time);
+        // The display ignores a request whose time is older than its last change of the keyboard: the
+        // framework's late answer to a window manager's message handing the window the keyboard, once
+        // the window manager has handed it on since. Nothing of it is then taken as asked or done.
+        if (time != CurrentTime && !keyboard_with(d, window))
+        {
+            Trace() << "X: the display did not give " << name_of(KV::X::peer_of(window))
+                    << " the keyboard: the time of the request is older than its last change of the keyboard";
+            return;
+        }
+        layer().policy.asked_keyboard_for = window;
         took_keyboard(window, request);
     }
 
@@ -330,10 +339,7 @@ namespace KV::keyboard_layer
         /// `d`, after the program's own requests for the keyboard.
         bool active_with_keyboard(Display* d, Window window)
         {
-            Window focus = 0;
-            int revert = 0;
-            layer().framework.get_input_focus(d, &focus, &revert);
-            if (focus != window)
+            if (!keyboard_with(d, window))
                 return false;
             const auto active = X::property_values(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
             return active.size() == 1 && active.front() == window;

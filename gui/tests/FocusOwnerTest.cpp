@@ -543,6 +543,7 @@ TEST(FocusOwner, AReportOlderThanARequestTheDisplayIgnoredIsHeard)
     ASSERT_TRUE(KVTest::pump_posted(2));
 
     // Nothing is read meanwhile.
+    const auto asked = log.text().size();
     side.first.grabKeyboardFocus();
     {
         auto* const system = juce::XWindowSystem::getInstance();
@@ -552,8 +553,7 @@ TEST(FocusOwner, AReportOlderThanARequestTheDisplayIgnoredIsHeard)
     }
     EXPECT_EQ(scene.other.focus(), x_window_of(side)) << "the display carried the late answer out";
     ASSERT_TRUE(KVTest::pump_until(
-        [&] { return log.text().find("X: \"side\" got the keyboard before the program asked") != std::string::npos; },
-        5s))
+        [&] { return log.text().find("X: \"side\" got the keyboard", asked) != std::string::npos; }, 5s))
         << log.text();
     ASSERT_TRUE(KVTest::pump_posted(3));
 
@@ -571,4 +571,41 @@ TEST(FocusOwner, AReportOlderThanARequestTheDisplayIgnoredIsHeard)
     EXPECT_TRUE(focused) << log.text();
     EXPECT_EQ(typing.field.getText(), "x") << log.text();
     EXPECT_EQ(side.first.getText(), "");
+}
+
+// The user has turned to another window of the program when the program answers a window manager's
+// older message for the main window, with that message's time: the display ignores the answer, and
+// the program does not take it for having asked the keyboard for the main window. A call-out closing
+// then leaves the keyboard where the user is, and the key typed reaches the field there. Before, the
+// program counted the ignored answer as its own request: the call-out's field took the focus, and the
+// key typed into the other window went into it.
+TEST(FocusOwner, ARequestForTheKeyboardTheDisplayIgnoredIsNoRequest)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    Scene scene;
+    auto& log = scene.log;
+    auto& main = scene.main;
+    ProgramWindow side("side", 420, 300);
+    ASSERT_TRUE(scene.focus_on(main.first)) << log.text();
+    ASSERT_TRUE(keyboard_to(side)) << log.text();
+    side.first.grabKeyboardFocus();
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    ASSERT_TRUE(scene.focus_is_on(side.first));
+
+    {
+        auto* const system = juce::XWindowSystem::getInstance();
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        juce::X11Symbols::getInstance()->xSetInputFocus(system->getDisplay(), x_window_of(main), RevertToParent, 1);
+    }
+    KV::FocusOwner::move_to(main.first, "a call-out has closed");
+    ASSERT_TRUE(KVTest::pump_posted(3));
+    KV::ChildProcess typing;
+    ASSERT_EQ(typing.start_searching_path("xdotool", {"key", "--delay", "0", "x"}), 0);
+    ASSERT_EQ(typing.wait(), 0);
+    KVTest::pump_until([&] { return side.first.getText() == "x" || main.first.getText() == "x"; }, 5s);
+    ASSERT_TRUE(KVTest::pump_posted(3));
+    EXPECT_EQ(scene.other.focus(), x_window_of(side));
+    EXPECT_EQ(side.first.getText(), "x") << log.text();
+    EXPECT_EQ(main.first.getText(), "");
 }
