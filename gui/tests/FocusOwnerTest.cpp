@@ -190,6 +190,27 @@ namespace
                    << log.text();
         }
     };
+
+    /// `window` has had the display's keyboard with the focus on its first field, the field it gives
+    /// back.
+    bool had_keyboard(ProgramWindow& window)
+    {
+        if (!keyboard_to(window))
+            return false;
+        window.first.grabKeyboardFocus();
+        return KVTest::pump_posted(2);
+    }
+
+    /// The program answers a window manager's message handing `window` the keyboard as the framework
+    /// answers WM_TAKE_FOCUS, with the message's time: here one older than any change of the display's
+    /// keyboard, as a message answered late has once the window manager has handed the keyboard on.
+    void answer_late(const juce::Component& window)
+    {
+        auto* const system = juce::XWindowSystem::getInstance();
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        juce::X11Symbols::getInstance()->xSetInputFocus(system->getDisplay(), x_window_of(window), RevertToParent, 1);
+        juce::X11Symbols::getInstance()->xSync(system->getDisplay(), False);
+    }
 }
 
 // A click into a window that has lost the display's keyboard and got it back, both reports still
@@ -434,9 +455,7 @@ TEST(FocusOwner, ACallOutClosingAsTheUserTurnsToAnotherWindowLeavesTheKeyboardTh
     auto& log = scene.log;
     auto& main = scene.main;
     ProgramWindow side("side", 420, 300);
-    ASSERT_TRUE(keyboard_to(side)) << log.text();
-    side.first.grabKeyboardFocus();
-    ASSERT_TRUE(KVTest::pump_posted(2));
+    ASSERT_TRUE(had_keyboard(side)) << log.text();
     ASSERT_TRUE(scene.focus_on(main.first)) << log.text();
     const KV::FocusOwner::Lent lent(&main.first);
 
@@ -520,9 +539,7 @@ TEST(FocusOwner, AReportOlderThanARequestTheDisplayIgnoredIsHeard)
     auto& log = scene.log;
     auto& main = scene.main;
     ProgramWindow side("side", 420, 300);
-    ASSERT_TRUE(keyboard_to(side)) << log.text();
-    side.first.grabKeyboardFocus();
-    ASSERT_TRUE(KVTest::pump_posted(2));
+    ASSERT_TRUE(had_keyboard(side)) << log.text();
     // A field of the main window being typed in holds the modal state, as the program's editors do,
     // letting the input of its other windows through.
     struct Typing : juce::Component
@@ -545,12 +562,7 @@ TEST(FocusOwner, AReportOlderThanARequestTheDisplayIgnoredIsHeard)
     // Nothing is read meanwhile.
     const auto asked = log.text().size();
     side.first.grabKeyboardFocus();
-    {
-        auto* const system = juce::XWindowSystem::getInstance();
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        juce::X11Symbols::getInstance()->xSetInputFocus(system->getDisplay(), x_window_of(main), RevertToParent, 1);
-        juce::X11Symbols::getInstance()->xSync(system->getDisplay(), False);
-    }
+    answer_late(main);
     EXPECT_EQ(scene.other.focus(), x_window_of(side)) << "the display carried the late answer out";
     ASSERT_TRUE(KVTest::pump_until(
         [&] { return log.text().find("X: \"side\" got the keyboard", asked) != std::string::npos; }, 5s))
@@ -588,16 +600,10 @@ TEST(FocusOwner, ARequestForTheKeyboardTheDisplayIgnoredIsNoRequest)
     auto& main = scene.main;
     ProgramWindow side("side", 420, 300);
     ASSERT_TRUE(scene.focus_on(main.first)) << log.text();
-    ASSERT_TRUE(keyboard_to(side)) << log.text();
-    side.first.grabKeyboardFocus();
-    ASSERT_TRUE(KVTest::pump_posted(2));
+    ASSERT_TRUE(had_keyboard(side)) << log.text();
     ASSERT_TRUE(scene.focus_is_on(side.first));
 
-    {
-        auto* const system = juce::XWindowSystem::getInstance();
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        juce::X11Symbols::getInstance()->xSetInputFocus(system->getDisplay(), x_window_of(main), RevertToParent, 1);
-    }
+    answer_late(main);
     KV::FocusOwner::move_to(main.first, "a call-out has closed");
     ASSERT_TRUE(KVTest::pump_posted(3));
     KV::ChildProcess typing;
