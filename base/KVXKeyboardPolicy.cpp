@@ -329,16 +329,22 @@ namespace KV::keyboard_layer
 
     namespace
     {
-        /// Whether the program's window `window` is the window manager's active window and holds the
-        /// display's keyboard already: a request to activate it would change nothing, and on its way to
-        /// the window manager it may overtake the user, who turns to another program as it goes (that
-        /// program's new window taking the keyboard): the window manager, obeying it after that, would
-        /// hand the keyboard back to the program. The framework asks for it each time a modal state ends
-        /// (a call-out's field, then the call-out), to bring the window of the next modal component
-        /// forward, which is then the window that has the keyboard. Asked on the framework's connection
-        /// `d`, after the program's own requests for the keyboard.
-        bool active_with_keyboard(Display* d, Window window)
+        /// Whether the program's window `window` holds the keyboard already: the reports handed to the
+        /// framework say so (a report of its losing it, if one is on its way, is unread), or it is the
+        /// window manager's active window with the display's keyboard. A request to activate it would
+        /// then change nothing, and on its way to the window manager it may overtake the user, who turns
+        /// to another program as it goes (that program's new window taking the keyboard, the window
+        /// manager taking it from the program's window first): the window manager, obeying it after
+        /// that, would hand the keyboard back to the program. The framework asks for it each time a
+        /// modal state ends (a call-out's field, then the call-out; a field's editor as the next one
+        /// opens), to bring the window of the next modal component forward, which is then the window
+        /// that has the keyboard. The display is asked on the framework's connection `d`, after the
+        /// program's own requests for the keyboard.
+        bool has_keyboard_already(Display* d, Window window)
         {
+            const auto& handed = layer().reports.handed_focus;
+            if (handed.known && handed.window == window)
+                return true;
             if (!keyboard_with(d, window))
                 return false;
             const auto active = X::property_values(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
@@ -374,10 +380,9 @@ namespace KV::keyboard_layer
             }
             // The program's own bringing forward and a click's are let through as they are.
             if (own_window(window) != nullptr && layer().policy.bringing_forward != window
-                && !layer().policy.handling_click && active_with_keyboard(d, window))
+                && !layer().policy.handling_click && has_keyboard_already(d, window))
             {
-                Trace() << name_of(KV::X::peer_of(window))
-                        << " is not activated: it is the active window and has the keyboard already";
+                Trace() << name_of(KV::X::peer_of(window)) << " is not activated: it has the keyboard already";
                 return 1;
             }
             if (own_window(window) != nullptr)

@@ -438,39 +438,48 @@ TEST(DisplayKeyboard, AWindowManagersAnswerThatChangesNothingTellsTheProgramWher
 // has the keyboard already. On a loaded machine that request can reach the window manager after the
 // user has turned to another program (its new window taking the keyboard), and the window manager,
 // obeying it then, hands the keyboard back to the program. The program asks nothing for a window that
-// is the active one with the keyboard: the other program keeps the keyboard. Before, the keyboard
-// came back to the program (under openbox, "kv took the focus back" as another program opened).
-TEST(DisplayKeyboard, AModalStateEndingInTheActiveWindowWithTheKeyboardAsksTheWindowManagerNothing)
+// has the keyboard already, whether the display still says so or is on its way elsewhere (the window
+// manager has taken the keyboard from it, the report of that unread): the other program keeps the
+// keyboard. Before, the keyboard came back to the program (under openbox, "kv took the focus back" as
+// another program opened).
+TEST(DisplayKeyboard, AModalStateEndingInTheWindowWithTheKeyboardAsksTheWindowManagerNothing)
 {
     if (no_display())
         GTEST_SKIP() << "needs a display: run under xvfb-run";
-    KV::DisplayKeyboard keyboard;
-    KVTest::LogCapture log;
-    OwnWindow main(40);
-    OtherProgram other;
-    ASSERT_TRUE(pump_until([&] { return main.isShowing(); }, 5s));
-    ASSERT_TRUE(keyboard_to(main));
-    KVTest::WindowManagerStandIn manager;
-    ASSERT_TRUE(manager.managing()) << "another window manager runs on the display";
-    manager.announce();
-    manager.activate(main.x_window());
-    ASSERT_TRUE(KVTest::pump_posted(2));
+    for (const bool on_the_way : {false, true})
+    {
+        SCOPED_TRACE(on_the_way ? "the window manager on its way to the other program" : "the display as it was");
+        KV::DisplayKeyboard keyboard;
+        KVTest::LogCapture log;
+        OwnWindow main(40);
+        OtherProgram other;
+        ASSERT_TRUE(pump_until([&] { return main.isShowing(); }, 5s));
+        ASSERT_TRUE(keyboard_to(main));
+        KVTest::WindowManagerStandIn manager;
+        ASSERT_TRUE(manager.managing()) << "another window manager runs on the display";
+        manager.announce();
+        manager.activate(main.x_window());
+        ASSERT_TRUE(KVTest::pump_posted(2));
 
-    // The field being typed and a call-out's field over it hold modal states; the call-out's ends.
-    juce::Component typing, call_out_field;
-    main.addChildComponent(typing);
-    main.addChildComponent(call_out_field);
-    typing.enterModalState(false);
-    call_out_field.enterModalState(false);
-    call_out_field.exitModalState(0);
-    // The user turns to another program before the window manager has read what the program asked.
-    manager.activate(other.window);
-    const auto activated = manager.activate_as_asked();
-    ASSERT_TRUE(KVTest::pump_posted(2));
-    typing.exitModalState(0);
-    EXPECT_EQ(other.focus(), other.window) << "the window manager handed the keyboard back to the program\n"
-                                           << log.text();
-    EXPECT_TRUE(activated.empty()) << activated.size() << " requests to activate a window";
+        // The field being typed and a call-out's field over it hold modal states; the call-out's ends
+        // as the user turns to another program, before the window manager has read what the program
+        // asked.
+        juce::Component typing, call_out_field;
+        main.addChildComponent(typing);
+        main.addChildComponent(call_out_field);
+        typing.enterModalState(false);
+        call_out_field.enterModalState(false);
+        if (on_the_way)
+            manager.activate_none();
+        call_out_field.exitModalState(0);
+        manager.activate(other.window);
+        const auto activated = manager.activate_as_asked();
+        ASSERT_TRUE(KVTest::pump_posted(2));
+        typing.exitModalState(0);
+        EXPECT_EQ(other.focus(), other.window) << "the window manager handed the keyboard back to the program\n"
+                                               << log.text();
+        EXPECT_TRUE(activated.empty()) << activated.size() << " requests to activate a window";
+    }
 }
 
 namespace

@@ -150,6 +150,14 @@ void KVTest::WindowManagerStandIn::activate(unsigned long window)
     XSync(d, False);
 }
 
+void KVTest::WindowManagerStandIn::activate_none()
+{
+    auto* d = as_display(display);
+    XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False));
+    XSetInputFocus(d, None, RevertToNone, CurrentTime);
+    XSync(d, False);
+}
+
 std::vector<unsigned long> KVTest::WindowManagerStandIn::activate_as_asked()
 {
     XSync(as_display(display), False);

@@ -64,6 +64,10 @@ namespace KVTest
         /// a window manager does when the user turns to it.
         void activate(unsigned long window);
 
+        /// Takes the keyboard from every window and leaves no window active, as a window manager does on
+        /// its way from one window to the next.
+        void activate_none();
+
         /// Does at once what each request to activate a window (_NET_ACTIVE_WINDOW) that has come so far
         /// asks, as a window manager obeys a pager's request; the windows activated, oldest first.
         std::vector<unsigned long> activate_as_asked();
