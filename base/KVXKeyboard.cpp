@@ -446,6 +446,13 @@ int KV::keyboard_layer::next_event(Display* d, XEvent* event)
     // A window gone: its state goes with it (another may come with the same number).
     if (event->type == DestroyNotify)
         layer().reports.handed_states.erase(event->xdestroywindow.window);
+    // A report of a window's place: the framework reads whether the window is minimised as it handles
+    // it (get_window_property).
+    layer().places.being_placed = (event->type == ConfigureNotify || event->type == GravityNotify
+                                   || event->type == ReparentNotify)
+                                          && own_window(event->xany.window) != nullptr
+                                      ? event->xany.window
+                                      : 0;
     // Read without the lock (the framework's reading of the exposures that follow one): done now.
     run_after_the_lock();
     return result;
@@ -476,16 +483,46 @@ void KV::keyboard_layer::get_input_focus(Display* d, Window* focus, int* revert)
         *focus = layer().reports.pointer_keyboard;
 }
 
+namespace
+{
+    /// The window manager's state `data` (WM_STATE, read for the framework) of the program's window
+    /// `window`. The framework learns that a window is minimised as it takes in a change of the
+    /// window's place (a report of it, or the program's own move; the window's first painting is one),
+    /// and then ends the modal state of every component of it, as if the window had been closed: a
+    /// settings window or a row editor the user minimised would close with what was typed into it
+    /// lost, when a window manager's report of its move into place came late, or the program asked to
+    /// read its place again just before. For that one read a window holding a modal component is
+    /// given as shown; the framework learns its place, and it stays minimised to everything else.
+    void keep_modal_window_open(Window window, int format, unsigned long count, unsigned char* data)
+    {
+        if (window == 0 || layer().places.being_placed != window)
+            return;
+        layer().places.being_placed = 0;
+        if (format != 32 || count == 0 || data == nullptr)
+            return;
+        auto& state = reinterpret_cast<unsigned long*>(data)[0];
+        auto* const peer = state == IconicState ? own_window(window) : nullptr;
+        if (peer == nullptr || !holds_modal(peer->getComponent()))
+            return;
+        state = NormalState;
+        Trace() << "the place of " << name_of(peer) << ", which is minimised, changes: it stays open";
+    }
+}
+
 int KV::keyboard_layer::get_window_property(Display* d, Window window, Atom property, long offset, long length,
                                             Bool remove, Atom type, Atom* actual_type, int* actual_format,
                                             unsigned long* count, unsigned long* after, unsigned char** data)
 {
-    const auto handed = property == wm_state(d) && offset == 0 && remove == False
-                            ? layer().reports.handed_states.find(window)
-                            : layer().reports.handed_states.end();
+    const bool state_asked = property == wm_state(d) && offset == 0 && remove == False;
+    const auto handed = state_asked ? layer().reports.handed_states.find(window) : layer().reports.handed_states.end();
     if (handed == layer().reports.handed_states.end() || (type != AnyPropertyType && type != handed->second.type))
-        return layer().framework.get_window_property(d, window, property, offset, length, remove, type, actual_type,
-                                             actual_format, count, after, data);
+    {
+        const int result = layer().framework.get_window_property(d, window, property, offset, length, remove, type,
+                                                                 actual_type, actual_format, count, after, data);
+        if (state_asked && result == Success)
+            keep_modal_window_open(window, *actual_format, *count, *data);
+        return result;
+    }
     const auto& state = handed->second;
     const auto items = std::min<std::size_t>(state.items.size(), static_cast<std::size_t>(std::max(0L, length)));
     *actual_type = state.type;
@@ -498,6 +535,7 @@ int KV::keyboard_layer::get_window_property(Display* d, Window window, Atom prop
         return BadAlloc;
     std::copy(state.items.begin(), state.items.begin() + static_cast<std::ptrdiff_t>(items), copy);
     *data = reinterpret_cast<unsigned char*>(copy);
+    keep_modal_window_open(window, *actual_format, *count, *data);
     return Success;
 }
 

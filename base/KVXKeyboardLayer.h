@@ -428,6 +428,10 @@ namespace KV::keyboard_layer
             /// window manager's frame), as the last report of a change to it gave them: the window
             /// manager's own reports (sent events, in root coordinates) apart from the display's.
             std::map<std::pair<Window, bool>, std::array<int, 5>> reported_geometry;
+            /// The program's window whose change of place the framework is taking in (a report of it
+            /// handed over, or the framework's own move): its next read of the window's state is the
+            /// one that may find it minimised (get_window_property); 0 when none.
+            Window being_placed = 0;
         } places;
     };
 
@@ -514,7 +518,8 @@ namespace KV::keyboard_layer
     void move_resize_window(Display* d, Window window, int x, int y, unsigned int width, unsigned int height);
     int next_event(Display* d, XEvent* event);
     /// Who has the keyboard and whether a window is minimised, as the reports handed to the framework
-    /// say (KVXKeyboard.cpp); `took_keyboard`: the program gave `window` the keyboard itself, by its
+    /// say; a window holding a modal component is not minimised as its place changes (KVXKeyboard.cpp);
+    /// `took_keyboard`: the program gave `window` the keyboard itself, by its
     /// request numbered `request` on the framework's connection.
     void get_input_focus(Display* d, Window* focus, int* revert);
     int get_window_property(Display* d, Window window, Atom property, long offset, long length, Bool remove,
@@ -525,6 +530,9 @@ namespace KV::keyboard_layer
     /// reports handed to the framework say, or is getting it (its report waits for the program's
     /// decision): the user turned to it (KVXKeyboard.cpp).
     bool keyboard_with_another_window(const juce::Component& window);
+    /// Whether the top-level component `window` holds a component in its modal state: a modal window
+    /// itself, a field being typed in it (KVXKeyboardPolicy.cpp).
+    bool holds_modal(const juce::Component& window);
     /// The program's window that the reports not yet handed to the framework (held back by the
     /// layer, or read from the display and waiting) last say the display or the window manager handed
     /// the keyboard to; 0 when none do (KVXKeyboard.cpp).

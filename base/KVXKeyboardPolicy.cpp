@@ -122,6 +122,15 @@ namespace KV::keyboard_layer
         }
     }
 
+    bool holds_modal(const juce::Component& window)
+    {
+        for (int i = 0; i < juce::Component::getNumCurrentlyModalComponents(); ++i)
+            if (auto* modal = juce::Component::getCurrentlyModalComponent(i);
+                modal != nullptr && modal->getTopLevelComponent() == &window)
+                return true;
+        return false;
+    }
+
     /// Why a window of the program does not take the keyboard, for the log.
     const char* kept_from_keyboard(Window window)
     {
@@ -410,13 +419,7 @@ namespace KV::keyboard_layer
         /// in its modal state (a field being typed in, a modal window): hidden, it would give them up.
         bool holds_focus_or_modal(juce::Component& window)
         {
-            if (window.hasKeyboardFocus(true))
-                return true;
-            for (int i = 0; i < juce::Component::getNumCurrentlyModalComponents(); ++i)
-                if (auto* modal = juce::Component::getCurrentlyModalComponent(i);
-                    modal != nullptr && modal->getTopLevelComponent() == &window)
-                    return true;
-            return false;
+            return window.hasKeyboardFocus(true) || holds_modal(window);
         }
 
         /// Shows the windows uncover_click hid to the framework again, as they are on the display.

@@ -70,6 +70,8 @@ namespace KV::keyboard_layer
                 x += physical.getLeft();
                 y += physical.getTop();
             }
+        // The framework takes in the window's new place right after asking for it (get_window_property).
+        layer().places.being_placed = peer != nullptr ? window : 0;
         layer().framework.move_resize_window(d, window, x, y, width, height);
     }
 }

@@ -482,6 +482,41 @@ TEST(DisplayKeyboard, AModalStateEndingInTheWindowWithTheKeyboardAsksTheWindowMa
     }
 }
 
+// A window minimised while it holds the program's input (the settings window, a row editor of
+// kv-admin, a field being typed) stays open. The framework learns that a window is minimised only as
+// it next reads the window's place (a window manager's report of the move into place that comes late,
+// the program's own request to read the place again, the window's first painting), and then ends the
+// modal state of every component of it, as if the window had been closed. To the framework such a
+// window stays shown: it learns its place from the reports as they come. Before, the window closed
+// as if its close button had been pressed, and what had been typed into it was lost (under openbox,
+// kv's about window minimised just after it opened, on a loaded machine).
+TEST(DisplayKeyboard, AModalWindowMinimisedStaysOpenWhenAReportOfItsPlaceComes)
+{
+    if (no_display())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    KV::DisplayKeyboard keyboard;
+    KVTest::LogCapture log;
+    OwnWindow main(40);
+    OwnWindow editor(320);
+    ASSERT_TRUE(pump_until([&] { return main.isShowing() && editor.isShowing(); }, 5s));
+    KVTest::WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.managing()) << "another window manager runs on the display";
+    editor.enterModalState(false);
+
+    manager.minimise(editor.x_window());
+    const juce::Rectangle<int> placed(360, 90, 240, 100);
+    manager.put(editor.x_window(), placed);
+    manager.tell(editor.x_window(), placed);
+    pump_until([&] { return !editor.isCurrentlyModal(false) || editor.getScreenBounds() == placed; }, 5s);
+    EXPECT_TRUE(editor.isCurrentlyModal(false)) << "the minimised window's modal state ended\n" << log.text();
+    EXPECT_EQ(editor.getScreenBounds(), placed);
+
+    manager.show_again(editor.x_window());
+    ASSERT_TRUE(KVTest::pump_posted(2));
+    EXPECT_TRUE(editor.isCurrentlyModal(false)) << log.text();
+    editor.exitModalState(0);
+}
+
 namespace
 {
     /// The key presses a component gets, with the modifier keys the framework says were held.

@@ -5,6 +5,7 @@
 // Xlib comes after everything else: its macros clash with the framework's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -61,6 +62,26 @@ void KVTest::WindowManagerStandIn::announce()
 void KVTest::WindowManagerStandIn::map(unsigned long window)
 {
     auto* d = as_display(display);
+    XMapWindow(d, window);
+    XSync(d, False);
+}
+
+void KVTest::WindowManagerStandIn::minimise(unsigned long window)
+{
+    auto* d = as_display(display);
+    const Atom wm_state = XInternAtom(d, "WM_STATE", False);
+    const long state[2] = {IconicState, None};
+    XUnmapWindow(d, window);
+    XChangeProperty(d, window, wm_state, wm_state, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
+    XSync(d, False);
+}
+
+void KVTest::WindowManagerStandIn::show_again(unsigned long window)
+{
+    auto* d = as_display(display);
+    const Atom wm_state = XInternAtom(d, "WM_STATE", False);
+    const long state[2] = {NormalState, None};
+    XChangeProperty(d, window, wm_state, wm_state, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
     XMapWindow(d, window);
     XSync(d, False);
 }

@@ -47,6 +47,14 @@ namespace KVTest
         /// Maps `window`, which a program asked to be shown.
         void map(unsigned long window);
 
+        /// Minimises `window` as a window manager does at the user's request: it unmaps it and marks it
+        /// iconic (WM_STATE).
+        void minimise(unsigned long window);
+
+        /// Shows `window` again after minimise, as a window manager does when the user brings it back:
+        /// it marks it normal (WM_STATE) and maps it.
+        void show_again(unsigned long window);
+
         /// Tells `window` the frame it has put round it (_NET_FRAME_EXTENTS).
         void frame(unsigned long window, juce::BorderSize<int> frame);
 
