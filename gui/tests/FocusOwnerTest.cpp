@@ -96,10 +96,18 @@ TEST(FocusOwner, AWindowGettingTheKeyboardBackGivesTheFocusToOneField)
     ASSERT_EQ(typing.wait(), 0);
     ASSERT_TRUE(KVTest::pump_until([&] { return main.second.getText() == "x"; }, 5s))
         << "box: \"" << box.first.getText() << "\", first: \"" << main.first.getText() << "\", second: \"" << main.second.getText() << "\"\n" << log.text();
+    // The reports of the keyboard's move, held behind the keys, reach the framework when the display
+    // wakes it: the program decides where the focus goes once it has read them.
+    const auto decided = [&] {
+        const auto text = log.text();
+        const auto held = text.find("events held back go on");
+        return held != std::string::npos && text.find("\"main\" has got the keyboard:", held) != std::string::npos;
+    };
+    ASSERT_TRUE(KVTest::pump_until(decided, 5s)) << log.text();
     ASSERT_TRUE(KVTest::pump_posted(3));
     EXPECT_EQ(main.first.gains, 0) << "the field the window had before the box got the focus on the way\n"
                                    << log.text();
-    EXPECT_TRUE(main.second.hasKeyboardFocus(false));
+    EXPECT_TRUE(main.second.hasKeyboardFocus(false)) << log.text();
     EXPECT_EQ(main.first.getText(), "");
 }
 
