@@ -519,8 +519,8 @@ namespace KV::keyboard_layer
     int next_event(Display* d, XEvent* event);
     /// Who has the keyboard and whether a window is minimised, as the reports handed to the framework
     /// say; a window holding a modal component is not minimised as its place changes (KVXKeyboard.cpp);
-    /// `took_keyboard`: the program gave `window` the keyboard itself, by its
-    /// request numbered `request` on the framework's connection.
+    /// `took_keyboard`: the program gave `window` the keyboard itself, by its request numbered
+    /// `request` on the framework's connection.
     void get_input_focus(Display* d, Window* focus, int* revert);
     int get_window_property(Display* d, Window window, Atom property, long offset, long length, Bool remove,
                             Atom type, Atom* actual_type, int* actual_format, unsigned long* count,

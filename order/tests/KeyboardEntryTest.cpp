@@ -3478,9 +3478,12 @@ TEST_P(BothSetUps, KvAdminsEditorKeepsTheKeysTypedAfterComingBack)
 }
 
 // kv-admin's editor of a new row, open and being typed in over the main window at 800 × 600, is minimised:
-// it stays so while the main window has the keyboard. The user clicks on the main window where the editor
-// lay. The editor holds kv-admin's input until it is saved or left, as every modal window does: the click
-// brings it back in front with the keyboard, and the keys typed at once go on into its field.
+// it stays so while the main window has the keyboard, and open with what was typed when a report of a new
+// place comes meanwhile (the window manager moves it; a late report of its move into place is one). The
+// user clicks on the main window where the editor lay. The editor holds kv-admin's input until it is
+// saved or left, as every modal window does: the click brings it back in front with the keyboard, and the
+// keys typed at once go on into its field. (Before, the report closed the editor as its close button
+// does: nothing was saved.)
 TEST(KeyboardEntry, KvAdminsEditorMinimisedComesBackUnderAClickOnTheMainWindow)
 {
     DesktopProgram admin(KV_ADMIN_BINARY, true, "800x600");
@@ -3503,6 +3506,12 @@ TEST(KeyboardEntry, KvAdminsEditorMinimisedComesBackUnderAClickOnTheMainWindow)
         << "the keyboard is with " << focused_window() << "\n" << admin.log().substr(before);
     EXPECT_TRUE(window_state_holds(std::stoul(editor), "_NET_WM_STATE_HIDDEN"))
         << "the editor came back on its own\n" << admin.log().substr(before);
+    // The window manager moves the minimised editor, and says so.
+    EXPECT_EQ(KVTest::run_program("xdotool", {"windowmove", editor, "60", "40"}), 0);
+    EXPECT_TRUE(KVTest::wait_for(
+        [&] { return admin.log().find("which is minimised, changes: it stays open", before) != std::string::npos; },
+        10s))
+        << admin.log().substr(before);
     const auto mark = admin.log().size();
     const auto [width, height] = DesktopProgram::size_of(admin.window);
     DesktopProgram::click_in(admin.window, width / 2, height / 2);
