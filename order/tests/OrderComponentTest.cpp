@@ -480,6 +480,14 @@ TEST_F(OrderWindow, AnOrderShownWhileAnotherProgramHasTheKeyboardTakesTheTypingW
     ASSERT_NE(other.d, nullptr);
     auto& first = open();
     ASSERT_TRUE(main.takes_keyboard()) << log.text();
+    // The program may have taken the keyboard itself as the order opened: the display's report of the
+    // window getting it from xdotool (the keyboard leaving the pointer for the window) is heard first,
+    // else it comes in the middle of what follows and takes the focus from the page for a moment.
+    ASSERT_TRUE(KVTest::pump_until(
+        [&] { return log.text().find("X: \"main\" got the keyboard (mode 0, detail 3)") != std::string::npos; },
+        std::chrono::seconds(5)))
+        << log.text();
+    ASSERT_TRUE(KVTest::pump_posted(2));
     first.focus_shown_page();
     ASSERT_TRUE(KVTest::pump_posted(2));
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
